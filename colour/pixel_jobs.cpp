@@ -303,11 +303,20 @@ bool FastToGrey(PixelJob* job) {
     if (!GrowHandle(job->secondBuffer, out.totalSize)) return false;  // the general path reports the shortage
     Accessor in{cur, DerefHandleAs<std::uint8_t>(job->buffer)}, o{out, DerefHandleAs<std::uint8_t>(job->secondBuffer)};
     const bool cmyk = job->model == kModelCmyk;
+    // The byte table is looked up as ThroughTable does, found once.
+    const auto* table = DerefHandleAs<const std::uint8_t>(cur.valueTable);
+    const auto tableSize = static_cast<std::uint32_t>(std::max(GetHandleSize(cur.valueTable), 0));
+    const std::uint32_t shift = cur.valueShift, components = std::min<std::uint32_t>(cur.components, 4);
     for (std::uint32_t y = 0; y < cur.rows; ++y)
         for (std::uint32_t x = 0; x < cur.width; ++x) {
-            int width;
             std::uint32_t v[4] = {};
-            for (std::uint32_t c = 0; c < cur.components && c < 4; ++c) v[c] = ThroughTable(cur, in.Raw(x, y, c), &width);
+            const std::uint8_t* pixel = in.data + y * cur.rowBytes + x * cur.bytesPerPixel + cur.firstComponentOffset;
+            for (std::uint32_t c = 0; c < components; ++c) {
+                std::uint16_t raw;
+                std::memcpy(&raw, pixel + 2 * c, 2);
+                const std::uint32_t index = std::uint32_t(raw) >> shift;
+                v[c] = table != nullptr && index < tableSize ? table[index] : 0;
+            }
             const bool outside = maskAfter && in.Raw(x, y, cur.components) == 0;
             std::uint32_t light;
             if (outside) {

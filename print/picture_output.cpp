@@ -344,6 +344,38 @@ bool PictureInksOnModelPlates() {
 // The CMYK plates of cyan, magenta, yellow and black.
 constexpr std::int16_t kProcessInkPlate[4] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
 
+// The Print Colors setting "Composite Color", whether or not the job
+// separates.
+bool ColourFlag() {
+    const Handle settings = GetPrintSettingsRecord();
+    if (settings == kNoHandle) return false;
+    std::uint32_t flags = 0;
+    std::memcpy(&flags, DerefHandle(settings), sizeof flags);
+    return (flags & kBlockCompositeColour) != 0;
+}
+
+// The output's colour request: separated or composite, for a process
+// device, in colour with the Print Colors setting "Composite Color".
+std::uint32_t OutputColourRequest() {
+    return (Separating() ? kPurposeSeparation : kPurposeComposite) | kPurposeProcessDevice |
+           (ColourFlag() ? kPurposeColorDevice : 0u);
+}
+// The model that request is answered with: the separation model on plates
+// (CMYK, or the inks of a model such as the six-ink one when the output
+// asks for it), CMYK for composite colour.
+FourCharCode OutputRequestModel() { return GetSeparationModel(OutputColourRequest()); }
+
+// The current plate's component among the inks of `model`, -1 when the
+// plate is none of them (a spot colour's, or another model's ink). The
+// four default process colours stand for CMYK's inks in a list that has
+// none of its own.
+int PlateInkComponent(FourCharCode model) {
+    const std::int16_t plate = GetColorPrintState().plate;
+    if (plate <= 0 || model == 0) return -1;
+    const Handle list = GetCurrentColorList();
+    return GetPlateComponent(list, MapProcessColorId(list, ColorId(plate)), model);
+}
+
 }  // namespace
 
 void WritePictureBoxClip(ItemRecord* item, bool inSave, bool eps) {
@@ -415,10 +447,11 @@ bool PreparePicturePlate(PictureBoxRecord* box) {
     ComputeItemTrap(box, kTrapPartPicture, 0, &overprint);
     if (overprint) return false;
     if (kind == 1 || kind == 2) return true;
-    const ColorId plate = static_cast<ColorId>(GetColorPrintState().plate);
-    if (plate == kColorCyan || plate == kColorMagenta || plate == kColorYellow || plate == kColorBlack) return true;
-    // A spot plate: the picture's inks are process inks, so its area is
-    // white here.
+    // A plate of one of the output model's inks takes its component of the
+    // picture.
+    if (PlateInkComponent(OutputRequestModel()) >= 0) return true;
+    // Any other plate (a spot colour's): the picture's inks are the
+    // model's, so its area is white here.
     ShortRect data{};
     Affine place;
     if (!PlacePictureData(box, &data, &place)) return false;
@@ -631,37 +664,26 @@ void FreeSteps(std::vector<PixelStep>& steps) {
     steps.clear();
 }
 
-// The plate's component of the output's CMYK, -1 on a plate of no process
-// ink.
-int ProcessPlateComponent() {
-    switch (GetColorPrintState().plate) {
-        case kColorCyan: return 0;
-        case kColorMagenta: return 1;
-        case kColorYellow: return 2;
-        case kColorBlack: return 3;
-        default: return -1;
-    }
-}
-
 // Converted samples of `count` RGB pixels (or pixels of the model given,
 // `components` bytes each) as written: four inks with planes, else one
 // grey level (white 255) of the page or of the plate's ink. Empty on
 // failure.
 std::vector<std::uint8_t> ConvertColourPixels(const std::vector<PixelStep>& steps, const std::uint8_t* rgb,
-                                              std::uint32_t count, bool planes, FourCharCode source = kModelRgb,
-                                              std::uint32_t components = 3) {
+                                              std::uint32_t count, bool planes, int plate,
+                                              FourCharCode source = kModelRgb, std::uint32_t components = 3) {
     const FourCharCode model = steps.back().model;
-    const bool inks = model == kModelCmyk;
+    const bool inks = model != kModelGray;
+    const std::uint32_t wanted = inks ? std::uint32_t(std::max(GetModelComponentCount(model), 0)) : 1u;
     std::vector<std::uint8_t> converted, samples;
     std::uint32_t n = 0;
-    if (!RunImageSteps(source, components, rgb, count, steps, model, &converted, &n) || n != (inks ? 4u : 1u))
+    if (!RunImageSteps(source, components, rgb, count, steps, model, &converted, &n) || n != wanted ||
+        (planes && n != 4))
         return samples;
     if (planes) return converted;
     samples.resize(count);
-    const int plate = ProcessPlateComponent();
-    // A plate of no process ink takes none of the picture.
+    // A plate of no ink of the model takes none of the picture.
     if (inks && plate < 0) std::fill(converted.begin(), converted.end(), 0);
-    else if (inks) ExtractPixelComponent(converted.data(), std::int32_t(count), 4, std::uint32_t(plate));
+    else if (inks) ExtractPixelComponent(converted.data(), std::int32_t(count), n, std::uint32_t(plate));
     for (std::uint32_t i = 0; i < count; ++i) samples[i] = std::uint8_t(255 - converted[i]);
     return samples;
 }
@@ -1292,18 +1314,17 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
 
 namespace {
 
-// The file's samples the pipeline hands on: grey (darkness), RGB (palette
-// pictures too) or CMYK (ink), a byte each; other models are asked for as
-// RGB.
+// The model of the file's own samples, which the picture's negative and
+// contrast work in: grey (darkness), RGB (palette pictures too) or CMYK
+// (ink); other models count as RGB.
 struct FileSamples {
     FourCharCode model = 0;
-    std::uint32_t components = 0;
 };
 
 FileSamples FileSampleForm(const RasterReadSummary& s) {
-    if (s.colorModel == kModelGray || s.photometric <= 1) return {kModelGray, 1};
-    if (s.colorModel == kModelCmyk || s.photometric == 5) return {kModelCmyk, 4};
-    return {kModelRgb, 3};
+    if (s.colorModel == kModelGray || s.photometric <= 1) return {kModelGray};
+    if (s.colorModel == kModelCmyk || s.photometric == 5) return {kModelCmyk};
+    return {kModelRgb};
 }
 
 // The resolution the file is read at for the output, in the file's pixels
@@ -1340,18 +1361,52 @@ double FilePixelSpan(PictureBoxRecord* box, bool vertical, Fixed resolution) {
     return FixedToDouble(GetPictureResolutionFactor(box, vertical)) / (perPoint > 0 ? FixedToDouble(perPoint) : 1.0);
 }
 
-// Starts the pipeline on the open read at the resolution asked for,
-// delivering the file's own samples. 0 or the pipeline's error.
-std::int16_t StartFilePipeline(const FileSamples& form, Fixed h, Fixed v) {
+// What the pipeline is asked to deliver for the output: grey (for a
+// bitmap, a grey picture, and colour on a grey page), unless planes are
+// used or a plate takes a colour picture; then the model the output's
+// colour request is answered with (CMYK for composite colour, the
+// separation model on plates), of which a plate takes its own component.
+// A bitmap comes as bits, set where light unless the picture is a
+// negative; other rows than planes come inverted, as the image operator
+// takes them (255 white).
+struct FileRequestForm {
+    FourCharCode model = kModelGray;
+    std::uint8_t bits = 8;
+    int channel = -1;  // the plate's component, -1 all of them
+    bool inverted = false;
+};
+
+FileRequestForm FileRequestFor(PictureBoxRecord* box, std::uint16_t kind, bool planes) {
+    FileRequestForm form;
+    form.bits = kind == 1 ? 1 : 8;
+    if (planes || (Separating() && kind >= 3)) {
+        form.model = OutputRequestModel();
+        // Planes are the four inks of CMYK.
+        if (form.model == 0 || (planes && GetModelComponentCount(form.model) != 4)) form.model = kModelCmyk;
+    }
+    if (Separating() && form.model != kModelGray) form.channel = PlateInkComponent(form.model);
+    form.inverted = kind == 1 ? !(box->pictureFlags & kPictureNegative) : !planes;
+    return form;
+}
+
+// Starts the pipeline on the open read at the resolution asked for, to
+// deliver the rows in the form asked for. 0 or the pipeline's error.
+std::int16_t StartFilePipeline(std::uint16_t kind, const FileRequestForm& form, Fixed h, Fixed v) {
     PipelineRequest request{};
     request.resolutionH = h;
     request.resolutionV = v;
     request.options = kPipelineKeepTarget;
-    request.destination = kPipelineDestinationOwnSpace;
+    // The conversion's purpose: the output's colour request.
+    request.destination = OutputColourRequest();
     request.model = form.model;
-    request.layout.bits = 8;
+    request.layout.bits = form.bits;
     request.layout.alignment = 1;
-    request.kind = form.model == kModelGray ? kPipelineGrey : 5;
+    request.layout.inverted = form.inverted ? 1 : 0;
+    if (form.channel >= 0) {
+        request.options |= kPipelineOneChannel;
+        request.channel = std::int8_t(form.channel);
+    }
+    request.kind = std::int16_t(kind);
     request.budget = 1 << 20;
     // A module may change the request: it gets a copy, which is taken back.
     if (IsCallbackSubscribed(kCallbackFilePipelineRequest) > 0) {
@@ -1367,34 +1422,46 @@ std::int16_t StartFilePipeline(const FileSamples& form, Fixed h, Fixed v) {
 
 // A picture file's pixels, row by row, as the image path writes them:
 // bits for a bitmap (set where light), one grey level or four inks per
-// pixel otherwise, from the rows of the pipeline the plan crops.
-bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, const FileSamples& form,
+// pixel otherwise, from the rows of the pipeline the plan crops. The
+// pipeline converts them: the picture's negative and contrast run on the
+// file's own samples before the model conversion, and a grey picture is
+// coloured in from its grey levels by a step before it.
+bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, const FileSamples& file, const FileRequestForm& form,
                    std::vector<std::uint8_t>* rows) {
     const RasterPipelineState& state = GetRasterPipelineState();
     if (SetReadWindow(plan.firstColumn, plan.firstRow, plan.columns, plan.rows) != 0) return false;
-    const bool grey = form.model == kModelGray, cmyk = form.model == kModelCmyk;
-    const std::uint32_t perPixel = form.components;
     const std::int32_t rowBytes = ImageRowBytes(plan), w = std::min<std::int32_t>(plan.columns, std::int32_t(state.width));
-    // Grey pictures (and grey files of colour pictures) look their
-    // lightness up in the coloured levels; colour files are converted.
-    std::unique_ptr<PixelConversion, void (*)(PixelConversion*)> conversion(nullptr, FreePixelConversion);
-    const bool levels = plan.kind == 2 || (plan.kind == 3 && grey);
-    if (plan.kind >= 2) {
-        conversion.reset(CreatePixelConversion(std::max(w, 0), plan.planes, cmyk ? kModelCmyk : kModelRgb));
-        if (!conversion) return false;
-        if (levels) {
-            std::vector<std::uint8_t> inks(256), table;
-            for (int g = 0; g < 256; ++g) inks[std::size_t(g)] = std::uint8_t(255 - g);
-            if (!ColourGreyLevels(box, plan.planes, inks, &table)) return false;
-            SetPixelConversionToGrey(conversion.get(), std::max(w, 0), false, table);
-        } else {
-            for (const PixelStep& step : PictureSteps(box, cmyk ? kModelCmyk : kModelRgb))
-                if (!InsertPixelConversionStep(conversion.get(), step)) return false;
-        }
+    const std::uint32_t perPixel = form.model == kModelGray || form.channel >= 0
+                                       ? 1u
+                                       : std::uint32_t(std::max(GetModelComponentCount(form.model), 1));
+    const std::size_t delivered =
+        plan.kind == 1 ? (std::size_t(std::max(w, 0)) + 7) / 8 : std::size_t(std::max(w, 0)) * perPixel;
+    std::vector<PixelStep> steps;
+    struct FreeOnExit {
+        std::vector<PixelStep>& steps;
+        ~FreeOnExit() { FreeSteps(steps); }
+    } freeSteps{steps};
+    if (plan.kind == 2) {
+        // Each grey level (its ink, 0-255) becomes the output's inks, or
+        // the ink of the page's grey or the plate, which the inverted rows
+        // turn into what is written.
+        std::vector<std::uint8_t> levels(256), table;
+        for (int g = 0; g < 256; ++g) levels[std::size_t(g)] = std::uint8_t(g);
+        if (!ColourGreyLevels(box, plan.planes, levels, &table) || table.size() != 256u * perPixel) return false;
+        if (!plan.planes)
+            for (std::uint8_t& written : table) written = std::uint8_t(255 - written);
+        PixelStep colourise{};
+        colourise.kind = 2;
+        colourise.purpose = kPurposePixelStep;
+        colourise.model = form.model;
+        colourise.bits = 8;
+        if (CopyBytesToNewHandle(table.data(), &colourise.table, std::int32_t(table.size())) != 0) return false;
+        steps.push_back(colourise);
+    } else if (plan.kind >= 3) {
+        steps = PictureSteps(box, file.model);
     }
-    // The converter's input row: lightness levels, or RGB made from a grey
-    // file's darkness.
-    std::vector<std::uint8_t> pixels(std::size_t(std::max(w, 0)) * 3);
+    for (const PixelStep& step : steps)
+        if (InsertConversionStep(step) != 0) return false;
     try {
         rows->assign(std::size_t(rowBytes) * std::size_t(plan.rows), 0);
     } catch (const std::bad_alloc&) {
@@ -1410,35 +1477,14 @@ bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, const FileSampl
         }
         if (band.rows == 0) break;
         const std::uint32_t bandRowBytes = state.job->current.rowBytes;
-        for (std::uint32_t i = 0; i < band.rows && y < plan.rows && done; ++i, ++y) {
+        if (std::size_t(bandRowBytes) < delivered) {
+            done = false;
+            break;
+        }
+        for (std::uint32_t i = 0; i < band.rows && y < plan.rows; ++i, ++y) {
             const std::uint8_t* in = DerefHandleAs<const std::uint8_t>(band.band) + std::size_t(i) * bandRowBytes;
             std::uint8_t* out = rows->data() + std::size_t(y) * rowBytes;
-            // Lightness 0-255: grey samples come as their darkness, inks as
-            // how much of them covers the paper.
-            const auto light = [&](std::int32_t x) -> std::uint32_t {
-                const std::uint8_t* p = in + std::size_t(x) * perPixel;
-                if (grey) return 255u - p[0];
-                if (cmyk) return 255u - std::min<std::uint32_t>(255, p[3] + (p[0] * 30u + p[1] * 59u + p[2] * 11u) / 100);
-                return (p[0] + p[1] + p[2]) / 3u;
-            };
-            if (plan.kind == 1) {
-                std::memset(out, 0xFF, std::size_t(rowBytes));
-                for (std::int32_t x = 0; x < w; ++x)
-                    if (light(x) < 128) out[x / 8] &= std::uint8_t(~(0x80 >> (x % 8)));
-                continue;
-            }
-            const std::uint8_t* source = in;
-            if (levels) {
-                for (std::int32_t x = 0; x < w; ++x) pixels[std::size_t(x)] = std::uint8_t(light(x));
-                source = pixels.data();
-            } else if (grey) {
-                for (std::int32_t x = 0; x < w; ++x)
-                    std::memset(pixels.data() + std::size_t(x) * 3, 255 - in[x], 3);
-                source = pixels.data();
-            }
-            done = RunPixelConversionSteps(conversion.get(), source, w) &&
-                   (levels || conversion->row.size() >= std::size_t(rowBytes));
-            if (done) std::memcpy(out, conversion->row.data(), std::min(conversion->row.size(), std::size_t(rowBytes)));
+            std::memcpy(out, in, std::min<std::size_t>(delivered, std::size_t(rowBytes)));
         }
     }
     return done && y == plan.rows;
@@ -1510,10 +1556,11 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
         // The file read at the output's resolution: the pipeline reduces
         // it by whole blocks of pixels, each written as one.
         const RasterReadSummary s = GetRasterReadSummary();
-        const FileSamples form = FileSampleForm(s);
+        const FileSamples file = FileSampleForm(s);
+        const FileRequestForm form = FileRequestFor(box, plan.kind, plan.planes);
         Fixed resolutionH = 0, resolutionV = 0;
         FileOutputResolution(box, plan.kind, frequency, &resolutionH, &resolutionV);
-        std::int16_t started = s.width > 0 && s.height > 0 ? StartFilePipeline(form, resolutionH, resolutionV)
+        std::int16_t started = s.width > 0 && s.height > 0 ? StartFilePipeline(plan.kind, form, resolutionH, resolutionV)
                                                            : kPictureUnreadable;
         const RasterPipelineState& state = GetRasterPipelineState();
         if (started == 0 && (state.reducedWidth == 0 || state.reducedHeight == 0)) started = kPictureUnreadable;
@@ -1528,7 +1575,7 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
             plan.layout.height = std::int32_t(std::min<std::uint32_t>(state.reducedHeight, 0x7FFFFFFF));
             std::vector<std::uint8_t> rows;
             if (CropImage(box, pixels, &plan)) {
-                if (FileImageRows(box, plan, form, &rows)) WriteImageRows(box, pixels, plan, rows, opi);
+                if (FileImageRows(box, plan, file, form, &rows)) WriteImageRows(box, pixels, plan, rows, opi);
                 else result = kPictureUnreadable;
             }
         }
@@ -1558,12 +1605,15 @@ PixelConversion* CreatePixelConversion(std::int32_t width, bool planes, FourChar
     conversion->sourceComponents = sourceModel == kModelCmyk ? 4 : sourceModel == kModelGray ? 1 : 3;
     PixelStep convert{};
     convert.kind = 1;
-    convert.model = planes || Separating() ? kModelCmyk : kModelGray;
-    convert.purpose = kPurposePixelStep;
+    // Composite colour goes out as four CMYK planes; a plate takes its own
+    // component of the separation model's inks.
+    convert.model = planes ? kModelCmyk : Separating() ? OutputRequestModel() : kModelGray;
+    if (convert.model == 0) convert.model = kModelGray;
+    convert.purpose = OutputColourRequest();
     convert.bits = 8;
     conversion->steps.push_back(convert);
     conversion->model = convert.model;
-    conversion->plateComponent = convert.model == kModelCmyk && !planes ? ProcessPlateComponent() : -1;
+    conversion->plateComponent = convert.model != kModelGray && !planes ? PlateInkComponent(convert.model) : -1;
     // RGB going to the page's grey with no module in the conversion is
     // converted as the model conversion does it, from tables of each
     // widened sample's weight in the lightness (19661 r + 38666 g +
@@ -1627,7 +1677,8 @@ bool RunPixelConversionSteps(PixelConversion* conversion, const std::uint8_t* pi
         return true;
     }
     const std::vector<std::uint8_t> samples =
-        ConvertColourPixels(conversion->steps, pixels, std::uint32_t(count), conversion->planes, conversion->sourceModel,
+        ConvertColourPixels(conversion->steps, pixels, std::uint32_t(count), conversion->planes,
+                            conversion->plateComponent, conversion->sourceModel,
                             conversion->sourceComponents);
     if (samples.size() != std::size_t(count) * (conversion->planes ? 4 : 1)) return false;
     std::copy(samples.begin(), samples.end(), conversion->row.begin());

@@ -41,9 +41,10 @@ void EndPictureBoxClip();
 void WriteClippingPathClip(PictureBoxRecord* box);
 
 // Whether the picture is written on the current plate: always on a
-// composite page and on the process plates; a colour picture or one drawn
-// from records is not written on a spot plate, where its area is painted
-// white instead (it knocks out what lies under it).
+// composite page and on the plates of the output model's inks (CMYK's, or
+// a six-ink model's when the output separates into it); a colour picture
+// or one drawn from records is not written on a spot plate, where its area
+// is painted white instead (it knocks out what lies under it).
 bool PreparePicturePlate(PictureBoxRecord* box);
 
 // Whether a colour image goes out as four ink planes: on a composite page
@@ -114,7 +115,8 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box);
 // The image row converter: the steps a picture's 8-bit pixels (RGB, grey
 // darkness or CMYK ink) pass through, the model conversion last, and the
 // converted row in the form it is written: four inks a pixel with planes,
-// else one grey level (white 255) of the page or of the plate's ink.
+// else one grey level (white 255) of the page or of the plate's ink (the
+// plate's component of the output model's inks).
 // After SetPixelConversionToGrey the pixels are palette indexes and the
 // only step is a lookup of the converted palette.
 struct PixelConversion {
@@ -122,19 +124,20 @@ struct PixelConversion {
     bool planes = false;
     FourCharCode sourceModel = 0;
     std::uint32_t sourceComponents = 0;
-    FourCharCode model = 0;  // the converted model: grey or CMYK
+    FourCharCode model = 0;  // the converted model: grey, CMYK, or the separation model
     std::vector<PixelStep> steps;
     std::vector<std::uint8_t> lookup;  // 256 entries of `lookupComponents` bytes
     std::uint32_t lookupComponents = 0;
-    int plateComponent = -1;  // the plate's ink of CMYK, -1 none
+    int plateComponent = -1;  // the plate's ink of the converted model, -1 none
     bool directGrey = false;  // RGB to the page's grey by weighted tables
     std::uint32_t weights[3][256] = {};
     std::vector<std::uint8_t> row;
 };
 
 // A converter for rows of `width` pixels of the source model given (RGB,
-// grey or CMYK); its one step converts to CMYK with planes or in separated
-// output, else to grey. Null when out of memory.
+// grey or CMYK); its one step converts to CMYK with planes, to the model
+// the separated output's colour request is answered with on plates, else
+// to grey. Null when out of memory.
 PixelConversion* CreatePixelConversion(std::int32_t width, bool planes, FourCharCode sourceModel = kModelRgb);
 // Puts a step just before the model conversion; false when the converter
 // holds eight steps already.

@@ -4,9 +4,12 @@
 #include <memory>
 #include <vector>
 
+#include "colour/builtin_models.h"
 #include "colour/colour_conversion.h"
+#include "colour/colour_copy.h"
 #include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
+#include "colour/colour_models.h"
 #include "colour/colour_validation.h"
 #include "colour/value_conversion.h"
 #include "print/picture_output.h"
@@ -149,6 +152,56 @@ TEST(ExtractPixelComponent, PacksOneComponentOrTheFirstPastTheCount) {
     ExtractPixelComponent(other, 2, 3, 9);
     EXPECT_EQ(other[0], 1);
     EXPECT_EQ(other[1], 4);
+}
+
+// On the plates of a six-ink output the converter turns pixels into the
+// six inks with the output's colour request, and a plate takes its own
+// component: a module's conversion puts pure red on orange alone.
+TEST_F(PixelConversionRows, ASixInkPlateTakesItsComponentOfTheSixInks) {
+    const Handle list = GetCurrentColorList();
+    const ColorId cyan = FindProcessInkColor(list, kModelHexachrome, 0, kFindProcessInkCreate);
+    const ColorId orange = FindProcessInkColor(list, kModelHexachrome, 4, kFindProcessInkCreate);
+    ASSERT_FALSE((cyan | orange) & kColorIdEndBit);
+    test_callbacks::Subscribe(300, [](void* data) -> std::uint32_t {
+        struct Record {
+            std::uint32_t header[2], handled, purpose;
+            FourCharCode model;
+        }* record = static_cast<Record*>(data);
+        if ((record->purpose & 0xFFFF) == kPurposeSeparation) record->handled = 1, record->model = kModelHexachrome;
+        return 0;
+    });
+    test_callbacks::Subscribe(kCallbackConvertComponents, [](void* data) -> std::uint32_t {
+        auto* record = static_cast<ConvertComponentsCallbackRecord*>(data);
+        if (record->targetModel != kModelHexachrome) return 0;
+        const auto* in = static_cast<const std::uint16_t*>(ColorRequestAddress(record->source));
+        auto* out = static_cast<std::uint16_t*>(ColorRequestAddress(record->target));
+        for (std::uint32_t i = 0; i < record->count; ++i, in += 3, out += 6) {
+            const bool red = in[0] == 65535 && in[1] == 0 && in[2] == 0;
+            for (int n = 0; n < 6; ++n) out[n] = std::uint16_t(red ? (n == 4 ? 65535 : 0) : 32768);
+        }
+        record->handled = 1;
+        return 0;
+    });
+    SetOutputFlags(kPortrait | kPsOutputSeparations);
+    const std::uint8_t rgb[6] = {255, 0, 0, 10, 20, 30};  // red, then any other colour
+    const struct Case {
+        ColorId plate;
+        int component;
+        std::uint8_t red;
+    } cases[] = {{orange, 4, 0}, {cyan, 0, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.component);
+        GetColorPrintState().plate = std::int16_t(c.plate);
+        Conversion conversion = Make(2, false);
+        ASSERT_TRUE(conversion);
+        EXPECT_EQ(conversion->model, kModelHexachrome);
+        EXPECT_EQ(conversion->plateComponent, c.component);
+        EXPECT_EQ(conversion->steps.back().purpose, 0x10001u) << "the output's colour request";
+        ASSERT_TRUE(RunPixelConversionSteps(conversion.get(), rgb, 2));
+        EXPECT_EQ(conversion->row[0], c.red);
+        EXPECT_EQ(conversion->row[1], 127) << "half of the plate's ink";
+    }
+    SetOutputFlags(kPortrait);
 }
 
 }  // namespace

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "colour/builtin_models.h"
+#include "colour/colour_copy.h"
 #include "colour/colour_entries.h"
+#include "colour/value_conversion.h"
 #include "colour/colour_models.h"
 #include "colour/context_stack.h"
 #include "colour/colour_helpers.h"
@@ -424,6 +427,240 @@ TEST_F(PsTiffFiles, AScitexPicturePrintsFromItsFile) {
     const std::uint8_t* middle = &inks[(std::size_t(60) * kWidth + 60) * 4];
     EXPECT_GT(middle[0], 200) << "cyan";
     EXPECT_LT(middle[1] + middle[2] + middle[3], 40) << "no magenta, yellow or black";
+}
+
+// On the plates of a six-ink output each plate prints its own component of
+// a colour picture, as the colour engine converts the file's pixels to the
+// six inks: stripes of red, green, dark grey and azure. The built-in
+// conversion puts no orange or green ink anywhere, but those plates take
+// the image (no knock-out); a module converting pixels to the six inks
+// puts orange on the red stripe and green ink on the green one.
+TEST_F(PsTiffFiles, ASixInkOutputsPlatesPrintTheirOwnComponentOfAColourFile) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    const Handle list = CurrentDocument->colorList;
+    ColorId inks[6];
+    for (int n = 0; n < 6; ++n) {
+        inks[n] = FindProcessInkColor(list, kModelHexachrome, n, kFindProcessInkCreate);
+        ASSERT_FALSE(inks[n] & kColorIdEndBit);
+    }
+    constexpr std::uint8_t kStripes[4][3] = {{255, 0, 0}, {0, 255, 0}, {64, 64, 64}, {0, 128, 255}};
+    std::vector<std::uint8_t> rgb;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) rgb.insert(rgb.end(), kStripes[x / 25], kStripes[x / 25] + 3);
+    PictureBoxRecord* box = TiffBox(Write("stripes.tif", MakeTiff(100, 100, 2, 3, 8, rgb)), 4);
+    // The output separates into the six inks.
+    const auto sixInks = [](void* data) -> std::uint32_t {
+        struct Record {
+            std::uint32_t header[2], handled, purpose;
+            FourCharCode model;
+        }* record = static_cast<Record*>(data);
+        if ((record->purpose & 0xFFFF) == kPurposeSeparation) record->handled = 1, record->model = kModelHexachrome;
+        return 0;
+    };
+    // A module's conversion of pure red and pure green to orange and green
+    // ink, of anything else to plain CMY.
+    const auto module = [](void* data) -> std::uint32_t {
+        auto* record = static_cast<ConvertComponentsCallbackRecord*>(data);
+        if (record->sourceModel != kModelRgb || record->targetModel != kModelHexachrome) return 0;
+        const auto* in = static_cast<const std::uint16_t*>(ColorRequestAddress(record->source));
+        auto* out = static_cast<std::uint16_t*>(ColorRequestAddress(record->target));
+        for (std::uint32_t i = 0; i < record->count; ++i, in += 3, out += 6) {
+            const bool red = in[0] == 65535 && in[1] == 0 && in[2] == 0, green = in[0] == 0 && in[1] == 65535 && in[2] == 0;
+            const std::uint16_t six[6] = {std::uint16_t(red || green ? 0 : 65535 - in[0]),
+                                          std::uint16_t(red || green ? 0 : 65535 - in[1]),
+                                          std::uint16_t(red || green ? 0 : 65535 - in[2]), 0,
+                                          std::uint16_t(red ? 65535 : 0), std::uint16_t(green ? 65535 : 0)};
+            std::copy(six, six + 6, out);
+        }
+        record->handled = 1;
+        return 0;
+    };
+    for (const bool withModule : {false, true}) {
+        SCOPED_TRACE(withModule ? "a module's conversion" : "the built-in conversion");
+        test_callbacks::StartHost();
+        test_callbacks::Subscribe(300, sixInks);
+        if (withModule) test_callbacks::Subscribe(kCallbackConvertComponents, module);
+        // What the conversion gives each stripe, a byte of each ink.
+        std::uint8_t expected[4][6];
+        for (int s = 0; s < 4; ++s) {
+            const std::uint16_t in[3] = {std::uint16_t(kStripes[s][0] * 257), std::uint16_t(kStripes[s][1] * 257),
+                                         std::uint16_t(kStripes[s][2] * 257)};
+            std::uint16_t out[8] = {};
+            ConvertColorComponents(kModelRgb, in, kPurposeDefined, 1, 0, kModelHexachrome, kPurposePixelStep, out);
+            for (int n = 0; n < 6; ++n) expected[s][n] = std::uint8_t(out[n] >> 8);
+        }
+        if (withModule) {
+            EXPECT_EQ(expected[0][4], 255) << "orange on red";
+            EXPECT_EQ(expected[1][5], 255) << "green ink on green";
+        }
+        for (int n = 0; n < 6; ++n) {
+            SCOPED_TRACE("ink " + std::to_string(n));
+            SetOutputFlags(kPortrait | kPsOutputSeparations);
+            GetColorPrintState().plate = std::int16_t(inks[n]);
+            GetColorPrintState().printFlags |= 4u;
+            const std::string job = Print(box);
+            SetOutputFlags(kPortrait);
+            GetColorPrintState().plate = -1;
+            GetColorPrintState().printFlags &= ~4u;
+            EXPECT_NE(job.find("%%BeginBinary:"), std::string::npos) << "the image, not a knock-out";
+            const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight);
+            ASSERT_EQ(r.status, 0) << r.messages;
+            for (int s = 0; s < 4; ++s) {
+                const int ink = 255 - r.pixels[std::size_t(60) * kWidth + 11 + 25 * s + 12];
+                EXPECT_NEAR(ink, expected[s][n], 3) << "stripe " << s;
+            }
+        }
+        test_callbacks::StopHost();
+    }
+    DisposeItem(box, false);
+}
+
+// The pipeline is asked for grey unless planes are used or a plate takes
+// a colour picture; then for the model the output's colour request is
+// answered with, of which a plate takes its own component. Bitmaps come
+// as bits, inverted (set where light) unless the picture is a negative;
+// other rows than planes come inverted (255 white).
+TEST_F(PsTiffFiles, ThePipelineIsAskedForTheOutputsModel) {
+    static PipelineRequest asked;
+    test_callbacks::Listen({367}, [](std::int16_t, void* data) {
+        struct Record {
+            CallbackHeader header;
+            PipelineRequest request;
+        };
+        asked = static_cast<Record*>(data)->request;
+    });
+    const Handle list = CurrentDocument->colorList;
+    const ColorId orange = FindProcessInkColor(list, kModelHexachrome, 4, kFindProcessInkCreate);
+    ASSERT_FALSE(orange & kColorIdEndBit);
+    const std::string rgb = Write("rgb.tif", tiffjob::GreyTiff(30, 30, 3, 8));
+    const struct Case {
+        const char* what;
+        std::uint8_t kind;
+        bool colour;
+        std::int16_t plate;  // -1 composite
+        ColorId pictureColour;
+        bool sixInks, negative;
+        FourCharCode model;
+        int channel;
+        bool inverted;
+    } cases[] = {
+        {"composite grey, colour picture", 4, false, -1, kColorBlack, false, false, kModelGray, -1, true},
+        {"composite grey, bitmap", 1, false, -1, kColorBlack, false, false, kModelGray, -1, true},
+        {"composite grey, negative bitmap", 1, false, -1, kColorBlack, false, true, kModelGray, -1, false},
+        {"composite colour, colour picture (planes)", 4, true, -1, kColorBlack, false, false, kModelCmyk, -1, false},
+        {"composite colour, black grey picture", 2, true, -1, kColorBlack, false, false, kModelGray, -1, true},
+        {"composite colour, red grey picture (planes)", 2, true, -1, kColorRed, false, false, kModelCmyk, -1, false},
+        {"separated, grey picture", 2, false, kColorCyan, kColorBlack, false, false, kModelGray, -1, true},
+        {"separated, palette picture, cyan plate", 3, false, kColorCyan, kColorBlack, false, false, kModelCmyk, 0, true},
+        {"separated, colour picture, magenta plate", 4, false, kColorMagenta, kColorBlack, false, false, kModelCmyk, 1,
+         true},
+        {"separated, colour picture, black plate", 4, true, kColorBlack, kColorBlack, false, false, kModelCmyk, 3, true},
+        {"six inks, colour picture, orange plate", 4, false, std::int16_t(orange), kColorBlack, true, false,
+         kModelHexachrome, 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.sixInks)
+            test_callbacks::Subscribe(300, [](void* data) -> std::uint32_t {
+                struct Record {
+                    std::uint32_t header[2], handled, purpose;
+                    FourCharCode model;
+                }* record = static_cast<Record*>(data);
+                if ((record->purpose & 0xFFFF) == kPurposeSeparation) record->handled = 1, record->model = kModelHexachrome;
+                return 0;
+            });
+        PictureBoxRecord* box = TiffBox(rgb, c.kind);
+        SetPictureColor(box, c.pictureColour);
+        if (c.negative) box->pictureFlags = std::uint16_t(box->pictureFlags | kPictureNegative);
+        SetColourOutput(c.colour);
+        if (c.plate >= 0) {
+            SetOutputFlags(kPortrait | kPsOutputSeparations);
+            GetColorPrintState().plate = c.plate;
+            GetColorPrintState().printFlags |= 4u;
+        }
+        asked = PipelineRequest{};
+        const std::string job = Print(box);
+        SetOutputFlags(kPortrait);
+        SetColourOutput(false);
+        GetColorPrintState().plate = -1;
+        GetColorPrintState().printFlags &= ~4u;
+        EXPECT_NE(job.find("%%BeginBinary:"), std::string::npos) << "the file's image";
+        EXPECT_EQ(asked.model, c.model);
+        EXPECT_EQ(asked.kind, c.kind);
+        EXPECT_EQ(+asked.layout.bits, c.kind == 1 ? 1 : 8);
+        EXPECT_EQ((asked.options & kPipelineOneChannel) != 0, c.channel >= 0);
+        if (c.channel >= 0) EXPECT_EQ(int(asked.channel), c.channel);
+        EXPECT_EQ(asked.layout.inverted != 0, c.inverted);
+        EXPECT_EQ(asked.destination, (c.plate >= 0 ? 0x10001u : 0x10002u) | (c.colour ? 0x20000u : 0u))
+            << "the output's colour request";
+        DisposeItem(box, false);
+    }
+    test_callbacks::StopHost();
+}
+
+// A colour file on a composite colour page prints the inks the colour
+// engine gives its pixels, as the CMYK device Ghostscript renders to
+// shows them: stripes of red, green, dark grey and azure.
+TEST_F(PsTiffFiles, AColourFileOnACompositeColourPagePrintsTheEnginesInks) {
+    if (!psjob::HaveGhostscript() || !HaveImageMagick()) GTEST_SKIP() << "no Ghostscript or ImageMagick";
+    constexpr std::uint8_t kStripes[4][3] = {{255, 0, 0}, {0, 255, 0}, {64, 64, 64}, {0, 128, 255}};
+    std::vector<std::uint8_t> rgb;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) rgb.insert(rgb.end(), kStripes[x / 25], kStripes[x / 25] + 3);
+    PictureBoxRecord* box = TiffBox(Write("stripes.tif", MakeTiff(100, 100, 2, 3, 8, rgb)), 4);
+    SetColourOutput(true);
+    const std::string job = Print(box);
+    SetColourOutput(false);
+    const std::vector<std::uint8_t> inks = RenderCmyk(job, folder_ + "/stripes", kWidth, kHeight);
+    ASSERT_EQ(inks.size(), std::size_t(kWidth) * kHeight * 4);
+    for (int s = 0; s < 4; ++s) {
+        SCOPED_TRACE("stripe " + std::to_string(s));
+        const std::uint16_t in[3] = {std::uint16_t(kStripes[s][0] * 257), std::uint16_t(kStripes[s][1] * 257),
+                                     std::uint16_t(kStripes[s][2] * 257)};
+        std::uint16_t cmyk[4] = {};
+        ConvertColorComponents(kModelRgb, in, kPurposeDefined, 1, 0, kModelCmyk, kPurposePixelStep, cmyk);
+        const std::uint8_t* pixel = &inks[(std::size_t(60) * kWidth + 11 + 25 * s + 12) * 4];
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(pixel[k], cmyk[k] >> 8, 3) << "ink " << k;
+    }
+    DisposeItem(box, false);
+    // A grey file in a red grey picture: each level is coloured in, full
+    // ink taking red and none the paper.
+    PictureBoxRecord* grey = TiffBox(Write("grey.tif", tiffjob::GreyTiff(100, 100, 1, 8)), 2);
+    SetPictureColor(grey, kColorRed);
+    SetColourOutput(true);
+    const std::string greyJob = Print(grey);
+    std::uint16_t red[4] = {};
+    GetOutputColorComponents(kColorRed, kFixedOne - 1, true, red);
+    SetColourOutput(false);
+    const std::vector<std::uint8_t> coloured = RenderCmyk(greyJob, folder_ + "/grey", kWidth, kHeight);
+    ASSERT_EQ(coloured.size(), std::size_t(kWidth) * kHeight * 4);
+    const std::uint8_t* middle = &coloured[(std::size_t(60) * kWidth + 60) * 4];
+    // The file's samples are 0x80 of black.
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(middle[k], (std::uint64_t(red[k]) * 257 * 0x80) >> 24, 3) << "ink " << k;
+    DisposeItem(grey, false);
+}
+
+// A bitmap file prints its black pixels in the picture colour, and a
+// negative picture its white ones: the left half of the file is black.
+TEST_F(PsTiffFiles, ABitmapFilePrintsItsBlackOrAsANegativeItsWhite) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    std::vector<std::uint8_t> bits(std::size_t(4) * 32);
+    for (int y = 0; y < 32; ++y) bits[std::size_t(y) * 4] = bits[std::size_t(y) * 4 + 1] = 0xFF;  // min-is-white
+    const std::string path = Write("half.tif", MakeTiff(32, 32, 0, 1, 1, bits, {}, 23));
+    for (const bool negative : {false, true}) {
+        SCOPED_TRACE(negative ? "negative" : "positive");
+        PictureBoxRecord* box = TiffBox(path, 1);
+        if (negative) box->pictureFlags = std::uint16_t(box->pictureFlags | kPictureNegative);
+        const std::string job = Print(box);
+        ASSERT_NE(job.find("%ALDImageFileName: " + path), std::string::npos);
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight);
+        ASSERT_EQ(r.status, 0) << r.messages;
+        const int left = r.pixels[std::size_t(60) * kWidth + 35], right = r.pixels[std::size_t(60) * kWidth + 85];
+        EXPECT_EQ(left < 128, !negative);
+        EXPECT_EQ(right < 128, negative);
+        DisposeItem(box, false);
+    }
 }
 
 }  // namespace
