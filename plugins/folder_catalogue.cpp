@@ -273,8 +273,14 @@ Handle FolderDbOpen(std::uint32_t clientCode, std::uint32_t callbackId, std::uin
         {
             PreferencesCurrent preferences;
             if (!preferences.Open()) return kNoHandle;
-            copy = LoadResourceFromCurrentFile(kFolderDbType, entry.resourceId);
-            if (copy != kNoHandle) DetachResourceHandle(copy);
+            const Handle resource = LoadResourceFromCurrentFile(kFolderDbType, entry.resourceId);
+            copy = resource;
+            // A resource with unwritten changes cannot be detached: the
+            // caller then gets a copy, and the resource stays the file's.
+            if (resource != kNoHandle) {
+                DetachResourceHandle(resource);
+                if (GetResourceError() != kResourceOk && CloneHandleInPlace(&copy) != 0) copy = kNoHandle;
+            }
         }
         if (copy == kNoHandle) return kNoHandle;
         // A damaged block is refused and stays in the file as it was.
