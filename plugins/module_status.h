@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ui/cell_list.h"
 #include "vennar_plugin.h"
@@ -92,7 +93,18 @@ void GetModuleVersionText(std::int16_t module, char* outVersion, char* outCopyri
 // The module's own About (callback 95), else the About dialog.
 void ShowModuleAbout(ModuleRecord* module);
 
-// The About dialog's row layout.
-void BeginAboutLayout(std::uintptr_t dialog);
-void AddAboutRow(const char* label, CellList labelCells, std::uint8_t colon, const char* value, CellList valueCells);
-void ResetAboutLayout();
+// One row of the About dialog: its label (with ":" when colon), the value
+// text, and whether the value starts with the warning icon (the status row
+// of a module in trouble).
+struct ModuleAboutRow {
+    std::string label;
+    bool colon = true;
+    std::string value;
+    bool warningIcon = false;
+};
+// The rows the About dialog shows for the module, in their order; shiftHeld
+// adds the error code to the status. Sends callback 111 (copyright) before
+// and callback 125 after the rows to a loaded module, as the dialog does.
+std::vector<ModuleAboutRow> MakeModuleAboutRows(ModuleRecord* module, bool shiftHeld);
+// The About dialog (template 391) over those rows, modal.
+void RunModuleAboutDialog(ModuleRecord* module);
