@@ -14,6 +14,13 @@
 #include "system/module/module.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "platform/file_manager.h"
+#include "shell/language_modules.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
+#include "system/draw/draw.h"
+#include "system/draw/text.h"
+#include "ui/plain_dialogs.h"
 #include "ui/program_languages.h"
 
 namespace {
@@ -334,7 +341,122 @@ std::vector<ModuleAboutRow> MakeModuleAboutRows(ModuleRecord* module, bool shift
     return rows;
 }
 
-// Not built: the About dialog's window (template 391 with its rows laid out
-// as label and value statics and the Close button below them); the rows it
-// shows are MakeModuleAboutRows'.
-void RunModuleAboutDialog(ModuleRecord* module) { (void)MakeModuleAboutRows(module, false); }
+namespace {
+
+// What the open About dialog works on.
+struct AboutState {
+    ModuleRecord* module = nullptr;
+    std::int16_t savedFile = 0;
+    std::int16_t openedFile = 0;  // a resource file opened for the dialog alone
+};
+AboutState gAbout;
+
+sys::Rect ItemRect(sys::WindowHandle dialog, std::uint32_t id) {
+    const sys::WindowHandle item = sys::GetDialogItem(dialog, id);
+    sys::Rect r = sys::GetWindowRect(item);
+    const sys::Point topLeft = sys::ScreenToClient(dialog, {static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(r.top)});
+    const std::int32_t width = r.right - r.left, height = r.bottom - r.top;
+    return {topLeft.x, topLeft.y, topLeft.x + width, topLeft.y + height};
+}
+
+sys::DrawSize Measure(sys::WindowHandle dialog, const std::string& text) {
+    sys::DrawSize size{};
+    const auto dc = static_cast<sys::DeviceContext>(sys::GetWindowDeviceContext(dialog));
+    if (dc == 0) return size;
+    const auto font = static_cast<sys::DrawObject>(sys::SendWindowMessage(dialog, sys::kMessageGetFont, 0, 0));
+    const sys::DrawObject previous = font ? sys::SelectDrawingObject(dc, font) : 0;
+    sys::GetTextExtentOf(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    if (previous) sys::SelectDrawingObject(dc, previous);
+    sys::ReleaseWindowDeviceContext(dialog, dc);
+    return size;
+}
+
+sys::WindowHandle AddStatic(sys::WindowHandle dialog, std::uint32_t id, const std::string& text, const sys::Rect& r) {
+    const sys::WindowHandle item = sys::CreateWindowWithClass(
+        0, sys::kStaticClass, text, sys::kStyleChild | sys::kStyleVisible | sys::kStaticLeft | sys::kStaticNoPrefix,
+        r.left, r.top, r.right - r.left, r.bottom - r.top, dialog, id, 0, nullptr);
+    const auto font = sys::SendWindowMessage(dialog, sys::kMessageGetFont, 0, 0);
+    if (item && font) sys::SendWindowMessage(item, sys::kMessageSetFont, static_cast<sys::WParam>(font), 0);
+    return item;
+}
+
+// The rows as label and value statics below item 4's top, the Close button
+// under them, and the window sized round them with its centre kept.
+void LayOutAbout(sys::WindowHandle dialog, const std::vector<ModuleAboutRow>& rows) {
+    const sys::Rect labels = ItemRect(dialog, 4), values = ItemRect(dialog, 5);
+    sys::ShowWindow(sys::GetDialogItem(dialog, 4), sys::kShowHide);
+    sys::ShowWindow(sys::GetDialogItem(dialog, 5), sys::kShowHide);
+    const std::int32_t margin = labels.top;
+    std::int32_t top = labels.top;
+    std::int32_t right = values.right;
+    std::uint32_t id = 6;
+    const std::string colon = GetIndexedString(kModuleManagerTextList, 5);
+    for (const ModuleAboutRow& row : rows) {
+        const std::string label = row.label + (row.colon && !row.label.empty() ? colon : "");
+        const sys::DrawSize labelSize = Measure(dialog, label), valueSize = Measure(dialog, row.value);
+        const std::int32_t labelHeight = std::max(labelSize.cy, labels.bottom - labels.top);
+        const std::int32_t valueHeight = std::max(valueSize.cy, values.bottom - values.top);
+        const std::int32_t height = std::max(labelHeight, valueHeight);
+        const std::int32_t valueRight = values.left + std::max(valueSize.cx + 2, values.right - values.left);
+        AddStatic(dialog, id++, label,
+                  {labels.left, top + (height - labelHeight) / 2, labels.right, top + (height - labelHeight) / 2 + labelHeight});
+        AddStatic(dialog, id++, row.value,
+                  {values.left, top + (height - valueHeight) / 2, valueRight, top + (height - valueHeight) / 2 + valueHeight});
+        right = std::max(right, valueRight);
+        top += height + 2;
+    }
+    top += 6;
+    const sys::WindowHandle close = sys::GetDialogItem(dialog, 1);
+    const sys::Rect button = ItemRect(dialog, 1);
+    const std::int32_t buttonWidth = button.right - button.left, buttonHeight = button.bottom - button.top;
+    sys::MoveWindow(close, labels.left + (right - labels.left - buttonWidth) / 2, top, buttonWidth, buttonHeight, true);
+    const sys::Rect outer = sys::GetWindowRect(dialog), inner = sys::GetClientRect(dialog);
+    const std::int32_t width = right + labels.left + (outer.right - outer.left) - inner.right;
+    const std::int32_t height = top + buttonHeight + margin + (outer.bottom - outer.top) - inner.bottom;
+    const std::int32_t centreX = (outer.left + outer.right) / 2, centreY = (outer.top + outer.bottom) / 2;
+    sys::MoveWindow(dialog, centreX - width / 2, centreY - height / 2, width, height, true);
+}
+
+std::intptr_t ModuleAboutDialog(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam) {
+    switch (message) {
+        case sys::kMessageInitDialog: {
+            ModuleRecord* module = gAbout.module;
+            sys::ShowWindow(sys::GetDialogItem(dialog, 2), sys::kShowHide);
+            if (module->instance && module->resourceFile != kNoResourceFile)
+                SetCurrentResourceFile(static_cast<std::int16_t>(module->resourceFile));
+            else if (gAbout.openedFile > 0)
+                SetCurrentResourceFile(gAbout.openedFile);
+            const bool shift = (sys::GetKeyState(sys::kKeyShift) & 0x8000) != 0;
+            const std::vector<ModuleAboutRow> rows = MakeModuleAboutRows(module, shift);
+            if (!rows.empty())
+                sys::SetWindowText(dialog, Replace(GetIndexedString(kModuleManagerTextList, 6), rows.front().value));
+            LayOutAbout(dialog, rows);
+            return 1;
+        }
+        case sys::kMessageCommand: {
+            const std::uint32_t id = static_cast<std::uint32_t>(wParam & 0xFFFF);
+            if (id == 1 || id == 2) sys::EndDialog(dialog, id);
+            return 1;
+        }
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+void RunModuleAboutDialog(ModuleRecord* module) {
+    if (!module || gAbout.module) return;
+    gAbout = {module, GetCurrentResourceFile(), 0};
+    const std::int16_t slot = SlotOf(module);
+    if (module->status != kStatusMissingModule && module->resourceFile == kNoResourceFile && slot >= 0) {
+        std::int16_t reference = 0;
+        if (OpenResourceFileWithRef(0, 0, GetModulePath(slot).c_str(), kPermissionRead, &reference) == kResourceOk)
+            gAbout.openedFile = reference;
+        SetCurrentResourceFile(gAbout.savedFile);
+    }
+    const std::int16_t language = GetInterfaceLanguageResourceFile();
+    RunModalDialog(language > 0 ? language : 0, 0, ModuleAboutDialog, kModuleAboutTemplate, 0);
+    if (gAbout.openedFile > 0) CloseResourceFile(gAbout.openedFile);
+    SetCurrentResourceFile(gAbout.savedFile);
+    gAbout = {};
+}

@@ -16,7 +16,10 @@
 #include "module_folders.h"
 #include "platform/resource_manager.h"
 #include "plugins/module_table.h"
+#include "system/controls/dialog.h"
 #include "system/display/display.h"
+#include "system/display/png_writer.h"
+#include "system/draw/draw.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "tests/program_resources.h"
@@ -214,6 +217,32 @@ void HoldKeys(bool down) {
     }
 }
 
+// The built-in About dialog as it opens: its title and rows, kept as a
+// picture for people to look at, then closed.
+std::string gAboutTitle;
+std::vector<std::string> gAboutTexts;
+void ReadAboutDialog(void*) {
+    const sys::WindowHandle dialog = sys::GetActiveWindow();
+    if (!dialog || !sys::IsDialogWindow(dialog)) return;
+    gAboutTitle = sys::GetWindowText(dialog);
+    gAboutTexts.clear();
+    for (std::uint32_t id = 6; sys::GetDialogItem(dialog, id); ++id) gAboutTexts.push_back(sys::GetWindowText(sys::GetDialogItem(dialog, id)));
+    sys::UpdateWindow(dialog);
+    const sys::Rect client = sys::GetClientRect(dialog);
+    const auto dc = static_cast<sys::DeviceContext>(sys::GetWindowDeviceContext(dialog));
+    std::vector<std::uint8_t> rgb;
+    for (int y = 0; y < client.bottom; ++y)
+        for (int x = 0; x < client.right; ++x) {
+            const sys::ColorRef c = sys::GetPixelColor(dc, x, y);
+            rgb.insert(rgb.end(), {sys::ColorRed(c), sys::ColorGreen(c), sys::ColorBlue(c)});
+        }
+    sys::ReleaseWindowDeviceContext(dialog, dc);
+    const std::filesystem::path out = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "module_about";
+    std::filesystem::create_directories(out);
+    sys::WritePngRgb((out / "about.png").string(), rgb.data(), client.right, client.bottom);
+    sys::EndDialog(dialog, 1);
+}
+
 TEST_F(ModuleStatusLoaded, ShiftAndControlPassOverTheModulesOwnAbout) {
     folders.Put("Alpha");
     Load();
@@ -224,9 +253,17 @@ TEST_F(ModuleStatusLoaded, ShiftAndControlPassOverTheModulesOwnAbout) {
     ShowModuleAbout(GetModuleRecord(slot));
     EXPECT_EQ(gOwnAbout, 1);
     HoldKeys(true);
+    sys::SetIdleHook(ReadAboutDialog, nullptr);
     ShowModuleAbout(GetModuleRecord(slot));
+    sys::SetIdleHook(nullptr, nullptr);
     HoldKeys(false);
     EXPECT_EQ(gOwnAbout, 1) << "the built-in About instead";
+    EXPECT_EQ(gAboutTitle, "About Alpha Tools");
+    ASSERT_GE(gAboutTexts.size(), 4u);
+    EXPECT_EQ(gAboutTexts[0], "Vennmod Name:");
+    EXPECT_EQ(gAboutTexts[1], "Alpha Tools");
+    EXPECT_EQ(gAboutTexts[2], "Enabled:");
+    EXPECT_EQ(gAboutTexts[3], "Yes");
 }
 
 }  // namespace
