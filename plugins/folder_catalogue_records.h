@@ -9,15 +9,22 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "platform/record_pool.h"
 #include "plugins/folder_catalogue.h"
 
 namespace folder_db {
 
+// Record 1 is the header: a link to it is never a folder, file type, group or item.
+template <typename T>
+bool ReadableAs(std::uint16_t id) {
+    return id != 0 && (std::is_same_v<T, FolderDbHeader> || id != 1);
+}
+
 template <typename T>
 bool Read(Handle database, std::uint16_t id, T* out) {
-    if (database == kNoHandle || id == 0) return false;
+    if (database == kNoHandle || !ReadableAs<T>(id)) return false;
     std::int32_t offset = 0;
     const std::int32_t size = PoolGetRecordSize(database, id, &offset);
     if (size < static_cast<std::int32_t>(sizeof(T)) || offset <= 0) return false;
@@ -28,7 +35,7 @@ bool Read(Handle database, std::uint16_t id, T* out) {
 
 template <typename T>
 bool Write(Handle database, std::uint16_t id, const T& value) {
-    if (database == kNoHandle || id == 0) return false;
+    if (database == kNoHandle || !ReadableAs<T>(id)) return false;
     std::int32_t offset = 0;
     const std::int32_t size = PoolGetRecordSize(database, id, &offset);
     if (size < static_cast<std::int32_t>(sizeof(T)) || offset <= 0) return false;

@@ -297,7 +297,8 @@ TEST_F(FolderCatalogue, DamagedStoredDatabasesAreRefusedAndLeftAsTheyWere) {
     const FolderDbHeader header{0x504F4F4C, 1, 0, 0, 0, 0, 0, 2};
     std::memcpy(DerefHandleAs<std::uint8_t>(looping) + offset, &header, 16);
     ASSERT_EQ(PoolAddRecord(looping, 12, &offset), 2);
-    const FolderDbFolder folder{kFolderKindAbsolute, 2, 2, 2, 2};  // its own path, neighbours and item
+    // Its own path, next and item; the header as its previous folder.
+    const FolderDbFolder folder{kFolderKindAbsolute, 2, 1, 2, 2};
     std::memcpy(DerefHandleAs<std::uint8_t>(looping) + offset, &folder, 12);
     AddResource(looping, kFolderDbType, 301, "");
     SetCurrentResourceFile(current);
@@ -312,6 +313,10 @@ TEST_F(FolderCatalogue, DamagedStoredDatabasesAreRefusedAndLeftAsTheyWere) {
     EXPECT_STREQ(path, "") << "a path id that is no string gives no path";
     EXPECT_NE(FolderDbAddFolder(db), 0) << "the walk to the list's end stops";
     EXPECT_TRUE(FolderDbUpdate(db)) << "every walk ends; folders without a path scan nothing";
+    EXPECT_FALSE(FolderDbGetFolderInfo(db, 1, nullptr, sizeof path, path)) << "the header is no folder";
+    EXPECT_TRUE(FolderDbDeleteFolder(db, 2));
+    EXPECT_EQ(HeaderOf(db).firstUngrouped, 0) << "unlinking did not write into the header";
+    EXPECT_EQ(HeaderOf(db).clientCode, 0x504F4F4Cu);
     EXPECT_FALSE(FolderDbClose(db, false));
     const Handle stored = Stored(300);
     ASSERT_NE(stored, kNoHandle);
