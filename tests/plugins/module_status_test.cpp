@@ -124,6 +124,25 @@ TEST_F(ModuleStatus, StatusCellsPunctuateAndWarn) {
     EXPECT_EQ(cells(Record(17, 0), false), "Inactive") << "a disabled module warns of nothing";
 }
 
+bool KeptStrings(const ModuleRecord*, MissingModuleStrings* out) {
+    out->company = "Kept Company";
+    out->description = "Kept description";
+    return true;
+}
+
+TEST_F(ModuleStatus, AMissingModulesAboutListsOnlyWhatWasKept) {
+    SetModuleStatusHooks({&Startup, &KeptStrings});
+    ModuleRecord missing = Record(20, kModuleEnabledNextStart);
+    char out[256];
+    EXPECT_EQ(GetModuleInfoString(&missing, 2, out), 12);
+    EXPECT_STREQ(out, "Kept Company");
+    EXPECT_EQ(GetModuleInfoString(&missing, 10, out), 0) << "custom pairs are not kept";
+    std::string rows;
+    for (const ModuleAboutRow& row : MakeModuleAboutRows(&missing, false)) rows += row.label + "=" + row.value + "|";
+    EXPECT_EQ(rows, "Vennmod Name=Sample|Enabled=Yes|4.0 Optimized=Yes|Company=Kept Company|Status=Error.  " + Message(20) +
+                        "|Description=Kept description|");
+}
+
 class ModuleStatusLoaded : public ::testing::Test {
 protected:
     void SetUp() override {
