@@ -18,6 +18,7 @@
 #include "shell/language_modules.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
+#include "system/controls/image_list.h"
 #include "system/draw/draw.h"
 #include "system/draw/text.h"
 #include "ui/plain_dialogs.h"
@@ -325,7 +326,8 @@ std::vector<ModuleAboutRow> MakeModuleAboutRows(ModuleRecord* module, bool shift
     std::int16_t word = GetModuleStatusIndex(module);
     if (word == kStatusWordNotFound) word = kStatusWordError;
     const bool icon = (module->status > 1 && InEnabledFolder(module)) || missing;
-    rows.push_back({label(12), true, ListText(kModuleStatusWordList, word) + ". " + (icon ? " " : "") + status, icon});
+    const std::string prefix = ListText(kModuleStatusWordList, word) + ". " + (icon ? " " : "");
+    rows.push_back({label(12), true, prefix + status, icon, prefix.size()});
     addIfAny(21, kind == kStatusExtraUpdates && extra[0] ? std::string(extra) : InfoString(module, 4));
     addIfAny(18, InfoString(module, 1));
     if (!missing) {
@@ -348,7 +350,9 @@ struct AboutState {
     ModuleRecord* module = nullptr;
     std::int16_t savedFile = 0;
     std::int16_t openedFile = 0;  // a resource file opened for the dialog alone
+    sys::IconHandle icon = 0;     // the status row's warning icon
 };
+constexpr std::int32_t kIconSize = 16;
 AboutState gAbout;
 
 sys::Rect ItemRect(sys::WindowHandle dialog, std::uint32_t id) {
@@ -400,8 +404,30 @@ void LayOutAbout(sys::WindowHandle dialog, const std::vector<ModuleAboutRow>& ro
         const std::int32_t valueRight = values.left + std::max(valueSize.cx + 2, values.right - values.left);
         AddStatic(dialog, id++, label,
                   {labels.left, top + (height - labelHeight) / 2, labels.right, top + (height - labelHeight) / 2 + labelHeight});
-        AddStatic(dialog, id++, row.value,
-                  {values.left, top + (height - valueHeight) / 2, valueRight, top + (height - valueHeight) / 2 + valueHeight});
+        const std::int32_t valueTop = top + (height - valueHeight) / 2;
+        if (row.warningIcon && row.iconAt <= row.value.size()) {
+            // The status word, the warning icon, then the message.
+            const std::string word = row.value.substr(0, row.iconAt), text = row.value.substr(row.iconAt);
+            const std::int32_t wordRight = values.left + Measure(dialog, word).cx + 1;
+            AddStatic(dialog, id++, word, {values.left, valueTop, wordRight, valueTop + valueHeight});
+            const std::int32_t iconTop = top + (height - kIconSize) / 2;
+            const sys::WindowHandle icon = sys::CreateWindowWithClass(
+                0, sys::kStaticClass, "", sys::kStyleChild | sys::kStyleVisible | sys::kStaticIcon, wordRight, iconTop,
+                kIconSize, kIconSize, dialog, id++, 0, nullptr);
+            const Handle image = LoadResourceByType(MakeFourCharCode("cicn"), kModuleWarningIcon);
+            if (icon && image != kNoHandle) {
+                gAbout.icon = sys::NewIconFromResource(DerefHandleAs<const std::uint8_t>(image),
+                                                       static_cast<std::size_t>(GetHandleSize(image)));
+                if (gAbout.icon) sys::SendWindowMessage(icon, sys::kStaticSetIcon, static_cast<sys::WParam>(gAbout.icon), 0);
+            }
+            const std::int32_t textLeft = wordRight + kIconSize + 2;
+            const std::int32_t textRight = textLeft + Measure(dialog, text).cx + 2;
+            AddStatic(dialog, id++, text, {textLeft, valueTop, textRight, valueTop + valueHeight});
+            right = std::max(right, textRight);
+            top += std::max(height, kIconSize) + 2;
+            continue;
+        }
+        AddStatic(dialog, id++, row.value, {values.left, valueTop, valueRight, valueTop + valueHeight});
         right = std::max(right, valueRight);
         top += height + 2;
     }
@@ -456,6 +482,7 @@ void RunModuleAboutDialog(ModuleRecord* module) {
     }
     const std::int16_t language = GetInterfaceLanguageResourceFile();
     RunModalDialog(language > 0 ? language : 0, 0, ModuleAboutDialog, kModuleAboutTemplate, 0);
+    if (gAbout.icon) sys::DestroyIcon(gAbout.icon);
     if (gAbout.openedFile > 0) CloseResourceFile(gAbout.openedFile);
     SetCurrentResourceFile(gAbout.savedFile);
     gAbout = {};

@@ -101,6 +101,7 @@ struct ModuleAboutRow {
     bool colon = true;
     std::string value;
     bool warningIcon = false;
+    std::size_t iconAt = 0;  // where in value the icon stands
 };
 // The rows the About dialog shows for the module, in their order; shiftHeld
 // adds the error code to the status. Sends callback 111 (copyright) before

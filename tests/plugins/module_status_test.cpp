@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -238,7 +239,7 @@ void HoldKeys(bool down) {
 
 // The built-in About dialog as it opens: its title and rows, kept as a
 // picture for people to look at, then closed.
-std::string gAboutTitle;
+std::string gAboutTitle, gAboutPicture = "about";
 std::vector<std::string> gAboutTexts;
 void ReadAboutDialog(void*) {
     const sys::WindowHandle dialog = sys::GetActiveWindow();
@@ -258,12 +259,13 @@ void ReadAboutDialog(void*) {
     sys::ReleaseWindowDeviceContext(dialog, dc);
     const std::filesystem::path out = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "module_about";
     std::filesystem::create_directories(out);
-    sys::WritePngRgb((out / "about.png").string(), rgb.data(), client.right, client.bottom);
+    sys::WritePngRgb((out / (gAboutPicture + ".png")).string(), rgb.data(), client.right, client.bottom);
     sys::EndDialog(dialog, 1);
 }
 
 TEST_F(ModuleStatusLoaded, ShiftAndControlPassOverTheModulesOwnAbout) {
     folders.Put("Alpha");
+    folders.Put("FailsActivation");
     Load();
     const std::int16_t slot = module_folders::Slot("Alpha");
     ASSERT_GT(slot, 0);
@@ -283,6 +285,21 @@ TEST_F(ModuleStatusLoaded, ShiftAndControlPassOverTheModulesOwnAbout) {
     EXPECT_EQ(gAboutTexts[1], "Alpha Tools");
     EXPECT_EQ(gAboutTexts[2], "Enabled:");
     EXPECT_EQ(gAboutTexts[3], "Yes");
+
+    // A module in trouble: the status row is its word, the warning icon and
+    // the message with its code (Shift is held).
+    const std::int16_t failed = module_folders::Slot("FailsActivation");
+    ASSERT_GT(failed, 0);
+    gAboutPicture = "about_error";
+    HoldKeys(true);
+    sys::SetIdleHook(ReadAboutDialog, nullptr);
+    ShowModuleAbout(GetModuleRecord(failed));
+    sys::SetIdleHook(nullptr, nullptr);
+    HoldKeys(false);
+    gAboutPicture = "about";
+    const std::string message = GetIndexedString(kModuleStatusMessageList, 17) + " [17,5]";
+    EXPECT_NE(std::find(gAboutTexts.begin(), gAboutTexts.end(), "Error.  "), gAboutTexts.end());
+    EXPECT_NE(std::find(gAboutTexts.begin(), gAboutTexts.end(), message), gAboutTexts.end()) << message;
 }
 
 }  // namespace
