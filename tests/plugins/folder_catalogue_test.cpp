@@ -89,7 +89,10 @@ protected:
     // next run of the program would.
     static void NextRun() {
         DisposeFolderCatalogue();
-        ASSERT_EQ(SavePreferencesFile(), 0);
+        ASSERT_EQ(ClosePreferencesFile(true), 0);
+        std::uint8_t isNew = 1;
+        ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
+        ASSERT_EQ(isNew, 0);
     }
     static Handle Stored(std::int16_t id) {
         const std::int16_t current = GetCurrentResourceFile();
@@ -149,13 +152,13 @@ TEST_F(FolderCatalogue, EditLevelsNestCommitAndCancel) {
     const Handle one = FolderDbCreate(kClient, kCallback, 1);
     ASSERT_NE(one, kNoHandle);
     EXPECT_EQ(FolderDbCreate(kClient, kCallback, 1), kNoHandle) << "the code exists";
-    EXPECT_EQ(HeaderOf(one).fresh, 1);
+    EXPECT_EQ(+HeaderOf(one).fresh, 1);
     ASSERT_NE(FolderDbAddFolder(one), 0);
 
     const Handle two = FolderDbOpen(kClient, kCallback, 2);
     ASSERT_NE(two, kNoHandle);
-    EXPECT_EQ(HeaderOf(two).level, 2);
-    EXPECT_EQ(HeaderOf(one).current, 0);
+    EXPECT_EQ(+HeaderOf(two).level, 2);
+    EXPECT_EQ(+HeaderOf(one).current, 0);
     EXPECT_EQ(FolderDbGetCurrent(kClient), two);
     EXPECT_FALSE(FolderDbClose(one, true)) << "level 1 cannot close while level 2 is open";
     EXPECT_EQ(CountFolders(one), 1);
@@ -163,7 +166,7 @@ TEST_F(FolderCatalogue, EditLevelsNestCommitAndCancel) {
     EXPECT_EQ(CountFolders(two), 2);
     EXPECT_FALSE(FolderDbClose(two, false));
     EXPECT_EQ(FolderDbGetCurrent(kClient), one);
-    EXPECT_EQ(HeaderOf(one).current, 1);
+    EXPECT_EQ(+HeaderOf(one).current, 1);
     EXPECT_EQ(CountFolders(one), 1) << "the cancelled level's folder is gone";
 
     // A committed inner level becomes the outer one.
@@ -172,8 +175,8 @@ TEST_F(FolderCatalogue, EditLevelsNestCommitAndCancel) {
     EXPECT_TRUE(FolderDbClose(again, true));
     const Handle outer = FolderDbGetCurrent(kClient);
     EXPECT_EQ(CountFolders(outer), 2);
-    EXPECT_EQ(HeaderOf(outer).level, 1);
-    EXPECT_EQ(HeaderOf(outer).fresh, 1) << "a commit keeps the outer copy's fresh flag";
+    EXPECT_EQ(+HeaderOf(outer).level, 1);
+    EXPECT_EQ(+HeaderOf(outer).fresh, 1) << "a commit keeps the outer copy's fresh flag";
 
     EXPECT_EQ(CountStored(), 0);
     EXPECT_TRUE(FolderDbClose(outer, true));
@@ -184,8 +187,8 @@ TEST_F(FolderCatalogue, EditLevelsNestCommitAndCancel) {
     EXPECT_TRUE(FolderDbExists(kClient));
     const Handle reopened = FolderDbOpen(kClient, kCallback, 3);
     ASSERT_NE(reopened, kNoHandle);
-    EXPECT_EQ(HeaderOf(reopened).fresh, 0);
-    EXPECT_EQ(HeaderOf(reopened).level, 1);
+    EXPECT_EQ(+HeaderOf(reopened).fresh, 0);
+    EXPECT_EQ(+HeaderOf(reopened).level, 1);
     EXPECT_EQ(CountFolders(reopened), 2);
     EXPECT_FALSE(FolderDbClose(reopened, false));
     EXPECT_TRUE(FolderDbExists(kClient)) << "cancelling a stored database keeps it";
@@ -315,8 +318,8 @@ TEST_F(FolderCatalogue, DamagedStoredDatabasesAreRefusedAndLeftAsTheyWere) {
     EXPECT_TRUE(FolderDbUpdate(db)) << "every walk ends; folders without a path scan nothing";
     EXPECT_FALSE(FolderDbGetFolderInfo(db, 1, nullptr, sizeof path, path)) << "the header is no folder";
     EXPECT_TRUE(FolderDbDeleteFolder(db, 2));
-    EXPECT_EQ(HeaderOf(db).firstUngrouped, 0) << "unlinking did not write into the header";
-    EXPECT_EQ(HeaderOf(db).clientCode, 0x504F4F4Cu);
+    EXPECT_EQ(+HeaderOf(db).firstUngrouped, 0) << "unlinking did not write into the header";
+    EXPECT_EQ(+HeaderOf(db).clientCode, 0x504F4F4Cu);
     EXPECT_FALSE(FolderDbClose(db, false));
     const Handle stored = Stored(300);
     ASSERT_NE(stored, kNoHandle);

@@ -187,7 +187,7 @@ TEST_F(ModuleStatusLoaded, InformationStringsAndVersionComeFromTheModuleFile) {
     Load();
     ModuleRecord* r = module_folders::Record("Described");
     ASSERT_NE(r, nullptr);
-    ASSERT_NE(r->instance, nullptr);
+    ASSERT_TRUE(r->instance != nullptr);
     SetInterfaceLanguageCode(3);
     EXPECT_EQ(InfoString(r, 1), "Language three description") << "29000 + 3 x 20 + 1 comes before 29000 + 1";
     EXPECT_EQ(InfoString(r, 2), "Test Makers Inc.");
