@@ -205,6 +205,37 @@ TEST_F(FolderCatalogue, ANinthLevelIsRefusedAndANeverStoredCancelForgetsTheCode)
     EXPECT_EQ(CountStored(), 0);
 }
 
+// Memory running out at any step of an update, an open or a commit loses
+// nothing already there: the level stays as it was and can be closed.
+TEST_F(FolderCatalogue, MemoryRunningOutChangesNothing) {
+    Touch("a.dat");
+    Touch("b.dat");
+    const Handle db = Watched({".dat"});
+    gAnswer = [](FolderDbRequest* r) {
+        if (r->kind == kFolderDbNewFile) r->answer = kFolderDbFileUngrouped;
+    };
+    ASSERT_TRUE(FolderDbUpdate(db));
+    ASSERT_TRUE(FolderDbClose(db, true));
+    for (int successes = 0; successes < 40; ++successes) {
+        const Handle one = FolderDbOpen(kClient, kCallback, 0);
+        ASSERT_NE(one, kNoHandle);
+        FailAllocationsAfter(successes);
+        const Handle two = FolderDbOpen(kClient, kCallback, 0);
+        const bool updated = two != kNoHandle && FolderDbUpdate(two);
+        const bool committed = two != kNoHandle && FolderDbClose(two, true);
+        StopFailingAllocations();
+        EXPECT_EQ(FolderDbGetCurrent(kClient), committed || two == kNoHandle ? one : two) << successes;
+        if (two != kNoHandle && !committed) FolderDbClose(two, false);
+        EXPECT_EQ(Names(one, FolderDbGetFirstUngroupedItem(one)).size(), 2u)
+            << successes << (updated ? " updated" : "");
+        EXPECT_FALSE(FolderDbClose(one, false));
+    }
+    const Handle last = FolderDbOpen(kClient, kCallback, 0);
+    ASSERT_NE(last, kNoHandle);
+    EXPECT_EQ(Names(last, FolderDbGetFirstUngroupedItem(last)).size(), 2u);
+    FolderDbClose(last, false);
+}
+
 TEST_F(FolderCatalogue, KeysAreReportedOnlyWhenTheirFateIsFinal) {
     const Handle one = FolderDbCreate(kClient, kCallback, 0);
     const std::int32_t entry = FolderDbFind(kClient);
