@@ -222,6 +222,27 @@ TEST_F(ModuleStatusLoaded, InformationStringsAndVersionComeFromTheModuleFile) {
     EXPECT_EQ(value("Status").rfind("Active. ", 0), 0u) << value("Status");
 }
 
+TEST_F(ModuleStatusLoaded, AnObsoleteModuleIsToldByItsKillListEntry) {
+    folders.Put("KilledPreview");
+    Load();
+    const ModuleRecord* r = module_folders::Record("KilledPreview");
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(+r->status, kStatusObsolete);
+    char text[256], extra[256] = {};
+    std::uint16_t kind = 0;
+    GetModuleStatusText(text, r, 1, &kind, extra);
+    const std::string reason = GetIndexedString(394, 4);
+    const std::size_t at = reason.find('^');
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(std::string(text), reason.substr(0, at) + "Preview Test" + reason.substr(at + 1) + " [7,3]");
+    EXPECT_EQ(kind, kStatusExtraUpdates);
+    EXPECT_EQ(std::string(extra), GetIndexedString(395, 10));
+    const auto rows = MakeModuleAboutRows(const_cast<ModuleRecord*>(r), false);
+    bool updates = false;
+    for (const auto& row : rows) updates = updates || (row.label == "Updates" && row.value == extra);
+    EXPECT_TRUE(updates) << "the remedy is the Updates row";
+}
+
 int gOwnAbout = 0;
 std::uint32_t TakeAbout(void* record) {
     ++gOwnAbout;
