@@ -493,6 +493,8 @@ Handle GetNthResource(FourCharCode type, std::int16_t n) {
     }
     return LookUpResource(type, n, nullptr, kLookUpByIndex);
 }
+Handle GetNthResourceOfType(FourCharCode type, std::int16_t n) { return GetNthResource(type, n); }
+
 Handle GetNthResourceInCurrentFile(FourCharCode type, std::int16_t n) {
     if (n < 1) {
         Fail(kResourceNotFound);

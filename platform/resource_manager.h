@@ -65,6 +65,8 @@ Handle LoadResourceFromCurrentFile(FourCharCode type, std::int16_t id);
 Handle LoadNamedResource(FourCharCode type, const char* name);
 Handle LoadNamedResourceFromCurrentFile(FourCharCode type, const char* name);
 Handle GetNthResource(FourCharCode type, std::int16_t n);
+// The n-th (1-based) resource of the type over every open file; 0 when none.
+Handle GetNthResourceOfType(FourCharCode type, std::int16_t n);
 Handle GetNthResourceInCurrentFile(FourCharCode type, std::int16_t n);
 void ReloadResourceData(Handle handle);
 // *loadedHere is 1 when the data was read by this call and the handle is not

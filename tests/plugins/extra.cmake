@@ -7,9 +7,9 @@ set_target_properties(${TEST_TARGET} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PLUGI
 target_compile_definitions(${TEST_TARGET} PRIVATE PLUGIN_MODULES_DIR="${PLUGIN_MODULES_DIR}")
 
 # vennar_test_module(<name> SOURCE <cpp or NONE> CREATOR <code> NAME <display name>
-#   [VERSION <major>] [DEFINES ...] [INFO_SIZE short] [MAY_REGISTER 1])
+#   [VERSION <major>] [DEFINES ...] [INFO_SIZE short] [MAY_REGISTER 1] [EXTRA about])
 function(vennar_test_module name)
-  cmake_parse_arguments(M "" "SOURCE;CREATOR;NAME;VERSION;INFO_SIZE;MAY_REGISTER" "DEFINES" ${ARGN})
+  cmake_parse_arguments(M "" "SOURCE;CREATOR;NAME;VERSION;INFO_SIZE;MAY_REGISTER;EXTRA" "DEFINES" ${ARGN})
   if(NOT M_VERSION)
     set(M_VERSION 1)
   endif()
@@ -17,12 +17,20 @@ function(vennar_test_module name)
     set(M_MAY_REGISTER 0)
   endif()
   set(vrs ${CMAKE_CURRENT_BINARY_DIR}/plugin_module_sources/${name}.vrs)
+  set(M_STRINGS "")
+  set(M_RESOURCES "")
+  if(M_EXTRA STREQUAL "about")
+    # Version strings and information strings in a string table, in the
+    # interface language 3 and neutral.
+    set(M_STRINGS " \"FileVersion\" \"2.5.1\" \"LegalCopyright\" \"(c) Test Makers\"")
+    set(M_RESOURCES "stringtable {\n    29061 \"Language three description\"\n    29001 \"Neutral description\"\n    29002 \"Test Makers Inc.\"\n}\n")
+  endif()
   if(M_INFO_SIZE STREQUAL "short")
     set(info "resource VTZZ 100 { u32 0  pad 28  chars 4 \"${M_CREATOR}\"  pad 4 }")
   else()
     set(info "resource VTZZ 100 {\n    u32 0  pad 28  chars 4 \"${M_CREATOR}\"  pad 24  u32 7  pad 58  u8 1  u8 ${M_MAY_REGISTER}  pad 52\n    chars 64 \"About ${M_NAME}\"  pad 90  chars 64 \"${M_NAME}\"  pad 24  chars 64 \"More about ${M_NAME}\"\n}")
   endif()
-  file(WRITE ${vrs}.new "// Generated for the plug-in host's tests.\n${info}\nversion 1 {\n    fileversion ${M_VERSION} 0 0 0\n    productversion ${M_VERSION} 0 0 0\n    strings \"040904E4\" { \"FileDescription\" \"${M_NAME}\" }\n    translation 0x0409 0x04E4\n}\n")
+  file(WRITE ${vrs}.new "// Generated for the plug-in host's tests.\n${info}\n${M_RESOURCES}version 1 {\n    fileversion ${M_VERSION} 0 0 0\n    productversion ${M_VERSION} 0 0 0\n    strings \"040904E4\" { \"FileDescription\" \"${M_NAME}\"${M_STRINGS} }\n    translation 0x0409 0x04E4\n}\n")
   configure_file(${vrs}.new ${vrs} COPYONLY)
   add_library(${name} MODULE)
   vennar_add_resources(${name} ${vrs})
@@ -78,6 +86,8 @@ vennar_test_module(HostFunctions SOURCE test_module.cpp CREATOR THFN NAME "Host 
   DEFINES TM_CREATOR=0x4E464854 TM_RESOLVES_HOST_FUNCTIONS)
 vennar_test_module(Services SOURCE test_module.cpp CREATOR TSVC NAME "Services"
   DEFINES TM_CREATOR=0x43565354 TM_USES_SERVICES)
+vennar_test_module(Described SOURCE test_module.cpp CREATOR TDSC NAME "Described" VERSION 2 EXTRA about
+  DEFINES TM_CREATOR=0x43534454)
 vennar_test_module(NoEntry SOURCE NONE CREATOR TNOE NAME "No Entry")
 vennar_test_module(Older SOURCE older_module.cpp CREATOR TOLD NAME "Older Module")
 # Older-interface modules of the program's kill list (every version obsolete).

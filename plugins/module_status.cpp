@@ -1,0 +1,489 @@
+// Module status texts: status words and messages, the module's information
+// strings and version text, and what the About request decides.
+#include "plugins/module_status.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "callbacks/callback_registry.h"
+#include "platform/resource_manager.h"
+#include "plugins/kill_list.h"
+#include "plugins/module_table.h"
+#include "system/module/module.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "platform/file_manager.h"
+#include "shell/language_modules.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
+#include "system/controls/image_list.h"
+#include "system/draw/draw.h"
+#include "system/draw/text.h"
+#include "ui/plain_dialogs.h"
+#include "ui/program_languages.h"
+
+namespace {
+
+constexpr std::int32_t kTextSize = 256;
+constexpr std::int16_t kInfoStringList = 29000;
+
+ModuleStatusHooks gHooks;
+
+void CopyOut(char* out, const std::string& text) {
+    if (!out) return;
+    const std::size_t n = std::min<std::size_t>(text.size(), kTextSize - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = 0;
+}
+
+std::string Replace(std::string text, const std::string& with) {
+    const std::size_t at = text.find('^');
+    if (at != std::string::npos) text.replace(at, 1, with);
+    return text;
+}
+
+// The record's slot in the module table, -1 for a record outside it (a
+// missing-module record).
+std::int16_t SlotOf(const ModuleRecord* module) {
+    for (std::int16_t i = 0; i < GetModuleCount(); ++i)
+        if (GetModuleRecord(i) == module) return i;
+    return -1;
+}
+
+std::string OwnMessage(const ModuleRecord* module) {
+    const std::int16_t slot = SlotOf(module);
+    return slot >= 0 ? GetModuleErrorText(slot) : std::string();
+}
+
+bool InEnabledFolder(const ModuleRecord* module) { return (module->flags & kModuleEnabled) != 0; }
+
+}  // namespace
+
+void SetModuleStatusHooks(const ModuleStatusHooks& hooks) { gHooks = hooks; }
+
+bool IsStartupManagerStep() { return gHooks.startupManagerStep && gHooks.startupManagerStep(); }
+
+std::int16_t GetModuleStatusIndex(const ModuleRecord* module) {
+    if (!module) return kStatusWordError;
+    const std::uint16_t status = module->status;
+    if (status < 2 || (!InEnabledFolder(module) && status != kStatusMissingModule)) {
+        if (IsStartupManagerStep())
+            return (module->flags & kModuleEnabledNextStart) ? kStatusWordLoading : kStatusWordIdle;
+        if (module->order == 0 || (status > 1 && !(module->flags & kModuleMayRunListed)) || !InEnabledFolder(module))
+            return kStatusWordInactive;
+        return kStatusWordActive;
+    }
+    return status == kStatusMissingModule ? kStatusWordNotFound : kStatusWordError;
+}
+
+std::uint16_t GetModuleMessageIndex(const ModuleRecord* module, std::uint8_t detailed) {
+    if (!module) return 2;
+    const std::uint16_t status = module->status;
+    if (!InEnabledFolder(module) && status != kStatusMissingModule) return 1;
+    if (status == kStatusOwnErrorText) return OwnMessage(module).empty() ? 2 : 16;
+    if (detailed) return status;
+    switch (status) {
+        case 3: case 4: case 5: case 6: case 8: case 29: return 11;
+        case 17: case 18: case 25: case 27: return 21;
+        default: return status;
+    }
+}
+
+void GetModuleStatusText(char* out, const ModuleRecord* module, std::uint8_t withNumber, std::uint16_t* outKind,
+                         char* outExtra) {
+    if (!out) return;
+    out[0] = 0;
+    if (!module) return;
+    const std::uint16_t code = GetModuleMessageIndex(module, withNumber);
+    std::string text;
+    bool fallBack = false;
+    if (code == 0 || code == 1) {
+        const std::int16_t word = GetModuleStatusIndex(module);
+        if (word == kStatusWordIdle || word == kStatusWordInactive)
+            text = GetIndexedString(kModuleManagerTextList, IsStartupManagerStep() ? 18 : 17);
+        else
+            text = GetIndexedString(kModuleStatusMessageList, 1);
+    } else if (code == kStatusObsolete) {
+        KillListEntry entry;
+        if (GetKillListEntry(static_cast<std::int16_t>(module->statusDetail), &entry)) {
+            const KillListTexts texts = MakeKillListTexts(entry);
+            text = texts.reason;
+            if (outKind && texts.updates) {
+                CopyOut(outExtra, texts.remedy);
+                *outKind = kStatusExtraUpdates;
+            }
+        }
+    } else if (code == kStatusIdConflict) {
+        const auto* conflict = reinterpret_cast<const ModuleConflictRecord*>(module->statusDetail);
+        const std::int16_t other = conflict ? static_cast<std::int16_t>(conflict->otherSlot) : -1;
+        const ModuleRecord* otherRecord = other >= 0 ? GetModuleRecord(other) : nullptr;
+        if (!otherRecord)
+            text = GetIndexedString(kModuleStatusMessageList, 10);
+        else
+            text = Replace(GetIndexedString(kModuleStatusMessageList, 9), otherRecord->name ? otherRecord->name : "");
+    } else if (code == kStatusOwnErrorText) {
+        text = OwnMessage(module);
+        fallBack = true;
+    } else {
+        text = GetIndexedString(kModuleStatusMessageList, static_cast<std::int16_t>(code));
+        fallBack = true;
+    }
+    if (fallBack && text.empty()) text = GetIndexedString(kModuleStatusMessageList, 2);
+    if (withNumber && code != 0) {
+        text += " [" + std::to_string(code);
+        switch (code) {
+            case 2: case 7: case 17: case 18: case 19: case 25: {
+                std::uint64_t detail = module->statusDetail;
+                if (detail >= kPluginNoHostRecord && detail <= kPluginNoHostRecord + 0x13) detail -= kPluginNoHostRecord;
+                text += "," + std::to_string(detail);
+                break;
+            }
+            default: break;
+        }
+        text += "]";
+    }
+    CopyOut(out, text);
+}
+
+void AddModuleStatusCells(const ModuleRecord* module, CellList cells, std::uint8_t punctuation) {
+    if (!module || cells == kNoHandle) return;
+    std::int16_t word = GetModuleStatusIndex(module);
+    if (punctuation && word == kStatusWordNotFound) word = kStatusWordError;
+    std::string text = GetIndexedString(kModuleStatusWordList, word);
+    if (punctuation) text += ". ";
+    AddTextCell(cells, kPositionLast, 0, 0, 0, text.c_str());
+    if ((module->status > 1 && InEnabledFolder(module)) || module->status == kStatusMissingModule) {
+        AddTextCell(cells, kPositionLast, 0, 0, 0, " ");
+        AddIconCell(cells, kPositionLast, 0, kModuleWarningIcon);
+    }
+}
+
+void GetModuleListString(char* out, std::int16_t listId, std::int16_t n) {
+    if (!out) return;
+    out[0] = 0;
+    const Handle list = LoadResourceFromCurrentFile(kStringListType, listId);
+    const std::int32_t size = GetHandleSize(list);
+    if (list == kNoHandle || size < 2 || n < 1) return;
+    const auto* data = DerefHandleAs<const char>(list);
+    const std::uint16_t count =
+        static_cast<std::uint16_t>(static_cast<std::uint8_t>(data[0]) | static_cast<std::uint8_t>(data[1]) << 8);
+    if (n > count) return;
+    const char* end = data + size;
+    const char* at = data + 2;
+    for (std::int16_t i = 1; i <= n; ++i) {
+        const char* nul = static_cast<const char*>(std::memchr(at, 0, static_cast<std::size_t>(end - at)));
+        if (!nul) return;
+        if (i == n) {
+            CopyOut(out, std::string(at, static_cast<std::size_t>(nul - at)));
+            return;
+        }
+        at = nul + 1;
+    }
+}
+
+std::int32_t GetModuleInfoString(const ModuleRecord* module, std::int16_t n, char* out) {
+    if (!out) return 0;
+    out[0] = 0;
+    if (!module) return 0;
+    if (module->status == kStatusMissingModule) {
+        MissingModuleStrings strings;
+        if (gHooks.missingModuleStrings && gHooks.missingModuleStrings(module, &strings)) {
+            switch (n) {
+                case 1: CopyOut(out, strings.description); break;
+                case 2: CopyOut(out, strings.company); break;
+                case 3: CopyOut(out, strings.support); break;
+                case 4: CopyOut(out, strings.updates); break;
+                default: break;
+            }
+        }
+        return static_cast<std::int32_t>(std::strlen(out));
+    }
+    if (!module->instance) return 0;
+    const std::int16_t language = GetInterfaceLanguage();
+    GetModuleListString(out, static_cast<std::int16_t>(kInfoStringList + language), n);
+    if (!out[0]) GetModuleListString(out, kInfoStringList, n);
+    if (!out[0] && ((n >= 1 && n <= 4) || (n >= 10 && n <= 19)) && module->resourceFile != kNoResourceFile) {
+        std::string text;
+        const auto file = static_cast<std::int16_t>(module->resourceFile);
+        if (!LoadStringTableText(file, static_cast<std::uint16_t>(language * 20 + kInfoStringList + n), text) ||
+            text.empty())
+            LoadStringTableText(file, static_cast<std::uint16_t>(kInfoStringList + n), text);
+        CopyOut(out, text);
+    }
+    return static_cast<std::int32_t>(std::strlen(out));
+}
+
+void GetModuleVersionText(std::int16_t module, char* outVersion, char* outCopyright) {
+    if (outVersion) outVersion[0] = 0;
+    if (outCopyright) outCopyright[0] = 0;
+    const ModuleRecord* record = GetModuleRecord(module);
+    std::vector<std::uint8_t> block;
+    if (!record || !sys::ReadModuleVersionInfo(GetModulePath(module), block) || block.empty()) return;
+    const std::uint8_t* value = nullptr;
+    std::uint32_t length = 0;
+    if (!sys::QueryVersionValue(block.data(), block.size(), "\\VarFileInfo\\Translation", value, length) || length < 4)
+        return;
+    char table[16];
+    std::snprintf(table, sizeof table, "%04x%04x", value[0] | value[1] << 8, value[2] | value[3] << 8);
+    const std::string base = std::string("\\StringFileInfo\\") + table + "\\";
+    std::string version;
+    if (sys::QueryVersionString(block.data(), block.size(), base + "FileVersion", version) && !version.empty() &&
+        outVersion)
+        CopyOut(outVersion, std::string(record->name ? record->name : "") + " " + version);
+    std::string copyright;
+    if (outCopyright && sys::QueryVersionString(block.data(), block.size(), base + "LegalCopyright", copyright))
+        CopyOut(outCopyright, copyright);
+}
+
+void ShowModuleAbout(ModuleRecord* module) {
+    if (!module) return;
+    const bool bothHeld = (sys::GetKeyState(sys::kKeyShift) & 0x8000) && (sys::GetKeyState(sys::kKeyControl) & 0x8000);
+    if (!IsStartupManagerStep() && module->status != kStatusMissingModule && !bothHeld) {
+        const std::int16_t slot = SlotOf(module);
+        if (slot >= 0) {
+            ModuleOwnAboutRecord record{};
+            DispatchModuleCallback(slot, kCallbackShowOwnAbout, &record);
+            if (record.taken & 0xFF) return;
+        }
+    }
+    RunModuleAboutDialog(module);
+}
+
+namespace {
+
+std::string ListText(std::int16_t list, std::int16_t n) { return GetIndexedString(list, n); }
+
+std::string InfoString(const ModuleRecord* module, std::int16_t n) {
+    char text[kTextSize];
+    GetModuleInfoString(module, n, text);
+    return text;
+}
+
+// A text of the module's information resource (record offset), for a module
+// that identified itself with that resource.
+std::string InfoResourceText(const ModuleRecord* module, int offset) {
+    const std::int16_t slot = SlotOf(module);
+    if (slot < 0 || !(module->flags & kModuleIdentityFromResource)) return {};
+    std::uint8_t info[kModuleInfoRecordSize] = {};
+    if (GetModuleInfo(slot, info) != 0) return {};
+    return std::string(reinterpret_cast<const char*>(info + offset), strnlen(reinterpret_cast<const char*>(info + offset), 63));
+}
+
+// Record offsets of the information resource's texts the About rows fall
+// back on.
+constexpr int kInfoCopyright = 92;
+constexpr int kInfoCompany = 156;
+constexpr int kInfoSupport = 28;
+
+}  // namespace
+
+std::vector<ModuleAboutRow> MakeModuleAboutRows(ModuleRecord* module, bool shiftHeld) {
+    std::vector<ModuleAboutRow> rows;
+    if (!module) return rows;
+    const bool missing = module->status == kStatusMissingModule;
+    const bool loaded = module->instance != nullptr;
+    const std::int16_t slot = SlotOf(module);
+    char copyright[kTextSize] = {};
+    if (!missing && slot >= 0) {
+        ModuleDescriptionRecord record{{0, 0}, copyright};
+        DispatchModuleCallback(slot, kCallbackModuleDescription, &record);
+        copyright[kTextSize - 1] = 0;
+    }
+    auto label = [](std::int16_t n) { return ListText(kModuleAboutLabelList, n); };
+    auto add = [&](std::int16_t n, const std::string& value) { rows.push_back({label(n), true, value, false}); };
+    auto addIfAny = [&](std::int16_t n, const std::string& value) {
+        if (!value.empty()) add(n, value);
+    };
+
+    const std::string name = module->name && *module->name ? module->name : ListText(kModuleManagerTextList, 7);
+    add(1, name);
+    if (module->status != kStatusOutsideModulesFolder)
+        add(2, ListText(kModuleManagerTextList, (module->flags & kModuleEnabledNextStart) ? 3 : 4));
+    if (!missing) add(11, slot >= 0 ? GetModulePath(slot) : std::string());
+    if (module->kind >= 4) add(15, ListText(kModuleManagerTextList, 3));
+    else if (module->kind == 3) add(15, ListText(kModuleManagerTextList, 4));
+    if (loaded && slot >= 0) {
+        char version[kTextSize], legal[kTextSize];
+        GetModuleVersionText(slot, version, legal);
+        addIfAny(10, version);
+        std::string text = copyright;
+        if (text.empty()) text = InfoResourceText(module, kInfoCopyright);
+        if (text.empty()) text = legal;
+        addIfAny(9, text);
+    }
+    std::string company = InfoString(module, 2);
+    if (company.empty()) company = InfoResourceText(module, kInfoCompany);
+    addIfAny(19, company);
+    std::string support = InfoString(module, 3);
+    if (support.empty()) support = InfoResourceText(module, kInfoSupport);
+    addIfAny(20, support);
+
+    char status[kTextSize], extra[kTextSize] = {};
+    std::uint16_t kind = 0;
+    GetModuleStatusText(status, module, shiftHeld, &kind, extra);
+    std::int16_t word = GetModuleStatusIndex(module);
+    if (word == kStatusWordNotFound) word = kStatusWordError;
+    const bool icon = (module->status > 1 && InEnabledFolder(module)) || missing;
+    const std::string prefix = ListText(kModuleStatusWordList, word) + ". " + (icon ? " " : "");
+    rows.push_back({label(12), true, prefix + status, icon, prefix.size()});
+    addIfAny(21, kind == kStatusExtraUpdates && extra[0] ? std::string(extra) : InfoString(module, 4));
+    addIfAny(18, InfoString(module, 1));
+    if (!missing) {
+        for (std::int16_t n = 10; n <= 18; n += 2) {
+            const std::string customLabel = InfoString(module, n), value = InfoString(module, n + 1);
+            if (!customLabel.empty() || !value.empty()) rows.push_back({customLabel, !customLabel.empty(), value, false});
+        }
+        if (!IsStartupManagerStep() && slot >= 0) {
+            CallbackHeader done{};
+            DispatchModuleCallback(slot, kCallbackAboutRowsDone, &done);
+        }
+    }
+    return rows;
+}
+
+namespace {
+
+// What the open About dialog works on.
+struct AboutState {
+    ModuleRecord* module = nullptr;
+    std::int16_t savedFile = 0;
+    std::int16_t openedFile = 0;  // a resource file opened for the dialog alone
+    sys::IconHandle icon = 0;     // the status row's warning icon
+};
+constexpr std::int32_t kIconSize = 16;
+AboutState gAbout;
+
+sys::Rect ItemRect(sys::WindowHandle dialog, std::uint32_t id) {
+    const sys::WindowHandle item = sys::GetDialogItem(dialog, id);
+    sys::Rect r = sys::GetWindowRect(item);
+    const sys::Point topLeft = sys::ScreenToClient(dialog, {static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(r.top)});
+    const std::int32_t width = r.right - r.left, height = r.bottom - r.top;
+    return {topLeft.x, topLeft.y, topLeft.x + width, topLeft.y + height};
+}
+
+sys::DrawSize Measure(sys::WindowHandle dialog, const std::string& text) {
+    sys::DrawSize size{};
+    const auto dc = static_cast<sys::DeviceContext>(sys::GetWindowDeviceContext(dialog));
+    if (dc == 0) return size;
+    const auto font = static_cast<sys::DrawObject>(sys::SendWindowMessage(dialog, sys::kMessageGetFont, 0, 0));
+    const sys::DrawObject previous = font ? sys::SelectDrawingObject(dc, font) : 0;
+    sys::GetTextExtentOf(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    if (previous) sys::SelectDrawingObject(dc, previous);
+    sys::ReleaseWindowDeviceContext(dialog, dc);
+    return size;
+}
+
+sys::WindowHandle AddStatic(sys::WindowHandle dialog, std::uint32_t id, const std::string& text, const sys::Rect& r) {
+    const sys::WindowHandle item = sys::CreateWindowWithClass(
+        0, sys::kStaticClass, text, sys::kStyleChild | sys::kStyleVisible | sys::kStaticLeft | sys::kStaticNoPrefix,
+        r.left, r.top, r.right - r.left, r.bottom - r.top, dialog, id, 0, nullptr);
+    const auto font = sys::SendWindowMessage(dialog, sys::kMessageGetFont, 0, 0);
+    if (item && font) sys::SendWindowMessage(item, sys::kMessageSetFont, static_cast<sys::WParam>(font), 0);
+    return item;
+}
+
+// The rows as label and value statics below item 4's top, the Close button
+// under them, and the window sized round them with its centre kept.
+void LayOutAbout(sys::WindowHandle dialog, const std::vector<ModuleAboutRow>& rows) {
+    const sys::Rect labels = ItemRect(dialog, 4), values = ItemRect(dialog, 5);
+    sys::ShowWindow(sys::GetDialogItem(dialog, 4), sys::kShowHide);
+    sys::ShowWindow(sys::GetDialogItem(dialog, 5), sys::kShowHide);
+    const std::int32_t margin = labels.top;
+    std::int32_t top = labels.top;
+    std::int32_t right = values.right;
+    std::uint32_t id = 6;
+    const std::string colon = GetIndexedString(kModuleManagerTextList, 5);
+    for (const ModuleAboutRow& row : rows) {
+        const std::string label = row.label + (row.colon && !row.label.empty() ? colon : "");
+        const sys::DrawSize labelSize = Measure(dialog, label), valueSize = Measure(dialog, row.value);
+        const std::int32_t labelHeight = std::max(labelSize.cy, labels.bottom - labels.top);
+        const std::int32_t valueHeight = std::max(valueSize.cy, values.bottom - values.top);
+        const std::int32_t height = std::max(labelHeight, valueHeight);
+        const std::int32_t valueRight = values.left + std::max(valueSize.cx + 2, values.right - values.left);
+        AddStatic(dialog, id++, label,
+                  {labels.left, top + (height - labelHeight) / 2, labels.right, top + (height - labelHeight) / 2 + labelHeight});
+        const std::int32_t valueTop = top + (height - valueHeight) / 2;
+        if (row.warningIcon && row.iconAt <= row.value.size()) {
+            // The status word, the warning icon, then the message.
+            const std::string word = row.value.substr(0, row.iconAt), text = row.value.substr(row.iconAt);
+            const std::int32_t wordRight = values.left + Measure(dialog, word).cx + 1;
+            AddStatic(dialog, id++, word, {values.left, valueTop, wordRight, valueTop + valueHeight});
+            const std::int32_t iconTop = top + (height - kIconSize) / 2;
+            const sys::WindowHandle icon = sys::CreateWindowWithClass(
+                0, sys::kStaticClass, "", sys::kStyleChild | sys::kStyleVisible | sys::kStaticIcon, wordRight, iconTop,
+                kIconSize, kIconSize, dialog, id++, 0, nullptr);
+            const Handle image = LoadResourceByType(MakeFourCharCode("cicn"), kModuleWarningIcon);
+            if (icon && image != kNoHandle) {
+                gAbout.icon = sys::NewIconFromResource(DerefHandleAs<const std::uint8_t>(image),
+                                                       static_cast<std::size_t>(GetHandleSize(image)));
+                if (gAbout.icon) sys::SendWindowMessage(icon, sys::kStaticSetIcon, static_cast<sys::WParam>(gAbout.icon), 0);
+            }
+            const std::int32_t textLeft = wordRight + kIconSize + 2;
+            const std::int32_t textRight = textLeft + Measure(dialog, text).cx + 2;
+            AddStatic(dialog, id++, text, {textLeft, valueTop, textRight, valueTop + valueHeight});
+            right = std::max(right, textRight);
+            top += std::max(height, kIconSize) + 2;
+            continue;
+        }
+        AddStatic(dialog, id++, row.value, {values.left, valueTop, valueRight, valueTop + valueHeight});
+        right = std::max(right, valueRight);
+        top += height + 2;
+    }
+    top += 6;
+    const sys::WindowHandle close = sys::GetDialogItem(dialog, 1);
+    const sys::Rect button = ItemRect(dialog, 1);
+    const std::int32_t buttonWidth = button.right - button.left, buttonHeight = button.bottom - button.top;
+    sys::MoveWindow(close, labels.left + (right - labels.left - buttonWidth) / 2, top, buttonWidth, buttonHeight, true);
+    const sys::Rect outer = sys::GetWindowRect(dialog), inner = sys::GetClientRect(dialog);
+    const std::int32_t width = right + labels.left + (outer.right - outer.left) - inner.right;
+    const std::int32_t height = top + buttonHeight + margin + (outer.bottom - outer.top) - inner.bottom;
+    const std::int32_t centreX = (outer.left + outer.right) / 2, centreY = (outer.top + outer.bottom) / 2;
+    sys::MoveWindow(dialog, centreX - width / 2, centreY - height / 2, width, height, true);
+}
+
+std::intptr_t ModuleAboutDialog(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam) {
+    switch (message) {
+        case sys::kMessageInitDialog: {
+            ModuleRecord* module = gAbout.module;
+            sys::ShowWindow(sys::GetDialogItem(dialog, 2), sys::kShowHide);
+            if (module->instance && module->resourceFile != kNoResourceFile)
+                SetCurrentResourceFile(static_cast<std::int16_t>(module->resourceFile));
+            else if (gAbout.openedFile > 0)
+                SetCurrentResourceFile(gAbout.openedFile);
+            const bool shift = (sys::GetKeyState(sys::kKeyShift) & 0x8000) != 0;
+            const std::vector<ModuleAboutRow> rows = MakeModuleAboutRows(module, shift);
+            if (!rows.empty())
+                sys::SetWindowText(dialog, Replace(GetIndexedString(kModuleManagerTextList, 6), rows.front().value));
+            LayOutAbout(dialog, rows);
+            return 1;
+        }
+        case sys::kMessageCommand: {
+            const std::uint32_t id = static_cast<std::uint32_t>(wParam & 0xFFFF);
+            if (id == 1 || id == 2) sys::EndDialog(dialog, id);
+            return 1;
+        }
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+void RunModuleAboutDialog(ModuleRecord* module) {
+    if (!module || gAbout.module) return;
+    gAbout = {module, GetCurrentResourceFile(), 0};
+    const std::int16_t slot = SlotOf(module);
+    if (module->status != kStatusMissingModule && module->resourceFile == kNoResourceFile && slot >= 0) {
+        std::int16_t reference = 0;
+        if (OpenResourceFileWithRef(0, 0, GetModulePath(slot).c_str(), kPermissionRead, &reference) == kResourceOk)
+            gAbout.openedFile = reference;
+        SetCurrentResourceFile(gAbout.savedFile);
+    }
+    const std::int16_t language = GetInterfaceLanguageResourceFile();
+    RunModalDialog(language > 0 ? language : 0, 0, ModuleAboutDialog, kModuleAboutTemplate, 0);
+    if (gAbout.icon) sys::DestroyIcon(gAbout.icon);
+    if (gAbout.openedFile > 0) CloseResourceFile(gAbout.openedFile);
+    SetCurrentResourceFile(gAbout.savedFile);
+    gAbout = {};
+}
