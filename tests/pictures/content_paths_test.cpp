@@ -588,3 +588,76 @@ TEST_F(ContentPathsTest, AQuickAlphaTraceOfTheClippingIsNotFinal) {
 }
 
 }  // namespace
+
+namespace {
+
+// Non-White Areas of a grey picture on white: a black square 20,10 - 59,49,
+// a light grey square (level 191) 65,5 - 74,14 and a black 3 x 3 speck at
+// 5,50, all in points of an 80 x 60 picture at 72 ppi. The runaround is
+// rebuilt from the picture with each case's settings.
+TEST_F(ContentPathsTest, NonWhiteAreasTraceThePicturesDarkPixels) {
+    ASSERT_TRUE(referee::Run("convert -size 80x60 xc:white -fill black -draw 'rectangle 20,10 59,49' "
+                             "-draw 'rectangle 5,50 7,52' -fill 'gray(191)' -draw 'rectangle 65,5 74,14' "
+                             "-density 72 -units PixelsPerInch -type Grayscale -compress None shapes.tif"));
+    ASSERT_EQ(Place("shapes.tif"), 0);
+    struct Case {
+        const char* name;
+        Fixed threshold, noise, smoothness, outset;
+        std::uint8_t invert;
+        std::int16_t subPaths;
+        std::vector<double> bounds;  // top, left, bottom, right
+        double within;
+    };
+    const Case cases[] = {
+        {"dark pixels", kFixedOne / 2, 0, 0, 0, 0, 2, {10, 5, 53, 60}, 0.01},
+        {"a low threshold takes the grey", kFixedOne / 10, 0, 0, 0, 0, 3, {5, 5, 53, 75}, 0.01},
+        {"noise drops the speck", kFixedOne / 2, IntToFixed(4), 0, 0, 0, 1, {10, 20, 50, 60}, 0.01},
+        {"noise 3 drops it too", kFixedOne / 2, IntToFixed(3), 0, 0, 0, 1, {10, 20, 50, 60}, 0.01},
+        {"noise 2 keeps it", kFixedOne / 2, IntToFixed(2), 0, 0, 0, 2, {10, 5, 53, 60}, 0.01},
+        {"smoothed", kFixedOne / 2, IntToFixed(4), IntToFixed(2), 0, 0, 1, {10, 20, 50, 60}, 1.0},
+        {"outset", kFixedOne / 2, IntToFixed(4), 0, IntToFixed(5), 0, 1, {5, 15, 55, 65}, 0.1},
+        {"inverted", kFixedOne / 2, IntToFixed(4), 0, 0, 1, 2, {0, 0, 60, 80}, 0.01},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OutlineSettings s = GetRunaroundSettings(box);
+        s.type = kOutlineNonWhiteAreas, s.innerEdges = 1, s.invert = c.invert, s.threshold = c.threshold;
+        s.noise = c.noise, s.smoothness = c.smoothness, s.outset = c.outset, s.flags = 0;
+        SetRunaroundSettings(box, s);
+        DisposeHandleAndClear(&box->runaroundPath);
+        ASSERT_NE(RebuildRunaroundFromPicture(box), kNoHandle);
+        ASSERT_EQ(box->runaroundType, kOutlineNonWhiteAreas);
+        ASSERT_NE(box->runaroundPath, kNoHandle);
+        EXPECT_EQ(PathData(box->runaroundPath)->subPathCount, c.subPaths);
+        ExpectNear(Bounds(box->runaroundPath), c.bounds, c.within);
+    }
+}
+
+// A picture too large to scan at full resolution for a runaround has its
+// non-white areas traced from its screen preview; its clipping from the
+// full-resolution rows. Both give the square in the frame's points.
+TEST_F(ContentPathsTest, ALargePicturesRunaroundIsTracedFromItsPreview) {
+    ASSERT_TRUE(referee::Run("convert -size 1200x600 xc:white -fill black -draw 'rectangle 300,150 899,449' "
+                             "-density 144 -units PixelsPerInch -type Grayscale -compress None large.tif"));
+    ASSERT_EQ(Place("large.tif"), 0);
+    const FixedRect frame = GetPictureLocalRect(box);
+    const double unit = Points(frame.right) / 1200.0;
+    for (const bool clipping : {false, true}) {
+        SCOPED_TRACE(clipping ? "clipping" : "runaround");
+        OutlineSettings s = clipping ? GetClippingSettings(box) : GetRunaroundSettings(box);
+        s.type = kOutlineNonWhiteAreas, s.innerEdges = 1, s.invert = 0, s.threshold = kFixedOne / 2;
+        s.noise = 0, s.smoothness = 0, s.outset = 0, s.path = kNoHandle;
+        if (clipping) SetClippingSettings(box, s);
+        else SetRunaroundSettings(box, s);
+        ComputeOutlinePath(box, std::uint16_t((clipping ? kTraceClipping : 0) | kTraceScanSources | kTraceNoPath));
+        Handle path = ComputeOutlinePath(box, clipping ? kTraceClipping : 0);
+        const ContentPathState state = GetContentPathState();
+        EXPECT_EQ((state.flags & kContentReducedMask) != 0, !clipping) << "the preview is the reduced mask";
+        ASSERT_NE(path, kNoHandle);
+        ExpectNear(Bounds(path), {150 * unit, 300 * unit, 450 * unit, 900 * unit}, clipping ? unit : 2 * unit);
+        FreeHandle(path);
+        ReleaseContentPathSources(true);
+    }
+}
+
+}  // namespace
