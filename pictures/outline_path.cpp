@@ -191,10 +191,10 @@ bool AlphaChannelsReadable() {
 // Makes a traced or embedded path a polygon path: its curves flattened
 // (sub-paths of fewer than 4 points removed); with simplify thinned within
 // the tolerance (1.0 when 0) up to three times while more than 500 points
-// remain; with flatten thinned once within the tolerance into a new path
-// that keeps only sub-paths of 6 points or more (on failure the path stays
-// as it was and the error is answered). A path left without sub-paths is
-// disposed of.
+// remain; with flatten flattened into a new path with the tolerance as its
+// flatness that keeps only sub-paths of 6 points or more (on failure the
+// path stays as it was and the error is answered). A path left without
+// sub-paths is disposed of.
 std::int16_t PrepareContentPath(Handle* path, Fixed tolerance, bool simplify, bool flatten) {
     FlattenPathInPlace(*path);
     for (std::int16_t i = std::int16_t(PathData(*path)->subPathCount - 1); i >= 0; --i)
@@ -204,16 +204,15 @@ std::int16_t PrepareContentPath(Handle* path, Fixed tolerance, bool simplify, bo
         }
     std::int16_t error = 0;
     if (flatten) {
-        Handle copy = *path;
-        PathReplaceWithCopy(&copy);
-        if (!copy || copy == *path) {
-            error = -108;
+        Handle flat = NewEmptyPath();
+        error = flat ? FlattenPathCurves(*path, flat, tolerance) : std::int16_t(-108);
+        if (error != 0) {
+            if (flat) FreeHandle(flat);
         } else {
-            SimplifyPolygonPath(copy, tolerance > 0 ? tolerance : kFixedOne);
-            for (std::int16_t i = std::int16_t(PathData(copy)->subPathCount - 1); i >= 0; --i)
-                if (PathSubPath(copy, i)->pointCount < 6) PathRemoveSubPath(copy, i);
+            for (std::int16_t i = std::int16_t(PathData(flat)->subPathCount - 1); i >= 0; --i)
+                if (PathSubPath(flat, i)->pointCount < 6) PathRemoveSubPath(flat, i);
             FreeHandle(*path);
-            *path = copy;
+            *path = flat;
         }
     }
     if (PathData(*path)->subPathCount == 0) DisposeHandleAndClear(path);
