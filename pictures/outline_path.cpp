@@ -14,6 +14,7 @@
 #include "model/document.h"
 #include "model/item_caches.h"
 #include "model/item_outline.h"
+#include "model/item_services.h"
 #include "model/item_shapes.h"
 #include "model/memory_purge.h"
 #include "model/mouse_hits.h"
@@ -274,22 +275,42 @@ void MakeSetBitsDark(Handle mask) {
 
 }  // namespace
 
+namespace {
+
+// The purpose a preview mask is rendered with, by the picture's colour
+// class: line art as it is, grey and indexed colour through the grey
+// window about white, the others through the selection mask about white.
+std::int16_t PreviewMaskPurpose(PictureBoxRecord* box) {
+    switch (GetPictureColorClass(box)) {
+        case 1: return kRenderAsShown;
+        case 2:
+        case 3: return kRenderGreyWindow;
+        default: return kRenderSelectionMask;
+    }
+}
+
+}  // namespace
+
+std::int16_t PreviewMaskOfBox(PictureBoxRecord* box, Handle* mask) {
+    *mask = kNoHandle;
+    if (const std::int16_t error = LoadPictureData(box, 0); error != 0) return error;
+    if (box->content == kNoHandle) return -108;
+    Handle rendered = BuildPreviewAtScale(box, kPreviewMaskFormat, kFixedOne, 72, PreviewMaskPurpose(box),
+                                          kRequestPathMask, 0, 0, 2);
+    if (!rendered) return PendingErrorOr(-108);
+    InvertMaskBuffer(rendered);
+    MakeSetBitsDark(rendered);
+    *mask = rendered;
+    return 0;
+}
+
 std::int16_t RenderPreviewMask(PictureBoxRecord* box, Fixed threshold, bool clipping, Handle* mask) {
     *mask = kNoHandle;
     const int block = clipping ? 1 : 0;
     gWork.scanScale[block] = kFixedOne;
     if (const std::int16_t error = LoadPictureData(box, 0); error != 0) return error;
     if (box->content == kNoHandle) return -108;
-    // The purpose by the picture's colour class: line art as it is, grey
-    // and indexed colour through the grey window about white, the others
-    // through the selection mask about white.
-    std::int16_t purpose = kRenderSelectionMask;
-    switch (GetPictureColorClass(box)) {
-        case 1: purpose = kRenderAsShown; break;
-        case 2:
-        case 3: purpose = kRenderGreyWindow; break;
-        default: break;
-    }
+    const std::int16_t purpose = PreviewMaskPurpose(box);
     // A picture of more pixels than its frame has points is rendered at
     // its resolution factor's inverse, and traced back up by the factor.
     Fixed scale = kFixedOne;
@@ -729,23 +750,28 @@ bool OlderClippingToTrace(const PictureBoxRecord* box) {
 namespace {
 
 // The clipping of an older document traced from the picture's preview:
-// rendered at 72 dots per inch, smoothed by the 3 x 3 rule, traced with
-// smoothed corners and mapped back into picture coordinates.
+// the box and its picture rendered upright and unflipped at 72 dots per
+// inch (PreviewMaskOfBox), smoothed by the 3 x 3 rule, traced with
+// smoothed corners, moved to the picture's origin on the page and mapped
+// back into picture coordinates, all under the upright transform the
+// mask was rendered with.
 Handle TraceOlderClipping(PictureBoxRecord* box, const OutlineSettings& s) {
-    const PictureMaskRenderer render = GetPictureMaskRenderer();
-    if (!render) return kNoHandle;
-    Handle mask = render(box, ShapeRegion{}, 0);
-    if (!mask) return kNoHandle;
+    const Fixed keptAngle = box->angle, keptSkew = box->skew;
+    const Fixed keptPictureAngle = GetPictureField(box, picture_fields::kAngle);
+    const Fixed keptPictureSkew = GetPictureField(box, picture_fields::kSkew);
+    const std::uint16_t keptFlips = box->itemFlags & (kItemFlipHorizontal | kItemFlipVertical);
+    box->angle = 0, box->skew = 0;
+    SetPictureField(box, picture_fields::kAngle, 0);
+    SetPictureField(box, picture_fields::kSkew, 0);
+    box->itemFlags &= std::uint16_t(~(kItemFlipHorizontal | kItemFlipVertical));
+    InvalidateItemCaches(box, kChangeAll);
     Handle path = kNoHandle;
-    if (PixelMapRecord* map = LockOffscreenBuffer(mask); map && map->bitmapDescription) {
-        // Set bits are to be the dark pixels.
-        const auto* quads = reinterpret_cast<const sys::RgbQuad*>(map->bitmapDescription + 1);
-        const bool setIsLight = int(quads[1].red) + quads[1].green + quads[1].blue > int(quads[0].red) + quads[0].green + quads[0].blue;
-        const ShortRect bounds = map->bounds;
-        UnlockOffscreenBuffer(mask);
-        if (setIsLight) InvertMaskBuffer(mask);
+    {
+        ScopedItemViewScale atFullScale(kFixedOne);
+        Handle mask = kNoHandle;
         MaskRows rows;
-        if (MaskRowsOfBuffer(mask, &rows)) {
+        if (PreviewMaskOfBox(box, &mask) == 0 && mask && MaskRowsOfBuffer(mask, &rows)) {
+            // The mask's pixels from {0, 0}.
             FilterMaskRows(const_cast<std::uint8_t*>(rows.first), rows.stride, rows.width, rows.height);
             TraceSettings t;
             t.smoothness = s.smoothness, t.noise = s.noise;
@@ -754,18 +780,25 @@ Handle TraceOlderClipping(PictureBoxRecord* box, const OutlineSettings& s) {
             path = TraceContentPath(rows, &t, &error);
             UnlockOffscreenBuffer(mask);
             if (path) {
-                // From the mask's pixels to the page, then into the picture.
-                PathTranslate(path, IntToFixed(bounds.left), IntToFixed(bounds.top));
+                const TransformRecord* transform = GetPictureTransform(box);
+                const FixedPoint origin = transform ? TransformPoint(0, 0, transform) : FixedPoint{0, 0};
+                PathTranslate(path, origin.h, origin.v);
                 if (const TransformRecord* inverse = GetPictureInverseTransform(box)) TransformPath(path, inverse);
+                InvalidatePathCache(path, -1);
+                NormalizePath(&path, kNormalizeEvenOdd, false, true);
+                ClassifyPath(path);
                 UpdatePathBounds(path);
                 PruneSubPaths(&path, s.noise, false);
-                if (PathData(path)->subPathCount == 0) DisposeHandleAndClear(&path);
+                if (path && PathData(path)->subPathCount == 0) DisposeHandleAndClear(&path);
             }
         }
-    } else if (map) {
-        UnlockOffscreenBuffer(mask);
+        if (mask) DisposeOffscreenBuffer(mask);
     }
-    DisposeOffscreenBuffer(mask);
+    box->angle = keptAngle, box->skew = keptSkew;
+    SetPictureField(box, picture_fields::kAngle, keptPictureAngle);
+    SetPictureField(box, picture_fields::kSkew, keptPictureSkew);
+    box->itemFlags |= keptFlips;
+    InvalidateItemCaches(box, kChangeAll);
     return path;
 }
 

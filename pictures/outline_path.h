@@ -48,6 +48,10 @@ void ReleaseContentPathSources(bool all);
 std::int16_t RenderPreviewMask(PictureBoxRecord* box, Fixed threshold, bool clipping, Handle* mask);
 std::int16_t BuildScanMask(PictureBoxRecord* box, const OutlineSettings& s, bool clipping, std::int16_t channel,
                            Handle* mask);
+// The box's picture rendered through its picture transform at 72 dots per
+// inch as a one-bit mask of its non-white pixels (the mask's pixels from
+// {0, 0}). 0 or the error.
+std::int16_t PreviewMaskOfBox(PictureBoxRecord* box, Handle* mask);
 
 // The picture's frame rectangle grown by the settings' four outsets.
 Handle MakeOutsetPictureBoundsPath(ItemRecord* box, const OutlineSettings& settings);

@@ -19,6 +19,8 @@
 #include "model/document.h"
 #include "geometry/paths/path_record.h"
 #include "model/outline_settings.h"
+#include "model/picture_fields.h"
+#include "model/item_caches.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_trace_mask.h"
@@ -661,3 +663,52 @@ TEST_F(ContentPathsTest, ALargePicturesRunaroundIsTracedFromItsPreview) {
 }
 
 }  // namespace
+
+namespace {
+
+// An older document's clipping traced from a turned, skewed or flipped
+// picture is traced upright: exactly the dark square in picture points,
+// however the box and its picture are turned, which stay turned.
+TEST_F(ContentPathsTest, AnOlderDocumentsTurnedPictureIsTracedUpright) {
+    ASSERT_TRUE(referee::Run("convert -size 80x60 xc:white -fill black -draw 'rectangle 20,10 59,49' -density 72 "
+                             "-units PixelsPerInch -type Grayscale -compress None dark.tif"));
+    ASSERT_EQ(Place("dark.tif"), 0);
+    const std::uint16_t version = CurrentDocument->settings.documentVersion;
+    CurrentDocument->settings.documentVersion = 9;
+    struct Case {
+        const char* name;
+        Fixed boxAngle, pictureAngle, pictureSkew;
+        std::uint16_t flips;
+    };
+    const Case cases[] = {
+        {"upright", 0, 0, 0, 0},
+        {"box turned", IntToFixed(30), 0, 0, 0},
+        {"picture turned and skewed", 0, IntToFixed(45), IntToFixed(10), 0},
+        {"flipped", 0, 0, 0, kItemFlipHorizontal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box->angle = c.boxAngle;
+        SetPictureField(box, picture_fields::kAngle, c.pictureAngle);
+        SetPictureField(box, picture_fields::kSkew, c.pictureSkew);
+        box->itemFlags = std::uint16_t((box->itemFlags & ~kItemFlipHorizontal) | c.flips);
+        InvalidateItemCaches(box, kChangeAll);
+        box->flags |= kItemNoBackground;
+        box->clippingType = kOutlineNonWhiteAreas;
+        box->clipOptions = kOutlineTracedFromPicture;
+        DisposeHandleAndClear(&box->clippingPath);
+        RebuildPicturePaths(box);
+        EXPECT_EQ(box->clippingType, kOutlineNonWhiteAreas);
+        ASSERT_NE(box->clippingPath, kNoHandle);
+        EXPECT_EQ(PathData(box->clippingPath)->subPathCount, 1);
+        ExpectNear(Bounds(box->clippingPath), {10, 20, 50, 60}, 0.01);
+        EXPECT_EQ(box->angle, c.boxAngle);
+        EXPECT_EQ(GetPictureField(box, picture_fields::kAngle), c.pictureAngle);
+        EXPECT_EQ(GetPictureField(box, picture_fields::kSkew), c.pictureSkew);
+        EXPECT_EQ(box->itemFlags & kItemFlipHorizontal, c.flips);
+    }
+    CurrentDocument->settings.documentVersion = version;
+}
+
+}  // namespace
+
