@@ -13,6 +13,7 @@
 #include "geometry/stroke/path_offset.h"
 #include "model/document.h"
 #include "model/item_caches.h"
+#include "model/item_invalidation.h"
 #include "model/item_outline.h"
 #include "model/item_services.h"
 #include "model/item_shapes.h"
@@ -683,6 +684,14 @@ Handle FinishRebuiltPath(PictureBoxRecord* box, OutlineSettings* s, Handle path)
 }
 
 bool HasRunaroundPath(const PictureBoxRecord* box) { return box->runaroundPath != kNoHandle || box->runaroundReference != 0; }
+
+// While the document shows runaround paths for editing (or clipping paths,
+// for the clipping), a box whose path was made again is redrawn with it.
+constexpr std::uint16_t kEditingRunaroundPaths = 0x0040;
+constexpr std::uint16_t kEditingClippingPaths = 0x0080;
+void RedrawWhenPathsShown(PictureBoxRecord* box, std::uint16_t editingBit) {
+    if (CurrentDocument && (CurrentDocument->settings.editFlags & editingBit)) InvalidateItem(box, 0, false);
+}
 bool HasClippingPath(const PictureBoxRecord* box) { return box->clippingPath != kNoHandle || box->clippingReference != 0; }
 
 }  // namespace
@@ -690,7 +699,10 @@ bool HasClippingPath(const PictureBoxRecord* box) { return box->clippingPath != 
 Handle RebuildRunaroundFromPicture(PictureBoxRecord* box) {
     if (!box || box->kind != kItemPictureBox) return kNoHandle;
     OutlineSettings s = GetRunaroundSettings(box);
-    if (s.type > kOutlineItem && HasRunaroundPath(box)) return GetRunaroundPath(box);
+    if (s.type > kOutlineItem && HasRunaroundPath(box)) {
+        RedrawWhenPathsShown(box, kEditingRunaroundPaths);
+        return GetRunaroundPath(box);
+    }
     FreeRunaroundCache(box);
     if (s.type <= kOutlineItem) return kNoHandle;
     DisposeHandleAndClear(&box->runaroundPath);
@@ -737,6 +749,7 @@ Handle RebuildRunaroundFromPicture(PictureBoxRecord* box) {
     ReleaseContentPathSources(true);
     InvalidatePictureRunarounds(box);
     MarkDocumentChangedNoPrompt();
+    if (HasRunaroundPath(box)) RedrawWhenPathsShown(box, kEditingRunaroundPaths);
     return path;
 }
 
@@ -855,6 +868,7 @@ Handle RebuildClippingFromPicture(PictureBoxRecord* box) {
     ReleaseContentPathSources(true);
     FreePictureRenderCache(box);
     MarkDocumentChangedNoPrompt();
+    if (HasClippingPath(box)) RedrawWhenPathsShown(box, kEditingClippingPaths);
     // A picture clipped to a path shows nothing of a plain background
     // behind it: the box gets none (a blend, or a coloured and shaded
     // background, stays).

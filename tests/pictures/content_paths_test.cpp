@@ -21,6 +21,7 @@
 #include "model/outline_settings.h"
 #include "model/picture_fields.h"
 #include "model/item_caches.h"
+#include "model/item_invalidation.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_trace_mask.h"
@@ -708,6 +709,55 @@ TEST_F(ContentPathsTest, AnOlderDocumentsTurnedPictureIsTracedUpright) {
         EXPECT_EQ(box->itemFlags & kItemFlipHorizontal, c.flips);
     }
     CurrentDocument->settings.documentVersion = version;
+}
+
+}  // namespace
+
+namespace {
+
+// A rebuilt path is redrawn while the document shows paths of its kind for
+// editing: runaround paths (a kept one too) for the runaround, clipping
+// paths for the clipping; otherwise the box is not redrawn for it.
+int gRedraws = 0;
+TEST_F(ContentPathsTest, RebuiltPathsAreRedrawnWhileShownForEditing) {
+    referee::WriteBytes("paths.tif", GreyTiffWithResources(TwoPathsNamingTheMiddle()));
+    ASSERT_EQ(Place("paths.tif"), 0);
+    ScreenInvalidationHooks hooks;
+    hooks.isSpreadInView = [](std::int16_t) { return true; };
+    hooks.invalidateArea = [](std::int16_t, const ShortRect&) { ++gRedraws; };
+    SetScreenInvalidationHooks(hooks);
+    const std::uint16_t kept = CurrentDocument->settings.editFlags;
+    struct Case {
+        const char* name;
+        std::uint16_t editFlags;
+        bool clipping, keepPath, redrawn;
+    };
+    const Case cases[] = {
+        {"runaround, not shown", 0, false, false, false},
+        {"runaround, runaround paths shown", 0x40, false, false, true},
+        {"runaround kept, runaround paths shown", 0x40, false, true, true},
+        {"runaround, clipping paths shown", 0x80, false, false, false},
+        {"clipping, not shown", 0, true, false, false},
+        {"clipping, clipping paths shown", 0x80, true, false, true},
+        {"clipping, runaround paths shown", 0x40, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentDocument->settings.editFlags = std::uint16_t((kept & ~0x00E0) | c.editFlags);
+        if (c.clipping) {
+            box->clippingType = kOutlineItem;
+            DisposeHandleAndClear(&box->clippingPath);
+        } else {
+            SetRunaround(kOutlineEmbeddedPath);
+            if (!c.keepPath) DisposeHandleAndClear(&box->runaroundPath);
+            else if (!box->runaroundPath) ASSERT_NE(RebuildRunaroundFromPicture(box), kNoHandle);
+        }
+        gRedraws = 0;
+        ASSERT_NE(c.clipping ? RebuildClippingFromPicture(box) : RebuildRunaroundFromPicture(box), kNoHandle);
+        EXPECT_EQ(gRedraws > 0, c.redrawn);
+    }
+    CurrentDocument->settings.editFlags = kept;
+    SetScreenInvalidationHooks({});
 }
 
 }  // namespace
