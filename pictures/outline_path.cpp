@@ -296,6 +296,8 @@ std::int16_t PreviewMaskOfBox(PictureBoxRecord* box, Handle* mask) {
     *mask = kNoHandle;
     if (const std::int16_t error = LoadPictureData(box, 0); error != 0) return error;
     if (box->content == kNoHandle) return -108;
+    // At 72 dots per inch, whatever the view's scale.
+    ScopedItemViewScale atFullScale(kFixedOne);
     Handle rendered = BuildPreviewAtScale(box, kPreviewMaskFormat, kFixedOne, 72, PreviewMaskPurpose(box),
                                           kRequestPathMask, 0, 0, 2);
     if (!rendered) return PendingErrorOr(-108);
@@ -320,8 +322,9 @@ std::int16_t RenderPreviewMask(PictureBoxRecord* box, Fixed threshold, bool clip
         scale = FixedDivide(kFixedOne, factor);
         gWork.scanScale[block] = factor;
     }
-    Handle rendered = RenderRasterPicture(box, kPreviewMaskFormat, 72, scale, scale, purpose, kRequestPathMask, 2, &kProgramWhite,
-                                          std::int32_t(threshold));
+    ScopedItemViewScale atFullScale(kFixedOne);
+    Handle rendered = RenderRasterPicture(box, kPreviewMaskFormat, 72, scale, scale, purpose, kRequestPathMask, 2,
+                                          &kProgramWhite, std::int32_t(threshold));
     if (!rendered) return PendingErrorOr(-108);
     InvertMaskBuffer(rendered);
     MakeSetBitsDark(rendered);
@@ -780,7 +783,6 @@ Handle TraceOlderClipping(PictureBoxRecord* box, const OutlineSettings& s) {
     InvalidateItemCaches(box, kChangeAll);
     Handle path = kNoHandle;
     {
-        ScopedItemViewScale atFullScale(kFixedOne);
         Handle mask = kNoHandle;
         MaskRows rows;
         if (PreviewMaskOfBox(box, &mask) == 0 && mask && MaskRowsOfBuffer(mask, &rows)) {
