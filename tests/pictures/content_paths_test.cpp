@@ -762,3 +762,44 @@ TEST_F(ContentPathsTest, RebuiltPathsAreRedrawnWhileShownForEditing) {
 
 }  // namespace
 
+namespace {
+
+// A long embedded clipping path with a smoothness is flattened, not thinned:
+// a ring of 600 corner knots keeps every knot; a three-knot triangle beside
+// it flattens to fewer than 6 points and is dropped.
+TEST_F(ContentPathsTest, ALongEmbeddedClippingIsFlattenedWithItsKnots) {
+    std::vector<std::pair<double, double>> ring;
+    for (int k = 0; k < 600; ++k) {
+        const double a = 2 * M_PI * k / 600;
+        ring.push_back({0.5 + 0.4 * std::sin(a), 0.5 + 0.4 * std::cos(a)});
+    }
+    std::vector<std::uint32_t> resources;
+    PathBlock(resources, 2000, "Ring and triangle", ring);
+    // The triangle is a second sub-path of the same resource: its records
+    // follow the ring's (the length word grows by them).
+    std::vector<std::uint32_t> triangle;
+    PathBlock(triangle, 2000, "Ring and triangle", {{0.02, 0.02}, {0.02, 0.06}, {0.06, 0.02}});
+    const std::size_t header = 4 + 2 + 18 + 4;  // signature, id, the padded name, length
+    resources.insert(resources.end(), triangle.begin() + std::ptrdiff_t(header), triangle.end());
+    const std::uint32_t length = std::uint32_t(resources.size() - header);
+    for (int k = 0; k < 4; ++k) resources[header - 4 + std::size_t(k)] = (length >> (24 - 8 * k)) & 0xFF;
+    // (An EPS: the resources are longer than a small TIFF's tag room.)
+    referee::WriteBytes("ring.eps", Eps(resources, {}));
+    ASSERT_EQ(Place("ring.eps"), 0);
+    OutlineSettings clip = GetClippingSettings(box);
+    clip.type = kOutlineEmbeddedPath, clip.sourceIndex = 0, clip.innerEdges = 1, clip.invert = 0;
+    clip.noise = 0, clip.outset = 0, clip.smoothness = IntToFixed(2), clip.path = kNoHandle;
+    SetClippingSettings(box, clip);
+    ComputeOutlinePath(box, kTraceClipping | kTraceScanSources | kTraceNoPath);
+    ASSERT_EQ(GetContentPathState().embeddedPathCount, 1);
+    Handle path = ComputeOutlinePath(box, kTraceClipping);
+    ASSERT_NE(path, kNoHandle);
+    ASSERT_EQ(PathData(path)->subPathCount, 1) << "the triangle dropped";
+    EXPECT_FALSE(IsBezierSubPath(PathSubPath(path, 0)));
+    EXPECT_GE(PathSubPath(path, 0)->pointCount, 600) << "every knot kept";
+    ExpectNear(Bounds(path), {5, 10, 45, 90}, 0.05);
+    FreeHandle(path);
+}
+
+}  // namespace
+
