@@ -179,7 +179,7 @@ PreviewImage ScanMaskImage(bool clipping) {
     PreviewImage out;
     out.image = GetScanMask(clipping);
     if (!out.image) return out;
-    out.where = DerefHandleAs<OffscreenBuffer>(out.image)->map.bounds;
+    out.where = GetScanMaskPlace(clipping);
     out.placed = out.scanMask = true;
     return out;
 }

@@ -513,6 +513,8 @@ void InvertMaskBuffer(Handle buffer) {
         for (std::size_t i = 0; i < bytes; ++i) map->baseAddress[i] = std::uint8_t(~map->baseAddress[i]);
         auto* quads = reinterpret_cast<sys::RgbQuad*>(const_cast<sys::BitmapInfoHeader*>(d) + 1);
         std::swap(quads[0], quads[1]);
+        // The section shows its pixels through its own colours.
+        if (map->systemBitmap) sys::SetDibSectionColors(map->systemBitmap, 0, 2, quads);
     }
     UnlockOffscreenBuffer(buffer);
 }

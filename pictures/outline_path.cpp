@@ -13,7 +13,9 @@
 #include "geometry/stroke/path_offset.h"
 #include "model/document.h"
 #include "model/item_caches.h"
+#include "model/item_invalidation.h"
 #include "model/item_outline.h"
+#include "model/item_services.h"
 #include "model/item_shapes.h"
 #include "model/memory_purge.h"
 #include "model/mouse_hits.h"
@@ -25,6 +27,8 @@
 #include "pictures/picture_clip.h"
 #include "pictures/picture_file.h"
 #include "pictures/picture_mask.h"
+#include "pictures/picture_render.h"
+#include "model/picture_fields.h"
 #include "pictures/picture_trace.h"
 #include "pictures/raster_reader.h"
 #include "pictures/trace_panes.h"
@@ -48,7 +52,8 @@ struct ContentSources {
     std::unique_ptr<FilePictureStream> stream;  // the raster read's, while it is open
     std::vector<std::uint8_t> resources;  // the Photoshop image resources
     EmbeddedPathTable table;
-    Fixed frameWidth = 0, frameHeight = 0;  // the picture's rectangle in picture coordinates
+    Fixed frameLeft = 0, frameTop = 0;      // the picture's rectangle in picture coordinates
+    Fixed frameWidth = 0, frameHeight = 0;
     Fixed frameWidthPoints = 0;             // the picture frame at 100 %, in points
     Fixed scanScale[2] = {kFixedOne, kFixedOne};  // [0] runaround, [1] clipping
     Handle mask = kNoHandle;
@@ -61,6 +66,33 @@ struct ContentSources {
     bool quickPath[2] = {false, false};
 };
 ContentSources gWork;
+
+// The one-bit format the screen preview's mask is rendered in, and the
+// program's white it is measured against.
+constexpr PixelFormat kPreviewMaskFormat = 0x1441;
+constexpr RGBColor kProgramWhite{0xFFFF, 0xFFFF, 0xFFFF};
+
+// The pending error when one is pending, else the fallback.
+std::int16_t PendingErrorOr(std::int16_t fallback) {
+    const std::int16_t pending = GetPendingErrorCode();
+    return pending != 0 ? pending : fallback;
+}
+
+// Where the picture's frame lies on the page, in whole points: the preview
+// shows a mask traced from it there.
+ShortRect MaskPlaceOnPage(PictureBoxRecord* box) {
+    const FixedRect r = GetPictureLocalRect(box);
+    const TransformRecord* t = GetPictureTransform(box);
+    Fixed left = 0x7FFFFFFF, top = 0x7FFFFFFF, right = -0x7FFFFFFF, bottom = -0x7FFFFFFF;
+    for (const Fixed v : {r.top, r.bottom})
+        for (const Fixed h : {r.left, r.right}) {
+            const FixedPoint p = t ? TransformPoint(v, h, t) : FixedPoint{v, h};
+            left = std::min(left, p.h), right = std::max(right, p.h);
+            top = std::min(top, p.v), bottom = std::max(bottom, p.v);
+        }
+    return ShortRect{std::int16_t(FixedRoundToInt(left)), std::int16_t(FixedRoundToInt(top)),
+                     std::int16_t(FixedRoundToInt(right)), std::int16_t(FixedRoundToInt(bottom))};
+}
 
 void FreeMask() {
     if (gWork.mask) DisposeOffscreenBuffer(gWork.mask);
@@ -98,6 +130,7 @@ void PrepareSources(PictureBoxRecord* box) {
     // The picture counts as readable until opening it fails.
     gWork.flags = kContentReadable;
     const FixedRect frame = GetPictureLocalRect(box);
+    gWork.frameLeft = frame.left, gWork.frameTop = frame.top;
     gWork.frameWidth = frame.right - frame.left;
     gWork.frameHeight = frame.bottom - frame.top;
     gWork.frameWidthPoints = gWork.frameWidth;
@@ -160,10 +193,10 @@ bool AlphaChannelsReadable() {
 // Makes a traced or embedded path a polygon path: its curves flattened
 // (sub-paths of fewer than 4 points removed); with simplify thinned within
 // the tolerance (1.0 when 0) up to three times while more than 500 points
-// remain; with flatten thinned once within the tolerance into a new path
-// that keeps only sub-paths of 6 points or more (on failure the path stays
-// as it was and the error is answered). A path left without sub-paths is
-// disposed of.
+// remain; with flatten flattened into a new path with the tolerance as its
+// flatness that keeps only sub-paths of 6 points or more (on failure the
+// path stays as it was and the error is answered). A path left without
+// sub-paths is disposed of.
 std::int16_t PrepareContentPath(Handle* path, Fixed tolerance, bool simplify, bool flatten) {
     FlattenPathInPlace(*path);
     for (std::int16_t i = std::int16_t(PathData(*path)->subPathCount - 1); i >= 0; --i)
@@ -173,16 +206,15 @@ std::int16_t PrepareContentPath(Handle* path, Fixed tolerance, bool simplify, bo
         }
     std::int16_t error = 0;
     if (flatten) {
-        Handle copy = *path;
-        PathReplaceWithCopy(&copy);
-        if (!copy || copy == *path) {
-            error = -108;
+        Handle flat = NewEmptyPath();
+        error = flat ? FlattenPathCurves(*path, flat, tolerance) : std::int16_t(-108);
+        if (error != 0) {
+            if (flat) FreeHandle(flat);
         } else {
-            SimplifyPolygonPath(copy, tolerance > 0 ? tolerance : kFixedOne);
-            for (std::int16_t i = std::int16_t(PathData(copy)->subPathCount - 1); i >= 0; --i)
-                if (PathSubPath(copy, i)->pointCount < 6) PathRemoveSubPath(copy, i);
+            for (std::int16_t i = std::int16_t(PathData(flat)->subPathCount - 1); i >= 0; --i)
+                if (PathSubPath(flat, i)->pointCount < 6) PathRemoveSubPath(flat, i);
             FreeHandle(*path);
-            *path = copy;
+            *path = flat;
         }
     }
     if (PathData(*path)->subPathCount == 0) DisposeHandleAndClear(path);
@@ -228,50 +260,175 @@ Handle EmbeddedPath(const OutlineSettings& s, bool clipping) {
     return path;
 }
 
-// The mask of the alpha channel, reduced for a runaround of a larger
-// picture; its set pixels are the channel's opaque ones.
-Handle ScanAlphaMask(const OutlineSettings& s, bool clipping, std::int16_t* error) {
-    const RasterReadSummary r = GetRasterReadSummary();
-    const bool small = r.xResolution < IntToFixed(73) && r.yResolution < IntToFixed(73) && r.width < 500 && r.height < 500;
-    Fixed divisor = kFixedOne;
-    const int block = clipping ? 1 : 0;
-    gWork.flags &= std::uint16_t(~kContentReducedMask);
-    if (!small && !clipping && s.type != kOutlineAutoImage && gWork.frameWidthPoints > 0) {
-        divisor = std::max(kFixedOne, FixedDivide(IntToFixed(std::int32_t(r.width)), gWork.frameWidthPoints));
-        if (divisor != kFixedOne) gWork.flags |= kContentReducedMask;
-        gWork.scanScale[block] = divisor;
-    } else {
-        gWork.scanScale[block] = r.width ? FixedDivide(gWork.frameWidthPoints, IntToFixed(std::int32_t(r.width))) : kFixedOne;
+// Set bits are to be the traced pixels: a one-bit buffer whose set bits
+// show the lighter colour is inverted (pixels and palette both).
+void MakeSetBitsDark(Handle mask) {
+    PixelMapRecord* map = LockOffscreenBuffer(mask);
+    if (!map) return;
+    bool setIsLight = false;
+    if (const sys::BitmapInfoHeader* d = map->bitmapDescription; d && d->bitCount == 1) {
+        const auto* quads = reinterpret_cast<const sys::RgbQuad*>(d + 1);
+        setIsLight = int(quads[1].red) + quads[1].green + quads[1].blue > int(quads[0].red) + quads[0].green + quads[0].blue;
     }
-    Handle mask = BuildPictureMask(s.threshold, std::int16_t(s.sourceIndex + 1), gWork.box->pictureContentType, divisor,
-                                   nullptr, error);
-    if (mask) InvertMaskBuffer(mask);
-    return mask;
+    UnlockOffscreenBuffer(mask);
+    if (setIsLight) InvertMaskBuffer(mask);
 }
 
+}  // namespace
+
+namespace {
+
+// The purpose a preview mask is rendered with, by the picture's colour
+// class: line art as it is, grey and indexed colour through the grey
+// window about white, the others through the selection mask about white.
+std::int16_t PreviewMaskPurpose(PictureBoxRecord* box) {
+    switch (GetPictureColorClass(box)) {
+        case 1: return kRenderAsShown;
+        case 2:
+        case 3: return kRenderGreyWindow;
+        default: return kRenderSelectionMask;
+    }
+}
+
+}  // namespace
+
+std::int16_t PreviewMaskOfBox(PictureBoxRecord* box, Handle* mask) {
+    *mask = kNoHandle;
+    if (const std::int16_t error = LoadPictureData(box, 0); error != 0) return error;
+    if (box->content == kNoHandle) return -108;
+    // At 72 dots per inch, whatever the view's scale.
+    ScopedItemViewScale atFullScale(kFixedOne);
+    Handle rendered = BuildPreviewAtScale(box, kPreviewMaskFormat, kFixedOne, 72, PreviewMaskPurpose(box),
+                                          kRequestPathMask, 0, 0, 2);
+    if (!rendered) return PendingErrorOr(-108);
+    InvertMaskBuffer(rendered);
+    MakeSetBitsDark(rendered);
+    *mask = rendered;
+    return 0;
+}
+
+std::int16_t RenderPreviewMask(PictureBoxRecord* box, Fixed threshold, bool clipping, Handle* mask) {
+    *mask = kNoHandle;
+    const int block = clipping ? 1 : 0;
+    gWork.scanScale[block] = kFixedOne;
+    if (const std::int16_t error = LoadPictureData(box, 0); error != 0) return error;
+    if (box->content == kNoHandle) return -108;
+    const std::int16_t purpose = PreviewMaskPurpose(box);
+    // A picture of more pixels than its frame has points is rendered at
+    // its resolution factor's inverse, and traced back up by the factor.
+    Fixed scale = kFixedOne;
+    const Fixed factor = GetPictureResolutionFactor(box, false);
+    if (factor > IntToFixed(2)) {
+        scale = FixedDivide(kFixedOne, factor);
+        gWork.scanScale[block] = factor;
+    }
+    ScopedItemViewScale atFullScale(kFixedOne);
+    Handle rendered = RenderRasterPicture(box, kPreviewMaskFormat, 72, scale, scale, purpose, kRequestPathMask, 2,
+                                          &kProgramWhite, std::int32_t(threshold));
+    if (!rendered) return PendingErrorOr(-108);
+    InvertMaskBuffer(rendered);
+    MakeSetBitsDark(rendered);
+    *mask = rendered;
+    return 0;
+}
+
+namespace {
+
+// The mask of the open raster read by the divisor; at full resolution
+// (divisor 1.0) the block's scan scale is the frame's points a pixel, else
+// the divisor.
+std::int16_t ScanRasterMask(PictureBoxRecord* box, const OutlineSettings& s, bool clipping, std::int16_t channel,
+                            Fixed divisor, Handle* mask) {
+    const RasterReadSummary r = GetRasterReadSummary();
+    const int block = clipping ? 1 : 0;
+    if (divisor != kFixedOne) {
+        gWork.flags |= kContentReducedMask;
+        gWork.scanScale[block] = divisor;
+    } else {
+        gWork.flags &= std::uint16_t(~kContentReducedMask);
+        gWork.scanScale[block] = r.width ? FixedDivide(gWork.frameWidthPoints, IntToFixed(std::int32_t(r.width))) : kFixedOne;
+    }
+    std::int16_t error = 0;
+    *mask = BuildPictureMask(s.threshold, channel, box->pictureContentType, divisor, nullptr, &error);
+    if (!*mask) return error;
+    // An alpha channel's set bits are its clear pixels; a negative
+    // picture's dark pixels are the ones shown light.
+    if (channel != 0 || (box->pictureFlags & kPictureNegative)) InvertMaskBuffer(*mask);
+    return 0;
+}
+
+std::int16_t ScanAtFullResolution(PictureBoxRecord* box, const OutlineSettings& s, bool clipping, std::int16_t channel,
+                                  Handle* mask) {
+    return ScanRasterMask(box, s, clipping, channel, kFixedOne, mask);
+}
+
+}  // namespace
+
+std::int16_t BuildScanMask(PictureBoxRecord* box, const OutlineSettings& s, bool clipping, std::int16_t channel,
+                           Handle* mask) {
+    *mask = kNoHandle;
+    const RasterReadSummary r = GetRasterReadSummary();
+    // A small picture is scanned at full resolution.
+    const bool small = r.xResolution < IntToFixed(73) && r.yResolution < IntToFixed(73) && r.width < 500 && r.height < 500;
+    if (small) return ScanAtFullResolution(box, s, clipping, channel, mask);
+    // A larger one's own pixels come from its screen preview.
+    if (channel == 0) {
+        gWork.flags |= kContentReducedMask;
+        return RenderPreviewMask(box, s.threshold, clipping, mask);
+    }
+    // An alpha channel of a runaround other than Auto Image is reduced to
+    // about a pixel a point of the frame.
+    if (!clipping && s.type != kOutlineAutoImage && gWork.frameWidthPoints > 0) {
+        const Fixed divisor = std::max(kFixedOne, FixedDivide(IntToFixed(std::int32_t(r.width)), gWork.frameWidthPoints));
+        return ScanRasterMask(box, s, clipping, channel, divisor, mask);
+    }
+    return ScanAtFullResolution(box, s, clipping, channel, mask);
+}
+
+namespace {
+
+// The outline of the picture's non-white pixels (channel 0) or of an alpha
+// channel, traced from a mask. The mask is scanned from the picture file
+// when it is a readable raster (or, for an alpha channel, an EPS whose
+// raster part was read), else rendered from the screen preview.
 // *error: a failure of the mask's scan (not yet shown); *traceError: the
 // trace's (shown already, unless a cancel or kTraceTooComplex).
-Handle AlphaChannelPath(const OutlineSettings& s, bool clipping, std::uint16_t options, std::int16_t* error,
-                        std::int16_t* traceError) {
-    if (!AlphaChannelsReadable() || std::uint32_t(s.sourceIndex) >= GetExtraSampleCount()) return kNoHandle;
-    const std::int16_t channel = std::int16_t(s.sourceIndex + 1);
+Handle ContentMaskPath(const OutlineSettings& s, bool clipping, std::uint16_t options, std::int16_t* error,
+                       std::int16_t* traceError) {
+    PictureBoxRecord* box = gWork.box;
+    const bool alpha = s.type == kOutlineAlphaChannel;
+    if (alpha && (!AlphaChannelsReadable() || std::uint32_t(s.sourceIndex) >= GetExtraSampleCount())) return kNoHandle;
+    if (!alpha && box->content == kNoHandle && box->contentReference == 0) return kNoHandle;
+    const std::int16_t channel = alpha ? std::int16_t(s.sourceIndex + 1) : 0;
+    const bool fromFile = alpha || ((gWork.flags & kContentRaster) && (gWork.flags & kContentReadable));
+    const bool autoImage = !clipping && s.type == kOutlineAutoImage;
     // The clipping and an Auto Image runaround are traced from the picture's
     // rows at full resolution (held here as a mask of them).
-    const bool fullResolution = (clipping || s.type == kOutlineAutoImage) && !(options & kTraceQuick);
-    gWork.quickPath[clipping ? 1 : 0] = (clipping || s.type == kOutlineAutoImage) && !fullResolution;
+    const bool fullResolution = fromFile && (clipping || autoImage) && !(options & kTraceQuick);
+    gWork.quickPath[clipping ? 1 : 0] = fromFile && (clipping || autoImage) && !fullResolution;
     // A kept mask the 3 x 3 rule was applied to serves only a smoothed
     // outline of a scanned mask: the rule cannot be undone.
     const bool smooth = s.smoothness != 0;
     if (!(options & kTraceReuseMask) || !gWork.mask || gWork.maskChannel != channel || gWork.maskClipping != clipping ||
         (gWork.maskSmoothed && (!smooth || fullResolution))) {
         FreeMask();
-        ShowProgressText(fullResolution ? kTextScanningHighResolution : kTextScanningAlphaChannel);
+        ShowProgressText(fullResolution ? kTextScanningHighResolution
+                         : (alpha && fromFile) ? kTextScanningAlphaChannel
+                                               : kTextCreatingMask);
         // The bar stays up through the trace, which the user may interrupt.
         if (!IsProgressShown()) {
             UpdateProgressBar(0, 0);
             gWork.progressStarted = true;
         }
-        gWork.mask = ScanAlphaMask(s, clipping, error);
+        std::int16_t e = 0;
+        if (fullResolution) {
+            e = ScanAtFullResolution(box, s, clipping, channel, &gWork.mask);
+        } else if (fromFile) {
+            e = BuildScanMask(box, s, clipping, channel, &gWork.mask);
+        } else {
+            e = RenderPreviewMask(box, s.threshold, clipping, &gWork.mask);
+        }
+        if (!gWork.mask) *error = e;
         gWork.maskChannel = channel;
         gWork.maskClipping = clipping;
         gWork.maskSmoothed = false;
@@ -290,6 +447,8 @@ Handle AlphaChannelPath(const OutlineSettings& s, bool clipping, std::uint16_t o
         UnlockOffscreenBuffer(gWork.mask);
         return kNoHandle;
     }
+    // The preview shows the mask while its outline is traced.
+    SetScanMask(clipping, gWork.mask, MaskPlaceOnPage(box));
     // Noise and smoothness are points: in the mask's pixels they grow with
     // its resolution.
     const Fixed pixelsPerPoint =
@@ -298,13 +457,19 @@ Handle AlphaChannelPath(const OutlineSettings& s, bool clipping, std::uint16_t o
     t.smoothness = FixedMultiply(s.smoothness, std::max(pixelsPerPoint, kFixedOne));
     t.noise = FixedMultiply(s.noise, std::max(pixelsPerPoint, kFixedOne));
     t.options = std::uint16_t((s.innerEdges == 0 ? kTraceOutsideEdgesOnly : 0) | (s.outset == 0 ? kTraceFinishPath : 0) |
-                              (s.smoothness != 0 && (clipping || s.type == kOutlineAutoImage) ? kTraceSmoothCorners : 0));
+                              (s.smoothness != 0 && (clipping || autoImage) ? kTraceSmoothCorners : 0));
     Handle path = TraceContentPath(rows, &t, traceError);
     UnlockOffscreenBuffer(gWork.mask);
+    SetScanMask(clipping, kNoHandle, ShortRect{});
     if (!path) return kNoHandle;
     // From the mask's pixels to the points of the picture frame.
     ScalePathXY(&path, FixedDivide(gWork.frameWidth, IntToFixed(rows.width)),
                 FixedDivide(gWork.frameHeight, IntToFixed(rows.height)));
+    PathTranslate(path, gWork.frameLeft, gWork.frameTop);
+    // Oriented and classified as the program's outlines are: each loop an
+    // outer contour or a hole, which pruning and offsets go by.
+    InvalidatePathCache(path, -1);
+    NormalizePath(&path, kNormalizeEvenOdd, false, true);
     ClassifyPath(path);
     UpdatePathBounds(path);
     return path;
@@ -359,7 +524,8 @@ Handle BuildContentPath(PictureBoxRecord* box, const OutlineSettings& s, std::ui
     }
     Handle path = kNoHandle;
     if (!(flags & kTraceNoPath)) gWork.quickPath[clipping ? 1 : 0] = false;
-    if (!(flags & kTraceNoPath) || s.type == kOutlineAlphaChannel) {
+    const bool masked = s.type == kOutlineAlphaChannel || s.type == kOutlineNonWhiteAreas || s.type == kOutlineAutoImage;
+    if (!(flags & kTraceNoPath) || masked) {
         switch (s.type) {
             case kOutlinePictureBounds:
                 if (flags & kTraceQuick) FreeMask();
@@ -371,18 +537,11 @@ Handle BuildContentPath(PictureBoxRecord* box, const OutlineSettings& s, std::ui
                 path = EmbeddedPath(s, clipping);
                 break;
             case kOutlineAlphaChannel:
-                if (flags & kTraceScanSources) break;
-                if (!(gWork.flags & kContentPrepared) || gWork.box != box) PrepareSources(box);
-                path = AlphaChannelPath(s, clipping, flags, &error, &traceError);
-                break;
             case kOutlineNonWhiteAreas:
             case kOutlineAutoImage:
-                path = TraceNonWhiteOutline(item);
-                if (path == kNoHandle) break;
-                // The trace is in page pixels of the placed picture; outlines are
-                // kept in picture coordinates.
-                if (const TransformRecord* inverse = GetPictureInverseTransform(item)) TransformPath(path, inverse);
-                UpdatePathBounds(path);
+                if (flags & kTraceScanSources) break;
+                if (!(gWork.flags & kContentPrepared) || gWork.box != box) PrepareSources(box);
+                path = ContentMaskPath(s, clipping, flags, &error, &traceError);
                 break;
             default:
                 if (s.type >= kOutlineModuleType) path = ModuleSuppliedPath(s);
@@ -528,6 +687,14 @@ Handle FinishRebuiltPath(PictureBoxRecord* box, OutlineSettings* s, Handle path)
 }
 
 bool HasRunaroundPath(const PictureBoxRecord* box) { return box->runaroundPath != kNoHandle || box->runaroundReference != 0; }
+
+// While the document shows runaround paths for editing (or clipping paths,
+// for the clipping), a box whose path was made again is redrawn with it.
+constexpr std::uint16_t kEditingRunaroundPaths = 0x0040;
+constexpr std::uint16_t kEditingClippingPaths = 0x0080;
+void RedrawWhenPathsShown(PictureBoxRecord* box, std::uint16_t editingBit) {
+    if (CurrentDocument && (CurrentDocument->settings.editFlags & editingBit)) InvalidateItem(box, 0, false);
+}
 bool HasClippingPath(const PictureBoxRecord* box) { return box->clippingPath != kNoHandle || box->clippingReference != 0; }
 
 }  // namespace
@@ -535,7 +702,10 @@ bool HasClippingPath(const PictureBoxRecord* box) { return box->clippingPath != 
 Handle RebuildRunaroundFromPicture(PictureBoxRecord* box) {
     if (!box || box->kind != kItemPictureBox) return kNoHandle;
     OutlineSettings s = GetRunaroundSettings(box);
-    if (s.type > kOutlineItem && HasRunaroundPath(box)) return GetRunaroundPath(box);
+    if (s.type > kOutlineItem && HasRunaroundPath(box)) {
+        RedrawWhenPathsShown(box, kEditingRunaroundPaths);
+        return GetRunaroundPath(box);
+    }
     FreeRunaroundCache(box);
     if (s.type <= kOutlineItem) return kNoHandle;
     DisposeHandleAndClear(&box->runaroundPath);
@@ -582,6 +752,7 @@ Handle RebuildRunaroundFromPicture(PictureBoxRecord* box) {
     ReleaseContentPathSources(true);
     InvalidatePictureRunarounds(box);
     MarkDocumentChangedNoPrompt();
+    if (HasRunaroundPath(box)) RedrawWhenPathsShown(box, kEditingRunaroundPaths);
     return path;
 }
 
@@ -595,23 +766,27 @@ bool OlderClippingToTrace(const PictureBoxRecord* box) {
 namespace {
 
 // The clipping of an older document traced from the picture's preview:
-// rendered at 72 dots per inch, smoothed by the 3 x 3 rule, traced with
-// smoothed corners and mapped back into picture coordinates.
+// the box and its picture rendered upright and unflipped at 72 dots per
+// inch (PreviewMaskOfBox), smoothed by the 3 x 3 rule, traced with
+// smoothed corners, moved to the picture's origin on the page and mapped
+// back into picture coordinates, all under the upright transform the
+// mask was rendered with.
 Handle TraceOlderClipping(PictureBoxRecord* box, const OutlineSettings& s) {
-    const PictureMaskRenderer render = GetPictureMaskRenderer();
-    if (!render) return kNoHandle;
-    Handle mask = render(box, ShapeRegion{}, 0);
-    if (!mask) return kNoHandle;
+    const Fixed keptAngle = box->angle, keptSkew = box->skew;
+    const Fixed keptPictureAngle = GetPictureField(box, picture_fields::kAngle);
+    const Fixed keptPictureSkew = GetPictureField(box, picture_fields::kSkew);
+    const std::uint16_t keptFlips = box->itemFlags & (kItemFlipHorizontal | kItemFlipVertical);
+    box->angle = 0, box->skew = 0;
+    SetPictureField(box, picture_fields::kAngle, 0);
+    SetPictureField(box, picture_fields::kSkew, 0);
+    box->itemFlags &= std::uint16_t(~(kItemFlipHorizontal | kItemFlipVertical));
+    InvalidateItemCaches(box, kChangeAll);
     Handle path = kNoHandle;
-    if (PixelMapRecord* map = LockOffscreenBuffer(mask); map && map->bitmapDescription) {
-        // Set bits are to be the dark pixels.
-        const auto* quads = reinterpret_cast<const sys::RgbQuad*>(map->bitmapDescription + 1);
-        const bool setIsLight = int(quads[1].red) + quads[1].green + quads[1].blue > int(quads[0].red) + quads[0].green + quads[0].blue;
-        const ShortRect bounds = map->bounds;
-        UnlockOffscreenBuffer(mask);
-        if (setIsLight) InvertMaskBuffer(mask);
+    {
+        Handle mask = kNoHandle;
         MaskRows rows;
-        if (MaskRowsOfBuffer(mask, &rows)) {
+        if (PreviewMaskOfBox(box, &mask) == 0 && mask && MaskRowsOfBuffer(mask, &rows)) {
+            // The mask's pixels from {0, 0}.
             FilterMaskRows(const_cast<std::uint8_t*>(rows.first), rows.stride, rows.width, rows.height);
             TraceSettings t;
             t.smoothness = s.smoothness, t.noise = s.noise;
@@ -620,18 +795,25 @@ Handle TraceOlderClipping(PictureBoxRecord* box, const OutlineSettings& s) {
             path = TraceContentPath(rows, &t, &error);
             UnlockOffscreenBuffer(mask);
             if (path) {
-                // From the mask's pixels to the page, then into the picture.
-                PathTranslate(path, IntToFixed(bounds.left), IntToFixed(bounds.top));
+                const TransformRecord* transform = GetPictureTransform(box);
+                const FixedPoint origin = transform ? TransformPoint(0, 0, transform) : FixedPoint{0, 0};
+                PathTranslate(path, origin.h, origin.v);
                 if (const TransformRecord* inverse = GetPictureInverseTransform(box)) TransformPath(path, inverse);
+                InvalidatePathCache(path, -1);
+                NormalizePath(&path, kNormalizeEvenOdd, false, true);
+                ClassifyPath(path);
                 UpdatePathBounds(path);
                 PruneSubPaths(&path, s.noise, false);
-                if (PathData(path)->subPathCount == 0) DisposeHandleAndClear(&path);
+                if (path && PathData(path)->subPathCount == 0) DisposeHandleAndClear(&path);
             }
         }
-    } else if (map) {
-        UnlockOffscreenBuffer(mask);
+        if (mask) DisposeOffscreenBuffer(mask);
     }
-    DisposeOffscreenBuffer(mask);
+    box->angle = keptAngle, box->skew = keptSkew;
+    SetPictureField(box, picture_fields::kAngle, keptPictureAngle);
+    SetPictureField(box, picture_fields::kSkew, keptPictureSkew);
+    box->itemFlags |= keptFlips;
+    InvalidateItemCaches(box, kChangeAll);
     return path;
 }
 
@@ -688,6 +870,7 @@ Handle RebuildClippingFromPicture(PictureBoxRecord* box) {
     ReleaseContentPathSources(true);
     FreePictureRenderCache(box);
     MarkDocumentChangedNoPrompt();
+    if (HasClippingPath(box)) RedrawWhenPathsShown(box, kEditingClippingPaths);
     // A picture clipped to a path shows nothing of a plain background
     // behind it: the box gets none (a blend, or a coloured and shaded
     // background, stays).

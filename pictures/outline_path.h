@@ -36,6 +36,23 @@ void ReleaseOutlineScan(bool all);
 // embedded path table and the trace stores.
 void ReleaseContentPathSources(bool all);
 
+// The masks content paths are traced from, of the picture being worked on
+// (its sources prepared by ComputeOutlinePath with kTraceScanSources); a set
+// bit is a traced pixel. RenderPreviewMask: the box's screen preview at 72
+// dots per inch (at the inverse of a resolution factor above 2.0, which
+// becomes the block's scan scale), its non-white pixels by the threshold.
+// BuildScanMask: channel 0 (the picture's own pixels) or an alpha channel
+// read from the open raster, at full resolution for a small picture, from
+// the preview for a larger one's own pixels, reduced to a pixel a point for
+// a larger one's alpha runaround (other than Auto Image). 0 or the error.
+std::int16_t RenderPreviewMask(PictureBoxRecord* box, Fixed threshold, bool clipping, Handle* mask);
+std::int16_t BuildScanMask(PictureBoxRecord* box, const OutlineSettings& s, bool clipping, std::int16_t channel,
+                           Handle* mask);
+// The box's picture rendered through its picture transform at 72 dots per
+// inch as a one-bit mask of its non-white pixels (the mask's pixels from
+// {0, 0}). 0 or the error.
+std::int16_t PreviewMaskOfBox(PictureBoxRecord* box, Handle* mask);
+
 // The picture's frame rectangle grown by the settings' four outsets.
 Handle MakeOutsetPictureBoundsPath(ItemRecord* box, const OutlineSettings& settings);
 

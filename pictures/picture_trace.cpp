@@ -24,6 +24,9 @@ PictureMaskRenderer g_renderer = nullptr;
 ScanShownProc g_scanShown = nullptr;
 // The masks being scanned: [0] the clipping scan's, [1] the runaround's.
 Handle g_scanMasks[2] = {kNoHandle, kNoHandle};
+// Where a content trace placed its mask (none: the mask's own bounds).
+bool g_scanPlaced[2] = {false, false};
+ShortRect g_scanPlaces[2] = {};
 Fixed g_progressSpan = 0;
 
 // The buffer's rows top-down, one bit a pixel, 1 for white.
@@ -297,6 +300,20 @@ ShapeRegion TraceClipShape(ItemRecord* box, uint16_t flags, bool showScan) {
 
 Handle GetScanMask(bool clipping) { return g_scanMasks[clipping ? 0 : 1]; }
 void SetScanShownProc(ScanShownProc procedure) { g_scanShown = procedure; }
+
+void SetScanMask(bool clipping, Handle mask, const ShortRect& where) {
+  const int slot = clipping ? 0 : 1;
+  g_scanMasks[slot] = mask;
+  g_scanPlaced[slot] = mask != kNoHandle;
+  g_scanPlaces[slot] = where;
+  if (g_scanShown) g_scanShown();
+}
+
+ShortRect GetScanMaskPlace(bool clipping) {
+  const int slot = clipping ? 0 : 1;
+  if (g_scanPlaced[slot]) return g_scanPlaces[slot];
+  return g_scanMasks[slot] ? DerefHandleAs<OffscreenBuffer>(g_scanMasks[slot])->map.bounds : ShortRect{};
+}
 
 ShapeRegion TracePictureClipShape(ItemRecord* box, uint16_t flags) { return TraceClipShape(box, flags, false); }
 

@@ -61,7 +61,15 @@ Handle TraceNonWhiteOutline(ItemRecord* box);
 // scan is tracing: only while TraceNonWhiteOutline runs, 0 otherwise. The
 // buffer stays the tracer's.
 Handle GetScanMask(bool clipping);
-// Called while a scan runs, once its mask exists, so that the outline
+// The mask a trace of the picture's content holds for the clipping (or the
+// runaround) while it traces, placed on the page at where (its pixels
+// stretched over it); 0 ends it. The scan-shown routine is told of both.
+void SetScanMask(bool clipping, Handle mask, const ShortRect& where);
+// Where the scan mask lies on the page: its own bounds unless a content
+// trace placed it.
+ShortRect GetScanMaskPlace(bool clipping);
+// Called while a scan runs, once its mask exists (and, for a content
+// trace, again once it is gone), so that the outline
 // pane's preview can show it (the panes install it; none: nothing).
 using ScanShownProc = void (*)();
 void SetScanShownProc(ScanShownProc procedure);

@@ -46,7 +46,7 @@ constexpr std::int16_t kMissingTitle = 102, kUpdateText = 103, kShowText = 104, 
                        kFindOpen = 276, kFindClose = 277, kLeftMasterText = 291, kRightMasterText = 292,
                        kDimensionsText = 400, kColorDepthText = 404;
 constexpr std::int16_t kOthersInFolder = 28, kUpdateShared = 29, kUpdateOne = 30, kNoMoreInformation = 60,
-                       kMovedNote = 61, kClipboardNote = 65;
+                       kMovedNote = 61, kEmbeddedNote = 62, kLinkedNote = 63, kStaticNote = 64, kClipboardNote = 65;
 constexpr std::int16_t kAlertUpdate = 513;
 constexpr std::int16_t kPrintIcon = 8582;
 constexpr std::uint32_t kDateSlack = 3;  // seconds
@@ -311,7 +311,12 @@ void ShowPictureUsageInfo(std::int32_t row) {
         PictureBoxRecord* box = BoxOf(data.head);
         const std::string path = RecordPath(box);
         if (!box || box->pictureRecord == kNoHandle) {
-            line(Text(kStrings, kNoteText), Text(kAlerts, kClipboardNote));
+            // A picture without a file: what its object is, or a clipboard
+            // picture when it has none.
+            std::int16_t note = kClipboardNote;
+            if (box && OleRecordOf(box))
+                note = IsLinkedOleObject(box) ? kLinkedNote : IsStaticOleObject(box) ? kStaticNote : kEmbeddedNote;
+            line(Text(kStrings, kNoteText), Text(kAlerts, note));
         } else if (data.head.status == kLinkOk) {
             // The import front end describes the file; what it cannot tell stays "-".
             std::string format = "-", size = "-", date = "-", dimensions = "-", resolution = "-", depth = "-";

@@ -134,7 +134,10 @@ struct FlatOutput {
 
 }  // namespace
 
-void FlattenPathInPlace(Handle path) {
+namespace {
+
+// Every Bezier sub-path becomes its polygon within about 1/scale point.
+void FlattenWithScale(Handle path, Fixed scale) {
   if (!Usable(path) || !PathHasCurves(path)) return;
   bool wasLocked = IsHandleLocked(path);
   LockHandle(path);
@@ -165,7 +168,7 @@ void FlattenPathInPlace(Handle path) {
         const FixedPoint* q = SubPathPoints(PathSubPath(path, i)) + 3 * k + 1;
         BezierCurve c{q[0], q[1], q[2], q[3]};
         FixedPoint* end = SubPathPoints(o.Current()) + o.points;
-        int32_t n = FlattenCurve(c, kFixedOne, end);
+        int32_t n = FlattenCurve(c, scale, end);
         o.points += k + 2 < anchors ? n - 1 : n;
       }
       SubPathRecord* res = o.Current();
@@ -195,6 +198,24 @@ void FlattenPathInPlace(Handle path) {
   PathCopyInto(out, path);
   if (wasLocked) LockHandle(path);
   FreeHandle(out);
+}
+
+}  // namespace
+
+void FlattenPathInPlace(Handle path) { FlattenWithScale(path, kFixedOne); }
+
+int16_t FlattenPathCurves(Handle source, Handle destination, Fixed flatness) {
+  if (!Usable(source) || !Usable(destination) || source == destination) return -50;
+  PathCopyInto(source, destination);
+  const int16_t before = PathData(source)->subPathCount;
+  if (PathData(destination)->subPathCount != before) return -108;
+  // Within the flatness: the curve's points are at most that far apart from
+  // the polygon's, however coarse (a sixteenth of a point at the finest).
+  const Fixed limited = std::max<Fixed>(flatness > 0 ? flatness : kFixedOne, kFixedOne / 16);
+  FlattenWithScale(destination, FixedDivide(kFixedOne, limited));
+  // A flattening that ran out of memory leaves the path empty.
+  if (before > 0 && PathData(destination)->subPathCount == 0) return -108;
+  return 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,11 @@ void DerivePointTypes(Handle path, bool recompute);
 // Every Bezier sub-path becomes its flattened polygon; the path is emptied
 // when memory runs out, never left half converted.
 void FlattenPathInPlace(Handle path);
+// The source with its Bezier sub-paths replaced by polygons within the
+// flatness (in points; 0 or less: 1.0) into destination, a path of its own;
+// the source is unchanged. 0, -108 when memory runs out (destination then
+// holds no sub-paths) or -50 for unusable paths.
+int16_t FlattenPathCurves(Handle source, Handle destination, Fixed flatness);
 // Every polygon sub-path becomes a Bezier sub-path of triples; 0 or -108 (the
 // path keeps its contents).
 int16_t ConvertPathToBezier(Handle path, bool derivePointTypes);

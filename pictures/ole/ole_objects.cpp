@@ -733,6 +733,13 @@ Handle StoredItemObjectImage(const PictureBoxRecord* box) {
     return h;
 }
 
+bool IsStaticOleObject(const PictureBoxRecord* box) {
+    const OleObjectRecord* record = OleRecordOf(box);
+    auto* object = record ? OleFromId<sys::OleObject>(record->object) : nullptr;
+    sys::ClassId clsid{};
+    return object && sys::Succeeded(object->GetUserClassID(&clsid)) && clsid == sys::kClsidStaticPicture;
+}
+
 std::string OleObjectKindText(const PictureBoxRecord* box) {
     const OleObjectRecord* record = OleRecordOf(box);
     auto* object = record ? OleFromId<sys::OleObject>(record->object) : nullptr;

@@ -120,6 +120,8 @@ Handle StoredItemObjectImage(const PictureBoxRecord* box);  // kNoHandle when th
 // The full user type of the box's object ("Package"), empty without one.
 std::string OleObjectKindText(const PictureBoxRecord* box);
 bool IsLinkedOleObject(const PictureBoxRecord* box);
+// Whether the box's object is a static one: a picture no server edits.
+bool IsStaticOleObject(const PictureBoxRecord* box);
 std::int16_t GetOleObjectKind(const PictureBoxRecord* box);  // 1 linked, 2 embedded, 3 none
 std::int16_t GetOleStatusCode(const PictureBoxRecord* box);  // 49 linked, 51 embedded, 50 none
 Handle GlobalToHandle(sys::GlobalHandle global);

@@ -5,6 +5,8 @@
 // which an updated unchanged picture drops out.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -625,11 +627,33 @@ TEST_F(PictureUsageProgram, PicturesWithoutAFileAreNamedByTheirObject) {
         request.flags = kInsertCreateFromFile;
         std::snprintf(request.fileName, sizeof request.fileName, "%s", (folder / "one.bmp").c_str());
         ASSERT_TRUE(InsertOleObject(embedded, request));
+        PictureBoxRecord* linked = AddPicture(330, nullptr);
+        ASSERT_NE(NewOleObjectRecord(linked), kNoHandle);
+        InsertObjectRequest linkRequest = request;
+        linkRequest.flags = kInsertCreateFromFile | kInsertCheckLink;
+        ASSERT_TRUE(InsertOleObject(linked, linkRequest));
         ASSERT_TRUE(OpenUsageDialog({kPicturesTab, kUsageMenuFlags}));
         std::vector<std::string> names;
         for (const Row& row : Rows()) names.push_back(row.name);
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"Package", "Static object"}));
+        ASSERT_EQ(names.size(), 3u);
+        const std::string linkedName = OleObjectKindText(linked);
+        ASSERT_FALSE(linkedName.empty());
+        // More Information tells what each is.
+        SetMoreInformation(true);
+        const std::map<std::string, std::string> notes = {
+            {"Static object", "This is a clipboard object, no disk file exists."},
+            {"Package", "This is an embedded object; its data is stored in the document."},
+            {linkedName, "This is a linked object; its data is kept in the file it was linked from."}};
+        for (std::int32_t i = 0; i < 3; ++i) {
+            const std::string name = Rows()[static_cast<std::size_t>(i)].name;
+            SCOPED_TRACE(name);
+            SelectRows({i});
+            const std::string text = DialogText(UsageWindow(), kUsageInformation);
+            EXPECT_NE(text.find("Note:"), std::string::npos) << text;
+            EXPECT_NE(text.find(notes.at(name)), std::string::npos) << text;
+        }
+        SetMoreInformation(false);
         Press(UsageWindow(), kUsageCloseButton);
         CurrentDocument->changeFlags = 0;
     });

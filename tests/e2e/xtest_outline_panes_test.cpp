@@ -297,6 +297,10 @@ TEST_F(XtestOutlinePanes, ATurnedPictureAndItsTraceInThePreviews) {
                          SetPictureField(picture, picture_fields::kAngle, Pt(30));
                          SetPictureField(picture, picture_fields::kOffsetH, Pt(40));
                          SetPictureField(picture, picture_fields::kOffsetV, Pt(50));
+                         // Pixels darker than mid grey are the picture's non-white ones.
+                         OutlineSettings clipping = GetClippingSettings(box);
+                         clipping.threshold = kFixedOne / 2;
+                         SetClippingSettings(box, clipping);
                          InvalidateItemCaches(box, kChangeAll);
                          SetCurrentItem(box);
                          CurrentTool = kToolItem;
@@ -317,7 +321,9 @@ TEST_F(XtestOutlinePanes, ATurnedPictureAndItsTraceInThePreviews) {
     steps.push_back({"Non-White Areas, watched while it traces", [] {
                          SetScanShownProc([] {
                              RefreshOutlinePreview(1);
-                             gWhileScanned.scanned = GetScanMask(true) != kNoHandle;
+                             // Told again once the mask is gone.
+                             if (!GetScanMask(true)) return;
+                             gWhileScanned.scanned = true;
                              gWhileScanned.barShown = sys::IsWindowVisible(PageControl(13));
                              gWhileScanned.test->KeepScreenWhileBusy("turned_clipping_scanning.png");
                          });

@@ -54,6 +54,7 @@
 #include "pictures/outline_path.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_trace.h"
+#include "preview_mask_module.h"
 #include "pictures/trace_panes.h"
 #include "platform/memory.h"
 #include "platform/offscreen.h"
@@ -2696,7 +2697,7 @@ TEST_F(OutlinePagesTest, TheModuleAreaHearsOfEveryRecomputation) {
 // pixels. Each trace notes whether the pane traced in the small progress
 // window.
 std::vector<bool> gTracedInProgressWindow;
-Handle BlobMask(ItemRecord*, const ShapeRegion&, std::uint16_t) {
+Handle BlobMask() {
     std::uint32_t error = 0;
     const OutlinePaneContext* context = CurrentOutlinePaneContext(&error);
     gTracedInProgressWindow.push_back(context && context->progressWindow != 0 && context->statusControl == 1);
@@ -2718,9 +2719,8 @@ Handle BlobMask(ItemRecord*, const ShapeRegion&, std::uint16_t) {
 TEST_F(OutlinePagesTest, OkTracesAPaneNotShownInTheProgressWindow) {
     auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
     box->embeddedObject = 1;
-    box->contentReference = 5;
-    SetPictureFrameField(box, {0, 0, 40, 30});
-    SetPictureMaskRenderer(BlobMask);
+    preview_mask_module::GiveWhitePicture(box, 40, 30);
+    preview_mask_module::Install(BlobMask);
     gTracedInProgressWindow.clear();
     std::int16_t templateAfter = 0;
     gSteps.push_back([&](sys::WindowHandle dialog) {
@@ -2737,7 +2737,7 @@ TEST_F(OutlinePagesTest, OkTracesAPaneNotShownInTheProgressWindow) {
         templateAfter = CurrentOutlinePaneTemplate();
     });
     EXPECT_TRUE(OpenOn(box, kModifyClippingCommand));
-    SetPictureMaskRenderer(nullptr);
+    preview_mask_module::Remove();
     box->contentReference = 0;
     EXPECT_EQ(gTracedInProgressWindow, std::vector<bool>{true});
     EXPECT_EQ(templateAfter, kRunaroundPaneTemplate) << "the other pane's template after the Clipping pane";
@@ -2754,7 +2754,7 @@ struct BarSeen {
     std::intptr_t position = -1;
 };
 std::vector<BarSeen> gBarWhileTracing;
-Handle MaskNotingTheBar(ItemRecord* box, const ShapeRegion& clip, std::uint16_t flags) {
+Handle MaskNotingTheBar() {
     UpdateProgressBar(40, 0);
     ShowProgressMessage("");
     BarSeen seen;
@@ -2762,15 +2762,14 @@ Handle MaskNotingTheBar(ItemRecord* box, const ShapeRegion& clip, std::uint16_t 
     sys::WindowHandle bar = 0;
     if (GetControlWindow(13, &bar) == 0 && bar) seen.position = sys::SendWindowMessage(bar, sys::kProgressGetPos, 0, 0);
     gBarWhileTracing.push_back(seen);
-    return BlobMask(box, clip, flags);
+    return BlobMask();
 }
 
 TEST_F(OutlinePagesTest, ThePanesProgressBarShowsWhileATraceRuns) {
     auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
     box->embeddedObject = 1;
-    box->contentReference = 5;
-    SetPictureFrameField(box, {0, 0, 40, 30});
-    SetPictureMaskRenderer(MaskNotingTheBar);
+    preview_mask_module::GiveWhitePicture(box, 40, 30);
+    preview_mask_module::Install(MaskNotingTheBar);
     gBarWhileTracing.clear();
     std::int16_t stateAfter = 0;
     gSteps.push_back([&](sys::WindowHandle dialog) {
@@ -2783,7 +2782,7 @@ TEST_F(OutlinePagesTest, ThePanesProgressBarShowsWhileATraceRuns) {
         PressButton(dialog, sys::kIdCancel);
     });
     OpenOn(box, kModifyRunaroundCommand);
-    SetPictureMaskRenderer(nullptr);
+    preview_mask_module::Remove();
     box->contentReference = 0;
     ASSERT_FALSE(gBarWhileTracing.empty());
     EXPECT_EQ(gBarWhileTracing.front().state, kControlEnabled);
@@ -2793,19 +2792,18 @@ TEST_F(OutlinePagesTest, ThePanesProgressBarShowsWhileATraceRuns) {
 
 // A trace for Auto Image that fails (here interrupted) leaves the picture
 // the clipping it had, not a Non-White Areas clipping without a path.
-Handle InterruptedMask(ItemRecord* box, const ShapeRegion& clip, std::uint16_t flags) {
+Handle InterruptedMask() {
     UserInterruptState() = kUserInterrupt;
-    return BlobMask(box, clip, flags);
+    return BlobMask();
 }
 
 TEST_F(OutlinePagesTest, AFailedAutoImageTraceRestoresTheClipping) {
     auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
     box->embeddedObject = 1;
-    box->contentReference = 5;
-    SetPictureFrameField(box, {0, 0, 40, 30});
+    preview_mask_module::GiveWhitePicture(box, 40, 30);
     box->runaroundType = kOutlineItem;
     box->clippingType = kOutlineItem;
-    SetPictureMaskRenderer(InterruptedMask);
+    preview_mask_module::Install(InterruptedMask);
     OutlineSettings working{}, paneClipping{};
     gSteps.push_back([&](sys::WindowHandle dialog) {
         OnShownPage(dialog, [&] {
@@ -2816,7 +2814,7 @@ TEST_F(OutlinePagesTest, AFailedAutoImageTraceRestoresTheClipping) {
         PressButton(dialog, sys::kIdCancel);
     });
     OpenOn(box, kModifyRunaroundCommand);
-    SetPictureMaskRenderer(nullptr);
+    preview_mask_module::Remove();
     ClearUserInterrupt();
     box->contentReference = 0;
     EXPECT_EQ(working.type, kOutlineItem);
@@ -2827,16 +2825,15 @@ TEST_F(OutlinePagesTest, AFailedAutoImageTraceRestoresTheClipping) {
 TEST_F(OutlinePagesTest, AFullTraceIsNotRepeatedOnOk) {
     auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
     box->embeddedObject = 1;
-    box->contentReference = 5;
-    SetPictureFrameField(box, {0, 0, 40, 30});
-    SetPictureMaskRenderer(BlobMask);
+    preview_mask_module::GiveWhitePicture(box, 40, 30);
+    preview_mask_module::Install(BlobMask);
     gTracedInProgressWindow.clear();
     gSteps.push_back([&](sys::WindowHandle dialog) {
         OnShownPage(dialog, [&] { Choose(5, 5); });  // Non-White Areas
         PressOk(dialog);
     });
     EXPECT_TRUE(OpenOn(box, kModifyRunaroundCommand));
-    SetPictureMaskRenderer(nullptr);
+    preview_mask_module::Remove();
     box->contentReference = 0;
     EXPECT_EQ(box->runaroundType, kOutlineNonWhiteAreas);
     EXPECT_NE(box->runaroundPath, kNoHandle);

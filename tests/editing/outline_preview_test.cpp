@@ -21,7 +21,9 @@
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_file.h"
+#include "pictures/outline_path.h"
 #include "pictures/picture_trace.h"
+#include "preview_mask_module.h"
 #include "platform/offscreen.h"
 #include "ui/application_preferences.h"
 #include "system/draw/draw.h"
@@ -376,10 +378,9 @@ TEST_F(OutlinePreviewPictureTest, ATurnedOrFlippedPictureIsDrawnThroughItsOwnTra
     }
 }
 
-// The tracer's mask of the picture: its left half non-white, placed where
-// the picture lies on the page.
-Handle LeftHalfMask(ItemRecord*, const ShapeRegion&, std::uint16_t) {
-    Handle buffer = NewOffscreenBuffer(0x1441, PackPoint(100, 100), PackPoint(200, 150), 0, kNoHandle, true, -1, nullptr);
+// The mask of the picture rendered for its trace: its left half non-white.
+Handle LeftHalfMask() {
+    Handle buffer = NewOffscreenBuffer(0x1441, PackPoint(0, 0), PackPoint(100, 50), 0, kNoHandle, true, -1, nullptr);
     const std::uint32_t rowBytes = sys::DibRowBytes(100, 1);
     std::vector<std::uint8_t> rows(std::size_t(rowBytes) * 50, 0xFF);
     for (int y = 0; y < 50; ++y)
@@ -397,14 +398,15 @@ class OutlinePreviewTraceTest : public OutlinePreviewPictureTest {
 public:
     void SetUp() override {
         OutlinePreviewPictureTest::SetUp();
-        SetPictureMaskRenderer(LeftHalfMask);
+        preview_mask_module::Install(LeftHalfMask);
         OutlineClippingMode() = 1;
         SelectClippingScan();
         gTest = this;
     }
     void TearDown() override {
         SetScanShownProc(nullptr);
-        SetPictureMaskRenderer(nullptr);
+        preview_mask_module::Remove();
+        ReleaseOutlineScan(true);
         OutlinePaneState& pane = ClippingPaneState();
         DisposePathAndClear(&pane.settings.path);
         pane = {};
@@ -433,7 +435,8 @@ OutlinePreviewTraceTest* OutlinePreviewTraceTest::gTest = nullptr;
 
 TEST_F(OutlinePreviewTraceTest, TheScanMaskStandsInForThePictureWhileATraceRuns) {
     SetScanShownProc([] {
-        gTest->maskWhileScanned = GetScanMask(true) != kNoHandle;
+        if (!GetScanMask(true)) return;
+        gTest->maskWhileScanned = true;
         gTest->whileScanned = gTest->Draw(true);
     });
     Trace();
@@ -450,7 +453,9 @@ TEST_F(OutlinePreviewTraceTest, TheScanMaskStandsInForThePictureWhileATraceRuns)
 
 TEST_F(OutlinePreviewTraceTest, APreviewPaintedDuringATraceIsNotKept) {
     DiscardPreviewImages();
-    SetScanShownProc([] { gTest->whileScanned = gTest->Draw(true, Paint::kKept); });
+    SetScanShownProc([] {
+        if (GetScanMask(true)) gTest->whileScanned = gTest->Draw(true, Paint::kKept);
+    });
     Trace();
     ASSERT_EQ(whileScanned.size(), 120u);
     EXPECT_EQ(whileScanned[30], kBlack);
@@ -816,7 +821,9 @@ TEST_F(OutlinePreviewTraceTest, WithoutAnImageThePreviewIsFittedToTheShape) {
     runaround.type = kOutlineSameAsClipping;
     runaround.path = kNoHandle;
     SetRunaroundSettings(box, runaround);
-    SetScanShownProc([] { gTest->whileScanned = gTest->Draw(false, Paint::kDirect, nullptr, 43); });
+    SetScanShownProc([] {
+        if (GetScanMask(true)) gTest->whileScanned = gTest->Draw(false, Paint::kDirect, nullptr, 43);
+    });
     Trace();
     ASSERT_EQ(whileScanned.size(), 120u);
     // The box fitted from x 7 to 112: the text flows only beside it.

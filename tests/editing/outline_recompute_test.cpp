@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../model/item_document_test.h"
+#include "preview_mask_module.h"
 #include "editing/outline_panes.h"
 #include "tests/program_resources.h"
 #include "geometry/paths/path_record.h"
@@ -15,6 +16,7 @@
 #include "model/item_shapes.h"
 #include "model/outline_settings.h"
 #include "model/picture_fields.h"
+#include "pictures/outline_path.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_trace.h"
 #include "platform/offscreen.h"
@@ -47,14 +49,18 @@ Handle TwoBlobMask() {
     return buffer;
 }
 
-int gRenders = 0;
+// Traces are counted as the trace shows its mask; the interrupt comes while
+// the trace runs, the Escape key once its mask is gone.
+int gTraces = 0;
 bool gInterruptWhileTracing = false;
 bool gEscapeWhileTracing = false;
-Handle CountingRenderer(ItemRecord*, const ShapeRegion&, std::uint16_t) {
-    ++gRenders;
-    if (gInterruptWhileTracing) UserInterruptState() = kUserInterrupt;
-    if (gEscapeWhileTracing) sys::PostWindowMessage(0, sys::kMessageKeyDown, sys::kKeyEscape, 0);
-    return TwoBlobMask();
+void CountTrace() {
+    if (GetScanMask(false)) {
+        ++gTraces;
+        if (gInterruptWhileTracing) UserInterruptState() = kUserInterrupt;
+    } else if (gEscapeWhileTracing) {
+        sys::PostWindowMessage(0, sys::kMessageKeyDown, sys::kKeyEscape, 0);
+    }
 }
 
 FixedRect Bounds(Handle path) {
@@ -73,15 +79,19 @@ protected:
         ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         box = AddBox(spread, kItemPictureBox, {Pt(0), Pt(0), Pt(40), Pt(60)});
         ToolScratchItem = box;
-        SetPictureMaskRenderer(CountingRenderer);
-        gRenders = 0;
+        preview_mask_module::GiveWhitePicture(AsPictureBox(box), 60, 40);
+        preview_mask_module::Install(TwoBlobMask);
+        SetScanShownProc(CountTrace);
+        gTraces = 0;
         gInterruptWhileTracing = false;
         gEscapeWhileTracing = false;
         OutlineClippingMode() = 0;
     }
     void TearDown() override {
         if (box) box->contentReference = 0;
-        SetPictureMaskRenderer(nullptr);
+        preview_mask_module::Remove();
+        SetScanShownProc(nullptr);
+        ReleaseOutlineScan(true);
         ToolScratchItem = nullptr;
         for (OutlinePaneState* pane : {&RunaroundPaneState(), &ClippingPaneState()}) *pane = {};
         ClearUserInterrupt();
@@ -101,7 +111,7 @@ protected:
         LastAppliedSettings(false).type = kOutlineNone;
         ASSERT_EQ(RecomputeOutline(&pane, &LastAppliedSettings(false), 0, 0), 1);
         ASSERT_NE(pane.settings.path, kNoHandle);
-        gRenders = 0;
+        gTraces = 0;
     }
     // A picture of the mask's 60 x 40 points, known by its frame only.
     void GivePictureFrame() {
@@ -120,7 +130,7 @@ TEST_F(OutlineRecomputeTest, NoiseRaisedPrunesWithoutTracingAndLoweredTracesAgai
 
     s.noise = Pt(9);  // the 12 x 8 blob is lower than this
     EXPECT_EQ(Recompute(), 1);
-    EXPECT_EQ(gRenders, 0);
+    EXPECT_EQ(gTraces, 0);
     EXPECT_EQ(PathData(s.path)->subPathCount, 1);
     // The scratch item refers to the pane's path.
     EXPECT_EQ(GetRunaroundSettings(box).path, s.path);
@@ -128,7 +138,7 @@ TEST_F(OutlineRecomputeTest, NoiseRaisedPrunesWithoutTracingAndLoweredTracesAgai
 
     s.noise = Pt(1);
     EXPECT_EQ(Recompute(), 1);
-    EXPECT_EQ(gRenders, 1);
+    EXPECT_EQ(gTraces, 1);
     EXPECT_EQ(PathData(s.path)->subPathCount, 2);
 }
 
@@ -154,11 +164,11 @@ TEST_F(OutlineRecomputeTest, SmallThresholdChangesAreNone) {
     const Handle before = s.path;
     s.threshold += 6;
     EXPECT_EQ(Recompute(), 0);
-    EXPECT_EQ(gRenders, 0);
+    EXPECT_EQ(gTraces, 0);
     EXPECT_EQ(s.path, before);
     s.threshold += 7;
     EXPECT_EQ(Recompute(), 1);
-    EXPECT_EQ(gRenders, 1);
+    EXPECT_EQ(gTraces, 1);
 }
 
 TEST_F(OutlineRecomputeTest, AnOutsetFromZeroReshapesAndFromAnotherRetraces) {
@@ -168,14 +178,15 @@ TEST_F(OutlineRecomputeTest, AnOutsetFromZeroReshapesAndFromAnotherRetraces) {
 
     s.outset = Pt(4);
     EXPECT_EQ(Recompute(), 1);
-    EXPECT_EQ(gRenders, 0);
+
+    EXPECT_EQ(gTraces, 0);
     const FixedRect grown = Bounds(s.path);
     EXPECT_NEAR(traced.left - grown.left, Pt(4), Pt(0.1));
     EXPECT_NEAR(grown.bottom - traced.bottom, Pt(4), Pt(0.1));
 
     s.outset = Pt(2);
     EXPECT_EQ(Recompute(), 1);
-    EXPECT_EQ(gRenders, 1);
+    EXPECT_EQ(gTraces, 1);
     EXPECT_NEAR(traced.left - Bounds(s.path).left, Pt(2), Pt(0.1));
 }
 
@@ -185,11 +196,11 @@ TEST_F(OutlineRecomputeTest, OutsideEdgesOnlyPrunesAndTurnedOffTracesAgain) {
     RunaroundPaneState().paneFlags |= kPaneRecomputePending;
     s.innerEdges = 0;
     Recompute();
-    EXPECT_EQ(gRenders, 0);
+    EXPECT_EQ(gTraces, 0);
     EXPECT_FALSE(RunaroundPaneState().paneFlags & kPaneRecomputePending);
     s.innerEdges = 1;
     Recompute();
-    EXPECT_EQ(gRenders, 1);
+    EXPECT_EQ(gTraces, 1);
 }
 
 TEST_F(OutlineRecomputeTest, RescanOfItemChangesOnlyTheScratchItem) {
@@ -198,7 +209,7 @@ TEST_F(OutlineRecomputeTest, RescanOfItemChangesOnlyTheScratchItem) {
     pane.settings.type = kOutlineItem;
     LastAppliedSettings(false) = pane.settings;
     EXPECT_EQ(RecomputeOutline(&pane, &LastAppliedSettings(false), 0, 1), 0);
-    EXPECT_EQ(gRenders, 0);
+    EXPECT_EQ(gTraces, 0);
     EXPECT_EQ(pane.settings.path, kNoHandle);
 }
 
@@ -227,9 +238,9 @@ TEST_F(OutlineRecomputeTest, AnInterruptedTraceLeavesTheRecomputePending) {
     EXPECT_EQ(LastAppliedSettings(false).smoothness, before.smoothness);
     // The next recomputation sees the same change and traces again.
     gInterruptWhileTracing = false;
-    gRenders = 0;
+    gTraces = 0;
     Recompute();
-    EXPECT_EQ(gRenders, 1);
+    EXPECT_EQ(gTraces, 1);
     EXPECT_FALSE(pane.paneFlags & kPaneRecomputePending);
 }
 
@@ -265,11 +276,11 @@ TEST_F(OutlineRecomputeTest, ConfirmingRedoesAQuickTraceAndLeavesACurrentPath) {
     // A quick trace: the dialog's confirmation traces at full resolution.
     pane.paneFlags &= static_cast<std::uint16_t>(~kPanePathCurrent);
     EXPECT_EQ(RecomputeOutline(&pane, &LastAppliedSettings(false), 1, 0), 1);
-    EXPECT_EQ(gRenders, 1);
+    EXPECT_EQ(gTraces, 1);
     EXPECT_TRUE(pane.paneFlags & kPanePathCurrent);
     // Nothing changed and the path is current: nothing more to do.
     EXPECT_EQ(RecomputeOutline(&pane, &LastAppliedSettings(false), 1, 0), 0);
-    EXPECT_EQ(gRenders, 1);
+    EXPECT_EQ(gTraces, 1);
 }
 
 TEST_F(OutlineRecomputeTest, PictureBoundsFollowTheFourEdges) {
@@ -291,7 +302,7 @@ TEST_F(OutlineRecomputeTest, PictureBoundsFollowTheFourEdges) {
     EXPECT_EQ(bare.left - grown.left, Pt(1));
     EXPECT_EQ(grown.bottom - bare.bottom, Pt(2));
     EXPECT_EQ(grown.right - bare.right, Pt(4));
-    EXPECT_EQ(gRenders, 0) << "the bounds need no picture trace";
+    EXPECT_EQ(gTraces, 0) << "the bounds need no picture trace";
 }
 
 TEST_F(OutlineRecomputeTest, ChoosingItemDropsThePathAndShowsTheBackground) {
@@ -305,7 +316,7 @@ TEST_F(OutlineRecomputeTest, ChoosingItemDropsThePathAndShowsTheBackground) {
     EXPECT_EQ(pane.settings.flags & (kOutlineUserEdited | kOutlineCropped), 0);
     EXPECT_EQ(GetRunaroundSettings(box).path, kNoHandle);
     EXPECT_FALSE(box->flags & 0x0001);
-    EXPECT_EQ(gRenders, 0);
+    EXPECT_EQ(gTraces, 0);
 }
 
 TEST_F(OutlineRecomputeTest, TheClippingKeepsItsSourceRowAndModuleType) {
@@ -339,6 +350,7 @@ TEST_F(OutlineRecomputeTest, AnEscapeTypedAfterTheTraceLookedIsSwallowed) {
     gEscapeWhileTracing = true;
     RunaroundPaneState().settings.smoothness = Pt(3);
     EXPECT_EQ(Recompute(), 1);
+
     sys::QueuedMessage m;
     EXPECT_FALSE(sys::PeekWindowMessage(&m, 0, sys::kMessageKeyDown, sys::kMessageKeyDown,
                                         sys::kPeekRemove | sys::kPeekNoYield));

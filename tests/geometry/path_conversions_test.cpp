@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <vector>
 
 #include "geometry/items/fixed_geometry.h"
@@ -129,6 +131,45 @@ TEST(Flatten, EmptiedWhenMemoryRunsOut) {
   EXPECT_EQ(PathData(path)->subPathCount, 0);
   EXPECT_EQ(PathData(path)->flags, 0x96E0);
   FreeHandle(path);
+}
+
+// A quarter disc of radius 100 flattened into a new path: its arc within
+// each flatness of the circle (the finer, the more points), its straight
+// sides and a polygon sub-path as they were, the source untouched.
+TEST(Flatten, CurvesIntoANewPathWithinTheFlatness) {
+  constexpr double kArm = 100 * 0.5523;
+  const Fixed arm = Fixed(kArm * 65536);
+  Handle source = NewOpenPath();
+  AddBezierSubPath(source,
+                   {{0, Pt(100)}, {0, Pt(100)}, {arm, Pt(100)}, {Pt(100), arm}, {Pt(100), 0}, {Pt(100), 0},
+                    {0, 0}, {0, 0}, {0, 0}, {0, Pt(100)}, {0, Pt(100)}, {0, Pt(100)}},
+                   false);
+  AddPolygonSubPath(source, {{Pt(200), Pt(200)}, {Pt(200), Pt(210)}, {Pt(210), Pt(210)}, {Pt(200), Pt(200)}});
+  const std::vector<uint8_t> before = PathBytes(source);
+  int previousCount = 0;
+  for (const double flatness : {4.0, 1.0, 0.5}) {
+    SCOPED_TRACE(flatness);
+    Handle flat = NewOpenPath();
+    ASSERT_EQ(FlattenPathCurves(source, flat, Fixed(flatness * 65536)), 0);
+    EXPECT_EQ(PathBytes(source), before);
+    ASSERT_EQ(PathData(flat)->subPathCount, 2);
+    EXPECT_FALSE(PathData(flat)->flags & kPathHasCurves);
+    EXPECT_EQ(Points(flat, 1), Points(source, 1));
+    const std::vector<FixedPoint> p = Points(flat, 0);
+    int onArc = 0;
+    for (size_t k = 0; k + 1 < p.size(); ++k) {
+      const double v0 = p[k].v / 65536.0, h0 = p[k].h / 65536.0, v1 = p[k + 1].v / 65536.0, h1 = p[k + 1].h / 65536.0;
+      if (std::hypot(v0, h0) < 99 || std::hypot(v1, h1) < 99) continue;  // the straight sides
+      ++onArc;
+      // The chord's middle lies within the flatness of the arc.
+      EXPECT_LE(100 - std::hypot((v0 + v1) / 2, (h0 + h1) / 2), flatness + 0.05) << k;
+    }
+    EXPECT_GT(onArc, previousCount);
+    previousCount = onArc;
+    FreeHandle(flat);
+  }
+  EXPECT_EQ(FlattenPathCurves(source, source, Pt(1)), -50);
+  FreeHandle(source);
 }
 
 TEST(ToBezier, PolygonPointsBecomeTriples) {

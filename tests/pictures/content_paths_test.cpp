@@ -19,6 +19,9 @@
 #include "model/document.h"
 #include "geometry/paths/path_record.h"
 #include "model/outline_settings.h"
+#include "model/picture_fields.h"
+#include "model/item_caches.h"
+#include "model/item_invalidation.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_trace_mask.h"
@@ -588,3 +591,215 @@ TEST_F(ContentPathsTest, AQuickAlphaTraceOfTheClippingIsNotFinal) {
 }
 
 }  // namespace
+
+namespace {
+
+// Non-White Areas of a grey picture on white: a black square 20,10 - 59,49,
+// a light grey square (level 191) 65,5 - 74,14 and a black 3 x 3 speck at
+// 5,50, all in points of an 80 x 60 picture at 72 ppi. The runaround is
+// rebuilt from the picture with each case's settings.
+TEST_F(ContentPathsTest, NonWhiteAreasTraceThePicturesDarkPixels) {
+    ASSERT_TRUE(referee::Run("convert -size 80x60 xc:white -fill black -draw 'rectangle 20,10 59,49' "
+                             "-draw 'rectangle 5,50 7,52' -fill 'gray(191)' -draw 'rectangle 65,5 74,14' "
+                             "-density 72 -units PixelsPerInch -type Grayscale -compress None shapes.tif"));
+    ASSERT_EQ(Place("shapes.tif"), 0);
+    struct Case {
+        const char* name;
+        Fixed threshold, noise, smoothness, outset;
+        std::uint8_t invert;
+        std::int16_t subPaths;
+        std::vector<double> bounds;  // top, left, bottom, right
+        double within;
+    };
+    const Case cases[] = {
+        {"dark pixels", kFixedOne / 2, 0, 0, 0, 0, 2, {10, 5, 53, 60}, 0.01},
+        {"a low threshold takes the grey", kFixedOne / 10, 0, 0, 0, 0, 3, {5, 5, 53, 75}, 0.01},
+        {"noise drops the speck", kFixedOne / 2, IntToFixed(4), 0, 0, 0, 1, {10, 20, 50, 60}, 0.01},
+        {"noise 3 drops it too", kFixedOne / 2, IntToFixed(3), 0, 0, 0, 1, {10, 20, 50, 60}, 0.01},
+        {"noise 2 keeps it", kFixedOne / 2, IntToFixed(2), 0, 0, 0, 2, {10, 5, 53, 60}, 0.01},
+        {"smoothed", kFixedOne / 2, IntToFixed(4), IntToFixed(2), 0, 0, 1, {10, 20, 50, 60}, 1.0},
+        {"outset", kFixedOne / 2, IntToFixed(4), 0, IntToFixed(5), 0, 1, {5, 15, 55, 65}, 0.1},
+        {"inverted", kFixedOne / 2, IntToFixed(4), 0, 0, 1, 2, {0, 0, 60, 80}, 0.01},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OutlineSettings s = GetRunaroundSettings(box);
+        s.type = kOutlineNonWhiteAreas, s.innerEdges = 1, s.invert = c.invert, s.threshold = c.threshold;
+        s.noise = c.noise, s.smoothness = c.smoothness, s.outset = c.outset, s.flags = 0;
+        SetRunaroundSettings(box, s);
+        DisposeHandleAndClear(&box->runaroundPath);
+        ASSERT_NE(RebuildRunaroundFromPicture(box), kNoHandle);
+        ASSERT_EQ(box->runaroundType, kOutlineNonWhiteAreas);
+        ASSERT_NE(box->runaroundPath, kNoHandle);
+        EXPECT_EQ(PathData(box->runaroundPath)->subPathCount, c.subPaths);
+        ExpectNear(Bounds(box->runaroundPath), c.bounds, c.within);
+    }
+}
+
+// A picture too large to scan at full resolution for a runaround has its
+// non-white areas traced from its screen preview; its clipping from the
+// full-resolution rows. Both give the square in the frame's points.
+TEST_F(ContentPathsTest, ALargePicturesRunaroundIsTracedFromItsPreview) {
+    ASSERT_TRUE(referee::Run("convert -size 1200x600 xc:white -fill black -draw 'rectangle 300,150 899,449' "
+                             "-density 144 -units PixelsPerInch -type Grayscale -compress None large.tif"));
+    ASSERT_EQ(Place("large.tif"), 0);
+    const FixedRect frame = GetPictureLocalRect(box);
+    const double unit = Points(frame.right) / 1200.0;
+    for (const bool clipping : {false, true}) {
+        SCOPED_TRACE(clipping ? "clipping" : "runaround");
+        OutlineSettings s = clipping ? GetClippingSettings(box) : GetRunaroundSettings(box);
+        s.type = kOutlineNonWhiteAreas, s.innerEdges = 1, s.invert = 0, s.threshold = kFixedOne / 2;
+        s.noise = 0, s.smoothness = 0, s.outset = 0, s.path = kNoHandle;
+        if (clipping) SetClippingSettings(box, s);
+        else SetRunaroundSettings(box, s);
+        ComputeOutlinePath(box, std::uint16_t((clipping ? kTraceClipping : 0) | kTraceScanSources | kTraceNoPath));
+        Handle path = ComputeOutlinePath(box, clipping ? kTraceClipping : 0);
+        const ContentPathState state = GetContentPathState();
+        EXPECT_EQ((state.flags & kContentReducedMask) != 0, !clipping) << "the preview is the reduced mask";
+        ASSERT_NE(path, kNoHandle);
+        ExpectNear(Bounds(path), {150 * unit, 300 * unit, 450 * unit, 900 * unit}, clipping ? unit : 2 * unit);
+        FreeHandle(path);
+        ReleaseContentPathSources(true);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An older document's clipping traced from a turned, skewed or flipped
+// picture is traced upright: exactly the dark square in picture points,
+// however the box and its picture are turned, which stay turned.
+TEST_F(ContentPathsTest, AnOlderDocumentsTurnedPictureIsTracedUpright) {
+    ASSERT_TRUE(referee::Run("convert -size 80x60 xc:white -fill black -draw 'rectangle 20,10 59,49' -density 72 "
+                             "-units PixelsPerInch -type Grayscale -compress None dark.tif"));
+    ASSERT_EQ(Place("dark.tif"), 0);
+    const std::uint16_t version = CurrentDocument->settings.documentVersion;
+    CurrentDocument->settings.documentVersion = 9;
+    struct Case {
+        const char* name;
+        Fixed boxAngle, pictureAngle, pictureSkew;
+        std::uint16_t flips;
+    };
+    const Case cases[] = {
+        {"upright", 0, 0, 0, 0},
+        {"box turned", IntToFixed(30), 0, 0, 0},
+        {"picture turned and skewed", 0, IntToFixed(45), IntToFixed(10), 0},
+        {"flipped", 0, 0, 0, kItemFlipHorizontal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box->angle = c.boxAngle;
+        SetPictureField(box, picture_fields::kAngle, c.pictureAngle);
+        SetPictureField(box, picture_fields::kSkew, c.pictureSkew);
+        box->itemFlags = std::uint16_t((box->itemFlags & ~kItemFlipHorizontal) | c.flips);
+        InvalidateItemCaches(box, kChangeAll);
+        box->flags |= kItemNoBackground;
+        box->clippingType = kOutlineNonWhiteAreas;
+        box->clipOptions = kOutlineTracedFromPicture;
+        DisposeHandleAndClear(&box->clippingPath);
+        RebuildPicturePaths(box);
+        EXPECT_EQ(box->clippingType, kOutlineNonWhiteAreas);
+        ASSERT_NE(box->clippingPath, kNoHandle);
+        EXPECT_EQ(PathData(box->clippingPath)->subPathCount, 1);
+        ExpectNear(Bounds(box->clippingPath), {10, 20, 50, 60}, 0.01);
+        EXPECT_EQ(box->angle, c.boxAngle);
+        EXPECT_EQ(GetPictureField(box, picture_fields::kAngle), c.pictureAngle);
+        EXPECT_EQ(GetPictureField(box, picture_fields::kSkew), c.pictureSkew);
+        EXPECT_EQ(box->itemFlags & kItemFlipHorizontal, c.flips);
+    }
+    CurrentDocument->settings.documentVersion = version;
+}
+
+}  // namespace
+
+namespace {
+
+// A rebuilt path is redrawn while the document shows paths of its kind for
+// editing: runaround paths (a kept one too) for the runaround, clipping
+// paths for the clipping; otherwise the box is not redrawn for it.
+int gRedraws = 0;
+TEST_F(ContentPathsTest, RebuiltPathsAreRedrawnWhileShownForEditing) {
+    referee::WriteBytes("paths.tif", GreyTiffWithResources(TwoPathsNamingTheMiddle()));
+    ASSERT_EQ(Place("paths.tif"), 0);
+    ScreenInvalidationHooks hooks;
+    hooks.isSpreadInView = [](std::int16_t) { return true; };
+    hooks.invalidateArea = [](std::int16_t, const ShortRect&) { ++gRedraws; };
+    SetScreenInvalidationHooks(hooks);
+    const std::uint16_t kept = CurrentDocument->settings.editFlags;
+    struct Case {
+        const char* name;
+        std::uint16_t editFlags;
+        bool clipping, keepPath, redrawn;
+    };
+    const Case cases[] = {
+        {"runaround, not shown", 0, false, false, false},
+        {"runaround, runaround paths shown", 0x40, false, false, true},
+        {"runaround kept, runaround paths shown", 0x40, false, true, true},
+        {"runaround, clipping paths shown", 0x80, false, false, false},
+        {"clipping, not shown", 0, true, false, false},
+        {"clipping, clipping paths shown", 0x80, true, false, true},
+        {"clipping, runaround paths shown", 0x40, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentDocument->settings.editFlags = std::uint16_t((kept & ~0x00E0) | c.editFlags);
+        if (c.clipping) {
+            box->clippingType = kOutlineItem;
+            DisposeHandleAndClear(&box->clippingPath);
+        } else {
+            SetRunaround(kOutlineEmbeddedPath);
+            if (!c.keepPath) DisposeHandleAndClear(&box->runaroundPath);
+            else if (!box->runaroundPath) ASSERT_NE(RebuildRunaroundFromPicture(box), kNoHandle);
+        }
+        gRedraws = 0;
+        ASSERT_NE(c.clipping ? RebuildClippingFromPicture(box) : RebuildRunaroundFromPicture(box), kNoHandle);
+        EXPECT_EQ(gRedraws > 0, c.redrawn);
+    }
+    CurrentDocument->settings.editFlags = kept;
+    SetScreenInvalidationHooks({});
+}
+
+}  // namespace
+
+namespace {
+
+// A long embedded clipping path with a smoothness is flattened, not thinned:
+// a ring of 600 corner knots keeps every knot; a three-knot triangle beside
+// it flattens to fewer than 6 points and is dropped.
+TEST_F(ContentPathsTest, ALongEmbeddedClippingIsFlattenedWithItsKnots) {
+    std::vector<std::pair<double, double>> ring;
+    for (int k = 0; k < 600; ++k) {
+        const double a = 2 * M_PI * k / 600;
+        ring.push_back({0.5 + 0.4 * std::sin(a), 0.5 + 0.4 * std::cos(a)});
+    }
+    std::vector<std::uint32_t> resources;
+    PathBlock(resources, 2000, "Ring and triangle", ring);
+    // The triangle is a second sub-path of the same resource: its records
+    // follow the ring's (the length word grows by them).
+    std::vector<std::uint32_t> triangle;
+    PathBlock(triangle, 2000, "Ring and triangle", {{0.02, 0.02}, {0.02, 0.06}, {0.06, 0.02}});
+    const std::size_t header = 4 + 2 + 18 + 4;  // signature, id, the padded name, length
+    resources.insert(resources.end(), triangle.begin() + std::ptrdiff_t(header), triangle.end());
+    const std::uint32_t length = std::uint32_t(resources.size() - header);
+    for (int k = 0; k < 4; ++k) resources[header - 4 + std::size_t(k)] = (length >> (24 - 8 * k)) & 0xFF;
+    // (An EPS: the resources are longer than a small TIFF's tag room.)
+    referee::WriteBytes("ring.eps", Eps(resources, {}));
+    ASSERT_EQ(Place("ring.eps"), 0);
+    OutlineSettings clip = GetClippingSettings(box);
+    clip.type = kOutlineEmbeddedPath, clip.sourceIndex = 0, clip.innerEdges = 1, clip.invert = 0;
+    clip.noise = 0, clip.outset = 0, clip.smoothness = IntToFixed(2), clip.path = kNoHandle;
+    SetClippingSettings(box, clip);
+    ComputeOutlinePath(box, kTraceClipping | kTraceScanSources | kTraceNoPath);
+    ASSERT_EQ(GetContentPathState().embeddedPathCount, 1);
+    Handle path = ComputeOutlinePath(box, kTraceClipping);
+    ASSERT_NE(path, kNoHandle);
+    ASSERT_EQ(PathData(path)->subPathCount, 1) << "the triangle dropped";
+    EXPECT_FALSE(IsBezierSubPath(PathSubPath(path, 0)));
+    EXPECT_GE(PathSubPath(path, 0)->pointCount, 600) << "every knot kept";
+    ExpectNear(Bounds(path), {5, 10, 45, 90}, 0.05);
+    FreeHandle(path);
+}
+
+}  // namespace
+
