@@ -230,6 +230,19 @@ TEST(TransformedDrawing, AClipRegionLimitsTheDrawing) {
     EXPECT_EQ(drawn[4], 0xFF0000u);
     EXPECT_EQ(drawn[5], 0x0000FFu);
     sys::DeleteDrawingObject(left);
+    // The port's own clip limits it too.
+    Handle again = Solid(10, 10, kBlue);
+    {
+        DestinationPort port(again);
+        const sys::DrawObject top = sys::NewRectRegion(0, 0, 10, 3);
+        SetClipRegion(top);
+        sys::DeleteDrawingObject(top);
+        DrawTransformedBuffer(source, &port.port, Affine(1, 0, 0, 1, 0, 0), false, nullptr, 0, kCopyMode, false, 0);
+    }
+    const std::vector<std::uint32_t> clipped = Pixels(again);
+    EXPECT_EQ(clipped[2 * 10 + 5], 0xFF0000u);
+    EXPECT_EQ(clipped[3 * 10 + 5], 0x0000FFu) << "outside the port's clip";
+    DisposeOffscreenBuffer(again);
     // No inverse: nothing drawn, nothing made.
     EXPECT_EQ(TransformRasterBufferInRegion(source, Affine(0, 0, 0, 0, 0, 0), false, kDirect32, nullptr, 0, false, 2),
               kNoHandle);
