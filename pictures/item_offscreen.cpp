@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "colour/colour_helpers.h"
 #include "model/document.h"
 #include "geometry/items/view_flags.h"
 #include "model/group.h"
@@ -172,6 +173,13 @@ Handle RenderItemsOffscreen(ItemRecord* item, const ShortRect* area, Fixed viewS
         SelectOffscreenBuffer(buffer);
         SetOutputMode((options & kRenderScreenMode) ? kOutputScreen : kOutputOffscreen);
         const bool savedOneBit = SetOneBitTargetFlag(oneBit);
+        // A one-bit drawing is monochrome: the colour flag is cleared while
+        // it draws. Colour dithering follows the colour flag in DIB formats
+        // unless the caller keeps it as it is.
+        const bool savedOneBitScreen = OneBitScreenFlag(), savedColour = DeepScreenFlag();
+        if (oneBit) SetScreenColorFlags(savedOneBitScreen, false);
+        const bool savedDithering = GetColorDithering();
+        if (!(options & kRenderKeepDithering) && (format & kFormatSection)) SetColorDithering(savedColour && !oneBit);
         if (drawn.right > drawn.left && drawn.bottom > drawn.top) {
             sys::DrawObject region = sys::NewRectRegion(drawn.left, drawn.top, drawn.right, drawn.bottom);
             // The caller's drawing procedures and item filter for this
@@ -204,6 +212,8 @@ Handle RenderItemsOffscreen(ItemRecord* item, const ShortRect* area, Fixed viewS
             sys::DeleteDrawingObject(region);
         }
         if (options & kRenderInvert) InvertPixels(buffer);
+        SetColorDithering(savedDithering);
+        SetScreenColorFlags(savedOneBitScreen, savedColour);
         SetOneBitTargetFlag(savedOneBit);
         SetOutputMode(savedMode);
         EndOffscreenPort();

@@ -16,6 +16,7 @@ using RenderItemFilter = std::uint8_t (*)(ItemRecord* item);
 constexpr std::uint32_t kRenderNeverEnlarge = 0x0002;   // a fitted scale is at most 1.0
 constexpr std::uint32_t kRenderReturnBuffer = 0x0004;   // else a packed bitmap handle
 constexpr std::uint32_t kRenderGrowPixel = 0x0008;      // the pixel rectangle grown by one pixel on every side
+constexpr std::uint32_t kRenderKeepDithering = 0x0010;   // the colour dithering setting left as it is
 constexpr std::uint32_t kRenderUncheckedBuffer = 0x0040; // the buffer made with palette choice 2, else 3
 constexpr std::uint32_t kRenderPage = 0x0080;           // the page frame, the page outlines and ruler guides
 constexpr std::uint32_t kRenderMarginGuides = 0x0100;   // the margin guides of the spread's pages

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
+#include "colour/colour_helpers.h"
 #include "model/item_bounds.h"
 #include "model/item_painting.h"
 #include "pictures/picture_render.h"
+#include "platform/graphics_port.h"
 #include "referee.h"
 
 namespace {
@@ -172,6 +174,57 @@ TEST_F(ItemRenderingTest, TheDraggedAnchorsOptionDrawsTheAnchoredItemsOfDraggedB
         EXPECT_EQ(gPainted, c.painted);
     }
     SetItemPaintingHooks(saved);
+}
+
+// While a rendering draws: a one-bit format is monochrome (the one-bit
+// target flag set, the colour flag cleared), and colour dithering follows
+// the colour flag in DIB formats unless option 0x0010 keeps it; afterwards
+// every flag is as it was.
+struct DrawingFlags {
+    bool oneBitTarget, colour, dithering;
+    bool operator==(const DrawingFlags&) const = default;
+};
+DrawingFlags gSeen;
+TEST_F(ItemRenderingTest, TheDrawingIsMonochromeForOneBitAndDitheringFollowsTheColourFlag) {
+    const ItemPaintingHooks saved = GetItemPaintingHooks();
+    ItemPaintingHooks hooks = saved;
+    hooks.drawItemTree = [](ItemRecord*, sys::DrawObject) {
+        gSeen = {GetOneBitTargetFlag(), DeepScreenFlag(), GetColorDithering()};
+    };
+    SetItemPaintingHooks(hooks);
+    const bool oneBitScreen = OneBitScreenFlag(), deep = DeepScreenFlag(), dithering = GetColorDithering();
+    SetScreenColorFlags(false, true);
+    const PixelFormat oneBit = PixelFormat(kFormatMarked | 1), direct = PixelFormat(kFormatMarked | kFormatDirect | 32);
+    struct Case {
+        const char* name;
+        PixelFormat format;
+        std::uint32_t options;
+        bool ditheringBefore;
+        DrawingFlags seen;
+    };
+    const Case cases[] = {
+        {"one bit, a packed bitmap (DIB)", oneBit, 0, true, {true, false, false}},
+        {"colour, a packed bitmap", direct, 0, false, {false, true, true}},
+        {"colour, dithering kept", direct, kRenderKeepDithering, false, {false, true, false}},
+        {"one bit, dithering kept", oneBit, kRenderKeepDithering, true, {true, false, true}},
+        {"a device buffer keeps it", direct, kRenderReturnBuffer, false, {false, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetColorDithering(c.ditheringBefore);
+        gSeen = {};
+        Handle made = RenderItemsOffscreen(item, nullptr, kFixedOne, nullptr, c.options, c.format, nullptr, nullptr);
+        ASSERT_NE(made, kNoHandle);
+        if (c.options & kRenderReturnBuffer) DisposeOffscreenBuffer(made);
+        else FreeHandle(made);
+        EXPECT_TRUE(gSeen == c.seen) << gSeen.oneBitTarget << gSeen.colour << gSeen.dithering;
+        EXPECT_EQ(GetColorDithering(), c.ditheringBefore);
+        EXPECT_TRUE(DeepScreenFlag());
+        EXPECT_FALSE(GetOneBitTargetFlag());
+    }
+    SetItemPaintingHooks(saved);
+    SetScreenColorFlags(oneBitScreen, deep);
+    SetColorDithering(dithering);
 }
 
 }  // namespace
