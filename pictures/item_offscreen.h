@@ -44,9 +44,9 @@ void SetItemRenderingHooks(const ItemRenderingHooks& hooks);
 // with kRenderNeverEnlarge) over the item's window rectangle, or over the
 // window rectangle when one is given with a scale; the area, when given,
 // limits what is drawn (window pixels). Items marked as dragged are left
-// out, and so are the anchored items of a text box that is (those not
-// dragged themselves are drawn with kRenderDraggedAnchors). The drawing procedures (none: the defaults) are the offscreen port's
-// while it draws; the filter is offered every item first (0: the filter drew
+// out, and so are the anchored items of a dragged text box (those not
+// dragged themselves are drawn with kRenderDraggedAnchors). The drawing
+// procedures (none: the defaults) are the offscreen port's while it draws; the filter is offered every item first (0: the filter drew
 // it or leaves it out). A one-bit format draws as for one-bit targets. The
 // buffer's bounds start at the origin (a fitted one's at its place in the
 // target): the caller places the image. With kRenderReturnBuffer the buffer,
