@@ -292,8 +292,6 @@ struct ScopedScreen {
     }
 };
 
-Fixed gDisplayScale = kFixedOne;
-
 }  // namespace
 
 std::uint8_t GetPictureScreenSettings(const PictureBoxRecord* box, std::int16_t resolution, Fixed* frequency,
@@ -359,8 +357,8 @@ bool PrepareHalftoneScreen(const PictureBoxRecord* box, Handle colorTable, std::
     Fixed frequency = 0, angle = 0;
     std::int16_t shape = kScreenOrderedDither;
     GetPictureScreenSettings(box, resolution, &frequency, &angle, &shape);
-    const std::int16_t mode = GetOutputMode();
-    if (mode <= 0 && mode != -2 && gDisplayScale > 0) frequency = FixedDivide(frequency, gDisplayScale);
+    // The screen is built from the request alone: the picture's settings
+    // at the device resolution, the frequency capped at that resolution.
     frequency = std::min<Fixed>(frequency, IntToFixed(std::max<std::int16_t>(resolution, 1)));
     if (frequency <= 0) frequency = kFixedOne;
     const std::int32_t hit = FindScreen(angle, frequency, resolution, shape);

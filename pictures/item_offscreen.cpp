@@ -4,11 +4,15 @@
 #include <cstring>
 #include <vector>
 
+#include "colour/colour_helpers.h"
 #include "model/document.h"
 #include "geometry/items/view_flags.h"
+#include "model/group.h"
 #include "model/item_bounds.h"
+#include "model/item_list.h"
 #include "model/item_painting.h"
 #include "model/item_services.h"
+#include "model/spread.h"
 #include "pictures/picture_render.h"
 #include "platform/dib.h"
 #include "platform/graphics_port.h"
@@ -81,6 +85,40 @@ Handle PackBuffer(Handle buffer) {
     UnlockOffscreenBuffer(buffer);
     return packed;
 }
+sys::DrawObject CopyRegion(sys::DrawObject region) {
+    sys::DrawObject copy = sys::NewRectRegion(0, 0, 0, 0);
+    if (copy) sys::CombineRegions(copy, region, 0, sys::kCombineCopy);
+    return copy;
+}
+
+bool HiddenWhileDragged(const ItemRecord* item) { return (item->cacheFlags & kCacheHiddenWhileDragged) != 0; }
+
+// A text box hidden while it is dragged hides its anchored items with it
+// (they stand before it in the spread's list): those that are not dragged
+// themselves are drawn on their own.
+void DrawAnchorsOfDraggedBox(ItemRecord* box, sys::DrawObject area) {
+    if (box->kind != kItemTextBox || !HiddenWhileDragged(box) || static_cast<TextBoxRecord*>(box)->anchoredCount == 0)
+        return;
+    for (ItemRecord* before = GetPreviousItem(box, false); before && before->anchorId != 0;
+         before = GetPreviousItem(before, false)) {
+        if (HiddenWhileDragged(before)) continue;
+        sys::DrawObject region = CopyRegion(area);
+        PaintItemTree(before, region);
+        sys::DeleteDrawingObject(region);
+    }
+}
+
+// The same for every text box the rendering covers: the item, a group's
+// members at any depth, or a spread's items.
+void DrawAnchorsOfDraggedBoxes(ItemRecord* item, sys::DrawObject area) {
+    if (item->kind != kItemGroup && item->kind != kItemSpread) {
+        DrawAnchorsOfDraggedBox(item, area);
+        return;
+    }
+    const std::int16_t spread = GetItemSpreadIndex(item->kind == kItemSpread ? item : ItemAt(item->spread));
+    for (ItemRecord* each = GetSpreadFirstItem(spread, true); each; each = GetNextItem(each, true))
+        if (item->kind == kItemSpread || IsItemInGroup(each, item)) DrawAnchorsOfDraggedBox(each, area);
+}
 }  // namespace
 
 void SetItemRenderingHooks(const ItemRenderingHooks& hooks) { gHooks = hooks; }
@@ -129,12 +167,19 @@ Handle RenderItemsOffscreen(ItemRecord* item, const ShortRect* area, Fixed viewS
                                             std::int16_t(rect.bottom + 1)};
     if (rect.right > rect.left && rect.bottom > rect.top) {
         buffer = BeginOffscreenPort(format, kNoHandle, PackPoint(rect.left, rect.top), PackPoint(rect.right, rect.bottom),
-                                    1, &kWhite);
+                                    (options & kRenderUncheckedBuffer) ? 2 : 3, &kWhite);
     }
     if (buffer) {
         SelectOffscreenBuffer(buffer);
         SetOutputMode((options & kRenderScreenMode) ? kOutputScreen : kOutputOffscreen);
         const bool savedOneBit = SetOneBitTargetFlag(oneBit);
+        // A one-bit drawing is monochrome: the colour flag is cleared while
+        // it draws. Colour dithering follows the colour flag in DIB formats
+        // unless the caller keeps it as it is.
+        const bool savedOneBitScreen = OneBitScreenFlag(), savedColour = DeepScreenFlag();
+        if (oneBit) SetScreenColorFlags(savedOneBitScreen, false);
+        const bool savedDithering = GetColorDithering();
+        if (!(options & kRenderKeepDithering) && (format & kFormatSection)) SetColorDithering(savedColour && !oneBit);
         if (drawn.right > drawn.left && drawn.bottom > drawn.top) {
             sys::DrawObject region = sys::NewRectRegion(drawn.left, drawn.top, drawn.right, drawn.bottom);
             // The caller's drawing procedures and item filter for this
@@ -151,7 +196,12 @@ Handle RenderItemsOffscreen(ItemRecord* item, const ShortRect* area, Fixed viewS
                 if (!inFront && gHooks.drawPageOutlines) gHooks.drawPageOutlines(spread);
             }
             if ((options & kRenderMarginGuides) && spread && gHooks.drawMarginGuides) gHooks.drawMarginGuides(spread);
+            sys::DrawObject whole = (options & kRenderDraggedAnchors) ? CopyRegion(region) : 0;
             PaintItemTree(item, region);
+            if (whole) {
+                DrawAnchorsOfDraggedBoxes(item, whole);
+                sys::DeleteDrawingObject(whole);
+            }
             if ((options & kRenderPage) && spread && inFront) {
                 if (gHooks.drawPageOutlines) gHooks.drawPageOutlines(spread);
                 RepaintPageOfItemIfNeeded(item);
@@ -162,6 +212,8 @@ Handle RenderItemsOffscreen(ItemRecord* item, const ShortRect* area, Fixed viewS
             sys::DeleteDrawingObject(region);
         }
         if (options & kRenderInvert) InvertPixels(buffer);
+        SetColorDithering(savedDithering);
+        SetScreenColorFlags(savedOneBitScreen, savedColour);
         SetOneBitTargetFlag(savedOneBit);
         SetOutputMode(savedMode);
         EndOffscreenPort();

@@ -16,11 +16,14 @@ using RenderItemFilter = std::uint8_t (*)(ItemRecord* item);
 constexpr std::uint32_t kRenderNeverEnlarge = 0x0002;   // a fitted scale is at most 1.0
 constexpr std::uint32_t kRenderReturnBuffer = 0x0004;   // else a packed bitmap handle
 constexpr std::uint32_t kRenderGrowPixel = 0x0008;      // the pixel rectangle grown by one pixel on every side
+constexpr std::uint32_t kRenderKeepDithering = 0x0010;   // the colour dithering setting left as it is
+constexpr std::uint32_t kRenderUncheckedBuffer = 0x0040; // the buffer made with palette choice 2, else 3
 constexpr std::uint32_t kRenderPage = 0x0080;           // the page frame, the page outlines and ruler guides
 constexpr std::uint32_t kRenderMarginGuides = 0x0100;   // the margin guides of the spread's pages
 constexpr std::uint32_t kRenderScreenMode = 0x0200;     // output mode 0 instead of -1
 constexpr std::uint32_t kRenderInvert = 0x0400;         // the finished pixels inverted, the buffer marked so
 constexpr std::uint32_t kRenderSelectionMarks = 0x0800; // the selection marks drawn after the items
+constexpr std::uint32_t kRenderDraggedAnchors = 0x1000; // the anchored items of text boxes hidden while dragged
 
 // What a rendering draws besides its items, from the document window's
 // drawing, which sets them at start-up; without them nothing is drawn.
@@ -41,8 +44,9 @@ void SetItemRenderingHooks(const ItemRenderingHooks& hooks);
 // with kRenderNeverEnlarge) over the item's window rectangle, or over the
 // window rectangle when one is given with a scale; the area, when given,
 // limits what is drawn (window pixels). Items marked as dragged are left
-// out. The drawing procedures (none: the defaults) are the offscreen port's
-// while it draws; the filter is offered every item first (0: the filter drew
+// out, and so are the anchored items of a dragged text box (those not
+// dragged themselves are drawn with kRenderDraggedAnchors). The drawing
+// procedures (none: the defaults) are the offscreen port's while it draws; the filter is offered every item first (0: the filter drew
 // it or leaves it out). A one-bit format draws as for one-bit targets. The
 // buffer's bounds start at the origin (a fitted one's at its place in the
 // target): the caller places the image. With kRenderReturnBuffer the buffer,

@@ -57,6 +57,19 @@ bool Intersect(const ShortRect& a, const ShortRect& b, ShortRect* out) {
 
 bool PaletteScreen() { return (GetPlatformFlags() & kPlatformPaletteScreen) != 0; }
 
+// The colour the screen shows for a colour: the colour itself on a
+// true-colour screen, else the nearest of the standard palette.
+RGBColor NearestScreenColor(const RGBColor& colour) {
+    if (!PaletteScreen()) return colour;
+    sys::RgbQuad standard[256] = {};
+    GetStandardColorTable(8, standard);
+    const sys::RgbQuad want{std::uint8_t(colour.blue >> 8), std::uint8_t(colour.green >> 8), std::uint8_t(colour.red >> 8), 0};
+    const int i = FindNearestColor(standard, 256, want);
+    if (i < 0 || i >= 256) return colour;
+    return RGBColor{std::uint16_t(standard[i].red * 257), std::uint16_t(standard[i].green * 257),
+                    std::uint16_t(standard[i].blue * 257)};
+}
+
 // A band buffer like the source of the rectangle given; drawn bands are
 // held to the offscreen size limit.
 Handle NewBand(Handle source, const ShortRect& r, bool limited) {
@@ -326,34 +339,27 @@ Handle TransformRasterBuffer(Handle source, const TransformRecord& transform, bo
     bool extraPass = false;
     const OffscreenBuffer* s = Record(source);
     const RGBColor background = s->fillColor;
+    const bool exact = IsDirectBuffer(source);
+    const bool dithering = GetColorDithering();
     if (ClassifyTransform(transform) == kTransformGeneral && !maskedMode && !(format & 0x400)) {
-        // The screen's nearest colour to the background: the background
-        // itself on a true-colour screen.
-        RGBColor nearest = background;
-        if (PaletteScreen()) {
-            sys::RgbQuad standard[256] = {};
-            GetStandardColorTable(8, standard);
-            const sys::RgbQuad want{std::uint8_t(background.blue >> 8), std::uint8_t(background.green >> 8),
-                                    std::uint8_t(background.red >> 8), 0};
-            const int i = FindNearestColor(standard, 256, want);
-            if (i >= 0 && i < 256)
-                nearest = RGBColor{std::uint16_t(standard[i].red * 257), std::uint16_t(standard[i].green * 257),
-                                   std::uint16_t(standard[i].blue * 257)};
-        }
         auto same = [](const RGBColor& x, const RGBColor& y) {
             return (x.red >> 8) == (y.red >> 8) && (x.green >> 8) == (y.green >> 8) && (x.blue >> 8) == (y.blue >> 8);
         };
-        // The pass is dropped when the format asks for it, or when the
-        // screen shows the background as it is, unless the source's own
-        // colour table cannot show it.
-        const bool drop = (format & 0x40) || same(nearest, background);
+        const RGBColor nearest = NearestScreenColor(background);
+        // The pass is dropped when the format asks for it, when dithering
+        // shows colours that are not exact anyway, or when the screen shows
+        // the background as it is; unless the source's own colour table
+        // cannot show it (its entries as the screen shows them when its
+        // colours are not exact).
+        const bool drop = (format & 0x40) || (dithering && !exact) || same(nearest, background);
         extraPass = !drop;
         if (drop && s->map.colorTable != kNoHandle && s->ownsColorTable) {
             const PixelColorTable* table = ColorTableRecord(s->map.colorTable);
             extraPass = table != nullptr;
             for (int i = 0; table && i <= int(table->count); ++i) {
                 const ColorSpec& c = table->entries[i];
-                if (same(RGBColor{c.red, c.green, c.blue}, nearest)) extraPass = false;
+                const RGBColor entry{c.red, c.green, c.blue};
+                if (same(exact ? entry : NearestScreenColor(entry), nearest)) extraPass = false;
             }
         }
     }
@@ -418,7 +424,10 @@ Handle TransformRasterBuffer(Handle source, const TransformRecord& transform, bo
             sys::CombineRegions(outside, outside, footprint, sys::kCombineDiff);
             Handle ground = CloneOffscreenBuffer(result, PackPoint(rb.left, rb.top), PackPoint(rb.right, rb.bottom), 0, false);
             if (ground) {
-                FillBand(ground, background, -1);
+                // The result's background, as the screen's palette shows it
+                // while colour dithering is on.
+                const RGBColor brush = Record(result)->fillColor;
+                FillBand(ground, dithering ? NearestScreenColor(brush) : brush, -1);
                 PixelMapRecord* from = LockOffscreenBuffer(ground);
                 PixelMapRecord* to = LockOffscreenBuffer(result);
                 if (from && to) {

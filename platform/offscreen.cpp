@@ -162,7 +162,7 @@ Handle BuildOffscreenBuffer(PixelFormat format, std::uint32_t topLeft, std::uint
     LockHandle(h);
     b->map.bounds = ShortRect{left, top, right, bottom};
     b->map.rowBytes = std::uint16_t(rowBytes);
-    b->unchecked = checkMode == 1 ? 0 : 1;
+    b->unchecked = checkMode == 0 || checkMode == 2 ? 1 : 0;
     b->map.pixelSize = std::uint16_t(depth);
     if (GraphicsPort* port = CurrentPort(); port && port->pixelMap) {
         b->map.hResolution = port->pixelMap->hResolution;

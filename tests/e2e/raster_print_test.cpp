@@ -22,6 +22,10 @@
 #include "model/spread.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_display.h"
+#include "pictures/picture_file.h"
+#include "model/picture_fields.h"
+#include "tests/callback_subscriber.h"
 #include "platform/font_table.h"
 #include "platform/printer_access.h"
 #include "print/print_job.h"
@@ -29,6 +33,8 @@
 #include "scripted_program.h"
 #include "shell/frame_window.h"
 #include "shell/menu_commands.h"
+#include "shell/new_items.h"
+#include "shell/tools.h"
 #include "system/print/print.h"
 #include "system/window/window.h"
 #include "text/story.h"
@@ -90,7 +96,7 @@ protected:
         return item;
     }
     // The document's printer: a built-in one at kDpi, in colour.
-    static void UsePrinter(const char* name, const char* driver) {
+    static void UsePrinter(const char* name, const char* driver, int dpi = kDpi) {
         const Handle record = CurrentDocument->printHandle;
         if (GetHandleSize(record) < kPrintRecordFixedSize) SetPrintRecordDefaults(record);
         SetRecordPrinterNames(record, name, driver, sys::kFilePrinterPort);
@@ -99,7 +105,7 @@ protected:
         ASSERT_TRUE(GetRecordDevMode(record, &mode));
         mode.fields |= sys::kDeviceModePrintQuality | sys::kDeviceModeYResolution | sys::kDeviceModeColor |
                        sys::kDeviceModePaperSize;
-        mode.printQuality = mode.yResolution = kDpi;
+        mode.printQuality = mode.yResolution = std::int16_t(dpi);
         mode.color = sys::kColorColor;
         mode.paperSize = sys::kPaperLetter;
         SetRecordDevMode(record, &mode);
@@ -229,6 +235,129 @@ TEST_F(RasterPrintProgramTest, ABoxTooSmallForItsTextPrintsNoOverflowMark) {
     const std::string saturation = Output("convert '" + pages[0].string() + "'" + box +
                                           " -colorspace HSL -channel G -separate -format '%[fx:maxima]' info:-");
     EXPECT_LT(std::atof(saturation.c_str()), 0.2) << "no coloured mark";
+}
+
+// A large TIFF printed without PostScript is printed from a proxy read
+// again from its file at the proxy resolution: with picture flag bit 0,
+// 400 dpi whatever the printer, else the printer's; the page shows the
+// picture's detail, which the box's screen preview has lost.
+struct ProxySeen {
+    std::vector<std::int32_t> widths, heights;
+    std::vector<Fixed> factors;
+};
+ProxySeen gProxySeen;
+std::uint32_t NoteDrawnPicture(void* record) {
+    const auto* r = static_cast<const DrawPictureCallbackRecord*>(record);
+    auto* box = AsPictureBox(ItemAt(r->box));
+    if (!RasterPrintingActive()) return 0;  // the screen's drawings
+    if (!box || r->content == kNoHandle || GetHandleSize(r->content) < kBitmapInfoOffset + 40) return 0;
+    sys::BitmapInfoHeader header;
+    std::memcpy(&header, DerefHandleAs<const std::uint8_t>(r->content) + kBitmapInfoOffset, 40);
+    gProxySeen.widths.push_back(header.width);
+    gProxySeen.heights.push_back(std::abs(header.height));
+    gProxySeen.factors.push_back(GetPictureField(box, picture_fields::kResolutionH));
+    return 0;
+}
+
+class RasterPrintProxyTest : public RasterPrintProgramTest {
+protected:
+    static constexpr int kPrinterDpi = 300;
+    // Prints a page holding the picture, 144 points square at 72 points
+    // from the page's corner, with or without flag bit 0; false without
+    // ImageMagick.
+    void PrintStripes(bool flagBit0) {
+        // 1600 x 1600 pixels at 800 ppi (144 points): vertical stripes of 8
+        // black and 8 white pixels (50 lines an inch), the white ones a ramp.
+        tiff = root / "stripes.tif";
+        ASSERT_EQ(std::system(("convert -size 1600x1600 gradient:gray30-white -rotate 90 \\( -size 16x1600 xc:white "
+                               "-size 8x1600 xc:black -geometry +0+0 -composite -write mpr:tile +delete \\) -size "
+                               "1600x1600 tile:mpr:tile -compose multiply -composite -colorspace Gray -depth 8 -density 800 "
+                               "-units PixelsPerInch -compress None '" + tiff.string() + "'").c_str()),
+                  0);
+        gProxySeen = {};
+        std::vector<std::function<void()>> steps;
+        NewDocumentSteps(steps);
+        steps.push_back([&] {
+            ItemRecord* picture = AddItemAt(kItemPictureBox, 72, 72, 144, 144);
+            ItemRecord* before = CurrentItem;
+            SetCurrentItem(picture);
+            EXPECT_EQ(GetPictureCommand(tiff.c_str()), 0);
+            SetCurrentItem(before);
+            PictureBoxRecord* box = AsPictureBox(picture);
+            ASSERT_NE(box->content, kNoHandle);
+            box->pictureFlags = std::uint16_t(flagBit0 ? box->pictureFlags | 1 : box->pictureFlags & ~1);
+            screenFactor = GetPictureField(box, picture_fields::kResolutionH);
+            DerefHandleAs<PrintSettingsRecord>(CurrentDocument->printSettings)->blockFlags |= kBlockCompositeColour;
+            UsePrinter(sys::kRasterFilePrinterName, sys::kRasterFilePrinterDriver, kPrinterDpi);
+            test_callbacks::Subscribe(kCallbackDrawPicture, NoteDrawnPicture);
+            CurrentDocument->changeFlags = 0;
+            sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandPrint, 0);
+        });
+        steps.push_back([] { CurrentDocument->changeFlags = 0; });
+        RunScript(steps);
+        EXPECT_TRUE(gMessages.empty());
+    }
+    // Every drawing of the picture was of a proxy of the size, with the
+    // resolution factor of that resolution.
+    void ExpectProxy(std::int32_t side, double dpi) const {
+        ASSERT_FALSE(gProxySeen.widths.empty()) << "the picture was drawn";
+        for (std::size_t i = 0; i < gProxySeen.widths.size(); ++i) {
+            EXPECT_EQ(gProxySeen.widths[i], side);
+            EXPECT_EQ(gProxySeen.heights[i], side);
+            EXPECT_NEAR(gProxySeen.factors[i] / 65536.0, dpi / 72, 1e-3);
+            EXPECT_NE(gProxySeen.factors[i], screenFactor) << "not the screen preview";
+        }
+    }
+    // The printed picture (found as the page's ink) against the TIFF reduced
+    // to its size: in its place, at its size, its stripes in phase.
+    void ExpectPageShowsThePicture(const char* name, double psnrAtLeast) {
+        const std::vector<fs::path> pages = FilesEnding("-1.png");
+        ASSERT_EQ(pages.size(), 1u);
+        const std::string where = Output("convert '" + pages[0].string() + "' -colorspace Gray -fuzz 2% -trim -format "
+                                         "'%w %h %X %Y' info:-");
+        int w = 0, h = 0, x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(where.c_str(), "%d %d %d %d", &w, &h, &x, &y), 4) << where;
+        const int side = 144 * kPrinterDpi / 72;
+        EXPECT_NEAR(w, side, 3);
+        EXPECT_NEAR(h, side, 3);
+        EXPECT_NEAR(x, 72 * kPrinterDpi / 72, 4);
+        EXPECT_NEAR(y, 72 * kPrinterDpi / 72, 4);
+        const fs::path printed = root / "printed.png", expected = root / "expected.png";
+        ASSERT_EQ(std::system(("convert '" + pages[0].string() + "' -crop " + std::to_string(w) + "x" + std::to_string(h) +
+                               "+" + std::to_string(x) + "+" + std::to_string(y) + " +repage -colorspace Gray '" +
+                               printed.string() + "'").c_str()),
+                  0);
+        ASSERT_EQ(std::system(("convert '" + tiff.string() + "' -scale " + std::to_string(w) + "x" + std::to_string(h) +
+                               "! -colorspace Gray '" + expected.string() + "'").c_str()),
+                  0);
+        fs::copy_file(printed, fs::path(VENNAR_TEST_OUTPUT_DIR) / name, fs::copy_options::overwrite_existing);
+        // Blurred alike, a stripe edge a pixel off does not count.
+        for (const fs::path& image : {printed, expected})
+            ASSERT_EQ(std::system(("convert '" + image.string() + "' -blur 0x1 '" + image.string() + "'").c_str()), 0);
+        const std::string psnr = Output("compare -metric PSNR '" + printed.string() + "' '" + expected.string() +
+                                        "' null: 2>&1");
+        EXPECT_GE(std::atof(psnr.c_str()), psnrAtLeast) << psnr;
+    }
+    fs::path tiff;
+    Fixed screenFactor = 0;
+};
+
+TEST_F(RasterPrintProxyTest, APictureWithFlagBit0PrintsFromA400DpiProxy) {
+    if (std::system("compare -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+    PrintStripes(true);
+    // 400 dpi of an 800 ppi picture: half its pixels each way.
+    ExpectProxy(800, 400);
+    ExpectPageShowsThePicture("raster_print_proxy_400.png", 30);
+}
+
+TEST_F(RasterPrintProxyTest, APictureWithoutFlagBit0PrintsFromAProxyAtThePrintersResolution) {
+    if (std::system("compare -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+    PrintStripes(false);
+    // 300 dpi: 800 ppi reduced by 3, to 1600 / 3 pixels at 266.7 ppi.
+    ExpectProxy(533, 800.0 / 3);
+    // Its stripes are averaged over three pixels, then enlarged: a fainter
+    // likeness, but stripes out of phase would give under 10 dB.
+    ExpectPageShowsThePicture("raster_print_proxy_300.png", 15);
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +91,37 @@ TEST(HalftoneScreens, SettingsAndTheDefaultScreen) {
     ReleaseHalftoneScreen();
 }
 
+// The screen built is the one the settings give, on screen as in print:
+// the frequency is only capped at the resolution.
+TEST(HalftoneScreens, PreparedScreensAreTheSettingsAtTheResolution) {
+    struct Case {
+        std::int16_t mode, resolution;
+        double lpi, degrees;
+        std::int32_t frequency, width, height, levels, shift;
+    };
+    // The default screen on screen (8 x 8 dither; its patterns twice as
+    // wide), and the picture's own 60 lines at 45 degrees at 600 ppi while
+    // printing: a 7, b -7, H 7, L 98, W 14 (doubled to 28), S 7.
+    for (const Case& c : {Case{0, 96, 60, 45, 12, 16, 8, 64, 0}, Case{0, 1200, 60, 45, 75, 16, 8, 64, 0},
+                          Case{kOutputPostScript, 600, 60, 45, 60, 28, 7, 98, 7},
+                          Case{kOutputPostScript, 100, 60, 0, 50, 4, 2, 4, 0}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " at " << c.resolution);
+        const std::int16_t saved = GetOutputMode();
+        SetOutputMode(c.mode);
+        const auto box = ScreenedBox(c.lpi, c.degrees, kScreenDot);
+        ASSERT_TRUE(PrepareHalftoneScreen(box.get(), kNoHandle, 24, c.resolution));
+        const PreparedScreen s = GetPreparedHalftoneScreen();
+        ReleaseHalftoneScreen();
+        SetOutputMode(saved);
+        FreeHalftoneScreens();
+        EXPECT_EQ(s.frequency, IntToFixed(c.frequency));
+        EXPECT_EQ(s.tile.width, c.width);
+        EXPECT_EQ(s.tile.height, c.height);
+        EXPECT_EQ(s.tile.levels, c.levels);
+        EXPECT_EQ(s.tile.shift, c.shift);
+    }
+}
+
 TEST(HalftoneScreens, LevelsAndTheCache) {
     PrintingOutput printing;
     // 600 ppi at 30 lines, angle 0: a cell of 400 pixels, levels capped at 255.
@@ -148,6 +183,29 @@ std::vector<std::uint32_t> Screened(Handle source) {
     return px;
 }
 
+// A screened image against its golden one, a binary PBM kept beside the
+// tests (VENNAR_UPDATE_GOLDENS=1 writes them anew).
+void CheckGoldenRamp(const std::string& name, const std::vector<std::uint32_t>& pixels, int width, int height) {
+    const std::string header = "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
+    std::string bytes = header;
+    const int rowBytes = (width + 7) / 8;
+    for (int y = 0; y < height; ++y) {
+        std::string row(std::size_t(rowBytes), '\0');
+        for (int x = 0; x < width; ++x)
+            if (pixels[std::size_t(y) * width + x] == 0) row[std::size_t(x / 8)] |= char(0x80 >> (x % 8));
+        bytes += row;
+    }
+    const std::filesystem::path golden = std::filesystem::path(VENNAR_TEST_FIXTURES_DIR) / (name + ".pbm");
+    if (std::getenv("VENNAR_UPDATE_GOLDENS")) {
+        std::ofstream(golden, std::ios::binary) << bytes;
+        return;
+    }
+    std::ifstream file(golden, std::ios::binary);
+    ASSERT_TRUE(file) << "no golden image " << golden;
+    const std::string kept((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(kept == bytes) << name << " differs from its golden image";
+}
+
 TEST(HalftoneScreens, GreyRampsInEachShapeMeetAcrossBands) {
     PrintingOutput printing;
     const std::int16_t width = 128, height = 48;
@@ -170,6 +228,7 @@ TEST(HalftoneScreens, GreyRampsInEachShapeMeetAcrossBands) {
         };
         EXPECT_GT(inkIn(0), inkIn(64));
         EXPECT_GT(inkIn(64), inkIn(112));
+        CheckGoldenRamp("halftone_ramp" + std::to_string(shape), all, width, height);
         if (referee::HaveTools()) {
             // For a look: the ramp as a PNG in the fixture folder.
             std::string pbm = "P1\n" + std::to_string(width) + " " + std::to_string(height) + "\n";

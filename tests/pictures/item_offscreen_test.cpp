@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
+#include "colour/colour_helpers.h"
 #include "model/item_bounds.h"
+#include "model/item_painting.h"
 #include "pictures/picture_render.h"
+#include "platform/graphics_port.h"
 #include "referee.h"
 
 namespace {
@@ -113,6 +116,115 @@ TEST_F(ItemRenderingTest, OptionsGrowInvertAndPlaceAtTheOrigin) {
                   c.inverted ? 0u : 0xFFFFFFu);
         DisposeOffscreenBuffer(buffer);
     }
+}
+
+// The buffer of a rendering is made with palette choice 2 with option
+// 0x0040, else 3: neither is held to the offscreen size limit, and only 2
+// marks it unchecked.
+TEST_F(ItemRenderingTest, ThePaletteChoiceOptionPicksHowTheBufferIsMade) {
+    const std::int64_t limit = GetOffscreenMemoryLimit();
+    SetOffscreenMemoryLimit(64);  // far below any rendering here
+    for (const auto& c : {std::pair{kRenderReturnBuffer | kRenderUncheckedBuffer, 1}, std::pair{kRenderReturnBuffer, 0}}) {
+        SCOPED_TRACE(c.first);
+        Handle buffer = RenderItemsOffscreen(item, nullptr, kFixedOne, nullptr, c.first, PixelFormat(0x1400 | kFormatDirect | 32),
+                                             nullptr, nullptr);
+        ASSERT_NE(buffer, kNoHandle) << "made whatever the size limit";
+        EXPECT_EQ(+DerefHandleAs<OffscreenBuffer>(buffer)->unchecked, c.second);
+        DisposeOffscreenBuffer(buffer);
+    }
+    SetOffscreenMemoryLimit(limit);
+}
+
+// A text box hidden while it is dragged is left out with its anchored
+// items; with option 0x1000 those anchored items that are not dragged
+// themselves are drawn, also when the box is a member of the rendered group
+// or spread.
+std::vector<ItemRecord*> gPainted;
+TEST_F(ItemRenderingTest, TheDraggedAnchorsOptionDrawsTheAnchoredItemsOfDraggedBoxes) {
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    TextBoxRecord* box = AddStoryBox(spread, {Pt(100), Pt(400), Pt(200), Pt(500)});
+    ItemRecord* first = AddAnchored(box, {Pt(110), Pt(410), Pt(130), Pt(430)});
+    ItemRecord* dragged = AddAnchored(box, {Pt(140), Pt(410), Pt(160), Pt(430)});
+    box->cacheFlags |= kCacheHiddenWhileDragged;
+    dragged->cacheFlags |= kCacheHiddenWhileDragged;
+    const ItemPaintingHooks saved = GetItemPaintingHooks();
+    ItemPaintingHooks hooks = saved;
+    hooks.drawItemTree = [](ItemRecord* painted, sys::DrawObject) { gPainted.push_back(painted); };
+    SetItemPaintingHooks(hooks);
+    const ShortRect window{0, 0, 600, 400};
+    struct Case {
+        const char* name;
+        ItemRecord* rendered;
+        std::uint32_t options;
+        std::vector<ItemRecord*> painted;
+    };
+    const Case cases[] = {
+        {"the box alone", box, 0, {box}},
+        {"the box with the option", box, kRenderDraggedAnchors, {box, first}},
+        {"its spread with the option", spread, kRenderDraggedAnchors, {spread, first}},
+        {"a box that is not dragged", item, kRenderDraggedAnchors, {item}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gPainted.clear();
+        Handle buffer = RenderItemsOffscreen(c.rendered, nullptr, kFixedOne, &window, c.options | kRenderReturnBuffer,
+                                             PixelFormat(0x1400 | kFormatDirect | 32), nullptr, nullptr);
+        ASSERT_NE(buffer, kNoHandle);
+        DisposeOffscreenBuffer(buffer);
+        EXPECT_EQ(gPainted, c.painted);
+    }
+    SetItemPaintingHooks(saved);
+}
+
+// While a rendering draws: a one-bit format is monochrome (the one-bit
+// target flag set, the colour flag cleared), and colour dithering follows
+// the colour flag in DIB formats unless option 0x0010 keeps it; afterwards
+// every flag is as it was.
+struct DrawingFlags {
+    bool oneBitTarget, colour, dithering;
+    bool operator==(const DrawingFlags&) const = default;
+};
+DrawingFlags gSeen;
+TEST_F(ItemRenderingTest, TheDrawingIsMonochromeForOneBitAndDitheringFollowsTheColourFlag) {
+    const ItemPaintingHooks saved = GetItemPaintingHooks();
+    ItemPaintingHooks hooks = saved;
+    hooks.drawItemTree = [](ItemRecord*, sys::DrawObject) {
+        gSeen = {GetOneBitTargetFlag(), DeepScreenFlag(), GetColorDithering()};
+    };
+    SetItemPaintingHooks(hooks);
+    const bool oneBitScreen = OneBitScreenFlag(), deep = DeepScreenFlag(), dithering = GetColorDithering();
+    SetScreenColorFlags(false, true);
+    const PixelFormat oneBit = PixelFormat(kFormatMarked | 1), direct = PixelFormat(kFormatMarked | kFormatDirect | 32);
+    struct Case {
+        const char* name;
+        PixelFormat format;
+        std::uint32_t options;
+        bool ditheringBefore;
+        DrawingFlags seen;
+    };
+    const Case cases[] = {
+        {"one bit, a packed bitmap (DIB)", oneBit, 0, true, {true, false, false}},
+        {"colour, a packed bitmap", direct, 0, false, {false, true, true}},
+        {"colour, dithering kept", direct, kRenderKeepDithering, false, {false, true, false}},
+        {"one bit, dithering kept", oneBit, kRenderKeepDithering, true, {true, false, true}},
+        {"a device buffer keeps it", direct, kRenderReturnBuffer, false, {false, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetColorDithering(c.ditheringBefore);
+        gSeen = {};
+        Handle made = RenderItemsOffscreen(item, nullptr, kFixedOne, nullptr, c.options, c.format, nullptr, nullptr);
+        ASSERT_NE(made, kNoHandle);
+        if (c.options & kRenderReturnBuffer) DisposeOffscreenBuffer(made);
+        else FreeHandle(made);
+        EXPECT_TRUE(gSeen == c.seen) << gSeen.oneBitTarget << gSeen.colour << gSeen.dithering;
+        EXPECT_EQ(GetColorDithering(), c.ditheringBefore);
+        EXPECT_TRUE(DeepScreenFlag());
+        EXPECT_FALSE(GetOneBitTargetFlag());
+    }
+    SetItemPaintingHooks(saved);
+    SetScreenColorFlags(oneBitScreen, deep);
+    SetColorDithering(dithering);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pictures/picture_render.h"
+#include "platform/dib.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "platform/startup.h"
@@ -150,6 +151,72 @@ TEST(TransformedDrawing, AColourTableWithoutTheBackgroundGetsTheBackgroundPass) 
     DisposeOffscreenBuffer(produced);
 }
 
+// Whether a turned picture gets the background pass: the screen's nearest
+// colour to the background, the colour dithering setting and whether the
+// source's colours are exact decide it; the pass paints the background
+// (as the palette shows it while dithering is on) where the fill was.
+TEST(TransformedDrawing, TheBackgroundPassFollowsTheScreenAndTheDitheringSetting) {
+    // A background no standard palette entry holds, and its nearest one.
+    const RGBColor odd{0x1200, 0x3400, 0x5600};
+    sys::RgbQuad standard[256] = {};
+    GetStandardColorTable(8, standard);
+    const int n = FindNearestColor(standard, 256, sys::RgbQuad{0x56, 0x34, 0x12, 0});
+    const std::uint32_t nearest = std::uint32_t(standard[n].red) << 16 | std::uint32_t(standard[n].green) << 8 | standard[n].blue;
+    ASSERT_NE(nearest, 0x123456u);
+    // An entry the palette shows as that nearest colour, but not the same.
+    const sys::RgbQuad nearby{std::uint8_t(standard[n].blue ^ 1), standard[n].green, standard[n].red, 0};
+    const PixelFormat direct32 = kFormatMarked | kFormatDirect | 32;
+    const PixelFormat indexed8 = kFormatMarked | kFormatIndexed | 8;
+    struct Case {
+        const char* name;
+        bool paletteScreen, dithering, exact, ownTable;
+        PixelFormat format;
+        std::uint32_t corner;
+    };
+    const std::uint32_t kFill = 0x0000FFu;
+    const Case cases[] = {
+        {"true-colour screen: shown as it is", false, false, false, false, indexed8, kFill},
+        {"palette screen: the pass", true, false, false, false, direct32 & ~kFormatDirect, 0x123456u},
+        {"dithering shows inexact colours anyway", true, true, false, false, direct32 & ~kFormatDirect, kFill},
+        {"exact colours under dithering: the pass, in the palette's colour", true, true, true, false,
+         direct32 & ~kFormatDirect, nearest},
+        {"a direct format drops it", true, false, false, false, direct32, kFill},
+        // (the blue fill in that table's nearest entry)
+        {"a table that shows the nearest colour drops it", true, true, false, true, direct32, nearest ^ 1},
+        {"a table whose entries are exact lacks it: the pass", true, true, true, true, direct32, nearest},
+    };
+    const bool palette = (GetPlatformFlags() & kPlatformPaletteScreen) != 0;
+    const bool dithering = GetColorDithering();
+    const double r = 0.70710678;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetPlatformFlag(kPlatformPaletteScreen, c.paletteScreen);
+        SetColorDithering(c.dithering);
+        Handle source = kNoHandle;
+        if (c.ownTable) {
+            const sys::RgbQuad quads[2] = {{0, 0, 0xFF, 0}, nearby};
+            source = NewOffscreenBuffer(PixelFormat(kFormatMarked | kFormatSection | kFormatIndexed | 8), PackPoint(0, 0),
+                                        PackPoint(20, 20), 0,
+                                        NewColorTableFromQuads(quads, 2, 0, 0), true, 0, &kRed);
+        } else {
+            source = Solid(20, 20, kRed, PixelFormat(kFormatMarked | kFormatDirect | 32));
+        }
+        ASSERT_NE(source, kNoHandle);
+        ASSERT_EQ(DerefHandleAs<OffscreenBuffer>(source)->map.colorTable != kNoHandle, c.ownTable);
+        DerefHandleAs<OffscreenBuffer>(source)->fillColor = odd;
+        DerefHandleAs<OffscreenBuffer>(source)->carried = c.exact ? 1 : 0;
+        Handle produced =
+            TransformRasterBufferInRegion(source, Affine(r, r, -r, r, 20, 0), false, c.format, &kBlue, 0, true, 2);
+        ASSERT_NE(produced, kNoHandle);
+        const std::vector<std::uint32_t> made = Pixels(produced);
+        if (c.format == indexed8) EXPECT_EQ(made[0] & 0xF0F0F0u, kFill & 0xF0F0F0u);
+        else EXPECT_EQ(made[0], c.corner) << std::hex << made[0];
+        DisposeOffscreenBuffer(produced);
+    }
+    SetPlatformFlag(kPlatformPaletteScreen, palette);
+    SetColorDithering(dithering);
+}
+
 // With a clip region and no mask, the clip limits the drawing.
 TEST(TransformedDrawing, AClipRegionLimitsTheDrawing) {
     Handle source = Solid(10, 10, kRed);
@@ -163,6 +230,19 @@ TEST(TransformedDrawing, AClipRegionLimitsTheDrawing) {
     EXPECT_EQ(drawn[4], 0xFF0000u);
     EXPECT_EQ(drawn[5], 0x0000FFu);
     sys::DeleteDrawingObject(left);
+    // The port's own clip limits it too.
+    Handle again = Solid(10, 10, kBlue);
+    {
+        DestinationPort port(again);
+        const sys::DrawObject top = sys::NewRectRegion(0, 0, 10, 3);
+        SetClipRegion(top);
+        sys::DeleteDrawingObject(top);
+        DrawTransformedBuffer(source, &port.port, Affine(1, 0, 0, 1, 0, 0), false, nullptr, 0, kCopyMode, false, 0);
+    }
+    const std::vector<std::uint32_t> clipped = Pixels(again);
+    EXPECT_EQ(clipped[2 * 10 + 5], 0xFF0000u);
+    EXPECT_EQ(clipped[3 * 10 + 5], 0x0000FFu) << "outside the port's clip";
+    DisposeOffscreenBuffer(again);
     // No inverse: nothing drawn, nothing made.
     EXPECT_EQ(TransformRasterBufferInRegion(source, Affine(0, 0, 0, 0, 0, 0), false, kDirect32, nullptr, 0, false, 2),
               kNoHandle);
