@@ -664,6 +664,42 @@ TEST_F(PsPictures, AColourPictureKnocksOutOnASpotPlate) {
     }
 }
 
+// A colour picture set to overprint prints on the process plates as one
+// that knocks out; on a spot plate it leaves what lies under it instead
+// of painting it white.
+TEST_F(PsPictures, AnOverprintingColourPicturePrintsOnItsProcessPlates) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    ItemRecord* under = AddBox(spread, kItemPlain, FixedRect{Pt(0), Pt(0), Pt(120), Pt(200)});
+    under->backgroundColor = kColorRed;
+    under->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    PictureBoxRecord* box = BlackBox(60, 60, true);
+    ASSERT_GE(GetDataColorClass(box->content), 4);
+    const auto plate = [&](std::int16_t id, std::uint8_t code) {
+        box->pictureTrapCode = code;
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        GetColorPrintState().plate = id;
+        GetColorPrintState().printFlags |= 4u;
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{under, box});
+        job = Take();
+        SetOutputFlags(kPortrait);
+        GetColorPrintState().plate = -1;
+        GetColorPrintState().printFlags &= ~4u;
+        return psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "picture_overprint_plate");
+    };
+    for (const std::int16_t id : {kColorCyan, kColorMagenta, kColorYellow, kColorBlack}) {
+        SCOPED_TRACE(id);
+        const psjob::Rendered knockout = plate(id, 0), overprint = plate(id, 1);
+        ASSERT_EQ(overprint.status, 0) << overprint.messages;
+        EXPECT_NE(job.find(" 1 rdstr"), std::string::npos) << "the picture's image";
+        EXPECT_EQ(overprint.pixels, knockout.pixels);
+    }
+    // (50, 50) lies inside the picture, on the red box.
+    EXPECT_GT(plate(kColorRed, 0).At(50, 50), 192) << "knocked out";
+    EXPECT_LT(plate(kColorRed, 1).At(50, 50), 64) << "the red under it";
+}
+
 // A solid black picture of one colour overprints the yellow box behind
 // it: on the yellow plate the yellow stays under the picture's dark
 // pixels; the black plate carries the picture.
