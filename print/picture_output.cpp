@@ -1540,6 +1540,9 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
     if (writes) {
         TellModules(kCallbackFileImageBegins, box);
         fileContext.emplace(kContextPrintingFile, 0, kContextSubjectBox, ColorRequestPointer(box));
+        // A bitmap is a mask painted in the picture colour, set before the
+        // OPI comments: an OPI server's image in their place paints in it.
+        if (plan.kind == 1) SetOutputItemColor(GetPictureColor(box), GetPictureField(box, picture_fields::kShade));
     }
     if (writes) {
         const ApplicationPreferences* preferences = GetApplicationPreferences();
@@ -1552,7 +1555,6 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
     // The picture's screen is set whether or not its data follows.
     const Fixed frequency = writes ? LoadScreenFrequencies(box) : 0;
     if (result == 0 && plateOk && opiSetting != 1 && opiSetting != 2 && !PictureOmittedByOpi(box, opiSetting)) {
-        if (plan.kind == 1) SetOutputItemColor(GetPictureColor(box), GetPictureField(box, picture_fields::kShade));
         // The file read at the output's resolution: the pipeline reduces
         // it by whole blocks of pixels, each written as one.
         const RasterReadSummary s = GetRasterReadSummary();
@@ -1579,10 +1581,10 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
                 else result = kPictureUnreadable;
             }
         }
-        if (plan.kind == 1) ResetItemDrawingColor();
     }
     if (opi) WritePsOperator(803, 21, kPsLineAfter);
     if (writes) {
+        if (plan.kind == 1) ResetItemDrawingColor();
         fileContext.reset();
         TellModules(kCallbackFileImageEnded, box);
     }

@@ -664,3 +664,30 @@ TEST_F(PsTiffFiles, ABitmapFilePrintsItsBlackOrAsANegativeItsWhite) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bitmap's picture colour is set before its OPI comments, so that an
+// OPI server's image paints in it too when "Omit TIFF" leaves the data out.
+TEST_F(PsTiffFiles, ABitmapsColourIsSetBeforeItsOpiComments) {
+    std::vector<std::uint8_t> bits(std::size_t(4) * 32, 0xF0);
+    const std::string path = Write("lines.tif", MakeTiff(32, 32, 0, 1, 1, bits));
+    for (const std::uint32_t setting : {0u, 1u}) {
+        SCOPED_TRACE(setting ? "Omit TIFF" : "Include Images");
+        PictureBoxRecord* box = TiffBox(path, 1);
+        SetPictureField(box, picture_fields::kShade, Pt(0.5));
+        SetOutputFlags(kPortrait | (setting << kJobOpiShift));
+        const std::string job = Print(box);
+        SetOutputFlags(kPortrait);
+        const std::string page = job.substr(job.rfind("vpbpg"));
+        const std::size_t clip = page.find("u np mif\r\n"), colour = page.find("\r\n.5 H\r\n"),
+                          comments = page.find("%ALDImageFileName: ");
+        ASSERT_NE(comments, std::string::npos);
+        EXPECT_LT(clip, colour) << page;
+        EXPECT_LT(colour, comments) << page;
+        EXPECT_EQ(page.find("imagemask") != std::string::npos, setting == 0);
+        DisposeItem(box, false);
+    }
+}
+
+}  // namespace
