@@ -28,6 +28,7 @@
 #include "tests/callback_subscriber.h"
 #include "tests/pictures/scitex_files.h"
 #include "tests/print/tiff_picture_job.h"
+#include "ui/application_preferences.h"
 
 namespace {
 
@@ -264,6 +265,22 @@ TEST_F(PsTiffFiles, TheFileIsReadAtTheResolutionTheOutputAsks) {
         EXPECT_NEAR(FixedToDouble(gAskedV), c.asked, 0.05);
         DisposeItem(box, false);
     }
+    // Preferences whose resolution factor is 0 ask for the printer's
+    // resolution; without preferences the factor is 2.0.
+    const Handle savedPreferences = GetApplicationPreferencesHandle();
+    const Handle zeroed = AllocateHandleClear(sizeof(ApplicationPreferences));
+    SetApplicationPreferencesHandle(zeroed);
+    ASSERT_NE(GetApplicationPreferences(), nullptr);
+    PictureBoxRecord* halved = TiffBox(path, 2);
+    SetPictureField(halved, picture_fields::kScaleH, kFixedOne / 2);
+    halved->pictureFlags = std::uint16_t(halved->pictureFlags | kPictureDownsampled);
+    gAskedH = gAskedV = 0;
+    Print(halved);
+    SetApplicationPreferencesHandle(savedPreferences);
+    FreeHandle(zeroed);
+    EXPECT_NEAR(FixedToDouble(gAskedH), 1200, 0.05) << "factor 0";
+    EXPECT_NEAR(FixedToDouble(gAskedV), 2400, 0.05) << "factor 0";
+    DisposeItem(halved, false);
     // A module may change the request before the file is read.
     test_callbacks::Listen({kCallbackPipelineStepBefore, 367}, [](std::int16_t id, void* data) {
         if (id == 367) {
