@@ -708,3 +708,41 @@ TEST_F(PsTiffFiles, ABitmapsColourIsSetBeforeItsOpiComments) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grey file in a red grey picture on a colour page: each level is
+// coloured in by its ink, the dark half taking much of red and the light
+// half little; as a negative each level is turned over first.
+TEST_F(PsTiffFiles, AColouredGreyFileTakesThePictureColourByItsInk) {
+    if (!psjob::HaveGhostscript() || !HaveImageMagick()) GTEST_SKIP() << "no Ghostscript or ImageMagick";
+    std::vector<std::uint8_t> levels;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) levels.push_back(x < 50 ? 0x40 : 0xE0);  // min-is-black
+    const std::string path = Write("halves.tif", MakeTiff(100, 100, 1, 1, 8, levels));
+    for (const bool negative : {false, true}) {
+        SCOPED_TRACE(negative ? "negative" : "positive");
+        PictureBoxRecord* box = TiffBox(path, 2);
+        SetPictureColor(box, kColorRed);
+        if (negative) box->pictureFlags = std::uint16_t(box->pictureFlags | kPictureNegative);
+        SetColourOutput(true);
+        const std::string job = Print(box);
+        std::uint16_t red[4] = {};
+        GetOutputColorComponents(kColorRed, kFixedOne - 1, true, red);
+        SetColourOutput(false);
+        ASSERT_NE(job.find("T 4 clrimg"), std::string::npos) << "planes";
+        const std::vector<std::uint8_t> inks = RenderCmyk(job, folder_ + "/halves", kWidth, kHeight);
+        ASSERT_EQ(inks.size(), std::size_t(kWidth) * kHeight * 4);
+        const std::uint8_t* left = &inks[(std::size_t(60) * kWidth + 30) * 4];
+        const std::uint8_t* right = &inks[(std::size_t(60) * kWidth + 90) * 4];
+        // A level's ink is 255 - level; a negative's is the level itself.
+        const std::uint64_t leftInk = negative ? 0x40 : 0xFF - 0x40, rightInk = negative ? 0xE0 : 0xFF - 0xE0;
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_NEAR(left[k], (std::uint64_t(red[k]) * 257 * leftInk) >> 24, 3) << "ink " << k;
+            EXPECT_NEAR(right[k], (std::uint64_t(red[k]) * 257 * rightInk) >> 24, 3) << "ink " << k;
+        }
+        DisposeItem(box, false);
+    }
+}
+
+}  // namespace
