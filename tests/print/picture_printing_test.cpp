@@ -702,6 +702,15 @@ TEST_F(PsPictures, AnOverprintingColourPicturePrintsOnItsProcessPlates) {
     // (50, 50) lies inside the picture, on the red box.
     EXPECT_GT(plate(kColorRed, 0).At(50, 50), 192) << "knocked out";
     EXPECT_LT(plate(kColorRed, 1).At(50, 50), 64) << "the red under it";
+    // A composite page has no plate to leave: a grey picture set to
+    // overprint prints there too.
+    PictureBoxRecord* grey = PictureBox(GreyDib(60, 60, [](int, int) { return 0; }), 60, 60);
+    ASSERT_EQ(GetDataColorClass(grey->content), 2);
+    grey->pictureTrapCode = 1;
+    Take();
+    PrintOnPage(std::vector<ItemRecord*>{grey});
+    job = Take();
+    EXPECT_NE(job.find(" 1 rdstr"), std::string::npos) << "the grey picture's image";
 }
 
 // On the plates of a six-ink output the stored raster of a colour picture
