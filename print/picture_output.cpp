@@ -1328,22 +1328,23 @@ FileSamples FileSampleForm(const RasterReadSummary& s) {
 }
 
 // The resolution the file is read at for the output, in the file's pixels
-// per inch: the printer's for bitmaps, with Full Resolution TIFF Output or
-// for pictures that are never downsampled; otherwise the resolution factor
-// times the screen frequency, within 60 to 2400; either for the picture's
-// scale.
+// per inch: the printer's for bitmaps, with Full Resolution TIFF Output,
+// for pictures that are never downsampled and when the resolution factor
+// times the screen frequency is 0; otherwise that product, within 60 to
+// 2400; either for the picture's scale.
 void FileOutputResolution(PictureBoxRecord* box, std::uint16_t kind, Fixed frequency, Fixed* h, Fixed* v) {
     const PrintSettingsRecord* settings = PrintSettings();
     const double sh = FixedToDouble(GetPictureScale(box, false)) * FixedToDouble(GetPictureResolutionFactor(box, false));
     const double sv = FixedToDouble(GetPictureScale(box, true)) * FixedToDouble(GetPictureResolutionFactor(box, true));
     const ApplicationPreferences* preferences = GetApplicationPreferences();
-    const double factor =
-        preferences && preferences->pictureResolutionFactor > 0 ? FixedToDouble(preferences->pictureResolutionFactor) : 2.0;
+    // The default preferences' factor is 2.0; a factor of 0 asks for the
+    // printer's resolution.
+    const double factor = preferences ? FixedToDouble(preferences->pictureResolutionFactor) : 2.0;
     const double wanted = factor * FixedToDouble(frequency);
     const bool fullResolution = (GetPsOutputFlags() & kJobFullResolutionTiff) != 0;
     const bool downsampled = (box->pictureFlags & kPictureDownsampled) != 0;
     const auto fixed = [](double d) { return Fixed(std::llround(std::clamp(d, 0.0, 32767.0) * 65536.0)); };
-    if (kind == 1 || fullResolution || !downsampled || wanted <= 0) {
+    if (kind == 1 || fullResolution || !downsampled || wanted == 0) {
         const double printer = settings ? double(settings->resolution) : 0;
         *h = fixed(printer * sh), *v = fixed(printer * sv);
         return;
@@ -1540,6 +1541,9 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
     if (writes) {
         TellModules(kCallbackFileImageBegins, box);
         fileContext.emplace(kContextPrintingFile, 0, kContextSubjectBox, ColorRequestPointer(box));
+        // A bitmap is a mask painted in the picture colour, set before the
+        // OPI comments: an OPI server's image in their place paints in it.
+        if (plan.kind == 1) SetOutputItemColor(GetPictureColor(box), GetPictureField(box, picture_fields::kShade));
     }
     if (writes) {
         const ApplicationPreferences* preferences = GetApplicationPreferences();
@@ -1552,7 +1556,6 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
     // The picture's screen is set whether or not its data follows.
     const Fixed frequency = writes ? LoadScreenFrequencies(box) : 0;
     if (result == 0 && plateOk && opiSetting != 1 && opiSetting != 2 && !PictureOmittedByOpi(box, opiSetting)) {
-        if (plan.kind == 1) SetOutputItemColor(GetPictureColor(box), GetPictureField(box, picture_fields::kShade));
         // The file read at the output's resolution: the pipeline reduces
         // it by whole blocks of pixels, each written as one.
         const RasterReadSummary s = GetRasterReadSummary();
@@ -1579,10 +1582,10 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
                 else result = kPictureUnreadable;
             }
         }
-        if (plan.kind == 1) ResetItemDrawingColor();
     }
     if (opi) WritePsOperator(803, 21, kPsLineAfter);
     if (writes) {
+        if (plan.kind == 1) ResetItemDrawingColor();
         fileContext.reset();
         TellModules(kCallbackFileImageEnded, box);
     }

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "colour/blends.h"
+#include "colour/value_conversion.h"
+#include "colour/colour_models.h"
+#include "colour/colour_copy.h"
+#include "colour/builtin_models.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
@@ -662,6 +666,124 @@ TEST_F(PsPictures, AColourPictureKnocksOutOnASpotPlate) {
         EXPECT_EQ(r.At(150, 60) < 128, p.ground) << r.At(150, 60);
         psjob::ExpectRefereed(job, kWidth, kHeight);
     }
+}
+
+// A colour picture set to overprint prints on the process plates as one
+// that knocks out; on a spot plate it leaves what lies under it instead
+// of painting it white.
+TEST_F(PsPictures, AnOverprintingColourPicturePrintsOnItsProcessPlates) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    ItemRecord* under = AddBox(spread, kItemPlain, FixedRect{Pt(0), Pt(0), Pt(120), Pt(200)});
+    under->backgroundColor = kColorRed;
+    under->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    PictureBoxRecord* box = BlackBox(60, 60, true);
+    ASSERT_GE(GetDataColorClass(box->content), 4);
+    const auto plate = [&](std::int16_t id, std::uint8_t code) {
+        box->pictureTrapCode = code;
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        GetColorPrintState().plate = id;
+        GetColorPrintState().printFlags |= 4u;
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{under, box});
+        job = Take();
+        SetOutputFlags(kPortrait);
+        GetColorPrintState().plate = -1;
+        GetColorPrintState().printFlags &= ~4u;
+        return psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "picture_overprint_plate");
+    };
+    for (const std::int16_t id : {kColorCyan, kColorMagenta, kColorYellow, kColorBlack}) {
+        SCOPED_TRACE(id);
+        const psjob::Rendered knockout = plate(id, 0), overprint = plate(id, 1);
+        ASSERT_EQ(overprint.status, 0) << overprint.messages;
+        EXPECT_NE(job.find(" 1 rdstr"), std::string::npos) << "the picture's image";
+        EXPECT_EQ(overprint.pixels, knockout.pixels);
+    }
+    // (50, 50) lies inside the picture, on the red box.
+    EXPECT_GT(plate(kColorRed, 0).At(50, 50), 192) << "knocked out";
+    EXPECT_LT(plate(kColorRed, 1).At(50, 50), 64) << "the red under it";
+    // A composite page has no plate to leave: a grey picture set to
+    // overprint prints there too.
+    PictureBoxRecord* grey = PictureBox(GreyDib(60, 60, [](int, int) { return 0; }), 60, 60);
+    ASSERT_EQ(GetDataColorClass(grey->content), 2);
+    grey->pictureTrapCode = 1;
+    Take();
+    PrintOnPage(std::vector<ItemRecord*>{grey});
+    job = Take();
+    EXPECT_NE(job.find(" 1 rdstr"), std::string::npos) << "the grey picture's image";
+}
+
+// On the plates of a six-ink output the stored raster of a colour picture
+// prints each plate's own ink of the six-ink conversion: with a module
+// putting pure red on orange ink and pure green on green ink, the orange
+// plate carries the red half, the green plate the green half, cyan
+// neither; a spot plate knocks the picture out.
+TEST_F(PsPictures, ASixInkOutputsPlatesPrintTheirOwnInkOfTheStoredRaster) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    const Handle list = CurrentDocument->colorList;
+    ColorId inks[6];
+    for (int n = 0; n < 6; ++n) {
+        inks[n] = FindProcessInkColor(list, kModelHexachrome, n, kFindProcessInkCreate);
+        ASSERT_FALSE(inks[n] & kColorIdEndBit);
+    }
+    test_callbacks::Subscribe(300, [](void* data) -> std::uint32_t {
+        struct Record {
+            std::uint32_t header[2], handled, purpose;
+            FourCharCode model;
+        }* record = static_cast<Record*>(data);
+        if ((record->purpose & 0xFFFF) == kPurposeSeparation) record->handled = 1, record->model = kModelHexachrome;
+        return 0;
+    });
+    test_callbacks::Subscribe(kCallbackConvertComponents, [](void* data) -> std::uint32_t {
+        auto* record = static_cast<ConvertComponentsCallbackRecord*>(data);
+        if (record->sourceModel != kModelRgb || record->targetModel != kModelHexachrome) return 0;
+        const auto* in = static_cast<const std::uint16_t*>(ColorRequestAddress(record->source));
+        auto* out = static_cast<std::uint16_t*>(ColorRequestAddress(record->target));
+        for (std::uint32_t i = 0; i < record->count; ++i, in += 3, out += 6) {
+            const bool red = in[0] > 60000 && in[1] < 5000 && in[2] < 5000;
+            const bool green = in[0] < 5000 && in[1] > 60000 && in[2] < 5000;
+            for (int n = 0; n < 6; ++n) out[n] = 0;
+            out[4] = red ? 65535 : 0;
+            out[5] = green ? 65535 : 0;
+        }
+        record->handled = 1;
+        return 0;
+    });
+    // Left half red, right half green (a DIB's pixels are blue, green, red).
+    std::vector<std::uint8_t> dib = BlackDib(80, 80);
+    const int rowBytes = (80 * 3 + 3) / 4 * 4;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x) dib[40 + std::size_t(y * rowBytes + 3 * x) + (x < 40 ? 2 : 1)] = 255;
+    ItemRecord* under = AddBox(spread, kItemPlain, FixedRect{Pt(0), Pt(0), Pt(120), Pt(200)});
+    under->backgroundColor = kColorRed;
+    under->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    PictureBoxRecord* box = PictureBox(dib, 80, 80);
+    struct Plate {
+        std::int16_t plate;
+        bool left, right;  // dark in the picture's red and green halves
+    } plates[] = {{std::int16_t(inks[4]), true, false},
+                  {std::int16_t(inks[5]), false, true},
+                  {std::int16_t(inks[0]), false, false},
+                  {kColorRed, false, false}};
+    for (const Plate& p : plates) {
+        SCOPED_TRACE(p.plate);
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        GetColorPrintState().plate = p.plate;
+        GetColorPrintState().printFlags |= 4u;
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{under, box});
+        job = Take();
+        SetOutputFlags(kPortrait);
+        GetColorPrintState().plate = -1;
+        GetColorPrintState().printFlags &= ~4u;
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "picture_six_inks");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.At(40, 60) < 128, p.left) << r.At(40, 60);
+        EXPECT_EQ(r.At(80, 60) < 128, p.right) << r.At(80, 60);
+        EXPECT_EQ(r.At(150, 60) < 128, p.plate == kColorRed) << "the red box beside the picture";
+    }
+    test_callbacks::StopHost();
 }
 
 // A solid black picture of one colour overprints the yellow box behind

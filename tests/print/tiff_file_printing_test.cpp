@@ -28,6 +28,7 @@
 #include "tests/callback_subscriber.h"
 #include "tests/pictures/scitex_files.h"
 #include "tests/print/tiff_picture_job.h"
+#include "ui/application_preferences.h"
 
 namespace {
 
@@ -264,6 +265,22 @@ TEST_F(PsTiffFiles, TheFileIsReadAtTheResolutionTheOutputAsks) {
         EXPECT_NEAR(FixedToDouble(gAskedV), c.asked, 0.05);
         DisposeItem(box, false);
     }
+    // Preferences whose resolution factor is 0 ask for the printer's
+    // resolution; without preferences the factor is 2.0.
+    const Handle savedPreferences = GetApplicationPreferencesHandle();
+    const Handle zeroed = AllocateHandleClear(sizeof(ApplicationPreferences));
+    SetApplicationPreferencesHandle(zeroed);
+    ASSERT_NE(GetApplicationPreferences(), nullptr);
+    PictureBoxRecord* halved = TiffBox(path, 2);
+    SetPictureField(halved, picture_fields::kScaleH, kFixedOne / 2);
+    halved->pictureFlags = std::uint16_t(halved->pictureFlags | kPictureDownsampled);
+    gAskedH = gAskedV = 0;
+    Print(halved);
+    SetApplicationPreferencesHandle(savedPreferences);
+    FreeHandle(zeroed);
+    EXPECT_NEAR(FixedToDouble(gAskedH), 1200, 0.05) << "factor 0";
+    EXPECT_NEAR(FixedToDouble(gAskedV), 2400, 0.05) << "factor 0";
+    DisposeItem(halved, false);
     // A module may change the request before the file is read.
     test_callbacks::Listen({kCallbackPipelineStepBefore, 367}, [](std::int16_t id, void* data) {
         if (id == 367) {
@@ -659,6 +676,71 @@ TEST_F(PsTiffFiles, ABitmapFilePrintsItsBlackOrAsANegativeItsWhite) {
         const int left = r.pixels[std::size_t(60) * kWidth + 35], right = r.pixels[std::size_t(60) * kWidth + 85];
         EXPECT_EQ(left < 128, !negative);
         EXPECT_EQ(right < 128, negative);
+        DisposeItem(box, false);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A bitmap's picture colour is set before its OPI comments, so that an
+// OPI server's image paints in it too when "Omit TIFF" leaves the data out.
+TEST_F(PsTiffFiles, ABitmapsColourIsSetBeforeItsOpiComments) {
+    std::vector<std::uint8_t> bits(std::size_t(4) * 32, 0xF0);
+    const std::string path = Write("lines.tif", MakeTiff(32, 32, 0, 1, 1, bits));
+    for (const std::uint32_t setting : {0u, 1u}) {
+        SCOPED_TRACE(setting ? "Omit TIFF" : "Include Images");
+        PictureBoxRecord* box = TiffBox(path, 1);
+        SetPictureField(box, picture_fields::kShade, Pt(0.5));
+        SetOutputFlags(kPortrait | (setting << kJobOpiShift));
+        const std::string job = Print(box);
+        SetOutputFlags(kPortrait);
+        const std::string page = job.substr(job.rfind("vpbpg"));
+        const std::size_t clip = page.find("u np mif\r\n"), colour = page.find("\r\n.5 H\r\n"),
+                          comments = page.find("%ALDImageFileName: ");
+        ASSERT_NE(comments, std::string::npos);
+        EXPECT_LT(clip, colour) << page;
+        EXPECT_LT(colour, comments) << page;
+        EXPECT_EQ(page.find("imagemask") != std::string::npos, setting == 0);
+        DisposeItem(box, false);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A grey file in a red grey picture on a colour page: each level is
+// coloured in by its ink, the dark half taking much of red and the light
+// half little; as a negative each level is turned over first.
+TEST_F(PsTiffFiles, AColouredGreyFileTakesThePictureColourByItsInk) {
+    if (!psjob::HaveGhostscript() || !HaveImageMagick()) GTEST_SKIP() << "no Ghostscript or ImageMagick";
+    std::vector<std::uint8_t> levels;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) levels.push_back(x < 50 ? 0x40 : 0xE0);  // min-is-black
+    const std::string path = Write("halves.tif", MakeTiff(100, 100, 1, 1, 8, levels));
+    for (const bool negative : {false, true}) {
+        SCOPED_TRACE(negative ? "negative" : "positive");
+        PictureBoxRecord* box = TiffBox(path, 2);
+        SetPictureColor(box, kColorRed);
+        if (negative) box->pictureFlags = std::uint16_t(box->pictureFlags | kPictureNegative);
+        SetColourOutput(true);
+        const std::string job = Print(box);
+        std::uint16_t red[4] = {};
+        GetOutputColorComponents(kColorRed, kFixedOne - 1, true, red);
+        SetColourOutput(false);
+        ASSERT_NE(job.find("T 4 clrimg"), std::string::npos) << "planes";
+        const std::vector<std::uint8_t> inks = RenderCmyk(job, folder_ + "/halves", kWidth, kHeight);
+        ASSERT_EQ(inks.size(), std::size_t(kWidth) * kHeight * 4);
+        const std::uint8_t* left = &inks[(std::size_t(60) * kWidth + 30) * 4];
+        const std::uint8_t* right = &inks[(std::size_t(60) * kWidth + 90) * 4];
+        // A level's ink is 255 - level; a negative's is the level itself.
+        const std::uint64_t leftInk = negative ? 0x40 : 0xFF - 0x40, rightInk = negative ? 0xE0 : 0xFF - 0xE0;
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_NEAR(left[k], (std::uint64_t(red[k]) * 257 * leftInk) >> 24, 3) << "ink " << k;
+            EXPECT_NEAR(right[k], (std::uint64_t(red[k]) * 257 * rightInk) >> 24, 3) << "ink " << k;
+        }
         DisposeItem(box, false);
     }
 }
