@@ -8,6 +8,7 @@
 #include "colour/trap_specs.h"
 #include "editing/system_clipboard.h"
 #include "plugins/numbered_operations_includes.inc"
+#include "plugins/numbered_colour_operations.h"
 #include "plugins/numbered_dialog_operations.h"
 #include "colour/colour_conversion.h"
 #include "colour/colour_entries.h"
@@ -591,4 +592,5 @@ void RegisterNumberedOperations() {
     };
     for (const Entry& e : areaEntries) RegisterHostFunction(e.number, e.address);
     RegisterNumberedDialogOperations();
+    RegisterNumberedColourOperations();
 }
