@@ -10,6 +10,7 @@
 #include "plugins/numbered_operations_includes.inc"
 #include "plugins/numbered_colour_operations.h"
 #include "plugins/numbered_dialog_operations.h"
+#include "plugins/numbered_single_operations.h"
 #include "colour/colour_conversion.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_info.h"
@@ -593,4 +594,5 @@ void RegisterNumberedOperations() {
     for (const Entry& e : areaEntries) RegisterHostFunction(e.number, e.address);
     RegisterNumberedDialogOperations();
     RegisterNumberedColourOperations();
+    RegisterNumberedSingleOperations();
 }

@@ -1,0 +1,100 @@
+// Named operations whose published form differs from the program's,
+// called through the addresses their numbers resolve to.
+#include <gtest/gtest.h>
+
+#include "../model/model_fixture.h"
+
+#include "files/host_function_tables.h"
+#include "geometry/paths/path_record.h"
+#include "geometry/paths/path_set_operations.h"
+#include "model/group.h"
+#include "model/item_list.h"
+#include "plugins/numbered_single_operations.h"
+#include "plugins/program_host_functions.h"
+#include "vennar_plugin.h"
+
+namespace {
+
+template <typename F>
+F* As(std::uint32_t number) {
+    HostFunctionAddress word = number;
+    EXPECT_EQ(ResolveHostFunctions(0, &word, 1), 0) << number;
+    return reinterpret_cast<F*>(word);
+}
+
+class NumberedSingleOperations : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        InstallProgramHostFunctions();
+    }
+};
+
+TEST_F(NumberedSingleOperations, PathSetOperationsAndRectangles) {
+    Handle a = NewRectPath({Pt(0), Pt(0), Pt(100), Pt(100)});
+    Handle b = NewRectPath({Pt(50), Pt(50), Pt(150), Pt(150)});
+    Handle result = NewRectPath({Pt(0), Pt(0), Pt(1), Pt(1)});
+    ASSERT_NE(a, kNoHandle);
+    ASSERT_NE(b, kNoHandle);
+    using SetOperation = bool(Handle, Handle, Handle);
+    EXPECT_TRUE(As<SetOperation>(1643)(a, b, result));
+    EXPECT_FALSE(IsPathRectangle(result)) << "the union of two offset squares is no rectangle";
+    // With no result only whether it would hold anything is answered.
+    EXPECT_TRUE(As<SetOperation>(1644)(a, b, kNoHandle));
+    EXPECT_FALSE(As<SetOperation>(1644)(a, a, kNoHandle)) << "a path exclusive-or itself is empty";
+
+    // The corners in rectangle order: top, left, bottom, right.
+    As<decltype(SetPathToRectCorners)>(1660)(result, Pt(50), Pt(50), Pt(150), Pt(150));
+    EXPECT_TRUE(As<bool(Handle, Handle)>(1647)(result, b));
+    EXPECT_FALSE(As<bool(Handle, Handle)>(1647)(result, a));
+    As<decltype(ClearPath)>(1661)(result);
+    EXPECT_TRUE(IsPathEmpty(&result));
+    // A handle that is no path is left alone.
+    As<decltype(ClearPath)>(1661)(kNoHandle);
+    As<decltype(SetPathToRectCorners)>(1660)(kNoHandle, 0, 0, Pt(1), Pt(1));
+    FreeHandle(a);
+    FreeHandle(b);
+    FreeHandle(result);
+}
+
+TEST_F(NumberedSingleOperations, StackingAndUngroupActOnTheCurrentItem) {
+    using Command = std::uint32_t();
+    for (const std::uint32_t number : {879u, 884u, 885u, 1544u, 1545u})
+        EXPECT_EQ(As<Command>(number)(), kPluginLimitBelowCount) << number << " without a document";
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    auto on = [&](double left) {
+        return FixedRect{page.top + Pt(50), page.left + Pt(left), page.top + Pt(90), page.left + Pt(left + 40)};
+    };
+    ItemRecord* back = AddBox(spread, kItemPlain, on(10));
+    ItemRecord* front = AddBox(spread, kItemPlain, on(60));
+    SetCurrentItem(nullptr);
+    EXPECT_EQ(As<Command>(885)(), kPluginLimitBelowCount) << "no current item";
+    SetCurrentItem(back);
+    ASSERT_EQ(As<Command>(885)(), 0u);
+    EXPECT_EQ(GetSpreadFirstItem(1, true), back) << "brought to the front";
+    ASSERT_EQ(As<Command>(884)(), 0u);
+    EXPECT_EQ(GetSpreadFirstItem(1, true), front) << "sent to the back";
+    EXPECT_EQ(As<Command>(879)(), kPluginLimitBelowCount) << "a box is no group";
+
+    GroupRecord* group = MakePermanentGroup(spread, {back, front});
+    ASSERT_NE(group, nullptr);
+    SetCurrentItem(group);
+    ASSERT_EQ(As<Command>(879)(), 0u);
+    // The group is left as the selection of its members, no longer a group of its own.
+    const std::uint16_t flags = group->groupFlags;
+    EXPECT_NE(flags & kGroupTemporary, 0);
+    EXPECT_EQ(As<Command>(879)(), kPluginLimitBelowCount) << "a selection is ungrouped already";
+}
+
+TEST_F(NumberedSingleOperations, SnappingAPointNeedsAResultAndADocument) {
+    using Snap = decltype(SnapPointToGuides);
+    FixedPoint out{Pt(1), Pt(2)};
+    EXPECT_EQ(As<Snap>(436)(nullptr, 0, nullptr, 1, 1, 0, 0, 0, 0), kPluginNullResult);
+    EXPECT_EQ(As<Snap>(436)(&out, 0, nullptr, 1, 1, 0, 0, 0, 0), kPluginLimitBelowCount);
+    EXPECT_EQ(out.v, Pt(1));
+    EXPECT_EQ(out.h, Pt(2));
+}
+
+}  // namespace
