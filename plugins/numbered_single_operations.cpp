@@ -1,6 +1,17 @@
 #include "plugins/numbered_single_operations.h"
 
+#include <cstring>
+#include <string>
+
 #include "callbacks/host_api_table.h"
+#include "geometry/tool_state.h"
+#include "model/page_dialogs.h"
+#include "model/selection.h"
+#include "platform/resource_manager.h"
+#include "system/controls/control_messages.h"
+#include "text/text_selection_display.h"
+#include "ui/document_windows.h"
+#include "ui/preferences_store.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"
 #include "model/document.h"
@@ -19,6 +30,21 @@ HostFunctionAddress Address(F* function) {
 }
 
 bool HaveCurrentItem() { return HostDocumentIsOpen() && CurrentItem != nullptr; }
+
+constexpr FourCharCode kBackupFolderType = MakeFourCharCode("BACK");
+constexpr std::int16_t kBackupFolderId = 1000;
+// A record's folder path follows its 8-byte header.
+constexpr std::int32_t kBackupPathOffset = 8;
+constexpr std::int16_t kStringsList = 500, kDocumentFolderText = 338;
+
+// Whether a record names the document folder (the text Save preferences show for it).
+bool NamesDocumentFolder(Handle folder) {
+    const std::int32_t size = GetHandleSize(folder);
+    if (size <= kBackupPathOffset) return false;
+    const char* text = static_cast<const char*>(DerefHandle(folder)) + kBackupPathOffset;
+    const std::string path(text, strnlen(text, static_cast<std::size_t>(size - kBackupPathOffset)));
+    return path == GetIndexedString(kStringsList, kDocumentFolderText);
+}
 
 }  // namespace
 
@@ -68,13 +94,100 @@ std::uint32_t SnapPointToGuides(FixedPoint* result, std::uint16_t mask, QueueEve
     return 0;
 }
 
+std::int32_t SetDocTextFlags(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d, std::uint16_t e) {
+    if (!HostDocumentIsOpen()) return 0;
+    auto* field = reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings) + 6;
+    std::uint16_t word = 0;
+    std::memcpy(&word, field, 2);
+    const std::uint16_t values[5] = {a, b, c, d, e};
+    for (int i = 0; i < 5; i++) {
+        const auto bit = static_cast<std::uint16_t>(1u << (7 + i));
+        word = static_cast<std::uint16_t>((values[i] & 1) ? word | bit : word & ~bit);
+    }
+    std::memcpy(field, &word, 2);
+    if (word & (1u << 7)) {
+        EndToolState();
+        if (TextBoxRecord* box = AsTextBox(CurrentItem); box && CurrentTool == kToolContent) {
+            HideTextSelection(box);
+            SetCurrentItem(nullptr);
+        }
+    }
+    return 1;
+}
+
+void SelectAllInPageField() {
+    if (!HostDocumentIsOpen()) return;
+    const sys::WindowHandle field = GetPageField(GetDocumentWindowHandle(CurrentDocumentSlot));
+    if (field == 0) return;
+    sys::SetFocusWindow(field);
+    sys::SendWindowMessage(field, sys::kEditSetSel, 0, static_cast<sys::LParam>(-1));
+}
+
+std::int32_t GetBackupFolder(Handle* result) {
+    if (result == nullptr) return kNilHandle;
+    *result = kNoHandle;
+    const std::int16_t file = GetPreferencesFileReference();
+    if (file == 0) return kResourceFileNotOpen;
+    const std::int16_t previous = GetCurrentResourceFile();
+    SetCurrentResourceFile(file);
+    const Handle stored = LoadResourceFromCurrentFile(kBackupFolderType, kBackupFolderId);
+    std::int32_t error = 0;
+    if (stored != kNoHandle) {
+        const Handle copy = AllocateHandle(GetHandleSize(stored));
+        if (copy == kNoHandle || CopyHandleData(stored, copy) != 0) {
+            if (copy != kNoHandle) FreeHandle(copy);
+            error = kMemoryFull;
+        } else {
+            *result = copy;
+        }
+    } else if (GetResourceError() != kResourceOk && GetResourceError() != kResourceNotFound) {
+        error = GetResourceError();
+    }
+    SetCurrentResourceFile(previous);
+    return error;
+}
+
+std::int32_t SetBackupFolder(const Handle* folder) {
+    const std::int16_t file = GetPreferencesFileReference();
+    if (file == 0) return kResourceFileNotOpen;
+    const Handle given = folder != nullptr ? *folder : kNoHandle;
+    // A handle that is no record is refused before the stored one is touched.
+    if (given != kNoHandle && GetHandleSize(given) <= 0) return kNilHandle;
+    const bool keep = given != kNoHandle && !NamesDocumentFolder(given);
+    const std::int16_t previous = GetCurrentResourceFile();
+    SetCurrentResourceFile(file);
+    const Handle stored = LoadResourceFromCurrentFile(kBackupFolderType, kBackupFolderId);
+    Handle changed = kNoHandle;
+    if (!keep) {
+        if (stored != kNoHandle) RemoveResource(stored);
+    } else if (stored != kNoHandle) {
+        if (CopyHandleData(given, stored) == 0) changed = stored;
+    } else {
+        // The resource map takes its own copy: the module keeps its handle.
+        const Handle record = AllocateHandle(GetHandleSize(given));
+        if (record != kNoHandle && CopyHandleData(given, record) == 0) {
+            AddResource(record, kBackupFolderType, kBackupFolderId, "");
+            changed = record;
+        } else if (record != kNoHandle) {
+            FreeHandle(record);
+        }
+    }
+    SetCurrentResourceFile(previous);
+    SavePreferencesFile(changed);
+    return 0;
+}
+
 void RegisterNumberedSingleOperations() {
     struct Entry {
         std::uint32_t number;
         HostFunctionAddress address;
     };
     static const Entry entries[] = {
+        {172, Address(&SelectAllInPageField)},
         {436, Address(&SnapPointToGuides)},
+        {819, Address(&SetDocTextFlags)},
+        {1428, Address(&GetBackupFolder)},
+        {1429, Address(&SetBackupFolder)},
         {879, Address(&UngroupCurrentItem)},
         {884, Address(&CommandSendToBack)},
         {885, Address(&CommandBringToFront)},

@@ -31,4 +31,21 @@ std::uint32_t UngroupCurrentItem();
 std::uint32_t SnapPointToGuides(FixedPoint* result, std::uint16_t mask, QueueEventRecord* event, std::int32_t snapH,
                                 std::int32_t snapV, Fixed dv, Fixed dh, Fixed height, Fixed width);
 
+// Stores bit 0 of each value into bits 7 to 11 of the current document's
+// text flag word (+6 of its preferences). With bit 7 then set the tool
+// state ends, a text box being edited with the content tool takes its
+// selection off the screen and stops being current. 0 without a document.
+std::int32_t SetDocTextFlags(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d, std::uint16_t e);
+// Gives the keyboard focus to the current document's page field, all of its
+// text selected; nothing without a document.
+void SelectAllInPageField();
+// The backup folder record of the preferences file (BACK 1000): a copy the
+// module owns, or null when there is none; 0, or the resource or memory
+// error. The current resource file is kept.
+std::int32_t GetBackupFolder(Handle* result);
+// Stores the record as BACK 1000, or removes it for null or a record naming
+// the document folder; the preferences file is written. 0, or the resource
+// error.
+std::int32_t SetBackupFolder(const Handle* folder);
+
 void RegisterNumberedSingleOperations();

@@ -98,3 +98,117 @@ TEST_F(NumberedSingleOperations, SnappingAPointNeedsAResultAndADocument) {
 }
 
 }  // namespace
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "geometry/tool_state.h"
+#include "model/selection.h"
+#include "platform/resource_manager.h"
+#include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
+
+namespace {
+
+TEST_F(NumberedSingleOperations, TextFlagsAreStoredAndBitSevenEndsTextEditing) {
+    using Set = decltype(SetDocTextFlags);
+    using Get = std::uint32_t(std::uint16_t*, std::uint16_t*, std::uint16_t*, std::uint16_t*, std::uint16_t*);
+    EXPECT_EQ(As<Set>(819)(1, 1, 1, 1, 1), 0) << "no document";
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* box = AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(80), page.left + Pt(200)});
+    ASSERT_NE(box, nullptr);
+    SetCurrentItem(box);
+    const std::int16_t tool = CurrentTool;
+    CurrentTool = kToolContent;
+
+    // Only bit 0 of each value counts; bit 7 clear leaves the editing alone.
+    ASSERT_EQ(As<Set>(819)(0, 3, 0, 1, 0x10), 1);
+    std::uint16_t bits[5] = {9, 9, 9, 9, 9};
+    ASSERT_EQ(As<Get>(818)(&bits[0], &bits[1], &bits[2], &bits[3], &bits[4]), 1u);
+    const std::uint16_t expected[5] = {0, 1, 0, 1, 0};
+    for (int i = 0; i < 5; i++) EXPECT_EQ(bits[i], expected[i]) << "bit " << 7 + i;
+    EXPECT_EQ(CurrentItem, box);
+
+    ASSERT_EQ(As<Set>(819)(1, 0, 0, 0, 0), 1);
+    EXPECT_EQ(CurrentItem, nullptr) << "the text box stops being current";
+    std::uint16_t first = 0;
+    As<Get>(818)(&first, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(first, 1);
+    CurrentTool = tool;
+}
+
+// The backup folder record of the preferences file, through a module's handles.
+class BackupFolderEntries : public NumberedSingleOperations {
+protected:
+    void SetUp() override {
+        NumberedSingleOperations::SetUp();
+        char pattern[] = "/tmp/vennar-backup-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+    }
+    void TearDown() override {
+        ClosePreferencesFile(false);
+        std::filesystem::remove_all(root);
+        NumberedSingleOperations::TearDown();
+    }
+    static Handle Folder(const char* path) {
+        const auto size = static_cast<std::int32_t>(8 + std::strlen(path) + 1);
+        Handle h = AllocateHandleClear(size);
+        std::memcpy(static_cast<char*>(DerefHandle(h)) + 8, path, std::strlen(path) + 1);
+        return h;
+    }
+    std::string root;
+};
+
+TEST_F(BackupFolderEntries, StoredCopiedAndRemoved) {
+    using GetEntry = decltype(GetBackupFolder);
+    using SetEntry = decltype(SetBackupFolder);
+    Handle out = kNoHandle;
+    EXPECT_EQ(As<GetEntry>(1428)(&out), kResourceFileNotOpen) << "no preferences file";
+    std::uint8_t isNew = 0;
+    ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
+    EXPECT_EQ(As<GetEntry>(1428)(nullptr), kNilHandle);
+    ASSERT_EQ(As<GetEntry>(1428)(&out), 0);
+    EXPECT_EQ(out, kNoHandle) << "none stored yet";
+
+    Handle folder = Folder("/srv/backups");
+    const std::int16_t before = GetCurrentResourceFile();
+    ASSERT_EQ(As<SetEntry>(1429)(&folder), 0);
+    EXPECT_EQ(GetCurrentResourceFile(), before);
+    ASSERT_EQ(As<GetEntry>(1428)(&out), 0);
+    ASSERT_NE(out, kNoHandle);
+    EXPECT_NE(out, folder) << "the module owns a copy";
+    EXPECT_STREQ(static_cast<const char*>(DerefHandle(out)) + 8, "/srv/backups");
+    FreeHandle(out);
+    // The module's handle stays its own after the store.
+    FreeHandle(folder);
+    ASSERT_EQ(As<GetEntry>(1428)(&out), 0);
+    ASSERT_NE(out, kNoHandle);
+    FreeHandle(out);
+
+    // A handle that is no record changes nothing.
+    Handle bogus = 0x7FFF0003u;
+    EXPECT_EQ(As<SetEntry>(1429)(&bogus), kNilHandle);
+    ASSERT_EQ(As<GetEntry>(1428)(&out), 0);
+    EXPECT_NE(out, kNoHandle);
+    FreeHandle(out);
+
+    // The document folder's text, or none, removes the record.
+    Handle documentFolder = Folder(GetIndexedString(500, 338).c_str());
+    ASSERT_EQ(As<SetEntry>(1429)(&documentFolder), 0);
+    ASSERT_EQ(As<GetEntry>(1428)(&out), 0);
+    EXPECT_EQ(out, kNoHandle);
+    FreeHandle(documentFolder);
+    Handle again = Folder("/srv/other");
+    ASSERT_EQ(As<SetEntry>(1429)(&again), 0);
+    FreeHandle(again);
+    ASSERT_EQ(As<SetEntry>(1429)(nullptr), 0);
+    ASSERT_EQ(As<GetEntry>(1428)(&out), 0);
+    EXPECT_EQ(out, kNoHandle);
+}
+
+}  // namespace
