@@ -20,7 +20,9 @@
 #include "model/stacking_order.h"
 #include "plugins/include/vennar_plugin.h"
 #include "plugins/preference_field_entries.h"
+#include "shell/document_window.h"
 #include "shell/snapping.h"
+#include "model/text_records.h"
 
 namespace {
 
@@ -177,6 +179,23 @@ std::int32_t SetBackupFolder(const Handle* folder) {
     return 0;
 }
 
+void SetSelectionDisplay(std::int32_t mode) {
+    if (!HostDocumentIsOpen() || mode < 0 || mode > 2) return;
+    // Not built: modules answering the document window test (offer callback 325, purpose 52).
+    if (!IsDocumentWindow(GetDocumentWindowHandle(CurrentDocumentSlot))) return;
+    TextBoxRecord* box = AsTextBox(CurrentItem);
+    if (box == nullptr || CurrentTool != kToolContent) return;
+    StoryRecord* story = DerefStory(GetBoxStory(box));
+    if (story == nullptr || story->selectionDisplayCount == 0) return;
+    if (TextCaretVisible) SetTextCaretShown(false);
+    if (mode == 0) {
+        story->selectionDisplayCount = 1;
+        HideTextSelection(box);
+    } else {
+        story->selectionDisplayCount = static_cast<std::uint8_t>(mode);
+    }
+}
+
 void RegisterNumberedSingleOperations() {
     struct Entry {
         std::uint32_t number;
@@ -188,6 +207,7 @@ void RegisterNumberedSingleOperations() {
         {819, Address(&SetDocTextFlags)},
         {1428, Address(&GetBackupFolder)},
         {1429, Address(&SetBackupFolder)},
+        {1990, Address(&SetSelectionDisplay)},
         {879, Address(&UngroupCurrentItem)},
         {884, Address(&CommandSendToBack)},
         {885, Address(&CommandBringToFront)},

@@ -48,4 +48,10 @@ std::int32_t GetBackupFolder(Handle* result);
 // error.
 std::int32_t SetBackupFolder(const Handle* folder);
 
+// The current story's selection display count, for a text box being edited
+// with the content tool in a document window whose story shows its
+// selection: a shown caret is erased first; mode 0 leaves the display off
+// (its highlight erased), modes 1 and 2 set the count to the mode.
+void SetSelectionDisplay(std::int32_t mode);
+
 void RegisterNumberedSingleOperations();

@@ -107,6 +107,10 @@ TEST_F(NumberedSingleOperations, SnappingAPointNeedsAResultAndADocument) {
 #include "model/selection.h"
 #include "platform/resource_manager.h"
 #include "shell/preferences_file.h"
+#include "model/text_records.h"
+#include "shell/document_window.h"
+#include "system/window/window.h"
+#include "ui/document_windows.h"
 #include "ui/preferences_store.h"
 
 namespace {
@@ -209,6 +213,53 @@ TEST_F(BackupFolderEntries, StoredCopiedAndRemoved) {
     ASSERT_EQ(As<SetEntry>(1429)(nullptr), 0);
     ASSERT_EQ(As<GetEntry>(1428)(&out), 0);
     EXPECT_EQ(out, kNoHandle);
+}
+
+// The selection display count changes only for a text box being edited in
+// a document window whose story shows its selection.
+TEST_F(NumberedSingleOperations, SelectionDisplayOnlyForTheEditedStoryInADocumentWindow) {
+    using Display = decltype(SetSelectionDisplay);
+    As<Display>(1990)(1);  // no document: nothing to change
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* box = AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(80), page.left + Pt(200)});
+    ASSERT_NE(box, nullptr);
+    SetCurrentItem(box);
+    const std::int16_t tool = CurrentTool;
+    CurrentTool = kToolContent;
+    StoryRecord* story = DerefStory(GetBoxStory(box));
+    story->selectionDisplayCount = 3;
+    As<Display>(1990)(2);
+    EXPECT_EQ(+story->selectionDisplayCount, 3) << "no document window";
+
+    sys::WindowClass documentClass;
+    documentClass.name = kDocumentWindowClass;
+    documentClass.procedure = sys::DefaultWindowProcedure;
+    sys::RegisterWindowClass(documentClass);
+    const sys::WindowHandle window =
+        sys::CreateWindowWithClass(0, kDocumentWindowClass, "Doc", 0, 0, 0, 200, 200, 0, 0, 0, nullptr);
+    ASSERT_NE(window, 0u);
+    const sys::WindowHandle previous = GetDocumentWindowHandle(CurrentDocumentSlot);
+    SetDocumentWindowHandle(CurrentDocumentSlot, window);
+    struct Case {
+        std::int32_t mode;
+        std::int16_t tool;
+        std::uint8_t before, after;
+        const char* what;
+    };
+    for (const Case& c : {Case{2, kToolContent, 3, 2, "mode 2"}, Case{1, kToolContent, 3, 1, "mode 1"},
+                          Case{0, kToolContent, 3, 0, "mode 0 leaves the display off"},
+                          Case{3, kToolContent, 3, 3, "no such mode"}, Case{1, 0, 3, 3, "not the content tool"},
+                          Case{2, kToolContent, 0, 0, "a story that shows no selection"}}) {
+        story->selectionDisplayCount = c.before;
+        CurrentTool = c.tool;
+        As<Display>(1990)(c.mode);
+        EXPECT_EQ(+story->selectionDisplayCount, c.after) << c.what;
+    }
+    SetDocumentWindowHandle(CurrentDocumentSlot, previous);
+    sys::DestroyWindow(window);
+    CurrentTool = tool;
 }
 
 }  // namespace
