@@ -1,6 +1,9 @@
 #include "plugins/numbered_single_operations.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "callbacks/host_api_table.h"
@@ -17,6 +20,10 @@
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item.h"
+#include "model/item_list.h"
+#include "model/item_operations.h"
+#include "model/spread.h"
+#include "text/special_text.h"
 #include "model/stacking_order.h"
 #include "plugins/include/vennar_plugin.h"
 #include "plugins/preference_field_entries.h"
@@ -48,7 +55,53 @@ bool NamesDocumentFolder(Handle folder) {
     return path == GetIndexedString(kStringsList, kDocumentFolderText);
 }
 
+// Anchored boxes nest at most this deep in each other's text.
+constexpr int kMostAnchorDepth = 16;
+
+// The story's first box, after the text boxes anchored in the text of its chain.
+void VisitStory(TextBoxRecord* first, int depth, std::vector<ItemRecord*>* order) {
+    const Handle story = GetBoxStory(first);
+    std::vector<std::pair<std::int32_t, TextBoxRecord*>> anchored;
+    int boxes = 0;
+    for (TextBoxRecord* box = first; box && boxes < 10000; box = AsTextBox(ItemAt(box->nextBox)), boxes++)
+        for (ItemRecord* item : GetAnchoredItems(box))
+            if (TextBoxRecord* inner = AsTextBox(item); inner && depth < kMostAnchorDepth)
+                anchored.push_back({FindAnchorOffset(story, inner), inner});
+    std::stable_sort(anchored.begin(), anchored.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& a : anchored)
+        if (a.second->previousBox == kNoItem) VisitStory(a.second, depth + 1, order);
+    order->push_back(first);
+}
+
+// Every story's first box in document order.
+std::vector<ItemRecord*> StoriesInOrder() {
+    std::vector<ItemRecord*> order;
+    const std::int16_t spreads = CountViewSpreads();
+    for (std::int16_t s = 1; s <= spreads; s++)
+        for (ItemRecord* item = GetSpreadFirstItem(s, true); item; item = GetNextItem(item, true))
+            if (TextBoxRecord* box = AsTextBox(item); box && box->previousBox == kNoItem) VisitStory(box, 0, &order);
+    return order;
+}
+
 }  // namespace
+
+ItemRecord* GetNextStoryBox(ItemRecord* item) {
+    if (!CurrentDocument) return nullptr;
+    const std::vector<ItemRecord*> order = StoriesInOrder();
+    if (item == nullptr) return order.empty() ? nullptr : order.front();
+    // A box stands for its story's first box; another item anchored in text
+    // for the box whose text holds it.
+    ItemRecord* key = item;
+    if (!AsTextBox(key)) key = FindAnchorOwnerBox(key);
+    for (int i = 0; i < 10000; i++) {
+        TextBoxRecord* box = AsTextBox(key);
+        if (!box || box->previousBox == kNoItem) break;
+        key = ItemAt(box->previousBox);
+    }
+    const auto it = std::find(order.begin(), order.end(), key);
+    return it == order.end() || it + 1 == order.end() ? nullptr : *(it + 1);
+}
 
 void SetPathToRectCorners(Handle path, Fixed top, Fixed left, Fixed bottom, Fixed right) {
     SetPathToRect(path, FixedRect{top, left, bottom, right});
@@ -207,6 +260,7 @@ void RegisterNumberedSingleOperations() {
         {819, Address(&SetDocTextFlags)},
         {1428, Address(&GetBackupFolder)},
         {1429, Address(&SetBackupFolder)},
+        {1832, Address(&GetNextStoryBox)},
         {1990, Address(&SetSelectionDisplay)},
         {879, Address(&UngroupCurrentItem)},
         {884, Address(&CommandSendToBack)},

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "model/item.h"
 #include "platform/fixed.h"
 #include "platform/memory.h"
 #include "ui/current_event.h"
@@ -53,5 +54,11 @@ std::int32_t SetBackupFolder(const Handle* folder);
 // selection: a shown caret is erased first; mode 0 leaves the display off
 // (its highlight erased), modes 1 and 2 set the count to the mode.
 void SetSelectionDisplay(std::int32_t mode);
+
+// The next story after the item's story in document order: spreads from the
+// first, their top-level items in stacking order, a story at its first box,
+// preceded by the text boxes anchored in its text (in text order, each
+// preceded by its own). Null after the last; a null item gives the first.
+ItemRecord* GetNextStoryBox(ItemRecord* item);
 
 void RegisterNumberedSingleOperations();

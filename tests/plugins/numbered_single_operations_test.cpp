@@ -262,4 +262,30 @@ TEST_F(NumberedSingleOperations, SelectionDisplayOnlyForTheEditedStoryInADocumen
     CurrentTool = tool;
 }
 
+// Stories in document order: the front-most first on a spread, a story at
+// its first box, the text boxes anchored in a story's text before it.
+TEST_F(NumberedSingleOperations, NextStoryInDocumentOrder) {
+    using Next = decltype(GetNextStoryBox);
+    EXPECT_EQ(As<Next>(1832)(nullptr), nullptr) << "no document";
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    auto at = [&](double top) {
+        return FixedRect{page.top + Pt(top), page.left + Pt(20), page.top + Pt(top + 40), page.left + Pt(200)};
+    };
+    TextBoxRecord* back = AddStoryBox(spread, at(10));
+    TextBoxRecord* middle = AddStoryBox(spread, at(60));
+    TextBoxRecord* front = AddStoryBox(spread, at(110));
+    ASSERT_TRUE(LinkTextBoxes(middle, front));  // front continues middle's story
+    auto* anchored = AsTextBox(AddAnchored(back, at(200), kItemTextBox));
+    ASSERT_NE(anchored, nullptr);
+    ASSERT_EQ(CreateBoxStory(anchored, 0), 0);
+
+    EXPECT_EQ(As<Next>(1832)(nullptr), middle) << "the front-most story, at its first box";
+    EXPECT_EQ(As<Next>(1832)(middle), anchored) << "the box anchored in the next story comes first";
+    EXPECT_EQ(As<Next>(1832)(front), anchored) << "a continuing box stands for its story";
+    EXPECT_EQ(As<Next>(1832)(anchored), back);
+    EXPECT_EQ(As<Next>(1832)(back), nullptr) << "after the last story";
+}
+
 }  // namespace
