@@ -29,6 +29,9 @@
 #include "plugins/preference_field_entries.h"
 #include "shell/document_window.h"
 #include "shell/snapping.h"
+#include "shell/window_commands.h"
+#include "system/window/messages.h"
+#include "ui/program_frame.h"
 #include "model/text_records.h"
 
 namespace {
@@ -249,12 +252,20 @@ void SetSelectionDisplay(std::int32_t mode) {
     }
 }
 
+void RequestQuit() {
+    const sys::WindowHandle frame = GetFrameWindow();
+    if (frame == 0) return;
+    QuitWithoutPrompts = true;
+    sys::PostWindowMessage(frame, sys::kMessageClose, 0, 0);
+}
+
 void RegisterNumberedSingleOperations() {
     struct Entry {
         std::uint32_t number;
         HostFunctionAddress address;
     };
     static const Entry entries[] = {
+        {171, Address(&RequestQuit)},
         {172, Address(&SelectAllInPageField)},
         {436, Address(&SnapPointToGuides)},
         {819, Address(&SetDocTextFlags)},

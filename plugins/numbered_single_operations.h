@@ -61,4 +61,8 @@ void SetSelectionDisplay(std::int32_t mode);
 // preceded by its own). Null after the last; a null item gives the first.
 ItemRecord* GetNextStoryBox(ItemRecord* item);
 
+// A module quits the program: the quit-without-prompts flag is set and the
+// frame window is asked to close (nothing without a frame).
+void RequestQuit();
+
 void RegisterNumberedSingleOperations();

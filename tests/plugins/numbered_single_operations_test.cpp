@@ -109,7 +109,10 @@ TEST_F(NumberedSingleOperations, SnappingAPointNeedsAResultAndADocument) {
 #include "shell/preferences_file.h"
 #include "model/text_records.h"
 #include "shell/document_window.h"
+#include "shell/window_commands.h"
+#include "system/window/messages.h"
 #include "system/window/window.h"
+#include "ui/program_frame.h"
 #include "ui/document_windows.h"
 #include "ui/preferences_store.h"
 
@@ -286,6 +289,32 @@ TEST_F(NumberedSingleOperations, NextStoryInDocumentOrder) {
     EXPECT_EQ(As<Next>(1832)(front), anchored) << "a continuing box stands for its story";
     EXPECT_EQ(As<Next>(1832)(anchored), back);
     EXPECT_EQ(As<Next>(1832)(back), nullptr) << "after the last story";
+}
+
+// A module's quit: the frame is asked to close, without prompts.
+TEST_F(NumberedSingleOperations, RequestQuitAsksTheFrameToClose) {
+    using Quit = decltype(RequestQuit);
+    const sys::WindowHandle frame = GetFrameWindow();
+    SetFrameWindow(0);
+    QuitWithoutPrompts = false;
+    As<Quit>(171)();
+    EXPECT_FALSE(QuitWithoutPrompts) << "no frame to close";
+
+    sys::WindowClass frameClass;
+    frameClass.name = "QuitTestFrame";
+    frameClass.procedure = sys::DefaultWindowProcedure;
+    sys::RegisterWindowClass(frameClass);
+    const sys::WindowHandle window = sys::CreateWindowWithClass(0, "QuitTestFrame", "Frame", 0, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(window, 0u);
+    SetFrameWindow(window);
+    As<Quit>(171)();
+    EXPECT_TRUE(QuitWithoutPrompts);
+    sys::QueuedMessage message;
+    ASSERT_TRUE(sys::PeekWindowMessage(&message, window, sys::kMessageClose, sys::kMessageClose, sys::kPeekRemove));
+    EXPECT_EQ(message.window, window);
+    QuitWithoutPrompts = false;
+    SetFrameWindow(frame);
+    sys::DestroyWindow(window);
 }
 
 }  // namespace
