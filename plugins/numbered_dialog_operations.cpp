@@ -139,6 +139,10 @@ void RegisterNumberedDialogOperations() {
         {2332, Address(&GetCellImageData)},
         {2335, Address(&GetComboFieldRowCells)},
         {2336, Address(&SetComboFieldRowCells)},
+        // A custom control class of the dialog framework ("ZVKXDCC") and its control calls.
+        {2260, Address(&FrameworkWindowProc)},
+        {2262, Address(&SendControlEvent)},
+        {2263, Address(&SetControlHandlerOwner)},
         // A control class of the dialog framework and its calls.
         {2200, Address(&GroupBoxClassHandler)},
         {2201, Address(&BindGroupBoxControl)},

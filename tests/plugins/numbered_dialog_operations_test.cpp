@@ -9,7 +9,9 @@
 #include "plugins/numbered_dialog_operations.h"
 #include "plugins/program_host_functions.h"
 #include "ui/cell_list.h"
+#include "ui/control_handlers.h"
 #include "ui/framework_errors.h"
+#include "ui/framework_internal.h"
 #include "ui/list_control.h"
 #include "ui/scroll_pane.h"
 #include "ui/tab_control.h"
@@ -150,6 +152,13 @@ TEST_F(NumberedDialogOperations, CellRowsThroughTheirNumbers) {
     EXPECT_EQ(As<decltype(RegisterCellKind)>(2453)(0, nullptr), kFrameworkBadArgument);
     DisposeCellList(list);
     DisposeCellLists();
+}
+
+// The custom control class's calls refuse a handler that does not exist.
+TEST_F(NumberedDialogOperations, ControlCallsNeedAHandler) {
+    EXPECT_EQ(As<decltype(SetControlHandlerOwner)>(2263)(0x7FFF, 1), kFrameworkBadArgument);
+    As<decltype(SendControlEvent)>(2262)(0x7FFF, 1, 5, 0, 0);  // nothing to deliver to
+    EXPECT_EQ(As<decltype(FrameworkWindowProc)>(2260)(0, 0, 0, 0), 0);
 }
 
 }  // namespace
