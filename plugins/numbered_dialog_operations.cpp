@@ -8,6 +8,7 @@
 #include "ui/framework_internal.h"
 #include "ui/group_box_class.h"
 #include "ui/list_control.h"
+#include "ui/menu_utilities.h"
 #include "ui/plain_dialogs.h"
 #include "ui/scroll_pane.h"
 #include "ui/tab_control.h"
@@ -175,6 +176,13 @@ void RegisterNumberedDialogOperations() {
         {2459, Address(&DrawCellList)},
         {2460, Address(&GetCellListText)},
         {2461, Address(&CellListsStarted)},
+        // The entries of pop-up menus (state flags, adding, changing).
+        {2462, Address(&GetMenuEntryFlags)},
+        {2463, Address(&IsMenuEntryAvailable)},
+        {2464, Address(&AppendMenuEntry)},
+        {2465, Address(&InsertMenuEntry)},
+        {2466, Address(&ModifyMenuEntry)},
+        {2473, Address(&MenuEntriesPerColumn)},
         // The error status of the dialog framework and its rectangle utilities.
         {2439, Address(&ClearFrameworkError)},
         {2440, Address(&SetFrameworkError)},

@@ -12,7 +12,9 @@
 #include "ui/control_handlers.h"
 #include "ui/framework_errors.h"
 #include "ui/framework_internal.h"
+#include "system/menu/menu.h"
 #include "ui/list_control.h"
+#include "ui/menu_utilities.h"
 #include "ui/scroll_pane.h"
 #include "ui/tab_control.h"
 #include "ui/text_utilities.h"
@@ -159,6 +161,22 @@ TEST_F(NumberedDialogOperations, ControlCallsNeedAHandler) {
     EXPECT_EQ(As<decltype(SetControlHandlerOwner)>(2263)(0x7FFF, 1), kFrameworkBadArgument);
     As<decltype(SendControlEvent)>(2262)(0x7FFF, 1, 5, 0, 0);  // nothing to deliver to
     EXPECT_EQ(As<decltype(FrameworkWindowProc)>(2260)(0, 0, 0, 0), 0);
+}
+
+// A module's pop-up menu: entries added, changed and read back by their numbers.
+TEST_F(NumberedDialogOperations, PopupMenuEntries) {
+    const sys::MenuHandle menu = sys::NewPopupMenu();
+    ASSERT_NE(menu, 0u);
+    ASSERT_TRUE(As<decltype(AppendMenuEntry)>(2464)(menu, 0, 900, "First", 0));
+    ASSERT_TRUE(As<decltype(InsertMenuEntry)>(2465)(menu, 0, sys::kMenuGrayed, 901, nullptr, 0));
+    const std::int32_t inserted = As<decltype(GetMenuEntryFlags)>(2462)(menu, 1, true);
+    EXPECT_FALSE(As<decltype(IsMenuEntryAvailable)>(2463)(inserted)) << "inserted greyed, at the top";
+    EXPECT_TRUE(As<decltype(IsMenuEntryAvailable)>(2463)(As<decltype(GetMenuEntryFlags)>(2462)(menu, 900, false)));
+    ASSERT_TRUE(As<decltype(ModifyMenuEntry)>(2466)(menu, 0, 0, 901, "Second", 0));
+    EXPECT_TRUE(As<decltype(IsMenuEntryAvailable)>(2463)(As<decltype(GetMenuEntryFlags)>(2462)(menu, 901, false)));
+    EXPECT_EQ(As<decltype(GetMenuEntryFlags)>(2462)(menu, 977, false), -1) << "no such entry";
+    EXPECT_GT(As<decltype(MenuEntriesPerColumn)>(2473)(), 0);
+    sys::DestroyMenu(menu);
 }
 
 }  // namespace
