@@ -81,6 +81,34 @@ std::int32_t ShadeModelComponents(FourCharCode model, std::uint16_t* components,
     return SendModelOperation(model, 901, 0, 0, {T(components), W(shade)});
 }
 
+std::int32_t ModelDescribesColorInfo(FourCharCode model) { return SendModelOperation(model, 700, 0, 0); }
+std::int32_t GetModelNumber(FourCharCode model) { return SendModelOperation(model, 701, 0, 0); }
+std::int32_t GetModelLabSource(FourCharCode model) { return SendModelOperation(model, 702, 0, 0); }
+
+std::int32_t ModelValueFromColorInfo(FourCharCode model, const void* info, char* value) {
+    if (info == nullptr || value == nullptr) return 0;
+    value[0] = 0;
+    return SendModelOperation(model, 703, 0, 0, {T(info), T(value)});
+}
+
+std::int32_t ModelColorInfoFromValue(FourCharCode model, const char* value, void* info) {
+    if (info == nullptr || value == nullptr) return 0;
+    return SendModelOperation(model, 704, 0, T(value), {T(info)});
+}
+
+std::int32_t GetModelSwatchEntry(FourCharCode model, std::int32_t page, std::int32_t row, char* value) {
+    if (value == nullptr) return 0;
+    value[0] = 0;
+    if (page < 0 || row < 0) return 0;
+    return SendModelOperation(model, 504, 0, 0, {W(page), W(row), T(value)}) == 1 && value[0] != 0 ? 1 : 0;
+}
+
+std::int32_t FindModelSwatchByName(FourCharCode model, const char* typed, std::int32_t mode, char* value) {
+    if (typed == nullptr || value == nullptr) return 0;
+    value[0] = 0;
+    return SendModelOperation(model, 101, 0, 0, {T(typed), W(mode), T(value)}) == 1 ? 1 : 0;
+}
+
 std::int32_t HostGetBuiltInModelDescriptor(FourCharCode model, ColorModelDescriptor* out) {
     return out != nullptr && GetBuiltInModelDescriptor(model, out) ? 1 : 0;
 }
@@ -132,6 +160,13 @@ void RegisterNumberedColourOperations() {
         {289, Address(&XyzModelHandler)},
         {290, Address(&CmykModelHandler)},
         {291, Address(&HexachromeModelHandler)},
+        {293, Address(&ModelDescribesColorInfo)},
+        {294, Address(&GetModelNumber)},
+        {295, Address(&GetModelLabSource)},
+        {296, Address(&ModelValueFromColorInfo)},
+        {297, Address(&ModelColorInfoFromValue)},
+        {298, Address(&GetModelSwatchEntry)},
+        {299, Address(&FindModelSwatchByName)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
 }

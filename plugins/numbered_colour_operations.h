@@ -39,6 +39,22 @@ std::int32_t FindModelPlateName(FourCharCode model, const char* name);
 std::int32_t ModelCanShade(FourCharCode model);
 std::int32_t ShadeModelComponents(FourCharCode model, std::uint16_t* components, std::int32_t shade);
 
+// 700 to 704: the models that describe their colours in the colour
+// information record (some built-in models and the colour-matching
+// libraries): whether the model
+// does, its model number, its Lab source, its value of an information
+// record and the record of its value.
+std::int32_t ModelDescribesColorInfo(FourCharCode model);
+std::int32_t GetModelNumber(FourCharCode model);
+std::int32_t GetModelLabSource(FourCharCode model);
+std::int32_t ModelValueFromColorInfo(FourCharCode model, const void* info, char* value);
+std::int32_t ModelColorInfoFromValue(FourCharCode model, const char* value, void* info);
+// 504: the value string of a swatch page's entry; 1 when there is one.
+std::int32_t GetModelSwatchEntry(FourCharCode model, std::int32_t page, std::int32_t row, char* value);
+// 101: the value string whose name starts with the typed text (the mode as
+// the model reads it); 1 when found.
+std::int32_t FindModelSwatchByName(FourCharCode model, const char* typed, std::int32_t mode, char* value);
+
 // The built-in models' own forms, refusing what a module's record could
 // make them read or write out of bounds.
 std::int32_t HostGetBuiltInModelDescriptor(FourCharCode model, ColorModelDescriptor* out);

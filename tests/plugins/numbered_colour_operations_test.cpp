@@ -124,4 +124,31 @@ TEST_F(NumberedColourOperations, NullAndOutOfBoundsAreRefused) {
     EXPECT_EQ(As<decltype(RgbModelHandler)>(286)(nullptr), 0);
 }
 
+// The colour information messages as the models answer them (RGB 1, 1, 0;
+// HSB 1, 0, 0; CMYK 1, 2, 1; grey none); null addresses are refused.
+TEST_F(NumberedColourOperations, ColorInfoAndSwatchMessages) {
+    struct Case {
+        FourCharCode model;
+        std::int32_t describes, number, labSource;
+    };
+    for (const Case& c : {Case{kModelRgb, 1, 1, 0}, Case{kModelHsb, 1, 0, 0}, Case{kModelCmyk, 1, 2, 1},
+                          Case{kModelGray, 0, 0, 0}, Case{kUnknown, 0, 0, 0}}) {
+        EXPECT_EQ(As<decltype(ModelDescribesColorInfo)>(293)(c.model), c.describes) << c.model;
+        EXPECT_EQ(As<decltype(GetModelNumber)>(294)(c.model), c.number) << c.model;
+        EXPECT_EQ(As<decltype(GetModelLabSource)>(295)(c.model), c.labSource) << c.model;
+    }
+    char value[64] = {'x'};
+    unsigned char info[128] = {};
+    EXPECT_EQ(As<decltype(ModelValueFromColorInfo)>(296)(kModelCmyk, info, value), 0);
+    EXPECT_EQ(value[0], 0) << "the output starts empty";
+    EXPECT_EQ(As<decltype(ModelValueFromColorInfo)>(296)(kModelCmyk, nullptr, value), 0);
+    EXPECT_EQ(As<decltype(ModelColorInfoFromValue)>(297)(kModelCmyk, nullptr, info), 0);
+    value[0] = 'x';
+    EXPECT_EQ(As<decltype(GetModelSwatchEntry)>(298)(kModelCmyk, -1, 0, value), 0);
+    EXPECT_EQ(value[0], 0);
+    EXPECT_EQ(As<decltype(GetModelSwatchEntry)>(298)(kModelCmyk, 0, 0, nullptr), 0);
+    EXPECT_EQ(As<decltype(FindModelSwatchByName)>(299)(kModelCmyk, "18", 3, value), 0);
+    EXPECT_EQ(As<decltype(FindModelSwatchByName)>(299)(kModelCmyk, nullptr, 3, value), 0);
+}
+
 }  // namespace
