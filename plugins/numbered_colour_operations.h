@@ -41,9 +41,8 @@ std::int32_t ShadeModelComponents(FourCharCode model, std::uint16_t* components,
 
 // 700 to 704: the models that describe their colours in the colour
 // information record (some built-in models and the colour-matching
-// libraries): whether the model
-// does, its model number, its Lab source, its value of an information
-// record and the record of its value.
+// libraries): whether the model does, its model number, its Lab source,
+// its value of an information record and the record of its value.
 std::int32_t ModelDescribesColorInfo(FourCharCode model);
 std::int32_t GetModelNumber(FourCharCode model);
 std::int32_t GetModelLabSource(FourCharCode model);
