@@ -1,7 +1,14 @@
 #include "plugins/numbered_dialog_operations.h"
 
 #include "callbacks/host_api_table.h"
+#include "shell/page_field.h"
 #include "ui/cell_list.h"
+#include "ui/context_help.h"
+#include "ui/document_windows.h"
+#include "ui/field_edit_commands.h"
+#include "ui/file_dialogs.h"
+#include "ui/file_type_lists.h"
+#include "ui/font_checks.h"
 #include "ui/control_handlers.h"
 #include "ui/event_polling.h"
 #include "ui/framework.h"
@@ -78,6 +85,19 @@ std::uint32_t HostDrawListRows(std::int32_t item, std::uintptr_t deviceContext, 
 
 std::int32_t HostRouteFrameworkWindowMessage(const sys::QueuedMessage* message) {
     return message != nullptr && RouteFrameworkWindowMessage(*message) ? 1 : 0;
+}
+
+std::uint32_t HostZoomRectangle(const sys::Rect* from, const sys::Rect* to, std::int32_t steps) {
+    constexpr std::int32_t kMostSteps = 64;
+    if (from == nullptr || to == nullptr) return NullResult();
+    ClearFrameworkError();
+    ZoomRectangle(*from, *to, steps > kMostSteps ? kMostSteps : steps);
+    return kFrameworkOk;
+}
+
+sys::DrawObject HostDrawBitmapInRect(const sys::Rect* rect, sys::DrawObject bitmap, std::int16_t mode) {
+    if (rect == nullptr) return 0;
+    return DrawBitmapInRect(*rect, bitmap, mode);
 }
 
 // Operations that would stop, unregister or replace what the program itself
@@ -191,6 +211,30 @@ void RegisterNumberedDialogOperations() {
         {2484, Address(&InsetRectBy)},
         {2485, Address(&FitRectOnScreen)},
         {2486, Address(&HostDialogToScreenRect)},
+        // Window utilities (bitmaps, fonts, menu items).
+        {474, Address(&IsAnsiTextFont)},
+        {1151, Address(&ClearPopupItemIds)},
+        {1152, Address(&HostZoomRectangle)},
+        {1155, Address(&HostDrawBitmapInRect)},
+        // The document window bottom bar.
+        {2197, Address(&GetViewPercentField)},
+        {2198, Address(&GetPageField)},
+        {2199, Address(&PageFieldUpdate)},
+        // The common file dialogs.
+        {2054, Address(&SetRememberedFileType)},
+        {2066, Address(&MakeAutoSaveFileName)},
+        {2067, Address(&GetFileTypeList)},
+        // The window framework core.
+        {2106, Address(&GetFrameworkPreferenceSwitch)},
+        {2348, Address(&GetFrameworkLanguageValue)},
+        {2395, Address(&GetMdiClientWindow)},
+        // Other operations of the dialog and window framework (events, help, field commands).
+        {470, Address(&FieldEditMessage)},
+        {482, Address(&LookupHelpContext)},
+        {656, Address(&TicksNow)},
+        {1542, Address(&GetMessageBeingDispatched)},
+        {2194, Address(&IsUserInterruptPending)},
+        {2195, Address(&CopyModifiersToEvent)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
 }

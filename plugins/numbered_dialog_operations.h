@@ -25,4 +25,10 @@ std::uint32_t HostDrawListRows(std::int32_t item, std::uintptr_t deviceContext, 
 // A queued message offered to the active framework window; false for none.
 std::int32_t HostRouteFrameworkWindowMessage(const sys::QueuedMessage* message);
 
+// The zoom of a rectangle into another, in at most 64 steps.
+std::uint32_t HostZoomRectangle(const sys::Rect* from, const sys::Rect* to, std::int32_t steps);
+// A bitmap drawn into a rectangle of the current port; the bitmap is
+// answered back (0 for a null rectangle).
+sys::DrawObject HostDrawBitmapInRect(const sys::Rect* rect, sys::DrawObject bitmap, std::int16_t mode);
+
 void RegisterNumberedDialogOperations();

@@ -10,6 +10,12 @@
 #include "plugins/program_host_functions.h"
 #include "ui/cell_list.h"
 #include "ui/control_handlers.h"
+#include "ui/document_windows.h"
+#include "ui/event_polling.h"
+#include "ui/field_edit_commands.h"
+#include "ui/file_dialogs.h"
+#include "ui/file_type_lists.h"
+#include "ui/font_checks.h"
 #include "ui/framework_errors.h"
 #include "ui/framework_internal.h"
 #include "system/menu/menu.h"
@@ -177,6 +183,27 @@ TEST_F(NumberedDialogOperations, PopupMenuEntries) {
     EXPECT_EQ(As<decltype(GetMenuEntryFlags)>(2462)(menu, 977, false), -1) << "no such entry";
     EXPECT_GT(As<decltype(MenuEntriesPerColumn)>(2473)(), 0);
     sys::DestroyMenu(menu);
+}
+
+// The smaller areas of the window framework: bounded outputs, null
+// addresses refused, no window answered as none.
+TEST_F(NumberedDialogOperations, WindowUtilitiesFileDialogsAndTheBottomBar) {
+    EXPECT_EQ(As<decltype(HostZoomRectangle)>(1152)(nullptr, nullptr, 4), kFrameworkNullResult);
+    EXPECT_EQ(As<decltype(HostDrawBitmapInRect)>(1155)(nullptr, 5, 0), 0u);
+    char name[8];
+    std::memset(name, 'x', sizeof name);
+    As<decltype(MakeAutoSaveFileName)>(2066)("Brochure", name, 4);
+    EXPECT_EQ(std::strlen(name), 3u) << "cut to the buffer";
+    EXPECT_EQ(name[4], 'x');
+    As<decltype(MakeAutoSaveFileName)>(2066)("Brochure", nullptr, 4);
+    EXPECT_EQ(As<decltype(GetPageField)>(2198)(0), 0u);
+    EXPECT_EQ(As<decltype(GetViewPercentField)>(2197)(0), 0u);
+    EXPECT_EQ(As<decltype(GetFileTypeList)>(2067)(-1), nullptr);
+    EXPECT_EQ(As<decltype(FieldEditMessage)>(470)(kCommandCopy), sys::kMessageCopy);
+    As<decltype(CopyModifiersToEvent)>(2195)(nullptr);
+    bool trueType = true;
+    EXPECT_FALSE(As<decltype(IsAnsiTextFont)>(474)(-32000, 0, &trueType));
+    EXPECT_FALSE(trueType);
 }
 
 }  // namespace
