@@ -100,6 +100,14 @@ sys::DrawObject HostDrawBitmapInRect(const sys::Rect* rect, sys::DrawObject bitm
     return DrawBitmapInRect(*rect, bitmap, mode);
 }
 
+std::uint32_t HostRegisterCellKind(FourCharCode kind, CellKindProc procedure) {
+    if (kind != 0 && procedure != nullptr && FindCellKind(kind) != nullptr) {
+        ClearFrameworkError();
+        return SetFrameworkError(kFrameworkAlreadyRegistered);
+    }
+    return RegisterCellKind(kind, procedure);
+}
+
 // Operations that would stop, unregister or replace what the program itself
 // relies on (starting and stopping the framework and its control families,
 // the program's own hooks) are not given to modules; nor are those that
@@ -188,7 +196,7 @@ void RegisterNumberedDialogOperations() {
         {2450, Address(&AnswerPopupMenuCharacter)},
         {2451, Address(&FindListCellProc)},
         {2452, Address(&GetListCellEntry)},
-        {2453, Address(&RegisterCellKind)},
+        {2453, Address(&HostRegisterCellKind)},
         {2454, Address(&FindCellKind)},
         {2455, Address(&SetCustomCellData)},
         {2457, Address(&GetSwatchCellData)},

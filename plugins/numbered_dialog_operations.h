@@ -8,6 +8,7 @@
 
 #include "system/draw/draw.h"
 #include "system/window/window.h"
+#include "ui/cell_list.h"
 #include "ui/framework_errors.h"
 
 std::uint32_t HostSetCurrentWindowClientRect(const sys::Rect* rect);
@@ -30,5 +31,9 @@ std::uint32_t HostZoomRectangle(const sys::Rect* from, const sys::Rect* to, std:
 // A bitmap drawn into a rectangle of the current port; the bitmap is
 // answered back (0 for a null rectangle).
 sys::DrawObject HostDrawBitmapInRect(const sys::Rect* rect, sys::DrawObject bitmap, std::int16_t mode);
+
+// A module's cell kind: refused (0x5A000410) for a kind that is registered
+// already, so that a module never replaces the program's own kinds.
+std::uint32_t HostRegisterCellKind(FourCharCode kind, CellKindProc procedure);
 
 void RegisterNumberedDialogOperations();

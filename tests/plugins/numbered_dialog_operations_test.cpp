@@ -157,7 +157,15 @@ TEST_F(NumberedDialogOperations, CellRowsThroughTheirNumbers) {
     EXPECT_EQ(As<decltype(GetSwatchCellData)>(2457)(list, 0, descriptor), kFrameworkWrongCellKind);
     EXPECT_EQ(As<decltype(GetCellListText)>(2460)(0x7FFF0001u, text, sizeof text), kFrameworkBadArgument);
     EXPECT_EQ(As<decltype(FindCellKind)>(2454)(kCellText) != nullptr, true);
-    EXPECT_EQ(As<decltype(RegisterCellKind)>(2453)(0, nullptr), kFrameworkBadArgument);
+    EXPECT_EQ(As<decltype(HostRegisterCellKind)>(2453)(0, nullptr), kFrameworkBadArgument);
+    // A module's kind never replaces one registered already.
+    const CellKindProc textProcedure = FindCellKind(kCellText);
+    auto draw = [](CellDrawRequest*) -> std::int32_t { return 0; };
+    EXPECT_EQ(As<decltype(HostRegisterCellKind)>(2453)(kCellText, draw), kFrameworkAlreadyRegistered);
+    EXPECT_EQ(FindCellKind(kCellText), textProcedure);
+    const FourCharCode own = MakeFourCharCode("modk");
+    EXPECT_EQ(As<decltype(HostRegisterCellKind)>(2453)(own, draw), kFrameworkOk);
+    EXPECT_NE(FindCellKind(own), nullptr);
     DisposeCellList(list);
     DisposeCellLists();
 }
