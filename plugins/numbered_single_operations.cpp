@@ -15,6 +15,10 @@
 #include "text/text_selection_display.h"
 #include "ui/document_windows.h"
 #include "ui/preferences_store.h"
+#include "files/append/append_merge.h"
+#include "files/append/append_request.h"
+#include "files/books/book_printing.h"
+#include "files/books/books.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"
 #include "model/document.h"
@@ -259,6 +263,16 @@ void RequestQuit() {
     sys::PostWindowMessage(frame, sys::kMessageClose, 0, 0);
 }
 
+bool HostIsHJNameFree(Handle table, const char* name) { return name != nullptr && IsHJNameFreeIn(table, name); }
+bool HostIsDashNameFree(Handle table, const char* name) { return name != nullptr && IsDashNameFreeIn(table, name); }
+bool HostIsParaStyleNameFree(Handle table, const char* name) {
+    return name != nullptr && IsParaStyleNameFreeIn(table, name);
+}
+bool HostIsCharStyleNameFree(Handle table, const char* name) {
+    return name != nullptr && IsCharStyleNameFreeIn(table, name);
+}
+bool HostIsListNameFree(Handle table, const char* name) { return name != nullptr && IsListNameFreeIn(table, name); }
+
 void RegisterNumberedSingleOperations() {
     struct Entry {
         std::uint32_t number;
@@ -285,4 +299,16 @@ void RegisterNumberedSingleOperations() {
         {1661, Address(&ClearPath)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
+    // Other operations of document files, libraries, books and text filters.
+    static const Entry fileEntries[] = {
+        {189, Address(&CountOpenBooks)},
+        {190, Address(&IsBookPrinting)},
+        {342, Address(&AppendDocumentOpen)},
+        {498, Address(&HostIsHJNameFree)},
+        {499, Address(&HostIsDashNameFree)},
+        {944, Address(&HostIsParaStyleNameFree)},
+        {993, Address(&HostIsCharStyleNameFree)},
+        {1081, Address(&HostIsListNameFree)},
+    };
+    for (const Entry& e : fileEntries) RegisterHostFunction(e.number, e.address);
 }

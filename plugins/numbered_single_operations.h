@@ -65,4 +65,13 @@ ItemRecord* GetNextStoryBox(ItemRecord* item);
 // frame window is asked to close (nothing without a frame).
 void RequestQuit();
 
+// Whether a name is free in a table of H&Js, dashes and stripes, paragraph
+// or character style sheets, or lists (as Append renames what it brings);
+// false for a null name.
+bool HostIsHJNameFree(Handle table, const char* name);
+bool HostIsDashNameFree(Handle table, const char* name);
+bool HostIsParaStyleNameFree(Handle table, const char* name);
+bool HostIsCharStyleNameFree(Handle table, const char* name);
+bool HostIsListNameFree(Handle table, const char* name);
+
 void RegisterNumberedSingleOperations();

@@ -317,4 +317,22 @@ TEST_F(NumberedSingleOperations, RequestQuitAsksTheFrameToClose) {
     sys::DestroyWindow(window);
 }
 
+// Whether a name is taken in a document's table, as Append asks it.
+TEST_F(NumberedSingleOperations, NamesFreeInADocumentsTables) {
+    using NameFree = bool(Handle, const char*);
+    // Two H&J records (112 bytes, the name at 48).
+    const Handle hjs = AllocateHandleClear(2 * 112);
+    ASSERT_NE(hjs, kNoHandle);
+    std::strcpy(static_cast<char*>(DerefHandle(hjs)) + 48, "Standard");
+    std::strcpy(static_cast<char*>(DerefHandle(hjs)) + 112 + 48, "Headlines");
+    EXPECT_FALSE(As<NameFree>(498)(hjs, "Standard"));
+    EXPECT_FALSE(As<NameFree>(498)(hjs, "Headlines"));
+    EXPECT_TRUE(As<NameFree>(498)(hjs, "Tight headlines"));
+    EXPECT_FALSE(As<NameFree>(498)(hjs, nullptr));
+    EXPECT_TRUE(As<NameFree>(1081)(kNoHandle, "Outline")) << "an empty table takes any name";
+    EXPECT_EQ(As<std::int16_t()>(189)(), 0) << "no book open";
+    EXPECT_FALSE(As<bool()>(190)());
+    FreeHandle(hjs);
+}
+
 }  // namespace
