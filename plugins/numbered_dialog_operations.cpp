@@ -111,7 +111,8 @@ std::uint32_t HostRegisterCellKind(FourCharCode kind, CellKindProc procedure) {
 // Operations that would stop, unregister or replace what the program itself
 // relies on (starting and stopping the framework and its control families,
 // the program's own hooks) are not given to modules; nor are those that
-// block in a message loop of their own.
+// block in a message loop of their own or fill records a module cannot
+// make (a parsed dialog template holds the program's strings).
 void RegisterNumberedDialogOperations() {
     struct Entry {
         std::uint32_t number;
@@ -122,7 +123,6 @@ void RegisterNumberedDialogOperations() {
         {2080, Address(&OpenDialogFromCallback)},
         {2081, Address(&FindWindowRecord)},
         {2082, Address(&IsDialogFrameworkStarted)},
-        {2083, Address(&ReadDialogTemplate)},
         {2138, Address(&PlaceDialogAsRemembered)},
         {2350, Address(&RememberDialogPlace)},
         {2366, Address(&ValidateTabPagesOf)},
