@@ -8,6 +8,9 @@
 #include "colour/trap_specs.h"
 #include "editing/system_clipboard.h"
 #include "plugins/numbered_operations_includes.inc"
+#include "plugins/numbered_colour_operations.h"
+#include "plugins/numbered_dialog_operations.h"
+#include "plugins/numbered_single_operations.h"
 #include "colour/colour_conversion.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_info.h"
@@ -589,4 +592,7 @@ void RegisterNumberedOperations() {
         {1110, Address(&CopyStringBounded)},
     };
     for (const Entry& e : areaEntries) RegisterHostFunction(e.number, e.address);
+    RegisterNumberedDialogOperations();
+    RegisterNumberedColourOperations();
+    RegisterNumberedSingleOperations();
 }

@@ -1,0 +1,64 @@
+// The messages to colour models that modules send by number: each fills a
+// request with its operation code, sends it to the model through the
+// registry and answers the model's result, or the default when no model of
+// that code is registered or an address the message needs is null.
+#pragma once
+
+#include <cstdint>
+
+#include "colour/builtin_models.h"
+#include "colour/colour_conversion.h"
+#include "platform/four_char_code.h"
+
+// 3: the model's short name for variants 0 and 2; the bytes copied.
+std::int32_t ModelShortName(FourCharCode model, std::int32_t variant, std::int32_t bufferSize, char* buffer);
+// 6: the model's space word ("Spac" for most, 0 for some).
+std::int32_t ModelSpaceWord(FourCharCode model);
+// 7: 1 when the model takes the value given.
+std::int32_t ModelTakesValue(FourCharCode model, const char* value);
+// 14: whether the model answers argument a.
+std::int32_t ModelAcceptsArgument(FourCharCode model, std::int32_t a);
+// 303: 1 when the four-character colour-space signature is the model's.
+std::int32_t ModelMatchesSignature(FourCharCode model, FourCharCode signature);
+// 306: the 44-byte descriptor of a component; 1, or 0 for a bad index.
+std::int32_t GetModelComponentDescriptor(FourCharCode model, std::int32_t index, void* out44);
+// 308: the model's components of a tagged colour; 1 when answered.
+std::int32_t ModelComponentsFromTagged(FourCharCode model, const TaggedColor* tagged, std::uint16_t* out);
+// 310: 1 when the model reads images of the photometric interpretation.
+std::int32_t ModelReadsPhotometric(FourCharCode model, std::int32_t interpretation);
+// 312, 313: the components of white and of black; the component count.
+std::int32_t GetModelWhite(FourCharCode model, std::uint16_t* out);
+std::int32_t GetModelBlack(FourCharCode model, std::uint16_t* out);
+// 314: one byte a component (1 for a signed component); the component count.
+std::int32_t GetModelSignedComponents(FourCharCode model, std::uint8_t* out);
+// 403: the key (black) component of a model with process inks; -1 otherwise.
+std::int32_t GetModelKeyComponent(FourCharCode model);
+// 405: the component whose plate has the name; -1 when none.
+std::int32_t FindModelPlateName(FourCharCode model, const char* name);
+// 900: 1 when the model's values can be shaded; 901 shades components in place.
+std::int32_t ModelCanShade(FourCharCode model);
+std::int32_t ShadeModelComponents(FourCharCode model, std::uint16_t* components, std::int32_t shade);
+
+// 700 to 704: the models that describe their colours in the colour
+// information record (some built-in models and the colour-matching
+// libraries): whether the model does, its model number, its Lab source,
+// its value of an information record and the record of its value.
+std::int32_t ModelDescribesColorInfo(FourCharCode model);
+std::int32_t GetModelNumber(FourCharCode model);
+std::int32_t GetModelLabSource(FourCharCode model);
+std::int32_t ModelValueFromColorInfo(FourCharCode model, const void* info, char* value);
+std::int32_t ModelColorInfoFromValue(FourCharCode model, const char* value, void* info);
+// 504: the value string of a swatch page's entry; 1 when there is one.
+std::int32_t GetModelSwatchEntry(FourCharCode model, std::int32_t page, std::int32_t row, char* value);
+// 101: the value string whose name starts with the typed text (the mode as
+// the model reads it); 1 when found.
+std::int32_t FindModelSwatchByName(FourCharCode model, const char* typed, std::int32_t mode, char* value);
+
+// The built-in models' own forms, refusing what a module's record could
+// make them read or write out of bounds.
+std::int32_t HostGetBuiltInModelDescriptor(FourCharCode model, ColorModelDescriptor* out);
+std::int32_t HostEncodeModelValue(FourCharCode model, std::int32_t count, const std::uint16_t* components, char* out);
+std::int32_t HostFormatModelValueText(const ColorModelDescriptor* descriptor, const std::uint16_t* components,
+                                      char* out, std::int32_t size);
+
+void RegisterNumberedColourOperations();

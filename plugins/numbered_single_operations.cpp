@@ -1,0 +1,314 @@
+#include "plugins/numbered_single_operations.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+#include <string>
+
+#include "callbacks/host_api_table.h"
+#include "geometry/tool_state.h"
+#include "model/page_dialogs.h"
+#include "model/selection.h"
+#include "platform/resource_manager.h"
+#include "system/controls/control_messages.h"
+#include "text/text_selection_display.h"
+#include "ui/document_windows.h"
+#include "ui/preferences_store.h"
+#include "files/append/append_merge.h"
+#include "files/append/append_request.h"
+#include "files/books/book_printing.h"
+#include "files/books/books.h"
+#include "geometry/paths/path_record.h"
+#include "geometry/paths/path_set_operations.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item.h"
+#include "model/item_list.h"
+#include "model/item_operations.h"
+#include "model/spread.h"
+#include "text/special_text.h"
+#include "model/stacking_order.h"
+#include "plugins/include/vennar_plugin.h"
+#include "plugins/preference_field_entries.h"
+#include "shell/document_window.h"
+#include "shell/snapping.h"
+#include "shell/window_commands.h"
+#include "system/window/messages.h"
+#include "ui/program_frame.h"
+#include "model/text_records.h"
+
+namespace {
+
+template <typename F>
+HostFunctionAddress Address(F* function) {
+    return reinterpret_cast<HostFunctionAddress>(function);
+}
+
+bool HaveCurrentItem() { return HostDocumentIsOpen() && CurrentItem != nullptr; }
+
+constexpr FourCharCode kBackupFolderType = MakeFourCharCode("BACK");
+constexpr std::int16_t kBackupFolderId = 1000;
+// A record's folder path follows its 8-byte header.
+constexpr std::int32_t kBackupPathOffset = 8;
+constexpr std::int16_t kStringsList = 500, kDocumentFolderText = 338;
+
+// Whether a record names the document folder (the text Save preferences show for it).
+bool NamesDocumentFolder(Handle folder) {
+    const std::int32_t size = GetHandleSize(folder);
+    if (size <= kBackupPathOffset) return false;
+    const char* text = static_cast<const char*>(DerefHandle(folder)) + kBackupPathOffset;
+    const std::string path(text, strnlen(text, static_cast<std::size_t>(size - kBackupPathOffset)));
+    return path == GetIndexedString(kStringsList, kDocumentFolderText);
+}
+
+// Anchored boxes nest at most this deep in each other's text.
+constexpr int kMostAnchorDepth = 16;
+
+// The story's first box, after the text boxes anchored in the text of its chain.
+void VisitStory(TextBoxRecord* first, int depth, std::vector<ItemRecord*>* order) {
+    const Handle story = GetBoxStory(first);
+    std::vector<std::pair<std::int32_t, TextBoxRecord*>> anchored;
+    int boxes = 0;
+    for (TextBoxRecord* box = first; box && boxes < 10000; box = AsTextBox(ItemAt(box->nextBox)), boxes++)
+        for (ItemRecord* item : GetAnchoredItems(box))
+            if (TextBoxRecord* inner = AsTextBox(item); inner && depth < kMostAnchorDepth)
+                anchored.push_back({FindAnchorOffset(story, inner), inner});
+    std::stable_sort(anchored.begin(), anchored.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& a : anchored)
+        if (a.second->previousBox == kNoItem) VisitStory(a.second, depth + 1, order);
+    order->push_back(first);
+}
+
+// Every story's first box in document order.
+std::vector<ItemRecord*> StoriesInOrder() {
+    std::vector<ItemRecord*> order;
+    const std::int16_t spreads = CountViewSpreads();
+    for (std::int16_t s = 1; s <= spreads; s++)
+        for (ItemRecord* item = GetSpreadFirstItem(s, true); item; item = GetNextItem(item, true))
+            if (TextBoxRecord* box = AsTextBox(item); box && box->previousBox == kNoItem) VisitStory(box, 0, &order);
+    return order;
+}
+
+}  // namespace
+
+ItemRecord* GetNextStoryBox(ItemRecord* item) {
+    if (!CurrentDocument) return nullptr;
+    const std::vector<ItemRecord*> order = StoriesInOrder();
+    if (item == nullptr) return order.empty() ? nullptr : order.front();
+    // A box stands for its story's first box; another item anchored in text
+    // for the box whose text holds it.
+    ItemRecord* key = item;
+    if (!AsTextBox(key)) key = FindAnchorOwnerBox(key);
+    for (int i = 0; i < 10000; i++) {
+        TextBoxRecord* box = AsTextBox(key);
+        if (!box || box->previousBox == kNoItem) break;
+        key = ItemAt(box->previousBox);
+    }
+    const auto it = std::find(order.begin(), order.end(), key);
+    return it == order.end() || it + 1 == order.end() ? nullptr : *(it + 1);
+}
+
+void SetPathToRectCorners(Handle path, Fixed top, Fixed left, Fixed bottom, Fixed right) {
+    SetPathToRect(path, FixedRect{top, left, bottom, right});
+}
+
+void ClearPath(Handle path) { MakePathEmpty(path); }
+
+std::uint32_t CommandSendToBack() {
+    if (!HaveCurrentItem()) return kPluginLimitBelowCount;
+    SendBackwardOrToBack(false);
+    return 0;
+}
+
+std::uint32_t CommandBringToFront() {
+    if (!HaveCurrentItem()) return kPluginLimitBelowCount;
+    BringForwardOrToFront(false);
+    return 0;
+}
+
+std::uint32_t CommandSendBackward() {
+    if (!HaveCurrentItem()) return kPluginLimitBelowCount;
+    SendBackwardOrToBack(true);
+    return 0;
+}
+
+std::uint32_t CommandBringForward() {
+    if (!HaveCurrentItem()) return kPluginLimitBelowCount;
+    BringForwardOrToFront(true);
+    return 0;
+}
+
+std::uint32_t UngroupCurrentItem() {
+    // A selection of several items is a group of the moment: nothing to dissolve.
+    const GroupRecord* group = HaveCurrentItem() ? AsGroup(CurrentItem) : nullptr;
+    if (group == nullptr || (group->groupFlags & kGroupTemporary)) return kPluginLimitBelowCount;
+    UngroupSelection();
+    return 0;
+}
+
+std::uint32_t SnapPointToGuides(FixedPoint* result, std::uint16_t mask, QueueEventRecord* event, std::int32_t snapH,
+                                std::int32_t snapV, Fixed dv, Fixed dh, Fixed height, Fixed width) {
+    if (result == nullptr) return kPluginNullResult;
+    if (!HostDocumentIsOpen()) return kPluginLimitBelowCount;
+    *result = SnapMouseToGuides(mask, event, snapH != 0, snapV != 0, dv, dh, height, width);
+    return 0;
+}
+
+std::int32_t SetDocTextFlags(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d, std::uint16_t e) {
+    if (!HostDocumentIsOpen()) return 0;
+    auto* field = reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings) + 6;
+    std::uint16_t word = 0;
+    std::memcpy(&word, field, 2);
+    const std::uint16_t values[5] = {a, b, c, d, e};
+    for (int i = 0; i < 5; i++) {
+        const auto bit = static_cast<std::uint16_t>(1u << (7 + i));
+        word = static_cast<std::uint16_t>((values[i] & 1) ? word | bit : word & ~bit);
+    }
+    std::memcpy(field, &word, 2);
+    if (word & (1u << 7)) {
+        EndToolState();
+        if (TextBoxRecord* box = AsTextBox(CurrentItem); box && CurrentTool == kToolContent) {
+            HideTextSelection(box);
+            SetCurrentItem(nullptr);
+        }
+    }
+    return 1;
+}
+
+void SelectAllInPageField() {
+    if (!HostDocumentIsOpen()) return;
+    const sys::WindowHandle field = GetPageField(GetDocumentWindowHandle(CurrentDocumentSlot));
+    if (field == 0) return;
+    sys::SetFocusWindow(field);
+    sys::SendWindowMessage(field, sys::kEditSetSel, 0, static_cast<sys::LParam>(-1));
+}
+
+std::int32_t GetBackupFolder(Handle* result) {
+    if (result == nullptr) return kNilHandle;
+    *result = kNoHandle;
+    const std::int16_t file = GetPreferencesFileReference();
+    if (file == 0) return kResourceFileNotOpen;
+    const std::int16_t previous = GetCurrentResourceFile();
+    SetCurrentResourceFile(file);
+    const Handle stored = LoadResourceFromCurrentFile(kBackupFolderType, kBackupFolderId);
+    std::int32_t error = 0;
+    if (stored != kNoHandle) {
+        const Handle copy = AllocateHandle(GetHandleSize(stored));
+        if (copy == kNoHandle || CopyHandleData(stored, copy) != 0) {
+            if (copy != kNoHandle) FreeHandle(copy);
+            error = kMemoryFull;
+        } else {
+            *result = copy;
+        }
+    } else if (GetResourceError() != kResourceOk && GetResourceError() != kResourceNotFound) {
+        error = GetResourceError();
+    }
+    SetCurrentResourceFile(previous);
+    return error;
+}
+
+std::int32_t SetBackupFolder(const Handle* folder) {
+    const std::int16_t file = GetPreferencesFileReference();
+    if (file == 0) return kResourceFileNotOpen;
+    const Handle given = folder != nullptr ? *folder : kNoHandle;
+    // A handle that is no record is refused before the stored one is touched.
+    if (given != kNoHandle && GetHandleSize(given) <= 0) return kNilHandle;
+    const bool keep = given != kNoHandle && !NamesDocumentFolder(given);
+    const std::int16_t previous = GetCurrentResourceFile();
+    SetCurrentResourceFile(file);
+    const Handle stored = LoadResourceFromCurrentFile(kBackupFolderType, kBackupFolderId);
+    Handle changed = kNoHandle;
+    if (!keep) {
+        if (stored != kNoHandle) RemoveResource(stored);
+    } else if (stored != kNoHandle) {
+        if (CopyHandleData(given, stored) == 0) changed = stored;
+    } else {
+        // The resource map takes its own copy: the module keeps its handle.
+        const Handle record = AllocateHandle(GetHandleSize(given));
+        if (record != kNoHandle && CopyHandleData(given, record) == 0) {
+            AddResource(record, kBackupFolderType, kBackupFolderId, "");
+            changed = record;
+        } else if (record != kNoHandle) {
+            FreeHandle(record);
+        }
+    }
+    SetCurrentResourceFile(previous);
+    SavePreferencesFile(changed);
+    return 0;
+}
+
+void SetSelectionDisplay(std::int32_t mode) {
+    if (!HostDocumentIsOpen() || mode < 0 || mode > 2) return;
+    // Not built: modules answering the document window test (offer callback 325, purpose 52).
+    if (!IsDocumentWindow(GetDocumentWindowHandle(CurrentDocumentSlot))) return;
+    TextBoxRecord* box = AsTextBox(CurrentItem);
+    if (box == nullptr || CurrentTool != kToolContent) return;
+    StoryRecord* story = DerefStory(GetBoxStory(box));
+    if (story == nullptr || story->selectionDisplayCount == 0) return;
+    if (TextCaretVisible) SetTextCaretShown(false);
+    if (mode == 0) {
+        story->selectionDisplayCount = 1;
+        HideTextSelection(box);
+    } else {
+        story->selectionDisplayCount = static_cast<std::uint8_t>(mode);
+    }
+}
+
+void RequestQuit() {
+    const sys::WindowHandle frame = GetFrameWindow();
+    if (frame == 0) return;
+    QuitWithoutPrompts = true;
+    sys::PostWindowMessage(frame, sys::kMessageClose, 0, 0);
+}
+
+bool HostIsHJNameFree(Handle table, const char* name) { return name != nullptr && IsHJNameFreeIn(table, name); }
+bool HostIsDashNameFree(Handle table, const char* name) { return name != nullptr && IsDashNameFreeIn(table, name); }
+bool HostIsParaStyleNameFree(Handle table, const char* name) {
+    return name != nullptr && IsParaStyleNameFreeIn(table, name);
+}
+bool HostIsCharStyleNameFree(Handle table, const char* name) {
+    return name != nullptr && IsCharStyleNameFreeIn(table, name);
+}
+bool HostIsListNameFree(Handle table, const char* name) { return name != nullptr && IsListNameFreeIn(table, name); }
+
+void RegisterNumberedSingleOperations() {
+    struct Entry {
+        std::uint32_t number;
+        HostFunctionAddress address;
+    };
+    static const Entry entries[] = {
+        {171, Address(&RequestQuit)},
+        {172, Address(&SelectAllInPageField)},
+        {436, Address(&SnapPointToGuides)},
+        {819, Address(&SetDocTextFlags)},
+        {1428, Address(&GetBackupFolder)},
+        {1429, Address(&SetBackupFolder)},
+        {1832, Address(&GetNextStoryBox)},
+        {1990, Address(&SetSelectionDisplay)},
+        {879, Address(&UngroupCurrentItem)},
+        {884, Address(&CommandSendToBack)},
+        {885, Address(&CommandBringToFront)},
+        {1544, Address(&CommandSendBackward)},
+        {1545, Address(&CommandBringForward)},
+        {1643, Address(&PathUnion)},
+        {1644, Address(&PathExclusiveOr)},
+        {1647, Address(&PathsCoverSameArea)},
+        {1660, Address(&SetPathToRectCorners)},
+        {1661, Address(&ClearPath)},
+    };
+    for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
+    // Other operations of document files, libraries, books and text filters.
+    static const Entry fileEntries[] = {
+        {189, Address(&CountOpenBooks)},
+        {190, Address(&IsBookPrinting)},
+        {342, Address(&AppendDocumentOpen)},
+        {498, Address(&HostIsHJNameFree)},
+        {499, Address(&HostIsDashNameFree)},
+        {944, Address(&HostIsParaStyleNameFree)},
+        {993, Address(&HostIsCharStyleNameFree)},
+        {1081, Address(&HostIsListNameFree)},
+    };
+    for (const Entry& e : fileEntries) RegisterHostFunction(e.number, e.address);
+}

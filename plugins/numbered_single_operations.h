@@ -1,0 +1,77 @@
+// Named operations that modules reach by number and whose program form
+// differs from the published one: the path set operations and rectangle
+// forms, the stacking and ungroup commands on the current item, and the
+// guide snapping of a point.
+#pragma once
+
+#include <cstdint>
+
+#include "model/item.h"
+#include "platform/fixed.h"
+#include "platform/memory.h"
+#include "ui/current_event.h"
+
+// The path becomes the rectangle of the four values in rectangle order
+// (top, left, bottom, right).
+void SetPathToRectCorners(Handle path, Fixed top, Fixed left, Fixed bottom, Fixed right);
+// The path becomes empty.
+void ClearPath(Handle path);
+
+// The Item menu's stacking and ungroup commands on the current item, with
+// their screen update: 0, 0x5A000410 without a document or a current item
+// (an ungroup also without a group, or for a selection of several items).
+std::uint32_t CommandSendToBack();
+std::uint32_t CommandBringToFront();
+std::uint32_t CommandSendBackward();
+std::uint32_t CommandBringForward();
+std::uint32_t UngroupCurrentItem();
+
+// Snaps a point to the guides of the current document as the mouse would be
+// (the arguments of the guide snapping) and writes the 8-byte result:
+// 0x5A00040D for a null result, 0x5A000410 without a document.
+std::uint32_t SnapPointToGuides(FixedPoint* result, std::uint16_t mask, QueueEventRecord* event, std::int32_t snapH,
+                                std::int32_t snapV, Fixed dv, Fixed dh, Fixed height, Fixed width);
+
+// Stores bit 0 of each value into bits 7 to 11 of the current document's
+// text flag word (+6 of its preferences). With bit 7 then set the tool
+// state ends, a text box being edited with the content tool takes its
+// selection off the screen and stops being current. 0 without a document.
+std::int32_t SetDocTextFlags(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d, std::uint16_t e);
+// Gives the keyboard focus to the current document's page field, all of its
+// text selected; nothing without a document.
+void SelectAllInPageField();
+// The backup folder record of the preferences file (BACK 1000): a copy the
+// module owns, or null when there is none; 0, or the resource or memory
+// error. The current resource file is kept.
+std::int32_t GetBackupFolder(Handle* result);
+// Stores the record as BACK 1000, or removes it for null or a record naming
+// the document folder; the preferences file is written. 0, or the resource
+// error.
+std::int32_t SetBackupFolder(const Handle* folder);
+
+// The current story's selection display count, for a text box being edited
+// with the content tool in a document window whose story shows its
+// selection: a shown caret is erased first; mode 0 leaves the display off
+// (its highlight erased), modes 1 and 2 set the count to the mode.
+void SetSelectionDisplay(std::int32_t mode);
+
+// The next story after the item's story in document order: spreads from the
+// first, their top-level items in stacking order, a story at its first box,
+// preceded by the text boxes anchored in its text (in text order, each
+// preceded by its own). Null after the last; a null item gives the first.
+ItemRecord* GetNextStoryBox(ItemRecord* item);
+
+// A module quits the program: the quit-without-prompts flag is set and the
+// frame window is asked to close (nothing without a frame).
+void RequestQuit();
+
+// Whether a name is free in a table of H&Js, dashes and stripes, paragraph
+// or character style sheets, or lists (as Append renames what it brings);
+// false for a null name.
+bool HostIsHJNameFree(Handle table, const char* name);
+bool HostIsDashNameFree(Handle table, const char* name);
+bool HostIsParaStyleNameFree(Handle table, const char* name);
+bool HostIsCharStyleNameFree(Handle table, const char* name);
+bool HostIsListNameFree(Handle table, const char* name);
+
+void RegisterNumberedSingleOperations();

@@ -1,0 +1,338 @@
+// Named operations whose published form differs from the program's,
+// called through the addresses their numbers resolve to.
+#include <gtest/gtest.h>
+
+#include "../model/model_fixture.h"
+
+#include "files/host_function_tables.h"
+#include "geometry/paths/path_record.h"
+#include "geometry/paths/path_set_operations.h"
+#include "model/group.h"
+#include "model/item_list.h"
+#include "plugins/numbered_single_operations.h"
+#include "plugins/program_host_functions.h"
+#include "vennar_plugin.h"
+
+namespace {
+
+template <typename F>
+F* As(std::uint32_t number) {
+    HostFunctionAddress word = number;
+    EXPECT_EQ(ResolveHostFunctions(0, &word, 1), 0) << number;
+    return reinterpret_cast<F*>(word);
+}
+
+class NumberedSingleOperations : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        InstallProgramHostFunctions();
+    }
+};
+
+TEST_F(NumberedSingleOperations, PathSetOperationsAndRectangles) {
+    Handle a = NewRectPath({Pt(0), Pt(0), Pt(100), Pt(100)});
+    Handle b = NewRectPath({Pt(50), Pt(50), Pt(150), Pt(150)});
+    Handle result = NewRectPath({Pt(0), Pt(0), Pt(1), Pt(1)});
+    ASSERT_NE(a, kNoHandle);
+    ASSERT_NE(b, kNoHandle);
+    using SetOperation = bool(Handle, Handle, Handle);
+    EXPECT_TRUE(As<SetOperation>(1643)(a, b, result));
+    EXPECT_FALSE(IsPathRectangle(result)) << "the union of two offset squares is no rectangle";
+    // With no result only whether it would hold anything is answered.
+    EXPECT_TRUE(As<SetOperation>(1644)(a, b, kNoHandle));
+    EXPECT_FALSE(As<SetOperation>(1644)(a, a, kNoHandle)) << "a path exclusive-or itself is empty";
+
+    // The corners in rectangle order: top, left, bottom, right.
+    As<decltype(SetPathToRectCorners)>(1660)(result, Pt(50), Pt(50), Pt(150), Pt(150));
+    EXPECT_TRUE(As<bool(Handle, Handle)>(1647)(result, b));
+    EXPECT_FALSE(As<bool(Handle, Handle)>(1647)(result, a));
+    As<decltype(ClearPath)>(1661)(result);
+    EXPECT_TRUE(IsPathEmpty(&result));
+    // A handle that is no path is left alone.
+    As<decltype(ClearPath)>(1661)(kNoHandle);
+    As<decltype(SetPathToRectCorners)>(1660)(kNoHandle, 0, 0, Pt(1), Pt(1));
+    FreeHandle(a);
+    FreeHandle(b);
+    FreeHandle(result);
+}
+
+TEST_F(NumberedSingleOperations, StackingAndUngroupActOnTheCurrentItem) {
+    using Command = std::uint32_t();
+    for (const std::uint32_t number : {879u, 884u, 885u, 1544u, 1545u})
+        EXPECT_EQ(As<Command>(number)(), kPluginLimitBelowCount) << number << " without a document";
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    auto on = [&](double left) {
+        return FixedRect{page.top + Pt(50), page.left + Pt(left), page.top + Pt(90), page.left + Pt(left + 40)};
+    };
+    ItemRecord* back = AddBox(spread, kItemPlain, on(10));
+    ItemRecord* front = AddBox(spread, kItemPlain, on(60));
+    SetCurrentItem(nullptr);
+    EXPECT_EQ(As<Command>(885)(), kPluginLimitBelowCount) << "no current item";
+    SetCurrentItem(back);
+    ASSERT_EQ(As<Command>(885)(), 0u);
+    EXPECT_EQ(GetSpreadFirstItem(1, true), back) << "brought to the front";
+    ASSERT_EQ(As<Command>(884)(), 0u);
+    EXPECT_EQ(GetSpreadFirstItem(1, true), front) << "sent to the back";
+    EXPECT_EQ(As<Command>(879)(), kPluginLimitBelowCount) << "a box is no group";
+
+    GroupRecord* group = MakePermanentGroup(spread, {back, front});
+    ASSERT_NE(group, nullptr);
+    SetCurrentItem(group);
+    ASSERT_EQ(As<Command>(879)(), 0u);
+    // The group is left as the selection of its members, no longer a group of its own.
+    const std::uint16_t flags = group->groupFlags;
+    EXPECT_NE(flags & kGroupTemporary, 0);
+    EXPECT_EQ(As<Command>(879)(), kPluginLimitBelowCount) << "a selection is ungrouped already";
+}
+
+TEST_F(NumberedSingleOperations, SnappingAPointNeedsAResultAndADocument) {
+    using Snap = decltype(SnapPointToGuides);
+    FixedPoint out{Pt(1), Pt(2)};
+    EXPECT_EQ(As<Snap>(436)(nullptr, 0, nullptr, 1, 1, 0, 0, 0, 0), kPluginNullResult);
+    EXPECT_EQ(As<Snap>(436)(&out, 0, nullptr, 1, 1, 0, 0, 0, 0), kPluginLimitBelowCount);
+    EXPECT_EQ(out.v, Pt(1));
+    EXPECT_EQ(out.h, Pt(2));
+}
+
+}  // namespace
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "geometry/tool_state.h"
+#include "model/selection.h"
+#include "platform/resource_manager.h"
+#include "shell/preferences_file.h"
+#include "model/text_records.h"
+#include "shell/document_window.h"
+#include "shell/window_commands.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "ui/program_frame.h"
+#include "ui/document_windows.h"
+#include "ui/preferences_store.h"
+
+namespace {
+
+TEST_F(NumberedSingleOperations, TextFlagsAreStoredAndBitSevenEndsTextEditing) {
+    using Set = decltype(SetDocTextFlags);
+    using Get = std::uint32_t(std::uint16_t*, std::uint16_t*, std::uint16_t*, std::uint16_t*, std::uint16_t*);
+    EXPECT_EQ(As<Set>(819)(1, 1, 1, 1, 1), 0) << "no document";
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* box = AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(80), page.left + Pt(200)});
+    ASSERT_NE(box, nullptr);
+    SetCurrentItem(box);
+    const std::int16_t tool = CurrentTool;
+    CurrentTool = kToolContent;
+
+    // Only bit 0 of each value counts; bit 7 clear leaves the editing alone.
+    ASSERT_EQ(As<Set>(819)(0, 3, 0, 1, 0x10), 1);
+    std::uint16_t bits[5] = {9, 9, 9, 9, 9};
+    ASSERT_EQ(As<Get>(818)(&bits[0], &bits[1], &bits[2], &bits[3], &bits[4]), 1u);
+    const std::uint16_t expected[5] = {0, 1, 0, 1, 0};
+    for (int i = 0; i < 5; i++) EXPECT_EQ(bits[i], expected[i]) << "bit " << 7 + i;
+    EXPECT_EQ(CurrentItem, box);
+
+    ASSERT_EQ(As<Set>(819)(1, 0, 0, 0, 0), 1);
+    EXPECT_EQ(CurrentItem, nullptr) << "the text box stops being current";
+    std::uint16_t first = 0;
+    As<Get>(818)(&first, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(first, 1);
+    CurrentTool = tool;
+}
+
+// The backup folder record of the preferences file, through a module's handles.
+class BackupFolderEntries : public NumberedSingleOperations {
+protected:
+    void SetUp() override {
+        NumberedSingleOperations::SetUp();
+        char pattern[] = "/tmp/vennar-backup-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+    }
+    void TearDown() override {
+        ClosePreferencesFile(false);
+        std::filesystem::remove_all(root);
+        NumberedSingleOperations::TearDown();
+    }
+    static Handle Folder(const char* path) {
+        const auto size = static_cast<std::int32_t>(8 + std::strlen(path) + 1);
+        Handle h = AllocateHandleClear(size);
+        std::memcpy(static_cast<char*>(DerefHandle(h)) + 8, path, std::strlen(path) + 1);
+        return h;
+    }
+    std::string root;
+};
+
+TEST_F(BackupFolderEntries, StoredCopiedAndRemoved) {
+    using GetEntry = decltype(GetBackupFolder);
+    using SetEntry = decltype(SetBackupFolder);
+    Handle out = kNoHandle;
+    EXPECT_EQ(As<GetEntry>(1428)(&out), kResourceFileNotOpen) << "no preferences file";
+    std::uint8_t isNew = 0;
+    ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
+    EXPECT_EQ(As<GetEntry>(1428)(nullptr), kNilHandle);
+    ASSERT_EQ(As<GetEntry>(1428)(&out), 0);
+    EXPECT_EQ(out, kNoHandle) << "none stored yet";
+
+    Handle folder = Folder("/srv/backups");
+    const std::int16_t before = GetCurrentResourceFile();
+    ASSERT_EQ(As<SetEntry>(1429)(&folder), 0);
+    EXPECT_EQ(GetCurrentResourceFile(), before);
+    ASSERT_EQ(As<GetEntry>(1428)(&out), 0);
+    ASSERT_NE(out, kNoHandle);
+    EXPECT_NE(out, folder) << "the module owns a copy";
+    EXPECT_STREQ(static_cast<const char*>(DerefHandle(out)) + 8, "/srv/backups");
+    FreeHandle(out);
+    // The module's handle stays its own after the store.
+    FreeHandle(folder);
+    ASSERT_EQ(As<GetEntry>(1428)(&out), 0);
+    ASSERT_NE(out, kNoHandle);
+    FreeHandle(out);
+
+    // A handle that is no record changes nothing.
+    Handle bogus = 0x7FFF0003u;
+    EXPECT_EQ(As<SetEntry>(1429)(&bogus), kNilHandle);
+    ASSERT_EQ(As<GetEntry>(1428)(&out), 0);
+    EXPECT_NE(out, kNoHandle);
+    FreeHandle(out);
+
+    // The document folder's text, or none, removes the record.
+    Handle documentFolder = Folder(GetIndexedString(500, 338).c_str());
+    ASSERT_EQ(As<SetEntry>(1429)(&documentFolder), 0);
+    ASSERT_EQ(As<GetEntry>(1428)(&out), 0);
+    EXPECT_EQ(out, kNoHandle);
+    FreeHandle(documentFolder);
+    Handle again = Folder("/srv/other");
+    ASSERT_EQ(As<SetEntry>(1429)(&again), 0);
+    FreeHandle(again);
+    ASSERT_EQ(As<SetEntry>(1429)(nullptr), 0);
+    ASSERT_EQ(As<GetEntry>(1428)(&out), 0);
+    EXPECT_EQ(out, kNoHandle);
+}
+
+// The selection display count changes only for a text box being edited in
+// a document window whose story shows its selection.
+TEST_F(NumberedSingleOperations, SelectionDisplayOnlyForTheEditedStoryInADocumentWindow) {
+    using Display = decltype(SetSelectionDisplay);
+    As<Display>(1990)(1);  // no document: nothing to change
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* box = AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(80), page.left + Pt(200)});
+    ASSERT_NE(box, nullptr);
+    SetCurrentItem(box);
+    const std::int16_t tool = CurrentTool;
+    CurrentTool = kToolContent;
+    StoryRecord* story = DerefStory(GetBoxStory(box));
+    story->selectionDisplayCount = 3;
+    As<Display>(1990)(2);
+    EXPECT_EQ(+story->selectionDisplayCount, 3) << "no document window";
+
+    sys::WindowClass documentClass;
+    documentClass.name = kDocumentWindowClass;
+    documentClass.procedure = sys::DefaultWindowProcedure;
+    sys::RegisterWindowClass(documentClass);
+    const sys::WindowHandle window =
+        sys::CreateWindowWithClass(0, kDocumentWindowClass, "Doc", 0, 0, 0, 200, 200, 0, 0, 0, nullptr);
+    ASSERT_NE(window, 0u);
+    const sys::WindowHandle previous = GetDocumentWindowHandle(CurrentDocumentSlot);
+    SetDocumentWindowHandle(CurrentDocumentSlot, window);
+    struct Case {
+        std::int32_t mode;
+        std::int16_t tool;
+        std::uint8_t before, after;
+        const char* what;
+    };
+    for (const Case& c : {Case{2, kToolContent, 3, 2, "mode 2"}, Case{1, kToolContent, 3, 1, "mode 1"},
+                          Case{0, kToolContent, 3, 0, "mode 0 leaves the display off"},
+                          Case{3, kToolContent, 3, 3, "no such mode"}, Case{1, 0, 3, 3, "not the content tool"},
+                          Case{2, kToolContent, 0, 0, "a story that shows no selection"}}) {
+        story->selectionDisplayCount = c.before;
+        CurrentTool = c.tool;
+        As<Display>(1990)(c.mode);
+        EXPECT_EQ(+story->selectionDisplayCount, c.after) << c.what;
+    }
+    SetDocumentWindowHandle(CurrentDocumentSlot, previous);
+    sys::DestroyWindow(window);
+    CurrentTool = tool;
+}
+
+// Stories in document order: the front-most first on a spread, a story at
+// its first box, the text boxes anchored in a story's text before it.
+TEST_F(NumberedSingleOperations, NextStoryInDocumentOrder) {
+    using Next = decltype(GetNextStoryBox);
+    EXPECT_EQ(As<Next>(1832)(nullptr), nullptr) << "no document";
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    auto at = [&](double top) {
+        return FixedRect{page.top + Pt(top), page.left + Pt(20), page.top + Pt(top + 40), page.left + Pt(200)};
+    };
+    TextBoxRecord* back = AddStoryBox(spread, at(10));
+    TextBoxRecord* middle = AddStoryBox(spread, at(60));
+    TextBoxRecord* front = AddStoryBox(spread, at(110));
+    ASSERT_TRUE(LinkTextBoxes(middle, front));  // front continues middle's story
+    auto* anchored = AsTextBox(AddAnchored(back, at(200), kItemTextBox));
+    ASSERT_NE(anchored, nullptr);
+    ASSERT_EQ(CreateBoxStory(anchored, 0), 0);
+
+    EXPECT_EQ(As<Next>(1832)(nullptr), middle) << "the front-most story, at its first box";
+    EXPECT_EQ(As<Next>(1832)(middle), anchored) << "the box anchored in the next story comes first";
+    EXPECT_EQ(As<Next>(1832)(front), anchored) << "a continuing box stands for its story";
+    EXPECT_EQ(As<Next>(1832)(anchored), back);
+    EXPECT_EQ(As<Next>(1832)(back), nullptr) << "after the last story";
+}
+
+// A module's quit: the frame is asked to close, without prompts.
+TEST_F(NumberedSingleOperations, RequestQuitAsksTheFrameToClose) {
+    using Quit = decltype(RequestQuit);
+    const sys::WindowHandle frame = GetFrameWindow();
+    SetFrameWindow(0);
+    QuitWithoutPrompts = false;
+    As<Quit>(171)();
+    EXPECT_FALSE(QuitWithoutPrompts) << "no frame to close";
+
+    sys::WindowClass frameClass;
+    frameClass.name = "QuitTestFrame";
+    frameClass.procedure = sys::DefaultWindowProcedure;
+    sys::RegisterWindowClass(frameClass);
+    const sys::WindowHandle window = sys::CreateWindowWithClass(0, "QuitTestFrame", "Frame", 0, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(window, 0u);
+    SetFrameWindow(window);
+    As<Quit>(171)();
+    EXPECT_TRUE(QuitWithoutPrompts);
+    sys::QueuedMessage message;
+    ASSERT_TRUE(sys::PeekWindowMessage(&message, window, sys::kMessageClose, sys::kMessageClose, sys::kPeekRemove));
+    EXPECT_EQ(message.window, window);
+    QuitWithoutPrompts = false;
+    SetFrameWindow(frame);
+    sys::DestroyWindow(window);
+}
+
+// Whether a name is taken in a document's table, as Append asks it.
+TEST_F(NumberedSingleOperations, NamesFreeInADocumentsTables) {
+    using NameFree = bool(Handle, const char*);
+    // Two H&J records (112 bytes, the name at 48).
+    const Handle hjs = AllocateHandleClear(2 * 112);
+    ASSERT_NE(hjs, kNoHandle);
+    std::strcpy(static_cast<char*>(DerefHandle(hjs)) + 48, "Standard");
+    std::strcpy(static_cast<char*>(DerefHandle(hjs)) + 112 + 48, "Headlines");
+    EXPECT_FALSE(As<NameFree>(498)(hjs, "Standard"));
+    EXPECT_FALSE(As<NameFree>(498)(hjs, "Headlines"));
+    EXPECT_TRUE(As<NameFree>(498)(hjs, "Tight headlines"));
+    EXPECT_FALSE(As<NameFree>(498)(hjs, nullptr));
+    EXPECT_TRUE(As<NameFree>(1081)(kNoHandle, "Outline")) << "an empty table takes any name";
+    EXPECT_EQ(As<std::int16_t()>(189)(), 0) << "no book open";
+    EXPECT_FALSE(As<bool()>(190)());
+    FreeHandle(hjs);
+}
+
+}  // namespace
