@@ -457,6 +457,18 @@ void UpdatePaperFields() {
     ShowBlank(kPageGap);
 }
 
+// The scale that fits the document's page into the printable area (1.0
+// while a print style is edited: it serves pages of every size).
+Fixed FittedScale() {
+    if (EditingPrintStyle()) return 0x10000;
+    const std::int32_t width = CurrentDocument ? CurrentDocument->settings.pageSize[0] >> 16 : 612;
+    const std::int32_t height = CurrentDocument ? CurrentDocument->settings.pageSize[1] >> 16 : 792;
+    return ComputeFitScale(width, height);
+}
+
+// The Fit in Print Area box and the Reduce or Enlarge field. A fitted page
+// is fitted again to what the fit depends on (the paper, its orientation,
+// the bleed and the marks) whenever one of them changes.
 void UpdateScaleField() {
     const Showing showing;
     const std::uint32_t f = S().jobFlags;
@@ -464,6 +476,7 @@ void UpdateScaleField() {
     if (!available) S().jobFlags &= ~kJobFitInPrintArea;
     Enable(kFit, available);
     const bool fit = (S().jobFlags & kJobFitInPrintArea) != 0;
+    if (fit && !EditingPrintStyle()) S().scale = FittedScale();
     Check(kFit, fit);
     Enable(kScale, !fit);
     const Fixed scale = S().scale != 0 ? S().scale : 0x10000;
@@ -530,14 +543,8 @@ void RefreshSetupPane(std::uint32_t event) {
 }
 
 void FitChanged() {
-    if (S().jobFlags & kJobFitInPrintArea) {
-        // The document's page fitted into the printable area.
-        const std::int32_t width = CurrentDocument ? CurrentDocument->settings.pageSize[0] >> 16 : 612;
-        const std::int32_t height = CurrentDocument ? CurrentDocument->settings.pageSize[1] >> 16 : 792;
-        S().scale = EditingPrintStyle() ? 0x10000 : ComputeFitScale(width, height);
-    } else {
-        S().scale = 0x10000;
-    }
+    // On, the document's page fitted into the printable area; off, 100 %.
+    S().scale = (S().jobFlags & kJobFitInPrintArea) ? FittedScale() : 0x10000;
     UpdateScaleField();
     UpdatePagePositioning();
 }
@@ -591,6 +598,7 @@ void SetupItemHit(std::int32_t item) {
         case kLandscape:
             SetFlag(kJobPortrait, item == kPortrait);
             // The printable area turns with the paper.
+            UpdateScaleField();
             UpdatePagePositioning();
             break;
         default: return;
@@ -608,11 +616,13 @@ void SetupFieldChanged(std::int32_t item) {
         value = row == 0 ? 0 : read;
         S().paperHeight = value;
         S().positioning = value == 0 ? S().positioning | kPaperHeightAutomatic : S().positioning & ~kPaperHeightAutomatic;
+        UpdateScaleField();
         UpdatePagePositioning();
     } else if (!ReadMeasure(item, &value)) {
         return;
     } else if (item == kPaperWidth) {
         S().paperWidth = value;
+        UpdateScaleField();
         UpdatePagePositioning();
     } else if (item == kPaperOffset) {
         S().paperOffset = value;

@@ -872,6 +872,58 @@ TEST_F(PrintDialogTest, TheSetupPaneRefitsThePageWhenThePaperTurnsOrScales) {
     EXPECT_NEAR(FixedToDouble(fitted), 1.086, 0.002) << "1 / (576 / 612 - 0.02)";
 }
 
+// With Fit in Print Area on, the fitted scale follows what the fit depends
+// on: the paper turned, its width typed, registration marks and bleed taking
+// room. A letter page on a 700 by 900 point custom paper.
+TEST_F(PrintDialogTest, TheFittedScaleFollowsThePaperTheMarksAndTheBleed) {
+    constexpr std::int32_t kPortrait = 20, kPaperWidthField = 6;
+    std::vector<double> scales;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        const OnSetupPane pane;
+        CurrentDocument->settings.pageSize[0] = IntToFixed(612);
+        CurrentDocument->settings.pageSize[1] = IntToFixed(792);
+        PrintSettingsRecord& s = *PrintSettings();
+        s.paperSizeIndex = 0;
+        s.paperWidth = IntToFixed(700);
+        s.paperHeight = IntToFixed(900);
+        s.positioning &= ~kPaperHeightAutomatic;
+        s.jobFlags = (s.jobFlags | kJobPortrait) & ~(kJobRegistrationMask | kJobTilingMask | kJobSpreads);
+        s.bleed = 0;
+        pane.Refresh();
+        SetCheckBoxValue(kFit, 1);
+        NotifyItemHit(kFit, kHitPressed, 0, nullptr);
+        auto look = [&] { scales.push_back(FixedToDouble(PrintSettings()->scale)); };
+        look();
+        SetRadioGroupValue(kLandscape);
+        NotifyItemHit(kLandscape, kHitPressed, 0, nullptr);
+        look();
+        SetRadioGroupValue(kPortrait);
+        NotifyItemHit(kPortrait, kHitPressed, 0, nullptr);
+        sys::WindowHandle window = 0;
+        GetCurrentWindowHandle(&window);
+        sys::SetDialogItemText(window, kPaperWidthField, "650 pt");
+        NotifyItemChanged(kPaperWidthField, 0, 0, nullptr);
+        look();
+        std::int32_t answer = 0;
+        PrintSettings()->jobFlags |= 1u << 9;  // Centered marks
+        SendDialogEvent(pane.id, kPrintEventRegistration, 0, 0, 0, &answer);
+        look();
+        PrintSettings()->jobFlags &= ~kJobRegistrationMask;
+        PrintSettings()->bleed = IntToFixed(20);
+        SendDialogEvent(pane.id, kPrintEventBleed, 0, 0, 0, &answer);
+        look();
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    ASSERT_EQ(scales.size(), 5u);
+    // 1 / (the smaller ratio of the room to the page, less 0.02).
+    EXPECT_NEAR(scales[0], 1 / (900.0 / 792 - 0.02), 0.003) << "portrait";
+    EXPECT_NEAR(scales[1], 1 / (700.0 / 792 - 0.02), 0.003) << "landscape: 700 points high";
+    EXPECT_NEAR(scales[2], 1 / (650.0 / 612 - 0.02), 0.003) << "650 points wide";
+    EXPECT_NEAR(scales[3], 1 / (590.0 / 612 - 0.02), 0.003) << "the marks take 60 points";
+    EXPECT_NEAR(scales[4], 1 / (610.0 / 612 - 0.02), 0.003) << "the bleed takes 40 points";
+}
+
 // A document that fits its pages into the print area opens the dialog with
 // its own page fitted: a page twice the printable width is halved, less the
 // two hundredths the fit keeps free.
