@@ -924,6 +924,39 @@ TEST_F(PrintDialogTest, TheFittedScaleFollowsThePaperTheMarksAndTheBleed) {
     EXPECT_NEAR(scales[4], 1 / (610.0 / 612 - 0.02), 0.003) << "the bleed takes 40 points";
 }
 
+// The Preview pane shows a custom paper's offset and gap as values, where
+// the printer's own paper shows "n/a".
+TEST_F(PrintDialogTest, ThePreviewShowsTheOffsetAndGapOfACustomPaper) {
+    std::string offset, gap;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        {
+            const OnSetupPane pane;  // the imagesetter's custom paper
+            PrintSettings()->paperSizeIndex = 0;
+            PrintSettings()->paperWidth = IntToFixed(700);
+            PrintSettings()->paperHeight = IntToFixed(900);
+            PrintSettings()->paperOffset = IntToFixed(36);
+            PrintSettings()->pageGap = IntToFixed(72);
+            pane.Refresh();
+        }
+        SelectTabPage(11, 4);
+        std::uint32_t preview = 0;
+        GetTabPageWindow(11, 4, &preview);
+        PushCurrentWindow(preview);
+        char text[64] = {};
+        GetDialogItemText(24, text, sizeof text);
+        offset = text;
+        GetDialogItemText(26, text, sizeof text);
+        gap = text;
+        PopCurrentWindow();
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    EXPECT_NE(offset, "n/a");
+    EXPECT_NE(offset, "");
+    EXPECT_NE(gap, "n/a");
+    EXPECT_NE(offset, gap) << "offset and gap each their own";
+}
+
 // A document that fits its pages into the print area opens the dialog with
 // its own page fitted: a page twice the printable width is halved, less the
 // two hundredths the fit keeps free.
