@@ -486,14 +486,17 @@ void UpdateScaleField() {
 // Whether the page, at the scale it prints at (the spread of a facing-pages
 // document when spreads print), is wider or taller than the printable area
 // less the registration marks' room on both sides. A custom paper of
-// automatic height grows with the page, so nothing is too tall for it.
+// automatic height measures 0 along its feed (down in portrait, across in
+// landscape): it grows with the page up to the description's maximum media
+// height, and without one nothing is too long for it.
 void PageOverhang(bool* wider, bool* taller) {
-    std::int32_t printableWidth = 0, printableHeight = 0;
-    GetPrintPageSize(&printableWidth, &printableHeight);
-    if (S().jobFlags & kJobRegistrationMask) {
-        const std::int32_t room = 2 * RegistrationMarkRoom();
-        printableWidth -= room;
-        if (printableHeight != 0) printableHeight -= room;
+    std::int32_t printable[2] = {0, 0};
+    GetPrintPageSize(&printable[0], &printable[1]);
+    bool limited[2] = {true, true};
+    for (int i = 0; i < 2; i++) {
+        if (printable[i] == 0) printable[i] = S().maxMediaHeight;
+        limited[i] = printable[i] != 0;
+        if (limited[i] && (S().jobFlags & kJobRegistrationMask)) printable[i] -= 2 * RegistrationMarkRoom();
     }
     const Fixed pageWidth = CurrentDocument ? CurrentDocument->settings.pageSize[0] : IntToFixed(612);
     const Fixed pageHeight = CurrentDocument ? CurrentDocument->settings.pageSize[1] : IntToFixed(792);
@@ -501,8 +504,8 @@ void PageOverhang(bool* wider, bool* taller) {
     const double scale = FixedToDouble(S().scale != 0 ? S().scale : 0x10000);
     double width = FixedToDouble(pageWidth);
     if ((S().jobFlags & kJobSpreads) && facing) width *= 2;
-    *wider = width / scale > printableWidth;
-    *taller = printableHeight != 0 && FixedToDouble(pageHeight) / scale > printableHeight;
+    *wider = limited[0] && width / scale > printable[0];
+    *taller = limited[1] && FixedToDouble(pageHeight) / scale > printable[1];
 }
 
 void UpdatePagePositioning() {

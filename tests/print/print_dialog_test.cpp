@@ -743,6 +743,8 @@ TEST_F(PrintDialogTest, PagePositioningRowsFollowWhetherThePageFits) {
         const char* rows;
         std::uint32_t positioning;
         bool popup = true;
+        bool landscape = false;
+        std::uint16_t mostHeight = 0;  // the description's maximum media height
     };
     constexpr std::uint32_t kMarks = 1u << 9, kManualTiling = 1u << kJobTilingShift;
     const std::vector<Case> cases = {
@@ -759,6 +761,9 @@ TEST_F(PrintDialogTest, PagePositioningRowsFollowWhetherThePageFits) {
         {"spreads of single pages", 400, 792, kJobSpreads, false, 0x10000, false, "111", 1},
         {"reduced to 50 %", 1400, 1800, 0, false, 0x20000, false, "111", 1},
         {"paper as tall as the page", 612, 2000, 0, false, 0x10000, true, "111", 1},
+        {"paper no taller than the device takes", 612, 2000, 0, false, 0x10000, true, "010", 0, true, false, 1500},
+        {"paper as wide as the landscape page", 2000, 600, 0, false, 0x10000, true, "111", 1, true, true},
+        {"landscape paper as narrow as the roll", 2000, 701, 0, false, 0x10000, true, "010", 0, true, true},
         {"fitted", 800, 1000, kJobFitInPrintArea, false, 0x10000, false, "111", 1, false},
         {"tiled", 800, 1000, kManualTiling, false, 0x10000, false, "111", 0, false},
     };
@@ -780,7 +785,8 @@ TEST_F(PrintDialogTest, PagePositioningRowsFollowWhetherThePageFits) {
             d.layoutFlags = static_cast<std::uint16_t>(c.facing ? d.layoutFlags | kLayoutFacingPages
                                                                 : d.layoutFlags & ~kLayoutFacingPages);
             PrintSettingsRecord& s = *PrintSettings();
-            s.jobFlags = (keep | kJobPortrait | c.jobFlags);
+            s.jobFlags = (keep | kJobPortrait | c.jobFlags) & ~(c.landscape ? kJobPortrait : 0);
+            s.maxMediaHeight = c.mostHeight;
             s.scale = c.scale;
             s.paperSizeIndex = 0;
             s.paperWidth = IntToFixed(700);
