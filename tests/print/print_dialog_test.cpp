@@ -28,6 +28,7 @@
 #include "ui/control_handlers.h"
 #include "ui/framework.h"
 #include "ui/list_control.h"
+#include "ui/pending_error.h"
 #include "ui/tab_control.h"
 #include "tests/callback_subscriber.h"
 
@@ -1069,6 +1070,41 @@ TEST_F(PrintDialogTest, ASeparatorFieldIsCheckedAsItIsLeft) {
     EXPECT_EQ(gAlerts, (std::vector<std::string>{"Invalid character \"\".",
                                                  "This document has a section prefix that conflicts with a page "
                                                  "range separator."}));
+}
+
+// A separator field keeps one character: the last one typed that differs
+// from the separator before it; a digit, a letter, "+" or a space is
+// refused with a beep and the separator stays.
+TEST_F(PrintDialogTest, ASeparatorFieldKeepsTheLastCharacterTyped) {
+    struct Case {
+        const char* typed;  // the field's text after a key
+        const char* kept;
+        bool beeps;
+    };
+    const Case cases[] = {
+        {"-:", ":", false}, {":/", "/", false}, {"/", "/", false}, {"/5", "/", true},
+        {"a", "/", true},   {"/+", "/", true},  {"/ ", "/", true}, {"=", "=", false},
+    };
+    std::vector<std::pair<std::string, bool>> seen;
+    gSteps = {[](sys::WindowHandle dialog) { PressButton(dialog, kSeparatorsButton); },
+              [&](sys::WindowHandle separators) {
+                  for (const Case& c : cases) {
+                      const std::int32_t beeps = CountSystemBeeps();
+                      sys::SetDialogItemText(separators, 5, c.typed);
+                      std::int32_t result = 0;
+                      SendDialogEvent(0, kEventItemChanged, 5, 0, 0, &result);
+                      seen.emplace_back(sys::GetDialogItemText(separators, 5), CountSystemBeeps() != beeps);
+                  }
+                  PressButton(separators, sys::kIdCancel);
+              },
+              [](sys::WindowHandle dialog) { PressButton(dialog, sys::kIdCancel); }};
+    Run(false);
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (std::size_t i = 0; i < seen.size(); i++) {
+        SCOPED_TRACE(cases[i].typed);
+        EXPECT_EQ(seen[i].first, cases[i].kept);
+        EXPECT_EQ(seen[i].second, cases[i].beeps);
+    }
 }
 
 // One copy has nothing to collate: Collate is cleared and disabled, and
