@@ -738,7 +738,11 @@ bool FillHalftoningPopup() {
     return (S().jobFlags & kJobHalftoningMask) != before;
 }
 
-void FillFrequencyField(bool takeFirst) {
+// The frequency rows of the current resolution. With takeFirst the first
+// row becomes the setting; with keepListed only when the setting is none of
+// the rows (a new description keeps its default frequency where the
+// resolution lists it).
+void FillFrequencyField(bool takeFirst, bool keepListed = false) {
     const Showing showing;
     DeleteComboFieldRows(kFrequency);
     const bool available = PostScriptPrinter() && Halftoning() == 0;
@@ -763,7 +767,8 @@ void FillFrequencyField(bool takeFirst) {
         MeasurementToText(kUnitNumber, f, text);
         AddComboFieldRow(kFrequency, text, f);
     }
-    if (takeFirst && !rows.empty()) S().frequency = rows.front();
+    const bool listed = std::find(rows.begin(), rows.end(), S().frequency) != rows.end();
+    if (takeFirst && !rows.empty() && !(keepListed && listed)) S().frequency = rows.front();
     SetComboFieldValue(kFrequency, nullptr, S().frequency, -1);
 }
 
@@ -1334,7 +1339,7 @@ void RefreshOutputPane(std::uint32_t event, std::intptr_t data1) {
     // not kept under separations.
     const bool halftoningChanged = FillHalftoningPopup();
     if (event != kPrintEventSeparations) FillResolutionControls();
-    FillFrequencyField(description);
+    FillFrequencyField(description, description);
     if (event != kPrintEventPrinterChanged && !description) FillPlateCellPopups();
     RebuildPlateList(!(description && !colourChanged), description,
                      description || event == kPrintEventStyleChosen);

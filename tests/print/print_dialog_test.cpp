@@ -1237,3 +1237,52 @@ TEST_F(PrintDialogTest, ThePreviewShowsTheFittedPercentage) {
     Run(false);
     EXPECT_EQ(scale, "92.12%") << "576 / 612 less two hundredths";
 }
+
+// A description of a colour device turns composite colour on, one without
+// colour turns it off; each gives its own default resolution and frequency,
+// and the Output pane shows them at once.
+TEST_F(PrintDialogTest, ADescriptionChosenBringsItsColourResolutionAndFrequency) {
+    struct Seen {
+        bool colour;
+        std::int32_t colorsRow;
+        std::uint16_t resolution, descriptionResolution;
+        Fixed frequency, defaultFrequency;
+    };
+    std::vector<Seen> seen;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        for (const char* name : {"Generic Color", "Generic B&W"}) {
+            {
+                SelectTabPage(11, 1);
+                std::uint32_t setup = 0;
+                GetTabPageWindow(11, 1, &setup);
+                PushCurrentWindow(setup);
+                std::int32_t count = 0;
+                GetListRowCount(kDescriptionPopup, &count);
+                for (std::int32_t row = 0; row < count; row++) {
+                    char text[80] = {};
+                    GetListRowText(kDescriptionPopup, row, sizeof text, text, nullptr);
+                    if (std::string(text) == name) Choose(kDescriptionPopup, row);
+                }
+                PopCurrentWindow();
+            }
+            const OnOutputPane pane;
+            const PrintSettingsRecord& s = *PrintSettings();
+            Seen look{(s.blockFlags & kBlockCompositeColour) != 0, -1, s.resolution, s.descriptionResolution,
+                      s.frequency, s.defaultFrequency};
+            GetListSelection(kColors, &look.colorsRow);
+            seen.push_back(look);
+        }
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[0].colour);
+    EXPECT_EQ(seen[0].colorsRow, 2) << "Composite Color";
+    EXPECT_FALSE(seen[1].colour);
+    EXPECT_NE(seen[1].colorsRow, 2);
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.resolution, s.descriptionResolution);
+        EXPECT_NE(s.resolution, 0);
+        EXPECT_EQ(s.frequency, s.defaultFrequency);
+    }
+}
