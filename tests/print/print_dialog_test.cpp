@@ -154,6 +154,7 @@ TEST_F(PrintDialogTest, AChangedStyleIsMarkedAndAPrinterOfTheOtherKindDropsIt) {
     std::string marked, afterDrop;
     std::int32_t droppedRow = -1;
     std::uint32_t separationsAfterChoice = 0;
+    std::int16_t popupAfterDrop = 0;
     gSteps = {[&](sys::WindowHandle dialog) {
         std::int32_t count = 0;
         GetListRowCount(kStylePopup, &count);
@@ -168,6 +169,7 @@ TEST_F(PrintDialogTest, AChangedStyleIsMarkedAndAPrinterOfTheOtherKindDropsIt) {
         SendDialogEvent(0, kPrintEventPrinterChanged, 0, 1, 0, &answer);
         GetListSelection(kStylePopup, &droppedRow);
         afterDrop = Row(kStylePopup, 1);
+        GetControlState(kStylePopup, &popupAfterDrop);
         PressButton(dialog, sys::kIdCancel);
     }};
     Run(false);
@@ -176,6 +178,7 @@ TEST_F(PrintDialogTest, AChangedStyleIsMarkedAndAPrinterOfTheOtherKindDropsIt) {
     EXPECT_EQ(marked, "* Proof");
     EXPECT_EQ(droppedRow, 0);
     EXPECT_EQ(afterDrop, "Proof");
+    EXPECT_EQ(popupAfterDrop, kControlDisabled) << "no styles without PostScript";
     EXPECT_EQ(PrintSettings()->styleIndex, kNoPrintStyle);
 }
 
