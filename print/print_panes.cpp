@@ -370,6 +370,9 @@ constexpr std::uint32_t kPositionLeftEdge = 0, kPositionCenter = 1, kPositionCen
                         kPositionCenterVertical = 3;
 
 std::uint32_t gPositioningMemory = 0;
+// Fit in Print Area switched off by thumbnails, spreads or tiling (or a
+// printer without PostScript): it comes back when they go.
+bool gFitSwitchedOff = false;
 
 bool CustomPaper() {
     return (S().descriptionFlags & kDescCustomSize) != 0 && S().paperSizeIndex == 0;
@@ -473,7 +476,13 @@ void UpdateScaleField() {
     const Showing showing;
     const std::uint32_t f = S().jobFlags;
     const bool available = PostScriptPrinter() && !(f & (kJobThumbnails | kJobSpreads | kJobTilingMask));
-    if (!available) S().jobFlags &= ~kJobFitInPrintArea;
+    if (!available && (S().jobFlags & kJobFitInPrintArea)) {
+        S().jobFlags &= ~kJobFitInPrintArea;
+        gFitSwitchedOff = true;
+    } else if (available && gFitSwitchedOff) {
+        S().jobFlags |= kJobFitInPrintArea;
+        gFitSwitchedOff = false;
+    }
     Enable(kFit, available);
     const bool fit = (S().jobFlags & kJobFitInPrintArea) != 0;
     if (fit && !EditingPrintStyle()) S().scale = FittedScale();
@@ -535,8 +544,10 @@ void UpdatePagePositioning() {
 void ShowOrientation() { SetRadioGroupValue((S().jobFlags & kJobPortrait) ? kPortrait : kLandscape); }
 
 void RefreshSetupPane(std::uint32_t event) {
-    if (event == kEventInitialise || event == kPrintEventStyleChosen)
+    if (event == kEventInitialise || event == kPrintEventStyleChosen) {
         gPositioningMemory = S().positioning & kPositioningMask;
+        gFitSwitchedOff = false;
+    }
     FillDescriptionPopup();
     FillPaperSizePopup();
     UpdatePaperFields();

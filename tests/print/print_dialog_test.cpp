@@ -1289,3 +1289,57 @@ TEST_F(PrintDialogTest, ADescriptionChosenBringsItsColourResolutionAndFrequency)
         EXPECT_EQ(s.frequency, s.defaultFrequency);
     }
 }
+
+// Fit in Print Area switched off by Spreads on the Document pane comes
+// back, fitted and centred, when Spreads is switched off again.
+TEST_F(PrintDialogTest, FitInPrintAreaComesBackWhenSpreadsGoOff) {
+    constexpr std::int32_t kSpreadsBox = 9;
+    struct Seen {
+        bool fit;
+        Fixed scale;
+        std::uint32_t positioning;
+    };
+    std::vector<Seen> seen;
+    auto spreads = [](bool on) {
+        SelectTabPage(11, 0);
+        std::uint32_t document = 0;
+        GetTabPageWindow(11, 0, &document);
+        PushCurrentWindow(document);
+        SetCheckBoxValue(kSpreadsBox, on ? 1 : 0);
+        NotifyItemHit(kSpreadsBox, kHitPressed, 0, nullptr);
+        PopCurrentWindow();
+    };
+    auto look = [&seen] {
+        const PrintSettingsRecord& s = *PrintSettings();
+        seen.push_back({(s.jobFlags & kJobFitInPrintArea) != 0, s.scale, s.positioning & 7u});
+    };
+    gSteps = {[&](sys::WindowHandle dialog) {
+        CurrentDocument->settings.pageSize[0] = IntToFixed(612);
+        CurrentDocument->settings.pageSize[1] = IntToFixed(792);
+        {
+            const OnSetupPane pane;
+            PrintSettings()->paperSizeIndex = 0;
+            PrintSettings()->paperWidth = IntToFixed(700);
+            PrintSettings()->paperHeight = IntToFixed(900);
+            PrintSettings()->positioning &= ~(kPaperHeightAutomatic | 7u);
+            PrintSettings()->jobFlags = (PrintSettings()->jobFlags | kJobPortrait) & ~kJobSpreads;
+            pane.Refresh();
+            SetCheckBoxValue(kFit, 1);
+            NotifyItemHit(kFit, kHitPressed, 0, nullptr);
+        }
+        look();
+        spreads(true);
+        look();
+        spreads(false);
+        look();
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[0].fit);
+    EXPECT_EQ(seen[0].positioning, 1u);
+    EXPECT_FALSE(seen[1].fit) << "spreads are not fitted";
+    EXPECT_TRUE(seen[2].fit) << "the fit comes back";
+    EXPECT_EQ(seen[2].scale, seen[0].scale);
+    EXPECT_EQ(seen[2].positioning, 1u) << "centred again";
+}
