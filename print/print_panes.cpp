@@ -370,6 +370,9 @@ constexpr std::uint32_t kPositionLeftEdge = 0, kPositionCenter = 1, kPositionCen
                         kPositionCenterVertical = 3;
 
 std::uint32_t gPositioningMemory = 0;
+// Fit in Print Area switched off by thumbnails, spreads or tiling (or a
+// printer without PostScript): it comes back when they go.
+bool gFitSwitchedOff = false;
 
 bool CustomPaper() {
     return (S().descriptionFlags & kDescCustomSize) != 0 && S().paperSizeIndex == 0;
@@ -457,13 +460,32 @@ void UpdatePaperFields() {
     ShowBlank(kPageGap);
 }
 
+// The scale that fits the document's page into the printable area (1.0
+// while a print style is edited: it serves pages of every size).
+Fixed FittedScale() {
+    if (EditingPrintStyle()) return 0x10000;
+    const std::int32_t width = CurrentDocument ? CurrentDocument->settings.pageSize[0] >> 16 : 612;
+    const std::int32_t height = CurrentDocument ? CurrentDocument->settings.pageSize[1] >> 16 : 792;
+    return ComputeFitScale(width, height);
+}
+
+// The Fit in Print Area box and the Reduce or Enlarge field. A fitted page
+// is fitted again to what the fit depends on (the paper, its orientation,
+// the bleed and the marks) whenever one of them changes.
 void UpdateScaleField() {
     const Showing showing;
     const std::uint32_t f = S().jobFlags;
     const bool available = PostScriptPrinter() && !(f & (kJobThumbnails | kJobSpreads | kJobTilingMask));
-    if (!available) S().jobFlags &= ~kJobFitInPrintArea;
+    if (!available && (S().jobFlags & kJobFitInPrintArea)) {
+        S().jobFlags &= ~kJobFitInPrintArea;
+        gFitSwitchedOff = true;
+    } else if (available && gFitSwitchedOff) {
+        S().jobFlags |= kJobFitInPrintArea;
+        gFitSwitchedOff = false;
+    }
     Enable(kFit, available);
     const bool fit = (S().jobFlags & kJobFitInPrintArea) != 0;
+    if (fit && !EditingPrintStyle()) S().scale = FittedScale();
     Check(kFit, fit);
     Enable(kScale, !fit);
     const Fixed scale = S().scale != 0 ? S().scale : 0x10000;
@@ -473,14 +495,17 @@ void UpdateScaleField() {
 // Whether the page, at the scale it prints at (the spread of a facing-pages
 // document when spreads print), is wider or taller than the printable area
 // less the registration marks' room on both sides. A custom paper of
-// automatic height grows with the page, so nothing is too tall for it.
+// automatic height measures 0 along its feed (down in portrait, across in
+// landscape): it grows with the page up to the description's maximum media
+// height, and without one nothing is too long for it.
 void PageOverhang(bool* wider, bool* taller) {
-    std::int32_t printableWidth = 0, printableHeight = 0;
-    GetPrintPageSize(&printableWidth, &printableHeight);
-    if (S().jobFlags & kJobRegistrationMask) {
-        const std::int32_t room = 2 * RegistrationMarkRoom();
-        printableWidth -= room;
-        if (printableHeight != 0) printableHeight -= room;
+    std::int32_t printable[2] = {0, 0};
+    GetPrintPageSize(&printable[0], &printable[1]);
+    bool limited[2] = {true, true};
+    for (int i = 0; i < 2; i++) {
+        if (printable[i] == 0) printable[i] = S().maxMediaHeight;
+        limited[i] = printable[i] != 0;
+        if (limited[i] && (S().jobFlags & kJobRegistrationMask)) printable[i] -= 2 * RegistrationMarkRoom();
     }
     const Fixed pageWidth = CurrentDocument ? CurrentDocument->settings.pageSize[0] : IntToFixed(612);
     const Fixed pageHeight = CurrentDocument ? CurrentDocument->settings.pageSize[1] : IntToFixed(792);
@@ -488,8 +513,8 @@ void PageOverhang(bool* wider, bool* taller) {
     const double scale = FixedToDouble(S().scale != 0 ? S().scale : 0x10000);
     double width = FixedToDouble(pageWidth);
     if ((S().jobFlags & kJobSpreads) && facing) width *= 2;
-    *wider = width / scale > printableWidth;
-    *taller = printableHeight != 0 && FixedToDouble(pageHeight) / scale > printableHeight;
+    *wider = limited[0] && width / scale > printable[0];
+    *taller = limited[1] && FixedToDouble(pageHeight) / scale > printable[1];
 }
 
 void UpdatePagePositioning() {
@@ -519,8 +544,10 @@ void UpdatePagePositioning() {
 void ShowOrientation() { SetRadioGroupValue((S().jobFlags & kJobPortrait) ? kPortrait : kLandscape); }
 
 void RefreshSetupPane(std::uint32_t event) {
-    if (event == kEventInitialise || event == kPrintEventStyleChosen)
+    if (event == kEventInitialise || event == kPrintEventStyleChosen) {
         gPositioningMemory = S().positioning & kPositioningMask;
+        gFitSwitchedOff = false;
+    }
     FillDescriptionPopup();
     FillPaperSizePopup();
     UpdatePaperFields();
@@ -530,14 +557,8 @@ void RefreshSetupPane(std::uint32_t event) {
 }
 
 void FitChanged() {
-    if (S().jobFlags & kJobFitInPrintArea) {
-        // The document's page fitted into the printable area.
-        const std::int32_t width = CurrentDocument ? CurrentDocument->settings.pageSize[0] >> 16 : 612;
-        const std::int32_t height = CurrentDocument ? CurrentDocument->settings.pageSize[1] >> 16 : 792;
-        S().scale = EditingPrintStyle() ? 0x10000 : ComputeFitScale(width, height);
-    } else {
-        S().scale = 0x10000;
-    }
+    // On, the document's page fitted into the printable area; off, 100 %.
+    S().scale = (S().jobFlags & kJobFitInPrintArea) ? FittedScale() : 0x10000;
     UpdateScaleField();
     UpdatePagePositioning();
 }
@@ -591,6 +612,7 @@ void SetupItemHit(std::int32_t item) {
         case kLandscape:
             SetFlag(kJobPortrait, item == kPortrait);
             // The printable area turns with the paper.
+            UpdateScaleField();
             UpdatePagePositioning();
             break;
         default: return;
@@ -608,11 +630,13 @@ void SetupFieldChanged(std::int32_t item) {
         value = row == 0 ? 0 : read;
         S().paperHeight = value;
         S().positioning = value == 0 ? S().positioning | kPaperHeightAutomatic : S().positioning & ~kPaperHeightAutomatic;
+        UpdateScaleField();
         UpdatePagePositioning();
     } else if (!ReadMeasure(item, &value)) {
         return;
     } else if (item == kPaperWidth) {
         S().paperWidth = value;
+        UpdateScaleField();
         UpdatePagePositioning();
     } else if (item == kPaperOffset) {
         S().paperOffset = value;
@@ -725,7 +749,11 @@ bool FillHalftoningPopup() {
     return (S().jobFlags & kJobHalftoningMask) != before;
 }
 
-void FillFrequencyField(bool takeFirst) {
+// The frequency rows of the current resolution. With takeFirst the first
+// row becomes the setting; with keepListed only when the setting is none of
+// the rows (a new description keeps its default frequency where the
+// resolution lists it).
+void FillFrequencyField(bool takeFirst, bool keepListed = false) {
     const Showing showing;
     DeleteComboFieldRows(kFrequency);
     const bool available = PostScriptPrinter() && Halftoning() == 0;
@@ -750,7 +778,8 @@ void FillFrequencyField(bool takeFirst) {
         MeasurementToText(kUnitNumber, f, text);
         AddComboFieldRow(kFrequency, text, f);
     }
-    if (takeFirst && !rows.empty()) S().frequency = rows.front();
+    const bool listed = std::find(rows.begin(), rows.end(), S().frequency) != rows.end();
+    if (takeFirst && !rows.empty() && !(keepListed && listed)) S().frequency = rows.front();
     SetComboFieldValue(kFrequency, nullptr, S().frequency, -1);
 }
 
@@ -1321,7 +1350,7 @@ void RefreshOutputPane(std::uint32_t event, std::intptr_t data1) {
     // not kept under separations.
     const bool halftoningChanged = FillHalftoningPopup();
     if (event != kPrintEventSeparations) FillResolutionControls();
-    FillFrequencyField(description);
+    FillFrequencyField(description, description);
     if (event != kPrintEventPrinterChanged && !description) FillPlateCellPopups();
     RebuildPlateList(!(description && !colourChanged), description,
                      description || event == kPrintEventStyleChosen);

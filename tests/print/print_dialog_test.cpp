@@ -28,6 +28,7 @@
 #include "ui/control_handlers.h"
 #include "ui/framework.h"
 #include "ui/list_control.h"
+#include "ui/pending_error.h"
 #include "ui/tab_control.h"
 #include "tests/callback_subscriber.h"
 
@@ -153,6 +154,7 @@ TEST_F(PrintDialogTest, AChangedStyleIsMarkedAndAPrinterOfTheOtherKindDropsIt) {
     std::string marked, afterDrop;
     std::int32_t droppedRow = -1;
     std::uint32_t separationsAfterChoice = 0;
+    std::int16_t popupAfterDrop = 0;
     gSteps = {[&](sys::WindowHandle dialog) {
         std::int32_t count = 0;
         GetListRowCount(kStylePopup, &count);
@@ -167,6 +169,7 @@ TEST_F(PrintDialogTest, AChangedStyleIsMarkedAndAPrinterOfTheOtherKindDropsIt) {
         SendDialogEvent(0, kPrintEventPrinterChanged, 0, 1, 0, &answer);
         GetListSelection(kStylePopup, &droppedRow);
         afterDrop = Row(kStylePopup, 1);
+        GetControlState(kStylePopup, &popupAfterDrop);
         PressButton(dialog, sys::kIdCancel);
     }};
     Run(false);
@@ -175,6 +178,7 @@ TEST_F(PrintDialogTest, AChangedStyleIsMarkedAndAPrinterOfTheOtherKindDropsIt) {
     EXPECT_EQ(marked, "* Proof");
     EXPECT_EQ(droppedRow, 0);
     EXPECT_EQ(afterDrop, "Proof");
+    EXPECT_EQ(popupAfterDrop, kControlDisabled) << "no styles without PostScript";
     EXPECT_EQ(PrintSettings()->styleIndex, kNoPrintStyle);
 }
 
@@ -743,6 +747,8 @@ TEST_F(PrintDialogTest, PagePositioningRowsFollowWhetherThePageFits) {
         const char* rows;
         std::uint32_t positioning;
         bool popup = true;
+        bool landscape = false;
+        std::uint16_t mostHeight = 0;  // the description's maximum media height
     };
     constexpr std::uint32_t kMarks = 1u << 9, kManualTiling = 1u << kJobTilingShift;
     const std::vector<Case> cases = {
@@ -759,6 +765,9 @@ TEST_F(PrintDialogTest, PagePositioningRowsFollowWhetherThePageFits) {
         {"spreads of single pages", 400, 792, kJobSpreads, false, 0x10000, false, "111", 1},
         {"reduced to 50 %", 1400, 1800, 0, false, 0x20000, false, "111", 1},
         {"paper as tall as the page", 612, 2000, 0, false, 0x10000, true, "111", 1},
+        {"paper no taller than the device takes", 612, 2000, 0, false, 0x10000, true, "010", 0, true, false, 1500},
+        {"paper as wide as the landscape page", 2000, 600, 0, false, 0x10000, true, "111", 1, true, true},
+        {"landscape paper as narrow as the roll", 2000, 701, 0, false, 0x10000, true, "010", 0, true, true},
         {"fitted", 800, 1000, kJobFitInPrintArea, false, 0x10000, false, "111", 1, false},
         {"tiled", 800, 1000, kManualTiling, false, 0x10000, false, "111", 0, false},
     };
@@ -780,7 +789,8 @@ TEST_F(PrintDialogTest, PagePositioningRowsFollowWhetherThePageFits) {
             d.layoutFlags = static_cast<std::uint16_t>(c.facing ? d.layoutFlags | kLayoutFacingPages
                                                                 : d.layoutFlags & ~kLayoutFacingPages);
             PrintSettingsRecord& s = *PrintSettings();
-            s.jobFlags = (keep | kJobPortrait | c.jobFlags);
+            s.jobFlags = (keep | kJobPortrait | c.jobFlags) & ~(c.landscape ? kJobPortrait : 0);
+            s.maxMediaHeight = c.mostHeight;
             s.scale = c.scale;
             s.paperSizeIndex = 0;
             s.paperWidth = IntToFixed(700);
@@ -870,6 +880,91 @@ TEST_F(PrintDialogTest, TheSetupPaneRefitsThePageWhenThePaperTurnsOrScales) {
     EXPECT_EQ(rows[2], "111");
     EXPECT_EQ(positions[2], 1u) << "the remembered Center";
     EXPECT_NEAR(FixedToDouble(fitted), 1.086, 0.002) << "1 / (576 / 612 - 0.02)";
+}
+
+// With Fit in Print Area on, the fitted scale follows what the fit depends
+// on: the paper turned, its width typed, registration marks and bleed taking
+// room. A letter page on a 700 by 900 point custom paper.
+TEST_F(PrintDialogTest, TheFittedScaleFollowsThePaperTheMarksAndTheBleed) {
+    constexpr std::int32_t kPortrait = 20, kPaperWidthField = 6;
+    std::vector<double> scales;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        const OnSetupPane pane;
+        CurrentDocument->settings.pageSize[0] = IntToFixed(612);
+        CurrentDocument->settings.pageSize[1] = IntToFixed(792);
+        PrintSettingsRecord& s = *PrintSettings();
+        s.paperSizeIndex = 0;
+        s.paperWidth = IntToFixed(700);
+        s.paperHeight = IntToFixed(900);
+        s.positioning &= ~kPaperHeightAutomatic;
+        s.jobFlags = (s.jobFlags | kJobPortrait) & ~(kJobRegistrationMask | kJobTilingMask | kJobSpreads);
+        s.bleed = 0;
+        pane.Refresh();
+        SetCheckBoxValue(kFit, 1);
+        NotifyItemHit(kFit, kHitPressed, 0, nullptr);
+        auto look = [&] { scales.push_back(FixedToDouble(PrintSettings()->scale)); };
+        look();
+        SetRadioGroupValue(kLandscape);
+        NotifyItemHit(kLandscape, kHitPressed, 0, nullptr);
+        look();
+        SetRadioGroupValue(kPortrait);
+        NotifyItemHit(kPortrait, kHitPressed, 0, nullptr);
+        sys::WindowHandle window = 0;
+        GetCurrentWindowHandle(&window);
+        sys::SetDialogItemText(window, kPaperWidthField, "650 pt");
+        NotifyItemChanged(kPaperWidthField, 0, 0, nullptr);
+        look();
+        std::int32_t answer = 0;
+        PrintSettings()->jobFlags |= 1u << 9;  // Centered marks
+        SendDialogEvent(pane.id, kPrintEventRegistration, 0, 0, 0, &answer);
+        look();
+        PrintSettings()->jobFlags &= ~kJobRegistrationMask;
+        PrintSettings()->bleed = IntToFixed(20);
+        SendDialogEvent(pane.id, kPrintEventBleed, 0, 0, 0, &answer);
+        look();
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    ASSERT_EQ(scales.size(), 5u);
+    // 1 / (the smaller ratio of the room to the page, less 0.02).
+    EXPECT_NEAR(scales[0], 1 / (900.0 / 792 - 0.02), 0.003) << "portrait";
+    EXPECT_NEAR(scales[1], 1 / (700.0 / 792 - 0.02), 0.003) << "landscape: 700 points high";
+    EXPECT_NEAR(scales[2], 1 / (650.0 / 612 - 0.02), 0.003) << "650 points wide";
+    EXPECT_NEAR(scales[3], 1 / (590.0 / 612 - 0.02), 0.003) << "the marks take 60 points";
+    EXPECT_NEAR(scales[4], 1 / (610.0 / 612 - 0.02), 0.003) << "the bleed takes 40 points";
+}
+
+// The Preview pane shows a custom paper's offset and gap as values, where
+// the printer's own paper shows "n/a".
+TEST_F(PrintDialogTest, ThePreviewShowsTheOffsetAndGapOfACustomPaper) {
+    std::string offset, gap;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        {
+            const OnSetupPane pane;  // the imagesetter's custom paper
+            PrintSettings()->paperSizeIndex = 0;
+            PrintSettings()->paperWidth = IntToFixed(700);
+            PrintSettings()->paperHeight = IntToFixed(900);
+            PrintSettings()->paperOffset = IntToFixed(36);
+            PrintSettings()->pageGap = IntToFixed(72);
+            pane.Refresh();
+        }
+        SelectTabPage(11, 4);
+        std::uint32_t preview = 0;
+        GetTabPageWindow(11, 4, &preview);
+        PushCurrentWindow(preview);
+        char text[64] = {};
+        GetDialogItemText(24, text, sizeof text);
+        offset = text;
+        GetDialogItemText(26, text, sizeof text);
+        gap = text;
+        PopCurrentWindow();
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    EXPECT_NE(offset, "n/a");
+    EXPECT_NE(offset, "");
+    EXPECT_NE(gap, "n/a");
+    EXPECT_NE(offset, gap) << "offset and gap each their own";
 }
 
 // A document that fits its pages into the print area opens the dialog with
@@ -978,6 +1073,41 @@ TEST_F(PrintDialogTest, ASeparatorFieldIsCheckedAsItIsLeft) {
     EXPECT_EQ(gAlerts, (std::vector<std::string>{"Invalid character \"\".",
                                                  "This document has a section prefix that conflicts with a page "
                                                  "range separator."}));
+}
+
+// A separator field keeps one character: the last one typed that differs
+// from the separator before it; a digit, a letter, "+" or a space is
+// refused with a beep and the separator stays.
+TEST_F(PrintDialogTest, ASeparatorFieldKeepsTheLastCharacterTyped) {
+    struct Case {
+        const char* typed;  // the field's text after a key
+        const char* kept;
+        bool beeps;
+    };
+    const Case cases[] = {
+        {"-:", ":", false}, {":/", "/", false}, {"/", "/", false}, {"/5", "/", true},
+        {"a", "/", true},   {"/+", "/", true},  {"/ ", "/", true}, {"=", "=", false},
+    };
+    std::vector<std::pair<std::string, bool>> seen;
+    gSteps = {[](sys::WindowHandle dialog) { PressButton(dialog, kSeparatorsButton); },
+              [&](sys::WindowHandle separators) {
+                  for (const Case& c : cases) {
+                      const std::int32_t beeps = CountSystemBeeps();
+                      sys::SetDialogItemText(separators, 5, c.typed);
+                      std::int32_t result = 0;
+                      SendDialogEvent(0, kEventItemChanged, 5, 0, 0, &result);
+                      seen.emplace_back(sys::GetDialogItemText(separators, 5), CountSystemBeeps() != beeps);
+                  }
+                  PressButton(separators, sys::kIdCancel);
+              },
+              [](sys::WindowHandle dialog) { PressButton(dialog, sys::kIdCancel); }};
+    Run(false);
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (std::size_t i = 0; i < seen.size(); i++) {
+        SCOPED_TRACE(cases[i].typed);
+        EXPECT_EQ(seen[i].first, cases[i].kept);
+        EXPECT_EQ(seen[i].second, cases[i].beeps);
+    }
 }
 
 // One copy has nothing to collate: Collate is cleared and disabled, and
@@ -1109,4 +1239,107 @@ TEST_F(PrintDialogTest, ThePreviewShowsTheFittedPercentage) {
     }};
     Run(false);
     EXPECT_EQ(scale, "92.12%") << "576 / 612 less two hundredths";
+}
+
+// A description of a colour device turns composite colour on, one without
+// colour turns it off; each gives its own default resolution and frequency,
+// and the Output pane shows them at once.
+TEST_F(PrintDialogTest, ADescriptionChosenBringsItsColourResolutionAndFrequency) {
+    struct Seen {
+        bool colour;
+        std::int32_t colorsRow;
+        std::uint16_t resolution, descriptionResolution;
+        Fixed frequency, defaultFrequency;
+    };
+    std::vector<Seen> seen;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        for (const char* name : {"Generic Color", "Generic B&W"}) {
+            {
+                SelectTabPage(11, 1);
+                std::uint32_t setup = 0;
+                GetTabPageWindow(11, 1, &setup);
+                PushCurrentWindow(setup);
+                std::int32_t count = 0;
+                GetListRowCount(kDescriptionPopup, &count);
+                for (std::int32_t row = 0; row < count; row++) {
+                    char text[80] = {};
+                    GetListRowText(kDescriptionPopup, row, sizeof text, text, nullptr);
+                    if (std::string(text) == name) Choose(kDescriptionPopup, row);
+                }
+                PopCurrentWindow();
+            }
+            const OnOutputPane pane;
+            const PrintSettingsRecord& s = *PrintSettings();
+            Seen look{(s.blockFlags & kBlockCompositeColour) != 0, -1, s.resolution, s.descriptionResolution,
+                      s.frequency, s.defaultFrequency};
+            GetListSelection(kColors, &look.colorsRow);
+            seen.push_back(look);
+        }
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[0].colour);
+    EXPECT_EQ(seen[0].colorsRow, 2) << "Composite Color";
+    EXPECT_FALSE(seen[1].colour);
+    EXPECT_NE(seen[1].colorsRow, 2);
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.resolution, s.descriptionResolution);
+        EXPECT_NE(s.resolution, 0);
+        EXPECT_EQ(s.frequency, s.defaultFrequency);
+    }
+}
+
+// Fit in Print Area switched off by Spreads on the Document pane comes
+// back, fitted and centred, when Spreads is switched off again.
+TEST_F(PrintDialogTest, FitInPrintAreaComesBackWhenSpreadsGoOff) {
+    constexpr std::int32_t kSpreadsBox = 9;
+    struct Seen {
+        bool fit;
+        Fixed scale;
+        std::uint32_t positioning;
+    };
+    std::vector<Seen> seen;
+    auto spreads = [](bool on) {
+        SelectTabPage(11, 0);
+        std::uint32_t document = 0;
+        GetTabPageWindow(11, 0, &document);
+        PushCurrentWindow(document);
+        SetCheckBoxValue(kSpreadsBox, on ? 1 : 0);
+        NotifyItemHit(kSpreadsBox, kHitPressed, 0, nullptr);
+        PopCurrentWindow();
+    };
+    auto look = [&seen] {
+        const PrintSettingsRecord& s = *PrintSettings();
+        seen.push_back({(s.jobFlags & kJobFitInPrintArea) != 0, s.scale, s.positioning & 7u});
+    };
+    gSteps = {[&](sys::WindowHandle dialog) {
+        CurrentDocument->settings.pageSize[0] = IntToFixed(612);
+        CurrentDocument->settings.pageSize[1] = IntToFixed(792);
+        {
+            const OnSetupPane pane;
+            PrintSettings()->paperSizeIndex = 0;
+            PrintSettings()->paperWidth = IntToFixed(700);
+            PrintSettings()->paperHeight = IntToFixed(900);
+            PrintSettings()->positioning &= ~(kPaperHeightAutomatic | 7u);
+            PrintSettings()->jobFlags = (PrintSettings()->jobFlags | kJobPortrait) & ~kJobSpreads;
+            pane.Refresh();
+            SetCheckBoxValue(kFit, 1);
+            NotifyItemHit(kFit, kHitPressed, 0, nullptr);
+        }
+        look();
+        spreads(true);
+        look();
+        spreads(false);
+        look();
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[0].fit);
+    EXPECT_EQ(seen[0].positioning, 1u);
+    EXPECT_FALSE(seen[1].fit) << "spreads are not fitted";
+    EXPECT_TRUE(seen[2].fit) << "the fit comes back";
+    EXPECT_EQ(seen[2].scale, seen[0].scale);
+    EXPECT_EQ(seen[2].positioning, 1u) << "centred again";
 }
