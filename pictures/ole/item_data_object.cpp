@@ -53,9 +53,12 @@ sys::HResult ItemDataObject::GetDataHere(const sys::FormatDesc* format, sys::Sto
     if (!format || !medium || !(format->medium & (sys::kMediumStorage | sys::kMediumStream))) return sys::kDataFormatInvalid;
     ItemDataSlot* slot = FindSlot(format->format);
     if (!slot) return sys::kDataFormatInvalid;
+    // The receiver names the medium; the slot's own medium type says what
+    // its pointer is, so a request for another medium is refused.
     if (format->medium == sys::kMediumStorage) {
+        if (slot->medium.medium != sys::kMediumStorage || !slot->medium.storage || !medium->storage)
+            return sys::kDataFormatInvalid;
         medium->medium = sys::kMediumStorage;
-        if (!slot->medium.storage || !medium->storage) return sys::kDataFormatInvalid;
         return slot->medium.storage->CopyTo(medium->storage);
     }
     if (slot->medium.medium != sys::kMediumStream || !slot->medium.stream || !medium->stream) return sys::kDataFormatInvalid;
