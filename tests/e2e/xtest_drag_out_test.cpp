@@ -431,7 +431,16 @@ TEST_F(XtestDragOut, APictureBoxDraggedOutGivesItsPictureAndFile) {
                          const sys::Point now = ScreenOfPage(box, {box->geometry.box.top, box->geometry.box.left});
                          EXPECT_NEAR(now.x - was.x, -60, 2);
                          EXPECT_NEAR(now.y - was.y, 40, 2);
-                         KeepScreen("back_into_the_document.png");
+                         // The picture shows in the box and nowhere else: the
+                         // drag's image was taken away where it was drawn.
+                         const ScreenPixels screen = Look();
+                         const sys::Point end = ScreenOfPage(box, {box->geometry.box.bottom, box->geometry.box.right});
+                         int red = 0;
+                         for (int y = 0; y < kXtestHeight; ++y)
+                             for (int x = 0; x < 980; ++x)
+                                 if (x < now.x || x > end.x || y < now.y || y > end.y) red += screen.At(x, y) == 0xDC1414u;
+                         EXPECT_EQ(red, 0) << "red pixels in the frame outside the box";
+                         Keep(screen, "back_into_the_document.png");
                          return true;
                      }});
     Play(steps);
