@@ -83,6 +83,9 @@ sys::HResult ItemDataObject::SetData(const sys::FormatDesc* format, sys::Storage
         }
         return sys::kResultOk;
     }
+    // Format 0 marks an empty slot: data under it would be neither offered
+    // nor released.
+    if (format->format == 0) return sys::kResultFail;
     ItemDataSlot* slot = FindSlot(format->format);
     if (!slot)
         for (ItemDataSlot& s : slots_)

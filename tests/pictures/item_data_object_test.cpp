@@ -79,6 +79,17 @@ TEST_F(ItemDataObjectTest, ThreeSlotsAFourthFormatFailsARepeatedOneReplaces) {
     sys::StorageMedium unowned = Global(5);
     EXPECT_EQ(data->SetData(&f, &unowned, false), sys::kResultFail);
     sys::ReleaseStorageMedium(&unowned);
+
+    // So is data under no format, even with a slot emptied for it; the
+    // caller keeps it.
+    ASSERT_EQ(data->SetData(nullptr, nullptr, true), sys::kResultOk);
+    CountingReleaser nameless;
+    sys::FormatDesc none = Format(0);
+    sys::StorageMedium given = Global(0, &nameless);
+    EXPECT_EQ(data->SetData(&none, &given, true), sys::kResultFail);
+    data->Release();
+    data = nullptr;
+    EXPECT_EQ(nameless.released, 0) << "not taken, so not released";
 }
 
 TEST_F(ItemDataObjectTest, GetDataMatchesFormatAndAspectAndKeepsTheData) {
