@@ -643,9 +643,12 @@ void DragSelectedItems(std::uint8_t memberDrag) {
         }
         if (drag.drawn == drag.inDoc && n == drag.lastRect) {
             // Nothing to redraw; the palette reads the box of the scratch
-            // item, which the search may have left at another place.
+            // item, which the search may have left at another place. n is
+            // the box itself: it is put back as it is, not outset, or the
+            // feedback drawn at the last size would be taken away at
+            // another.
             if (drag.inDoc && IsMeasurementsPaletteShown() && !ShapeInMask(drag.scratch->shape, kLineShapeMask | kOwnPathShapeMask))
-                SetItemBoxRect(drag.scratch, n, false);
+                SetItemBoxRect(drag.scratch, n, true);
         } else if (drag.inDoc) {
             MoveItemHandle(ToHandleHit(drag.record), p.v, p.h, mode);
             if (drag.live) {

@@ -53,9 +53,12 @@ sys::HResult ItemDataObject::GetDataHere(const sys::FormatDesc* format, sys::Sto
     if (!format || !medium || !(format->medium & (sys::kMediumStorage | sys::kMediumStream))) return sys::kDataFormatInvalid;
     ItemDataSlot* slot = FindSlot(format->format);
     if (!slot) return sys::kDataFormatInvalid;
+    // The receiver names the medium; the slot's own medium type says what
+    // its pointer is, so a request for another medium is refused.
     if (format->medium == sys::kMediumStorage) {
+        if (slot->medium.medium != sys::kMediumStorage || !slot->medium.storage || !medium->storage)
+            return sys::kDataFormatInvalid;
         medium->medium = sys::kMediumStorage;
-        if (!slot->medium.storage || !medium->storage) return sys::kDataFormatInvalid;
         return slot->medium.storage->CopyTo(medium->storage);
     }
     if (slot->medium.medium != sys::kMediumStream || !slot->medium.stream || !medium->stream) return sys::kDataFormatInvalid;
@@ -80,6 +83,9 @@ sys::HResult ItemDataObject::SetData(const sys::FormatDesc* format, sys::Storage
         }
         return sys::kResultOk;
     }
+    // Format 0 marks an empty slot: data under it would be neither offered
+    // nor released.
+    if (format->format == 0) return sys::kResultFail;
     ItemDataSlot* slot = FindSlot(format->format);
     if (!slot)
         for (ItemDataSlot& s : slots_)

@@ -373,7 +373,9 @@ private:
             awaitingStatus_ = false;
             Feedback();
             if (positionPending_) SendPosition();
-        } else if (m.message_type == finished_ && static_cast<Window>(m.data.l[0]) == dropTarget_) {
+        } else if (m.message_type == finished_ && dropTarget_ && static_cast<Window>(m.data.l[0]) == dropTarget_) {
+            // Only the receiver of the drop finishes it: before the drop
+            // there is none, and a finish naming no window is not its.
             finishedSeen_ = true;
             // Version 5 tells whether the receiver took the data and how.
             if (dropVersion_ >= 5) finishedEffect_ = (m.data.l[1] & 1) ? EffectOf(static_cast<Atom>(m.data.l[2])) : 0;

@@ -4,7 +4,8 @@
 // drops by the X drag-and-drop protocol (version 5), asks for image/png and
 // text/uri-list when a drop comes, and says when it is done. A drop there
 // hands over the box's picture as a PNG of the picture's size and the
-// picture's file; the box stays where it was. A receiver that refuses gets
+// picture's file; the box stays where it was. A finish that names no
+// window, sent before the drop, does not end the drop early. A receiver that refuses gets
 // nothing and nothing changes; Escape over the receiver cancels the drag
 // out and the item drag goes on back in the document, as it does when the
 // pointer comes back over the frame. The screens are kept
@@ -95,6 +96,9 @@ public:
     }
     bool Shown() const { return shown_; }
     void Accept(bool accept) { accept_ = accept; }
+    // At each enter, first a finish that names no window, as a stray or
+    // forged message would.
+    void SendStrayFinish(bool stray) { stray_ = stray; }
     Seen Now() {
         std::lock_guard<std::mutex> lock(mutex_);
         return seen_;
@@ -176,6 +180,17 @@ private:
             const XClientMessageEvent& m = e.xclient;
             if (m.message_type == enter) {
                 source = static_cast<Window>(m.data.l[0]);
+                if (stray_) {
+                    XEvent f{};
+                    f.xclient.type = ClientMessage;
+                    f.xclient.window = source;
+                    f.xclient.message_type = finished;
+                    f.xclient.format = 32;
+                    f.xclient.data.l[1] = 1;
+                    f.xclient.data.l[2] = static_cast<long>(copy);
+                    XSendEvent(x, source, False, NoEventMask, &f);
+                    XFlush(x);
+                }
                 std::lock_guard<std::mutex> lock(mutex_);
                 ++seen_.enters;
                 seen_.types.clear();
@@ -214,7 +229,7 @@ private:
 
     sys::Rect place_;
     std::thread thread_;
-    std::atomic<bool> stop_{false}, shown_{false}, accept_{true};
+    std::atomic<bool> stop_{false}, shown_{false}, accept_{true}, stray_{false};
     std::mutex mutex_;
     Seen seen_;
 };
@@ -360,6 +375,21 @@ TEST_F(XtestDragOut, APictureBoxDraggedOutGivesItsPictureAndFile) {
                          KeepScreen("dropped_on_other_program.png");
                          return true;
                      }});
+    steps.push_back({"a finish naming no window comes before the drop",
+                     [&] {
+                         receiver->Forget();
+                         receiver->SendStrayFinish(true);
+                         DragFromBoxTo(from, over, nullptr, nullptr);
+                     },
+                     [&] { return quiet(handDone && receiver->Now().finished); }});
+    steps.push_back({"the drop waits for the receiver's own finish and hands over the picture", nullptr, [&] {
+                         const Receiver::Seen seen = receiver->Now();
+                         receiver->SendStrayFinish(false);
+                         EXPECT_EQ(seen.drops, 1);
+                         EXPECT_FALSE(seen.png.empty()) << "the picture was still offered when asked for";
+                         EXPECT_FALSE(seen.uris.empty());
+                         return true;
+                     }});
     steps.push_back({"the other program refuses this time",
                      [&] {
                          receiver->Forget();
@@ -431,7 +461,16 @@ TEST_F(XtestDragOut, APictureBoxDraggedOutGivesItsPictureAndFile) {
                          const sys::Point now = ScreenOfPage(box, {box->geometry.box.top, box->geometry.box.left});
                          EXPECT_NEAR(now.x - was.x, -60, 2);
                          EXPECT_NEAR(now.y - was.y, 40, 2);
-                         KeepScreen("back_into_the_document.png");
+                         // The picture shows in the box and nowhere else: the
+                         // drag's image was taken away where it was drawn.
+                         const ScreenPixels screen = Look();
+                         const sys::Point end = ScreenOfPage(box, {box->geometry.box.bottom, box->geometry.box.right});
+                         int red = 0;
+                         for (int y = 0; y < kXtestHeight; ++y)
+                             for (int x = 0; x < 980; ++x)
+                                 if (x < now.x || x > end.x || y < now.y || y > end.y) red += screen.At(x, y) == 0xDC1414u;
+                         EXPECT_EQ(red, 0) << "red pixels in the frame outside the box";
+                         Keep(screen, "back_into_the_document.png");
                          return true;
                      }});
     Play(steps);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pictures/ole/item_data_object.h"
+#include "system/ole/storage.h"
 
 namespace {
 
@@ -78,6 +79,17 @@ TEST_F(ItemDataObjectTest, ThreeSlotsAFourthFormatFailsARepeatedOneReplaces) {
     sys::StorageMedium unowned = Global(5);
     EXPECT_EQ(data->SetData(&f, &unowned, false), sys::kResultFail);
     sys::ReleaseStorageMedium(&unowned);
+
+    // So is data under no format, even with a slot emptied for it; the
+    // caller keeps it.
+    ASSERT_EQ(data->SetData(nullptr, nullptr, true), sys::kResultOk);
+    CountingReleaser nameless;
+    sys::FormatDesc none = Format(0);
+    sys::StorageMedium given = Global(0, &nameless);
+    EXPECT_EQ(data->SetData(&none, &given, true), sys::kResultFail);
+    data->Release();
+    data = nullptr;
+    EXPECT_EQ(nameless.released, 0) << "not taken, so not released";
 }
 
 TEST_F(ItemDataObjectTest, GetDataMatchesFormatAndAspectAndKeepsTheData) {
@@ -142,6 +154,79 @@ TEST_F(ItemDataObjectTest, TheEnumeratorListsTheFilledSlotsAndEndsWithFalse) {
     EXPECT_EQ(clone->Skip(5), sys::kResultFalse);
     clone->Release();
     EXPECT_EQ(data->count(), 1u) << "enumerators give back every reference they took";
+}
+
+// GetDataHere copies a stored storage or stream into the receiver's own;
+// a request for a medium the slot does not hold is refused, never copied
+// from what the slot holds instead.
+TEST_F(ItemDataObjectTest, GetDataHereCopiesIntoTheReceiversStorageOrStream) {
+    constexpr std::uint32_t kTemporary = 0x4011012;
+    constexpr std::uint32_t kNew = sys::kStgReadWrite | sys::kStgShareExclusive | sys::kStgCreate;
+    sys::Storage* stored = nullptr;
+    ASSERT_EQ(sys::StgCreateDocfile("", kTemporary, &stored), sys::kResultOk);
+    sys::Stream* inside = nullptr;
+    ASSERT_EQ(stored->CreateStream(u"Picture", kNew, &inside), sys::kResultOk);
+    inside->Write("abc", 3, nullptr);
+    inside->Release();
+    sys::StorageMedium storage;
+    storage.medium = sys::kMediumStorage;
+    storage.storage = stored;
+    sys::FormatDesc asStorage{5, nullptr, sys::kAspectContent, -1, sys::kMediumStorage};
+    ASSERT_EQ(data->SetData(&asStorage, &storage, true), sys::kResultOk);
+
+    sys::Storage* stage = nullptr;
+    ASSERT_EQ(sys::StgCreateDocfile("", kTemporary, &stage), sys::kResultOk);
+    sys::Stream* source = nullptr;
+    ASSERT_EQ(stage->CreateStream(u"Data", kNew, &source), sys::kResultOk);
+    source->Write("hello", 5, nullptr);
+    sys::StorageMedium stream;
+    stream.medium = sys::kMediumStream;
+    stream.stream = source;
+    sys::FormatDesc asStream{6, nullptr, sys::kAspectContent, -1, sys::kMediumStream};
+    ASSERT_EQ(data->SetData(&asStream, &stream, true), sys::kResultOk);
+    Put(3, 7);  // a metafile picture in global memory
+
+    sys::Storage* mine = nullptr;
+    ASSERT_EQ(sys::StgCreateDocfile("", kTemporary, &mine), sys::kResultOk);
+    sys::StorageMedium into;
+    into.storage = mine;
+    EXPECT_EQ(data->GetDataHere(&asStorage, &into), sys::kResultOk);
+    EXPECT_EQ(into.medium, sys::kMediumStorage);
+    sys::Stream* copied = nullptr;
+    ASSERT_EQ(mine->OpenStream(u"Picture", sys::kStgReadWrite | sys::kStgShareExclusive, &copied), sys::kResultOk);
+    char bytes[8] = {};
+    std::uint32_t read = 0;
+    copied->Read(bytes, sizeof bytes, &read);
+    EXPECT_EQ(std::string(bytes, read), "abc");
+    copied->Release();
+
+    sys::Stream* target = nullptr;
+    ASSERT_EQ(mine->CreateStream(u"Here", kNew, &target), sys::kResultOk);
+    sys::StorageMedium toStream;
+    toStream.stream = target;
+    // A request for either medium of a slot that holds a stream.
+    sys::FormatDesc either{6, nullptr, sys::kAspectContent, -1, sys::kMediumStorage | sys::kMediumStream};
+    EXPECT_EQ(data->GetDataHere(&either, &toStream), sys::kResultOk);
+    EXPECT_EQ(toStream.medium, sys::kMediumStream);
+    target->Seek(0, sys::kSeekSet, nullptr);
+    target->Read(bytes, sizeof bytes, &read);
+    EXPECT_EQ(std::string(bytes, read), "hello") << "the whole stream, wherever its position was";
+
+    // Requests the slots cannot answer in kind.
+    sys::FormatDesc pictureAsStorage{3, nullptr, sys::kAspectContent, -1, sys::kMediumStorage};
+    sys::FormatDesc pictureAsStream{3, nullptr, sys::kAspectContent, -1, sys::kMediumStream};
+    sys::FormatDesc streamAsStorage{6, nullptr, sys::kAspectContent, -1, sys::kMediumStorage};
+    sys::FormatDesc storageAsGlobal{5, nullptr, sys::kAspectContent, -1, sys::kMediumGlobal};
+    sys::FormatDesc absent{9, nullptr, sys::kAspectContent, -1, sys::kMediumStorage};
+    into.storage = mine;
+    for (const sys::FormatDesc* f : {&pictureAsStorage, &streamAsStorage, &storageAsGlobal, &absent})
+        EXPECT_EQ(data->GetDataHere(f, &into), sys::kDataFormatInvalid) << "format " << f->format << " medium " << f->medium;
+    toStream.stream = target;
+    EXPECT_EQ(data->GetDataHere(&pictureAsStream, &toStream), sys::kDataFormatInvalid);
+    EXPECT_EQ(data->GetDataHere(&asStorage, nullptr), sys::kDataFormatInvalid);
+    target->Release();
+    mine->Release();
+    stage->Release();
 }
 
 // The object is freed, with its media, when its last holder lets go.
