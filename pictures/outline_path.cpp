@@ -15,6 +15,7 @@
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/item_outline.h"
+#include "model/item_rewrap.h"
 #include "model/item_services.h"
 #include "model/item_shapes.h"
 #include "model/memory_purge.h"
@@ -365,8 +366,10 @@ std::int16_t ScanAtFullResolution(PictureBoxRecord* box, const OutlineSettings& 
 }  // namespace
 
 std::int16_t BuildScanMask(PictureBoxRecord* box, const OutlineSettings& s, bool clipping, std::int16_t channel,
-                           Handle* mask) {
+                           bool preview, Handle* mask) {
     *mask = kNoHandle;
+    // A mask for the dialog's preview is made only while the pane shows it.
+    if (preview && !IsPanePreviewShown()) return GetPendingErrorCode();
     const RasterReadSummary r = GetRasterReadSummary();
     // A small picture is scanned at full resolution.
     const bool small = r.xResolution < IntToFixed(73) && r.yResolution < IntToFixed(73) && r.width < 500 && r.height < 500;
@@ -424,7 +427,7 @@ Handle ContentMaskPath(const OutlineSettings& s, bool clipping, std::uint16_t op
         if (fullResolution) {
             e = ScanAtFullResolution(box, s, clipping, channel, &gWork.mask);
         } else if (fromFile) {
-            e = BuildScanMask(box, s, clipping, channel, &gWork.mask);
+            e = BuildScanMask(box, s, clipping, channel, (options & kTraceQuick) != 0, &gWork.mask);
         } else {
             e = RenderPreviewMask(box, s.threshold, clipping, &gWork.mask);
         }
@@ -697,6 +700,14 @@ void RedrawWhenPathsShown(PictureBoxRecord* box, std::uint16_t editingBit) {
 }
 bool HasClippingPath(const PictureBoxRecord* box) { return box->clippingPath != kNoHandle || box->clippingReference != 0; }
 
+// The box and the text of the boxes behind it that wrap around it are
+// redrawn: the text is rewrapped round the box's new runaround.
+void RedrawWrappedText(PictureBoxRecord* box) {
+    if (!HasTextBoxBehind(box)) return;
+    InvalidateItem(box, 0, false);
+    InvalidateItemAndWrap(box, nullptr, false);
+}
+
 }  // namespace
 
 Handle RebuildRunaroundFromPicture(PictureBoxRecord* box) {
@@ -710,7 +721,10 @@ Handle RebuildRunaroundFromPicture(PictureBoxRecord* box) {
     if (s.type <= kOutlineItem) return kNoHandle;
     DisposeHandleAndClear(&box->runaroundPath);
     FreeItemDiskCopy(box, kItemRunaroundPath);
-    if (s.type == kOutlineSameAsClipping) return kNoHandle;
+    if (s.type == kOutlineSameAsClipping) {
+        RedrawWrappedText(box);
+        return kNoHandle;
+    }
     s.path = kNoHandle;
     ComputeOutlinePath(box, kTraceScanSources | kTraceNoPath);
     FallBackToPictureSources(&s, false);
@@ -751,6 +765,7 @@ Handle RebuildRunaroundFromPicture(PictureBoxRecord* box) {
     SetRunaroundSettings(box, s);
     ReleaseContentPathSources(true);
     InvalidatePictureRunarounds(box);
+    RedrawWrappedText(box);
     MarkDocumentChangedNoPrompt();
     if (HasRunaroundPath(box)) RedrawWhenPathsShown(box, kEditingRunaroundPaths);
     return path;

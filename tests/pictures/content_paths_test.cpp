@@ -22,8 +22,11 @@
 #include "model/picture_fields.h"
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
+#include "model/item_operations.h"
+#include "model/item_rewrap.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_trace.h"
 #include "pictures/picture_trace_mask.h"
 #include "pictures/trace_panes.h"
 #include "referee.h"
@@ -130,11 +133,14 @@ protected:
         if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick missing";
         ASSERT_GE(NewDocument(false), 0);
         InstallPictureTraceRenderer();
+        // Builds for the dialog's preview trace as while its pane shows it.
+        SetPanePreviewShownProc([] { return true; });
         box = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(50), Pt(50), Pt(600), Pt(600)}));
         SetCurrentItem(box);
     }
     void TearDown() override {
         ReleaseContentPathSources(true);
+        SetPanePreviewShownProc(nullptr);
         SetCurrentItem(nullptr);
         ModelTest::TearDown();
     }
@@ -803,3 +809,113 @@ TEST_F(ContentPathsTest, ALongEmbeddedClippingIsFlattenedWithItsKnots) {
 
 }  // namespace
 
+
+namespace {
+
+std::vector<ItemRecord*> gRewrapped;
+
+// A runaround made again, or discarded for Same As Clipping, rewraps the
+// text of a box behind the picture box and redraws the box; without such a
+// text box nothing is rewrapped.
+TEST_F(ContentPathsTest, ARebuiltRunaroundRewrapsTheTextBehind) {
+    referee::WriteBytes("paths.tif", GreyTiffWithResources(TwoPathsNamingTheMiddle()));
+    ASSERT_EQ(Place("paths.tif"), 0);
+    const ItemRewrapHooks kept = GetItemRewrapHooks();
+    SetItemRewrapHooks({[](ItemRecord* item, const ShapeRegion*, bool) { gRewrapped.push_back(item); }});
+    struct Case {
+        const char* name;
+        std::uint8_t type;
+        bool textBehind;
+    };
+    const Case cases[] = {
+        {"same as clipping, text behind", kOutlineSameAsClipping, true},
+        {"embedded path, text behind", kOutlineEmbeddedPath, true},
+        {"same as clipping, no text", kOutlineSameAsClipping, false},
+        {"embedded path, no text", kOutlineEmbeddedPath, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextBoxRecord* text = c.textBehind ? AddStoryBox(GetSpreadByIndex(1), {Pt(0), Pt(0), Pt(700), Pt(700)}, box)
+                                           : nullptr;
+        SetRunaround(c.type);
+        DisposeHandleAndClear(&box->runaroundPath);
+        gRewrapped.clear();
+        RebuildRunaroundFromPicture(box);
+        EXPECT_EQ(gRewrapped, c.textBehind ? std::vector<ItemRecord*>{box} : std::vector<ItemRecord*>{});
+        if (text) DisposeItem(text, false);
+    }
+    SetItemRewrapHooks(kept);
+}
+
+}  // namespace
+
+namespace {
+
+bool gPreviewShown = false;
+
+// A build for the dialog's preview scans a mask only while the pane shows
+// its preview: else it makes no mask and no path. A build that is not for
+// the preview (the confirmation's, a rebuild's) scans whatever is shown.
+TEST_F(ContentPathsTest, APreviewBuildScansOnlyWhileThePreviewIsShown) {
+    ASSERT_TRUE(referee::Run("convert -size 200x200 xc:none -fill black -draw 'rectangle 50,50 149,149' "
+                             "-density 72 -units PixelsPerInch -define tiff:alpha=unassociated -compress None square.tif"));
+    ASSERT_EQ(Place("square.tif"), 0);
+    SetPanePreviewShownProc([] { return gPreviewShown; });
+    struct Case {
+        bool clipping;
+        std::uint16_t flags;
+        bool shown, traced;
+    };
+    const Case cases[] = {
+        {true, kTraceQuick, true, true},   {true, kTraceQuick, false, false}, {false, kTraceQuick, true, true},
+        {false, kTraceQuick, false, false}, {true, 0, false, true},           {false, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.clipping ? "clipping" : "runaround") << " flags " << c.flags << " shown "
+                                        << c.shown);
+        OutlineSettings s = c.clipping ? GetClippingSettings(box) : GetRunaroundSettings(box);
+        s.type = kOutlineAlphaChannel, s.sourceIndex = 0, s.threshold = kFixedOne / 2, s.innerEdges = 1;
+        s.noise = 0, s.smoothness = 0, s.path = kNoHandle;
+        if (c.clipping) SetClippingSettings(box, s);
+        else SetRunaroundSettings(box, s);
+        gPreviewShown = c.shown;
+        ReleaseContentPathSources(false);
+        Handle path = ComputeOutlinePath(box, static_cast<std::uint16_t>((c.clipping ? kTraceClipping : 0) | c.flags));
+        EXPECT_EQ(path != kNoHandle, c.traced);
+        if (path) FreeHandle(path);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A ring rebuilt as a Non-White Areas or Alpha Channel runaround keeps its
+// hole while Outside Edges Only is off and loses it while it is on.
+TEST_F(ContentPathsTest, ARebuiltRingKeepsItsHoleUnlessOutsideEdgesOnly) {
+    // Black on white, opaque only where black.
+    ASSERT_TRUE(referee::Run("convert -size 200x200 xc:white -fill black -draw 'rectangle 40,40 159,159' "
+                             "-fill white -draw 'rectangle 80,80 119,119' \\( +clone -negate \\) -alpha off "
+                             "-compose CopyOpacity -composite -density 72 -units PixelsPerInch "
+                             "-define tiff:alpha=unassociated -compress None ring.tif"));
+    ASSERT_EQ(Place("ring.tif"), 0);
+    struct Case {
+        std::uint8_t type, innerEdges;
+        std::int16_t loops;
+    };
+    for (const Case c : {Case{kOutlineNonWhiteAreas, 1, 2}, Case{kOutlineNonWhiteAreas, 0, 1},
+                         Case{kOutlineAlphaChannel, 1, 2}, Case{kOutlineAlphaChannel, 0, 1}}) {
+        SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " inner edges " << int(c.innerEdges));
+        OutlineSettings s = GetRunaroundSettings(box);
+        s.type = c.type, s.sourceIndex = 0, s.innerEdges = c.innerEdges, s.invert = 0, s.threshold = kFixedOne / 2;
+        s.noise = 0, s.smoothness = 0, s.outset = 0, s.flags = 0, s.path = kNoHandle;
+        DisposeHandleAndClear(&box->runaroundPath);
+        SetRunaroundSettings(box, s);
+        const Handle path = RebuildRunaroundFromPicture(box);
+        ASSERT_NE(path, kNoHandle);
+        EXPECT_EQ(GetRunaroundSettings(box).type, c.type);
+        EXPECT_EQ(PathData(path)->subPathCount, c.loops);
+    }
+}
+
+}  // namespace
