@@ -729,7 +729,7 @@ Handle RebuildRunaroundFromPicture(PictureBoxRecord* box) {
     ComputeOutlinePath(box, kTraceScanSources | kTraceNoPath);
     FallBackToPictureSources(&s, false);
     Handle path = kNoHandle;
-    if ((gWork.flags & kContentPrepared) && s.type > kOutlineItem && s.type != kOutlineManual) {
+    if ((gWork.flags & kContentPrepared) && s.type > kOutlineItem) {
         std::int16_t error = 0;
         path = BuildContentPath(box, s, 0, &error);
         if (!path) {

@@ -919,3 +919,19 @@ TEST_F(ContentPathsTest, ARebuiltRingKeepsItsHoleUnlessOutsideEdgesOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Manual runaround whose path went with the old picture has nothing to
+// be made from the new one: it becomes Item, without a path.
+TEST_F(ContentPathsTest, AManualRunaroundWithoutItsPathBecomesItem) {
+    referee::WriteBytes("paths.tif", GreyTiffWithResources(TwoPathsNamingTheMiddle()));
+    ASSERT_EQ(Place("paths.tif"), 0);
+    SetRunaround(kOutlineManual);
+    DisposeHandleAndClear(&box->runaroundPath);
+    EXPECT_EQ(RebuildRunaroundFromPicture(box), kNoHandle);
+    EXPECT_EQ(box->runaroundType, kOutlineItem);
+    EXPECT_EQ(box->runaroundPath, kNoHandle);
+}
+
+}  // namespace
