@@ -818,7 +818,8 @@ Handle TraceOlderClipping(PictureBoxRecord* box, const OutlineSettings& s) {
                 NormalizePath(&path, kNormalizeEvenOdd, false, true);
                 ClassifyPath(path);
                 UpdatePathBounds(path);
-                PruneSubPaths(&path, s.noise, false);
+                // Only the outer edges stay (the trace dropped the noise).
+                PruneSubPaths(&path, s.noise, true);
                 if (path && PathData(path)->subPathCount == 0) DisposeHandleAndClear(&path);
             }
         }

@@ -935,3 +935,33 @@ TEST_F(ContentPathsTest, AManualRunaroundWithoutItsPathBecomesItem) {
 }
 
 }  // namespace
+
+namespace {
+
+// An older document's clipping traced again keeps only its outer edges:
+// a ring's hole goes, its small speck goes by the noise.
+TEST_F(ContentPathsTest, AnOlderDocumentsRingIsTracedByItsOuterEdge) {
+    ASSERT_TRUE(referee::Run("convert -size 120x100 xc:white -fill black -draw 'rectangle 20,10 79,69' "
+                             "-fill white -draw 'rectangle 40,30 59,49' -fill black -draw 'rectangle 100,80 101,81' "
+                             "-density 72 -units PixelsPerInch -type Grayscale -compress None ring.tif"));
+    ASSERT_EQ(Place("ring.tif"), 0);
+    const std::uint16_t version = CurrentDocument->settings.documentVersion;
+    CurrentDocument->settings.documentVersion = 9;
+    box->flags |= kItemNoBackground;
+    OutlineSettings s = GetClippingSettings(box);
+    s.type = kOutlineNonWhiteAreas, s.noise = IntToFixed(4), s.smoothness = 0, s.innerEdges = 1, s.path = kNoHandle;
+    s.flags = kOutlineTracedFromPicture;
+    DisposeHandleAndClear(&box->clippingPath);
+    SetClippingSettings(box, s);
+    box->clipOptions = kOutlineTracedFromPicture;
+    RebuildPicturePaths(box);
+    EXPECT_EQ(box->clippingType, kOutlineNonWhiteAreas);
+    ASSERT_NE(box->clippingPath, kNoHandle);
+    EXPECT_EQ(PathData(box->clippingPath)->subPathCount, 1);
+    const FixedRect r = Bounds(box->clippingPath);
+    EXPECT_NEAR(Points(r.left), 20, 1.5);
+    EXPECT_NEAR(Points(r.right), 80, 1.5);
+    CurrentDocument->settings.documentVersion = version;
+}
+
+}  // namespace
