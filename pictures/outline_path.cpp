@@ -452,13 +452,17 @@ Handle ContentMaskPath(const OutlineSettings& s, bool clipping, std::uint16_t op
     }
     // The preview shows the mask while its outline is traced.
     SetScanMask(clipping, gWork.mask, MaskPlaceOnPage(box));
-    // Noise and smoothness are points: in the mask's pixels they grow with
-    // its resolution.
-    const Fixed pixelsPerPoint =
-        rows.width && gWork.frameWidthPoints ? FixedDivide(IntToFixed(rows.width), gWork.frameWidthPoints) : kFixedOne;
+    // Noise and smoothness are points: where the picture's own rows are
+    // traced, a raster of more than 72 pixels an inch has them grow to its
+    // pixels; a scanned mask takes them as they are.
+    Fixed pixelsPerPoint = kFixedOne;
+    if (fullResolution) {
+        const Fixed xResolution = GetRasterReadSummary().xResolution;
+        if (xResolution > IntToFixed(72)) pixelsPerPoint = FixedDivide(xResolution, IntToFixed(72));
+    }
     TraceSettings t;
-    t.smoothness = FixedMultiply(s.smoothness, std::max(pixelsPerPoint, kFixedOne));
-    t.noise = FixedMultiply(s.noise, std::max(pixelsPerPoint, kFixedOne));
+    t.smoothness = FixedMultiply(s.smoothness, pixelsPerPoint);
+    t.noise = FixedMultiply(s.noise, pixelsPerPoint);
     t.options = std::uint16_t((s.innerEdges == 0 ? kTraceOutsideEdgesOnly : 0) | (s.outset == 0 ? kTraceFinishPath : 0) |
                               (s.smoothness != 0 && (clipping || autoImage) ? kTraceSmoothCorners : 0));
     Handle path = TraceContentPath(rows, &t, traceError);

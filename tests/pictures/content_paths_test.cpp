@@ -965,3 +965,31 @@ TEST_F(ContentPathsTest, AnOlderDocumentsRingIsTracedByItsOuterEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+// The noise is given in points: where the trace reads the picture's rows
+// at full resolution it grows to the rows' pixels (300 / 72 a point), so a
+// speck of 10 pixels (2.4 points) goes under a noise of 4; the quick trace
+// of the same channel from its scanned mask keeps the noise in the mask's
+// pixels and the speck with it.
+TEST_F(ContentPathsTest, TheNoiseGrowsWithTheResolutionOfRowsReadFromThePicture) {
+    ASSERT_TRUE(referee::Run("convert -size 2000x2000 xc:none -fill black -draw 'rectangle 500,500 1499,1499' "
+                             "-draw 'rectangle 1800,1800 1809,1809' -density 300 -units PixelsPerInch "
+                             "-define tiff:alpha=unassociated -compress None speck.tif"));
+    ASSERT_EQ(Place("speck.tif"), 0);
+    for (const auto& [flags, loops] : {std::pair<std::uint16_t, std::int16_t>{0, 1}, {kTraceQuick, 2}}) {
+        SCOPED_TRACE(flags);
+        OutlineSettings clip = GetClippingSettings(box);
+        clip.type = kOutlineAlphaChannel, clip.sourceIndex = 0, clip.threshold = kFixedOne / 2, clip.innerEdges = 1;
+        clip.noise = IntToFixed(4), clip.smoothness = 0, clip.path = kNoHandle;
+        SetClippingSettings(box, clip);
+        ReleaseContentPathSources(false);
+        Handle path = ComputeOutlinePath(box, std::uint16_t(kTraceClipping | flags));
+        ASSERT_NE(path, kNoHandle);
+        EXPECT_EQ(PathData(path)->subPathCount, loops);
+        FreeHandle(path);
+    }
+}
+
+}  // namespace
