@@ -730,6 +730,8 @@ Handle RebuildRunaroundFromPicture(PictureBoxRecord* box) {
         return kNoHandle;
     }
     s.path = kNoHandle;
+    // Whether the index is the file's named clipping path is told anew.
+    s.flags &= std::uint16_t(~kOutlineFileClipPath);
     ComputeOutlinePath(box, kTraceScanSources | kTraceNoPath);
     FallBackToPictureSources(&s, false);
     Handle path = kNoHandle;
@@ -843,6 +845,7 @@ Handle RebuildClippingFromPicture(PictureBoxRecord* box) {
     if (!box || box->kind != kItemPictureBox) return kNoHandle;
     if (OlderClippingToTrace(box)) {
         OutlineSettings s = GetClippingSettings(box);
+        s.flags &= std::uint16_t(~kOutlineFileClipPath);
         FreePictureRenderCache(box);
         Handle path = TraceOlderClipping(box, s);
         s.type = path ? kOutlineNonWhiteAreas : kOutlineItem;
@@ -860,6 +863,7 @@ Handle RebuildClippingFromPicture(PictureBoxRecord* box) {
     DisposeHandleAndClear(&box->clippingPath);
     FreeItemDiskCopy(box, kItemClippingPath);
     s.path = kNoHandle;
+    s.flags &= std::uint16_t(~kOutlineFileClipPath);
     ComputeOutlinePath(box, kTraceClipping | kTraceScanSources | kTraceNoPath);
     Handle path = kNoHandle;
     if (!(gWork.flags & kContentReadable) || hadPath) {

@@ -993,3 +993,39 @@ TEST_F(ContentPathsTest, TheNoiseGrowsWithTheResolutionOfRowsReadFromThePicture)
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the index came from the file's named clipping path is told
+// anew by each rebuild: an index the new picture has clears the mark, one
+// it lacks takes the named path and sets it.
+TEST_F(ContentPathsTest, ARebuildTellsAnewWhetherTheNamedPathWasTaken) {
+    referee::WriteBytes("paths.tif", GreyTiffWithResources(TwoPathsNamingTheMiddle()));
+    ASSERT_EQ(Place("paths.tif"), 0);
+    struct Case {
+        bool clipping;
+        std::uint8_t index, expectedIndex;
+        bool named;
+    };
+    for (const Case c : {Case{false, 0, 0, false}, Case{false, 7, 1, true}, Case{true, 0, 0, false}, Case{true, 7, 1, true}}) {
+        SCOPED_TRACE(testing::Message() << (c.clipping ? "clipping" : "runaround") << " index " << int(c.index));
+        OutlineSettings s = c.clipping ? GetClippingSettings(box) : GetRunaroundSettings(box);
+        s.type = kOutlineEmbeddedPath, s.sourceIndex = c.index, s.flags = kOutlineFileClipPath, s.path = kNoHandle;
+        s.innerEdges = 1, s.invert = 0, s.noise = 0, s.smoothness = 0, s.outset = 0;
+        if (c.clipping) {
+            DisposeHandleAndClear(&box->clippingPath);
+            SetClippingSettings(box, s);
+            ASSERT_NE(RebuildClippingFromPicture(box), kNoHandle);
+        } else {
+            DisposeHandleAndClear(&box->runaroundPath);
+            SetRunaroundSettings(box, s);
+            ASSERT_NE(RebuildRunaroundFromPicture(box), kNoHandle);
+        }
+        const OutlineSettings after = c.clipping ? GetClippingSettings(box) : GetRunaroundSettings(box);
+        EXPECT_EQ(after.type, kOutlineEmbeddedPath);
+        EXPECT_EQ(after.sourceIndex, c.expectedIndex);
+        EXPECT_EQ((after.flags & kOutlineFileClipPath) != 0, c.named);
+    }
+}
+
+}  // namespace
