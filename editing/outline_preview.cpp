@@ -794,6 +794,7 @@ bool PreviewShown() {
 std::uint32_t BindOutlinePreview(bool clipping) {
     // The tracer shows its scan mask in the preview of the pane it serves.
     SetScanShownProc([] { RefreshOutlinePreview(1); });
+    SetPanePreviewShownProc(PreviewShown);
     const ControlHandlerProc procedure = clipping ? ClippingPreviewProc : RunaroundPreviewProc;
     if (!IsControlClassRegistered(procedure))
         if (std::uint32_t e = RegisterControlClass(procedure, kPreviewClassGroups)) return e;

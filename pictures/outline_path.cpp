@@ -15,6 +15,7 @@
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/item_outline.h"
+#include "model/item_rewrap.h"
 #include "model/item_services.h"
 #include "model/item_shapes.h"
 #include "model/memory_purge.h"
@@ -365,8 +366,10 @@ std::int16_t ScanAtFullResolution(PictureBoxRecord* box, const OutlineSettings& 
 }  // namespace
 
 std::int16_t BuildScanMask(PictureBoxRecord* box, const OutlineSettings& s, bool clipping, std::int16_t channel,
-                           Handle* mask) {
+                           bool preview, Handle* mask) {
     *mask = kNoHandle;
+    // A mask for the dialog's preview is made only while the pane shows it.
+    if (preview && !IsPanePreviewShown()) return GetPendingErrorCode();
     const RasterReadSummary r = GetRasterReadSummary();
     // A small picture is scanned at full resolution.
     const bool small = r.xResolution < IntToFixed(73) && r.yResolution < IntToFixed(73) && r.width < 500 && r.height < 500;
@@ -424,7 +427,7 @@ Handle ContentMaskPath(const OutlineSettings& s, bool clipping, std::uint16_t op
         if (fullResolution) {
             e = ScanAtFullResolution(box, s, clipping, channel, &gWork.mask);
         } else if (fromFile) {
-            e = BuildScanMask(box, s, clipping, channel, &gWork.mask);
+            e = BuildScanMask(box, s, clipping, channel, (options & kTraceQuick) != 0, &gWork.mask);
         } else {
             e = RenderPreviewMask(box, s.threshold, clipping, &gWork.mask);
         }
@@ -449,13 +452,17 @@ Handle ContentMaskPath(const OutlineSettings& s, bool clipping, std::uint16_t op
     }
     // The preview shows the mask while its outline is traced.
     SetScanMask(clipping, gWork.mask, MaskPlaceOnPage(box));
-    // Noise and smoothness are points: in the mask's pixels they grow with
-    // its resolution.
-    const Fixed pixelsPerPoint =
-        rows.width && gWork.frameWidthPoints ? FixedDivide(IntToFixed(rows.width), gWork.frameWidthPoints) : kFixedOne;
+    // Noise and smoothness are points: where the picture's own rows are
+    // traced, a raster of more than 72 pixels an inch has them grow to its
+    // pixels; a scanned mask takes them as they are.
+    Fixed pixelsPerPoint = kFixedOne;
+    if (fullResolution) {
+        const Fixed xResolution = GetRasterReadSummary().xResolution;
+        if (xResolution > IntToFixed(72)) pixelsPerPoint = FixedDivide(xResolution, IntToFixed(72));
+    }
     TraceSettings t;
-    t.smoothness = FixedMultiply(s.smoothness, std::max(pixelsPerPoint, kFixedOne));
-    t.noise = FixedMultiply(s.noise, std::max(pixelsPerPoint, kFixedOne));
+    t.smoothness = FixedMultiply(s.smoothness, pixelsPerPoint);
+    t.noise = FixedMultiply(s.noise, pixelsPerPoint);
     t.options = std::uint16_t((s.innerEdges == 0 ? kTraceOutsideEdgesOnly : 0) | (s.outset == 0 ? kTraceFinishPath : 0) |
                               (s.smoothness != 0 && (clipping || autoImage) ? kTraceSmoothCorners : 0));
     Handle path = TraceContentPath(rows, &t, traceError);
@@ -697,6 +704,14 @@ void RedrawWhenPathsShown(PictureBoxRecord* box, std::uint16_t editingBit) {
 }
 bool HasClippingPath(const PictureBoxRecord* box) { return box->clippingPath != kNoHandle || box->clippingReference != 0; }
 
+// The box and the text of the boxes behind it that wrap around it are
+// redrawn: the text is rewrapped round the box's new runaround.
+void RedrawWrappedText(PictureBoxRecord* box) {
+    if (!HasTextBoxBehind(box)) return;
+    InvalidateItem(box, 0, false);
+    InvalidateItemAndWrap(box, nullptr, false);
+}
+
 }  // namespace
 
 Handle RebuildRunaroundFromPicture(PictureBoxRecord* box) {
@@ -710,12 +725,17 @@ Handle RebuildRunaroundFromPicture(PictureBoxRecord* box) {
     if (s.type <= kOutlineItem) return kNoHandle;
     DisposeHandleAndClear(&box->runaroundPath);
     FreeItemDiskCopy(box, kItemRunaroundPath);
-    if (s.type == kOutlineSameAsClipping) return kNoHandle;
+    if (s.type == kOutlineSameAsClipping) {
+        RedrawWrappedText(box);
+        return kNoHandle;
+    }
     s.path = kNoHandle;
+    // Whether the index is the file's named clipping path is told anew.
+    s.flags &= std::uint16_t(~kOutlineFileClipPath);
     ComputeOutlinePath(box, kTraceScanSources | kTraceNoPath);
     FallBackToPictureSources(&s, false);
     Handle path = kNoHandle;
-    if ((gWork.flags & kContentPrepared) && s.type > kOutlineItem && s.type != kOutlineManual) {
+    if ((gWork.flags & kContentPrepared) && s.type > kOutlineItem) {
         std::int16_t error = 0;
         path = BuildContentPath(box, s, 0, &error);
         if (!path) {
@@ -751,6 +771,7 @@ Handle RebuildRunaroundFromPicture(PictureBoxRecord* box) {
     SetRunaroundSettings(box, s);
     ReleaseContentPathSources(true);
     InvalidatePictureRunarounds(box);
+    RedrawWrappedText(box);
     MarkDocumentChangedNoPrompt();
     if (HasRunaroundPath(box)) RedrawWhenPathsShown(box, kEditingRunaroundPaths);
     return path;
@@ -803,7 +824,8 @@ Handle TraceOlderClipping(PictureBoxRecord* box, const OutlineSettings& s) {
                 NormalizePath(&path, kNormalizeEvenOdd, false, true);
                 ClassifyPath(path);
                 UpdatePathBounds(path);
-                PruneSubPaths(&path, s.noise, false);
+                // Only the outer edges stay (the trace dropped the noise).
+                PruneSubPaths(&path, s.noise, true);
                 if (path && PathData(path)->subPathCount == 0) DisposeHandleAndClear(&path);
             }
         }
@@ -823,6 +845,7 @@ Handle RebuildClippingFromPicture(PictureBoxRecord* box) {
     if (!box || box->kind != kItemPictureBox) return kNoHandle;
     if (OlderClippingToTrace(box)) {
         OutlineSettings s = GetClippingSettings(box);
+        s.flags &= std::uint16_t(~kOutlineFileClipPath);
         FreePictureRenderCache(box);
         Handle path = TraceOlderClipping(box, s);
         s.type = path ? kOutlineNonWhiteAreas : kOutlineItem;
@@ -840,6 +863,7 @@ Handle RebuildClippingFromPicture(PictureBoxRecord* box) {
     DisposeHandleAndClear(&box->clippingPath);
     FreeItemDiskCopy(box, kItemClippingPath);
     s.path = kNoHandle;
+    s.flags &= std::uint16_t(~kOutlineFileClipPath);
     ComputeOutlinePath(box, kTraceClipping | kTraceScanSources | kTraceNoPath);
     Handle path = kNoHandle;
     if (!(gWork.flags & kContentReadable) || hadPath) {

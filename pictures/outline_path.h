@@ -44,10 +44,12 @@ void ReleaseContentPathSources(bool all);
 // BuildScanMask: channel 0 (the picture's own pixels) or an alpha channel
 // read from the open raster, at full resolution for a small picture, from
 // the preview for a larger one's own pixels, reduced to a pixel a point for
-// a larger one's alpha runaround (other than Auto Image). 0 or the error.
+// a larger one's alpha runaround (other than Auto Image); with preview (a
+// build for the Modify dialog's live preview) only while the current pane
+// shows its preview, else no mask and the pending error. 0 or the error.
 std::int16_t RenderPreviewMask(PictureBoxRecord* box, Fixed threshold, bool clipping, Handle* mask);
 std::int16_t BuildScanMask(PictureBoxRecord* box, const OutlineSettings& s, bool clipping, std::int16_t channel,
-                           Handle* mask);
+                           bool preview, Handle* mask);
 // The box's picture rendered through its picture transform at 72 dots per
 // inch as a one-bit mask of its non-white pixels (the mask's pixels from
 // {0, 0}). 0 or the error.

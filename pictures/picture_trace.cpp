@@ -22,6 +22,7 @@ namespace {
 
 PictureMaskRenderer g_renderer = nullptr;
 ScanShownProc g_scanShown = nullptr;
+PanePreviewShownProc g_panePreviewShown = nullptr;
 // The masks being scanned: [0] the clipping scan's, [1] the runaround's.
 Handle g_scanMasks[2] = {kNoHandle, kNoHandle};
 // Where a content trace placed its mask (none: the mask's own bounds).
@@ -300,6 +301,8 @@ ShapeRegion TraceClipShape(ItemRecord* box, uint16_t flags, bool showScan) {
 
 Handle GetScanMask(bool clipping) { return g_scanMasks[clipping ? 0 : 1]; }
 void SetScanShownProc(ScanShownProc procedure) { g_scanShown = procedure; }
+void SetPanePreviewShownProc(PanePreviewShownProc procedure) { g_panePreviewShown = procedure; }
+bool IsPanePreviewShown() { return g_panePreviewShown && g_panePreviewShown(); }
 
 void SetScanMask(bool clipping, Handle mask, const ShortRect& where) {
   const int slot = clipping ? 0 : 1;

@@ -73,6 +73,12 @@ ShortRect GetScanMaskPlace(bool clipping);
 // pane's preview can show it (the panes install it; none: nothing).
 using ScanShownProc = void (*)();
 void SetScanShownProc(ScanShownProc procedure);
+// Whether the Modify dialog's current Runaround or Clipping pane shows its
+// preview (the panes install it; none: no preview is shown). A mask scanned
+// for the preview is made only while it is.
+using PanePreviewShownProc = bool (*)();
+void SetPanePreviewShownProc(PanePreviewShownProc procedure);
+bool IsPanePreviewShown();
 
 // Removes noise (contours narrower or lower than minimumSize) and, with
 // outsideOnly, holes and inner contours while more than one is left. A path

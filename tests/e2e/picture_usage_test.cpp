@@ -609,6 +609,23 @@ TEST_F(PictureUsageProgram, AModulesButtonStandsOnThePageForIndexedRasterPicture
     RunScript(std::move(steps));
 }
 
+// A picture of no server as the image a document stores: a compound file
+// naming the static picture class.
+Handle StaticObjectImage() {
+    sys::LockBytes* bytes = nullptr;
+    sys::CreateLockBytesOnGlobal(nullptr, false, &bytes);
+    sys::Storage* storage = nullptr;
+    sys::StgCreateDocfileOnLockBytes(bytes, 0x1012, &storage);
+    sys::WriteClassStg(storage, sys::kClsidStaticPicture);
+    storage->Release();
+    sys::GlobalHandle global = nullptr;
+    sys::GetGlobalFromLockBytes(bytes, &global);
+    Handle h = GlobalToHandle(global);
+    bytes->Release();
+    sys::GlobalFree(global);
+    return h;
+}
+
 // Pictures with no file record are named by their object: the object's
 // type for an embedded one, "Static object" for a pasted picture.
 TEST_F(PictureUsageProgram, PicturesWithoutAFileAreNamedByTheirObject) {
@@ -632,20 +649,32 @@ TEST_F(PictureUsageProgram, PicturesWithoutAFileAreNamedByTheirObject) {
         InsertObjectRequest linkRequest = request;
         linkRequest.flags = kInsertCreateFromFile | kInsertCheckLink;
         ASSERT_TRUE(InsertOleObject(linked, linkRequest));
+        // A pasted picture that holds an object of no server (as a
+        // document stores it): a static object.
+        PictureBoxRecord* still = AddPicture(460, nullptr);
+        ASSERT_TRUE(PasteClipboardPicture(still, kPastedBitmapFormat, file.data() + 14, file.size() - 14, false));
+        Handle image = StaticObjectImage();
+        ASSERT_TRUE(LoadStoredItemObject(still, image));
+        DisposeHandleAndClear(&image);
+        ASSERT_TRUE(IsStaticOleObject(still));
         ASSERT_TRUE(OpenUsageDialog({kPicturesTab, kUsageMenuFlags}));
         std::vector<std::string> names;
         for (const Row& row : Rows()) names.push_back(row.name);
         std::sort(names.begin(), names.end());
-        ASSERT_EQ(names.size(), 3u);
+        ASSERT_EQ(names.size(), 4u);
         const std::string linkedName = OleObjectKindText(linked);
         ASSERT_FALSE(linkedName.empty());
+        const std::string stillName = OleObjectKindText(still);
+        ASSERT_FALSE(stillName.empty());
         // More Information tells what each is.
         SetMoreInformation(true);
         const std::map<std::string, std::string> notes = {
             {"Static object", "This is a clipboard object, no disk file exists."},
             {"Package", "This is an embedded object; its data is stored in the document."},
-            {linkedName, "This is a linked object; its data is kept in the file it was linked from."}};
-        for (std::int32_t i = 0; i < 3; ++i) {
+            {linkedName, "This is a linked object; its data is kept in the file it was linked from."},
+            {stillName, "This is a static object; it can no longer be edited in the application that made it."}};
+        ASSERT_EQ(notes.size(), 4u) << "each row named apart";
+        for (std::int32_t i = 0; i < 4; ++i) {
             const std::string name = Rows()[static_cast<std::size_t>(i)].name;
             SCOPED_TRACE(name);
             SelectRows({i});

@@ -1953,7 +1953,9 @@ TEST_F(OutlinePagesTest, APictureWithAChannelAndAPathOffersBoth) {
     EXPECT_EQ(state, kControlDisabled);
     box->runaroundType = kOutlineItem;
 
-    // The builds the panes call on the scratch copy.
+    // The builds the panes call on the scratch copy, for a pane that shows
+    // its preview.
+    SetPanePreviewShownProc([] { return true; });
     OutlineSettings s = GetRunaroundSettings(box);
     s.type = kOutlineAlphaChannel, s.sourceIndex = 0, s.threshold = kFixedOne / 2, s.innerEdges = 1;
     SetRunaroundSettings(box, s);
@@ -1972,6 +1974,7 @@ TEST_F(OutlinePagesTest, APictureWithAChannelAndAPathOffersBoth) {
         EXPECT_NEAR(r.right, type == kOutlineAlphaChannel ? frame.right : frame.right / 2, 2) << int(type);
         FreeHandle(outline);
     }
+    SetPanePreviewShownProc(nullptr);
     ReleaseOutlineScan(true);
     std::remove(path.c_str());
 }

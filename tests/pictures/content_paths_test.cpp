@@ -22,8 +22,11 @@
 #include "model/picture_fields.h"
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
+#include "model/item_operations.h"
+#include "model/item_rewrap.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_trace.h"
 #include "pictures/picture_trace_mask.h"
 #include "pictures/trace_panes.h"
 #include "referee.h"
@@ -130,11 +133,14 @@ protected:
         if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick missing";
         ASSERT_GE(NewDocument(false), 0);
         InstallPictureTraceRenderer();
+        // Builds for the dialog's preview trace as while its pane shows it.
+        SetPanePreviewShownProc([] { return true; });
         box = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(50), Pt(50), Pt(600), Pt(600)}));
         SetCurrentItem(box);
     }
     void TearDown() override {
         ReleaseContentPathSources(true);
+        SetPanePreviewShownProc(nullptr);
         SetCurrentItem(nullptr);
         ModelTest::TearDown();
     }
@@ -803,3 +809,223 @@ TEST_F(ContentPathsTest, ALongEmbeddedClippingIsFlattenedWithItsKnots) {
 
 }  // namespace
 
+
+namespace {
+
+std::vector<ItemRecord*> gRewrapped;
+
+// A runaround made again, or discarded for Same As Clipping, rewraps the
+// text of a box behind the picture box and redraws the box; without such a
+// text box nothing is rewrapped.
+TEST_F(ContentPathsTest, ARebuiltRunaroundRewrapsTheTextBehind) {
+    referee::WriteBytes("paths.tif", GreyTiffWithResources(TwoPathsNamingTheMiddle()));
+    ASSERT_EQ(Place("paths.tif"), 0);
+    const ItemRewrapHooks kept = GetItemRewrapHooks();
+    SetItemRewrapHooks({[](ItemRecord* item, const ShapeRegion*, bool) { gRewrapped.push_back(item); }});
+    struct Case {
+        const char* name;
+        std::uint8_t type;
+        bool textBehind;
+    };
+    const Case cases[] = {
+        {"same as clipping, text behind", kOutlineSameAsClipping, true},
+        {"embedded path, text behind", kOutlineEmbeddedPath, true},
+        {"same as clipping, no text", kOutlineSameAsClipping, false},
+        {"embedded path, no text", kOutlineEmbeddedPath, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextBoxRecord* text = c.textBehind ? AddStoryBox(GetSpreadByIndex(1), {Pt(0), Pt(0), Pt(700), Pt(700)}, box)
+                                           : nullptr;
+        SetRunaround(c.type);
+        DisposeHandleAndClear(&box->runaroundPath);
+        gRewrapped.clear();
+        RebuildRunaroundFromPicture(box);
+        EXPECT_EQ(gRewrapped, c.textBehind ? std::vector<ItemRecord*>{box} : std::vector<ItemRecord*>{});
+        if (text) DisposeItem(text, false);
+    }
+    SetItemRewrapHooks(kept);
+}
+
+}  // namespace
+
+namespace {
+
+bool gPreviewShown = false;
+
+// A build for the dialog's preview scans a mask only while the pane shows
+// its preview: else it makes no mask and no path. A build that is not for
+// the preview (the confirmation's, a rebuild's) scans whatever is shown.
+TEST_F(ContentPathsTest, APreviewBuildScansOnlyWhileThePreviewIsShown) {
+    ASSERT_TRUE(referee::Run("convert -size 200x200 xc:none -fill black -draw 'rectangle 50,50 149,149' "
+                             "-density 72 -units PixelsPerInch -define tiff:alpha=unassociated -compress None square.tif"));
+    ASSERT_EQ(Place("square.tif"), 0);
+    SetPanePreviewShownProc([] { return gPreviewShown; });
+    struct Case {
+        bool clipping;
+        std::uint16_t flags;
+        bool shown, traced;
+    };
+    const Case cases[] = {
+        {true, kTraceQuick, true, true},   {true, kTraceQuick, false, false}, {false, kTraceQuick, true, true},
+        {false, kTraceQuick, false, false}, {true, 0, false, true},           {false, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.clipping ? "clipping" : "runaround") << " flags " << c.flags << " shown "
+                                        << c.shown);
+        OutlineSettings s = c.clipping ? GetClippingSettings(box) : GetRunaroundSettings(box);
+        s.type = kOutlineAlphaChannel, s.sourceIndex = 0, s.threshold = kFixedOne / 2, s.innerEdges = 1;
+        s.noise = 0, s.smoothness = 0, s.path = kNoHandle;
+        if (c.clipping) SetClippingSettings(box, s);
+        else SetRunaroundSettings(box, s);
+        gPreviewShown = c.shown;
+        ReleaseContentPathSources(false);
+        Handle path = ComputeOutlinePath(box, static_cast<std::uint16_t>((c.clipping ? kTraceClipping : 0) | c.flags));
+        EXPECT_EQ(path != kNoHandle, c.traced);
+        if (path) FreeHandle(path);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A ring rebuilt as a Non-White Areas or Alpha Channel runaround keeps its
+// hole while Outside Edges Only is off and loses it while it is on.
+TEST_F(ContentPathsTest, ARebuiltRingKeepsItsHoleUnlessOutsideEdgesOnly) {
+    // Black on white, opaque only where black.
+    ASSERT_TRUE(referee::Run("convert -size 200x200 xc:white -fill black -draw 'rectangle 40,40 159,159' "
+                             "-fill white -draw 'rectangle 80,80 119,119' \\( +clone -negate \\) -alpha off "
+                             "-compose CopyOpacity -composite -density 72 -units PixelsPerInch "
+                             "-define tiff:alpha=unassociated -compress None ring.tif"));
+    ASSERT_EQ(Place("ring.tif"), 0);
+    struct Case {
+        std::uint8_t type, innerEdges;
+        std::int16_t loops;
+    };
+    for (const Case c : {Case{kOutlineNonWhiteAreas, 1, 2}, Case{kOutlineNonWhiteAreas, 0, 1},
+                         Case{kOutlineAlphaChannel, 1, 2}, Case{kOutlineAlphaChannel, 0, 1}}) {
+        SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " inner edges " << int(c.innerEdges));
+        OutlineSettings s = GetRunaroundSettings(box);
+        s.type = c.type, s.sourceIndex = 0, s.innerEdges = c.innerEdges, s.invert = 0, s.threshold = kFixedOne / 2;
+        s.noise = 0, s.smoothness = 0, s.outset = 0, s.flags = 0, s.path = kNoHandle;
+        DisposeHandleAndClear(&box->runaroundPath);
+        SetRunaroundSettings(box, s);
+        const Handle path = RebuildRunaroundFromPicture(box);
+        ASSERT_NE(path, kNoHandle);
+        EXPECT_EQ(GetRunaroundSettings(box).type, c.type);
+        EXPECT_EQ(PathData(path)->subPathCount, c.loops);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A Manual runaround whose path went with the old picture has nothing to
+// be made from the new one: it becomes Item, without a path.
+TEST_F(ContentPathsTest, AManualRunaroundWithoutItsPathBecomesItem) {
+    referee::WriteBytes("paths.tif", GreyTiffWithResources(TwoPathsNamingTheMiddle()));
+    ASSERT_EQ(Place("paths.tif"), 0);
+    SetRunaround(kOutlineManual);
+    DisposeHandleAndClear(&box->runaroundPath);
+    EXPECT_EQ(RebuildRunaroundFromPicture(box), kNoHandle);
+    EXPECT_EQ(box->runaroundType, kOutlineItem);
+    EXPECT_EQ(box->runaroundPath, kNoHandle);
+}
+
+}  // namespace
+
+namespace {
+
+// An older document's clipping traced again keeps only its outer edges:
+// a ring's hole goes, its small speck goes by the noise.
+TEST_F(ContentPathsTest, AnOlderDocumentsRingIsTracedByItsOuterEdge) {
+    ASSERT_TRUE(referee::Run("convert -size 120x100 xc:white -fill black -draw 'rectangle 20,10 79,69' "
+                             "-fill white -draw 'rectangle 40,30 59,49' -fill black -draw 'rectangle 100,80 101,81' "
+                             "-density 72 -units PixelsPerInch -type Grayscale -compress None ring.tif"));
+    ASSERT_EQ(Place("ring.tif"), 0);
+    const std::uint16_t version = CurrentDocument->settings.documentVersion;
+    CurrentDocument->settings.documentVersion = 9;
+    box->flags |= kItemNoBackground;
+    OutlineSettings s = GetClippingSettings(box);
+    s.type = kOutlineNonWhiteAreas, s.noise = IntToFixed(4), s.smoothness = 0, s.innerEdges = 1, s.path = kNoHandle;
+    s.flags = kOutlineTracedFromPicture;
+    DisposeHandleAndClear(&box->clippingPath);
+    SetClippingSettings(box, s);
+    box->clipOptions = kOutlineTracedFromPicture;
+    RebuildPicturePaths(box);
+    EXPECT_EQ(box->clippingType, kOutlineNonWhiteAreas);
+    ASSERT_NE(box->clippingPath, kNoHandle);
+    EXPECT_EQ(PathData(box->clippingPath)->subPathCount, 1);
+    const FixedRect r = Bounds(box->clippingPath);
+    EXPECT_NEAR(Points(r.left), 20, 1.5);
+    EXPECT_NEAR(Points(r.right), 80, 1.5);
+    CurrentDocument->settings.documentVersion = version;
+}
+
+}  // namespace
+
+namespace {
+
+// The noise is given in points: where the trace reads the picture's rows
+// at full resolution it grows to the rows' pixels (300 / 72 a point), so a
+// speck of 10 pixels (2.4 points) goes under a noise of 4; the quick trace
+// of the same channel from its scanned mask keeps the noise in the mask's
+// pixels and the speck with it.
+TEST_F(ContentPathsTest, TheNoiseGrowsWithTheResolutionOfRowsReadFromThePicture) {
+    ASSERT_TRUE(referee::Run("convert -size 2000x2000 xc:none -fill black -draw 'rectangle 500,500 1499,1499' "
+                             "-draw 'rectangle 1800,1800 1809,1809' -density 300 -units PixelsPerInch "
+                             "-define tiff:alpha=unassociated -compress None speck.tif"));
+    ASSERT_EQ(Place("speck.tif"), 0);
+    for (const auto& [flags, loops] : {std::pair<std::uint16_t, std::int16_t>{0, 1}, {kTraceQuick, 2}}) {
+        SCOPED_TRACE(flags);
+        OutlineSettings clip = GetClippingSettings(box);
+        clip.type = kOutlineAlphaChannel, clip.sourceIndex = 0, clip.threshold = kFixedOne / 2, clip.innerEdges = 1;
+        clip.noise = IntToFixed(4), clip.smoothness = 0, clip.path = kNoHandle;
+        SetClippingSettings(box, clip);
+        ReleaseContentPathSources(false);
+        Handle path = ComputeOutlinePath(box, std::uint16_t(kTraceClipping | flags));
+        ASSERT_NE(path, kNoHandle);
+        EXPECT_EQ(PathData(path)->subPathCount, loops);
+        FreeHandle(path);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the index came from the file's named clipping path is told
+// anew by each rebuild: an index the new picture has clears the mark, one
+// it lacks takes the named path and sets it.
+TEST_F(ContentPathsTest, ARebuildTellsAnewWhetherTheNamedPathWasTaken) {
+    referee::WriteBytes("paths.tif", GreyTiffWithResources(TwoPathsNamingTheMiddle()));
+    ASSERT_EQ(Place("paths.tif"), 0);
+    struct Case {
+        bool clipping;
+        std::uint8_t index, expectedIndex;
+        bool named;
+    };
+    for (const Case c : {Case{false, 0, 0, false}, Case{false, 7, 1, true}, Case{true, 0, 0, false}, Case{true, 7, 1, true}}) {
+        SCOPED_TRACE(testing::Message() << (c.clipping ? "clipping" : "runaround") << " index " << int(c.index));
+        OutlineSettings s = c.clipping ? GetClippingSettings(box) : GetRunaroundSettings(box);
+        s.type = kOutlineEmbeddedPath, s.sourceIndex = c.index, s.flags = kOutlineFileClipPath, s.path = kNoHandle;
+        s.innerEdges = 1, s.invert = 0, s.noise = 0, s.smoothness = 0, s.outset = 0;
+        if (c.clipping) {
+            DisposeHandleAndClear(&box->clippingPath);
+            SetClippingSettings(box, s);
+            ASSERT_NE(RebuildClippingFromPicture(box), kNoHandle);
+        } else {
+            DisposeHandleAndClear(&box->runaroundPath);
+            SetRunaroundSettings(box, s);
+            ASSERT_NE(RebuildRunaroundFromPicture(box), kNoHandle);
+        }
+        const OutlineSettings after = c.clipping ? GetClippingSettings(box) : GetRunaroundSettings(box);
+        EXPECT_EQ(after.type, kOutlineEmbeddedPath);
+        EXPECT_EQ(after.sourceIndex, c.expectedIndex);
+        EXPECT_EQ((after.flags & kOutlineFileClipPath) != 0, c.named);
+    }
+}
+
+}  // namespace
