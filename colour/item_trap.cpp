@@ -907,6 +907,7 @@ struct RememberedTextKeys {
     std::vector<TextKey> keys;
 };
 std::unordered_map<const ItemRecord*, RememberedTextKeys> gTextKeys;
+void ForgetBehindWalk();
 
 // The distinct (line, colour, shade) of the characters a text box shows;
 // while a job remembers, made again only when the box's lines or runs
@@ -1084,7 +1085,7 @@ void AllocSpreadTrapCache(std::int16_t spreadIndex) {
     if (!spread || HoldsCache(spreadIndex)) return;
     const Handle cache = AllocateHandleClear(kTrapCacheStep);
     if (cache == kNoHandle) return;  // the job prints without a cache
-    if (gCachedSpreads.empty()) gMemo.Reset(true), gTextKeys.clear();
+    if (gCachedSpreads.empty()) gMemo.Reset(true), gTextKeys.clear(), ForgetBehindWalk();
     const CacheHeader header{kTrapCacheHeaderSize, kTrapCacheStep - kTrapCacheHeaderSize};
     std::memcpy(DerefHandleAs<std::uint8_t>(cache), &header, sizeof header);
     SpreadCacheOf(spread) = cache;
@@ -1117,6 +1118,7 @@ void FreeTrapCaches() {
     gCachedSpreads.clear();
     gMemo.Reset(false);
     gTextKeys.clear();
+    ForgetBehindWalk();
 }
 
 bool LookUpTrapCache(ItemRecord* item, std::uint16_t part, TrapState* state) {
@@ -1276,6 +1278,65 @@ Area TextCell(ItemRecord* item, bool overridePresent, TrapValue* a) {
     }
     return area;
 }
+
+// The layers of one item behind that count for a zone.
+enum : std::uint8_t { kLayerFrame = 1, kLayerPicture = 2, kLayerText = 4, kLayerInside = 8 };
+
+// The last walk over the items behind a zone that two parts share: each
+// item that met the zone with its layers that counted, and whether the walk
+// went to its end (then whether anything of the zone was left) or stopped
+// early (then what was left of the zone). Only the geometry decides what
+// counts; the colours are the part's own.
+struct BehindWalk {
+    struct Step {
+        ItemRecord* behind;
+        std::uint8_t found;
+    };
+    const ItemRecord* item = nullptr;
+    std::uint8_t zone = 0;
+    bool areaZone = false;
+    Fixed coveringFrameWidth = 0;
+    bool ignoreTextBehind = false, ignorePicturesBehind = false;
+    std::vector<Step> steps;
+    bool complete = false, areaEmpty = false;
+    Handle left = kNoHandle;
+
+    bool Matches(const ItemRecord* of, std::uint8_t z, bool area, const TrapLimits& limits) const {
+        return item == of && zone == z && areaZone == area && coveringFrameWidth == limits.coveringFrameWidth &&
+               ignoreTextBehind == limits.ignoreTextBehind && ignorePicturesBehind == limits.ignorePicturesBehind &&
+               (complete || left != kNoHandle);
+    }
+    void Start(const ItemRecord* of, std::uint8_t z, bool area, const TrapLimits& limits) {
+        Clear();
+        item = of;
+        zone = z;
+        areaZone = area;
+        coveringFrameWidth = limits.coveringFrameWidth;
+        ignoreTextBehind = limits.ignoreTextBehind;
+        ignorePicturesBehind = limits.ignorePicturesBehind;
+    }
+    // A copy of what is left of the zone; false when none could be had.
+    bool KeepArea(const Area& area) {
+        if (area.Empty()) return false;
+        left = NewEmptyPath();
+        if (left == kNoHandle) return false;
+        PathCopyInto(area.path(), left);
+        return true;
+    }
+    Handle TakeArea() {
+        const Handle taken = left;
+        left = kNoHandle;
+        return taken;
+    }
+    void Clear() {
+        DisposeHandleAndClear(&left);
+        item = nullptr;
+        steps.clear();
+        complete = areaEmpty = false;
+    }
+};
+BehindWalk gBehindWalk;
+void ForgetBehindWalk() { gBehindWalk.Clear(); }
 
 TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool overridePresent) {
     TrapValue a = kTrapNeutral;
@@ -1446,11 +1507,10 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         if (!layer.Meets(area)) return false;
         return !areaZone || core.Empty() || layer.Leaves(core);
     };
-    for (ItemRecord* behind = GetNextItem(item, false); behind && !area.Empty(); behind = GetNextItem(behind, false)) {
-        if (behind->kind == kItemSpread || behind->kind == kItemGroup || (behind->flags & kSuppressPrintout)) continue;
-        FixedRect b{};
-        GetItemBounds(behind, &b, true, 0);
-        if (!IntersectFixedRects(b, area.Bounds(), nullptr)) continue;
+    // Which of an item's layers count (what they cover taken from the zone),
+    // found from the geometry alone.
+    const auto layersCounting = [&](ItemRecord* behind, const FixedRect& b) {
+        std::uint8_t found = 0;
         const bool line = ShapeInMask(behind->shape, kLineShapeMask);
         const bool framedBehind = behind->frameWidth > 0 && (line || HasBoxFrame(behind));
         if (framedBehind) {
@@ -1461,9 +1521,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             if (!frameNone || gapsColoured) {
                 const Area frame = line ? ShapeAt(behind, 0) : Ring(behind, 0, behind->frameWidth);
                 if (counts(frame)) {
-                    if (!frameNone)
-                        a = AddBackgroundColor(a, behind->frameColor, static_cast<Fixed>(behind->frameShade));
-                    if (gapsColoured) a = AddBackgroundColor(a, GetLineGapColor(behind), GetLineGapShade(behind));
+                    found |= kLayerFrame;
                     // A frame or line wide enough and without open gaps
                     // hides what lies under it.
                     const bool solid =
@@ -1474,10 +1532,6 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                 }
             }
         }
-        // A picture behind shows its colour where it is one-colour (a grey
-        // one also the box's colour, or the paper, through its light
-        // parts), else no single colour; it hides what lies under it unless
-        // it is a one-bit picture, whose white parts let it show.
         PictureBoxRecord* pictureBox = AsPictureBox(behind);
         FixedRect pictureRect{};
         if (!limits.ignorePicturesBehind && pictureBox && !area.Empty() &&
@@ -1485,43 +1539,111 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             Area shown = ShapeAt(behind, HasFrame(behind) ? behind->frameWidth : 0);
             shown.Keep(RectArea(pictureRect));
             if (counts(shown)) {
-                const std::uint16_t kind = PictureColorKind(behind);
-                const bool boxless = behind->flags & kTransparentBackground;
-                if (kind == 1 || kind == 2) {
-                    const ColorId colour = GetPictureColor(pictureBox);
-                    if (boxless || colour != behind->backgroundColor)
-                        a = AddBackgroundColor(a, colour, GetPictureField(pictureBox, picture_fields::kShade));
-                    if (kind == 2)
-                        a = boxless ? AddBackgroundColor(a, kColorWhite, 0) : AddItemBackgroundColors(behind, a);
-                } else {
-                    a = AddBackgroundColor(a, kUnknownColor, 0);
-                }
-                if (kind != 1) area.Remove(shown);
+                found |= kLayerPicture;
+                if (PictureColorKind(behind) != 1) area.Remove(shown);
             }
         }
-        // Text behind is of no single colour: where its composed lines (a
-        // text path's bounds, which hold its text) meet the zone.
         const bool textBehind = behind->kind == kItemTextBox && HoldsText(behind);
         if (!limits.ignoreTextBehind && textBehind && part != kTrapPartText && !area.Empty()) {
             const Area text = line ? RectArea(b) : TextLinesArea(behind);
-            if (counts(text)) a = AddBackgroundColor(a, kUnknownColor, 0);
+            if (counts(text)) found |= kLayerText;
         }
         if (!line && !(behind->flags & kTransparentBackground) && !area.Empty()) {
             const Area inside = ShapeAt(behind, HasFrame(behind) ? behind->frameWidth : 0);
             if (counts(inside)) {
-                // Text with nothing of its own under it and no runaround to
-                // keep the text behind away may stand on that text.
-                const bool onText = part == kTrapPartText &&
-                                    ((item->flags & kTransparentBackground) || lineItem) &&
-                                    item->runaroundType == 0 && textBehind;
-                a = onText ? AddBackgroundColor(a, kUnknownColor, 0) : AddItemBackgroundColors(behind, a);
+                found |= kLayerInside;
                 area.Remove(inside);
             }
         }
-        if ((gState.flags & kTrapIndeterminateMet) ||
-            (part == kTrapPartText && IsChoke(a) && !(gState.flags & kTrapChokeAllowed)) ||
-            (overridePresent && (gState.flags & kTrapSeveralBackgrounds)))
+        return found;
+    };
+    // The colours of the layers that count, in the order they lie.
+    const auto addLayers = [&](ItemRecord* behind, std::uint8_t found) {
+        if (found & kLayerFrame) {
+            DashStyleRecord other{};
+            const bool otherStyled = StyleOf(behind, &other);
+            const bool gapsColoured = otherStyled && other.count >= 2 && !(behind->lineFlags & kGapColorNone);
+            if (!(behind->lineFlags & kLineColorNone))
+                a = AddBackgroundColor(a, behind->frameColor, static_cast<Fixed>(behind->frameShade));
+            if (gapsColoured) a = AddBackgroundColor(a, GetLineGapColor(behind), GetLineGapShade(behind));
+        }
+        // A picture behind shows its colour where it is one-colour (a grey
+        // one also the box's colour, or the paper, through its light
+        // parts), else no single colour; it hides what lies under it unless
+        // it is a one-bit picture, whose white parts let it show.
+        if (found & kLayerPicture) {
+            PictureBoxRecord* pictureBox = AsPictureBox(behind);
+            const std::uint16_t kind = PictureColorKind(behind);
+            const bool boxless = behind->flags & kTransparentBackground;
+            if (kind == 1 || kind == 2) {
+                const ColorId colour = GetPictureColor(pictureBox);
+                if (boxless || colour != behind->backgroundColor)
+                    a = AddBackgroundColor(a, colour, GetPictureField(pictureBox, picture_fields::kShade));
+                if (kind == 2) a = boxless ? AddBackgroundColor(a, kColorWhite, 0) : AddItemBackgroundColors(behind, a);
+            } else {
+                a = AddBackgroundColor(a, kUnknownColor, 0);
+            }
+        }
+        // Text behind is of no single colour: where its composed lines (a
+        // text path's bounds, which hold its text) meet the zone.
+        if (found & kLayerText) a = AddBackgroundColor(a, kUnknownColor, 0);
+        if (found & kLayerInside) {
+            // Text with nothing of its own under it and no runaround to
+            // keep the text behind away may stand on that text.
+            const bool textBehind = behind->kind == kItemTextBox && HoldsText(behind);
+            const bool onText = part == kTrapPartText && ((item->flags & kTransparentBackground) || lineItem) &&
+                                item->runaroundType == 0 && textBehind;
+            a = onText ? AddBackgroundColor(a, kUnknownColor, 0) : AddItemBackgroundColors(behind, a);
+        }
+    };
+    const auto stops = [&] {
+        return (gState.flags & kTrapIndeterminateMet) ||
+               (part == kTrapPartText && IsChoke(a) && !(gState.flags & kTrapChokeAllowed)) ||
+               (overridePresent && (gState.flags & kTrapSeveralBackgrounds));
+    };
+    // A frame's two parts on one side of an edge (the frame and its gaps)
+    // share their zone: the walk of the first is taken again for the second
+    // while a job remembers, its layers' colours added anew.
+    const std::uint8_t sharedZone = part == kTrapPartFrameInside || part == kTrapPartGapInside     ? 1
+                                    : part == kTrapPartFrameOutside || part == kTrapPartGapOutside ? 2
+                                                                                                    : 0;
+    BehindWalk& walk = gBehindWalk;
+    const bool shares = sharedZone != 0 && Remembering();
+    ItemRecord* from = GetNextItem(item, false);
+    if (shares && walk.Matches(item, sharedZone, areaZone, limits)) {
+        for (const BehindWalk::Step& step : walk.steps) {
+            addLayers(step.behind, step.found);
+            if (stops()) return finish(a);
+        }
+        if (walk.complete) {
+            if (!walk.areaEmpty) a = AddBackgroundColor(a, kColorWhite, 0);
             return finish(a);
+        }
+        // The first part's walk stopped early: on from where it stopped,
+        // with what it left of the zone.
+        area = Area(walk.TakeArea());
+        from = GetNextItem(walk.steps.back().behind, false);
+        walk.Clear();
+    } else if (shares) {
+        walk.Start(item, sharedZone, areaZone, limits);
+    }
+    const bool recording = shares && walk.item == item;
+    for (ItemRecord* behind = from; behind && !area.Empty(); behind = GetNextItem(behind, false)) {
+        if (behind->kind == kItemSpread || behind->kind == kItemGroup || (behind->flags & kSuppressPrintout)) continue;
+        FixedRect b{};
+        GetItemBounds(behind, &b, true, 0);
+        if (!IntersectFixedRects(b, area.Bounds(), nullptr)) continue;
+        const std::uint8_t found = layersCounting(behind, b);
+        if (recording) walk.steps.push_back({behind, found});
+        addLayers(behind, found);
+        if (stops()) {
+            if (recording && !walk.KeepArea(area)) walk.Clear();
+            return finish(a);
+        }
+    }
+    if (recording) {
+        walk.complete = true;
+        walk.areaEmpty = area.Empty();
     }
     if (!area.Empty()) a = AddBackgroundColor(a, kColorWhite, 0);
     return finish(a);

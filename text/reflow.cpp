@@ -224,7 +224,10 @@ void NoteChainChange(std::vector<TextBoxRecord*>& chain, std::int32_t start, std
 }
 
 // Restyles of one story held between BeginStoryRestyles and
-// EndStoryRestyles, each as the range it covers.
+// EndStoryRestyles, each as the range it covers. Whatever else reads or
+// changes the marks or the list (another change, of any story, a mark, a
+// drop, a read of the list, a composition) first notes them, so that
+// holding them changes nothing but the cost.
 struct HeldRestyles {
     Handle story = kNoHandle;
     std::int32_t depth = 0;
@@ -336,19 +339,17 @@ void CoverChangedText(TextBoxRecord* head, const PendingReflow& entry) {
 
 void NoteTextChange(TextBoxRecord* box, std::int32_t start, std::int32_t length, std::uint16_t, std::int16_t kind) {
     if (!box) return;
-    if (!gHeld.ranges.empty() && box->content == gHeld.story) NoteHeldRestyles();
+    NoteHeldRestyles();
     NoteChainChange(CollectChain(box), start, length, kind);
 }
 
 void NoteStoryTextChange(Handle story, std::int32_t start, std::int32_t length, std::int16_t kind) {
     if (story == kNoHandle) return;
-    if (gHeld.depth > 0 && story == gHeld.story) {
-        if (kind == kChangeRestyle) {
-            gHeld.ranges.emplace_back(start, start + std::max(0, length));
-            return;
-        }
-        NoteHeldRestyles();
+    if (gHeld.depth > 0 && story == gHeld.story && kind == kChangeRestyle) {
+        gHeld.ranges.emplace_back(start, start + std::max(0, length));
+        return;
     }
+    NoteHeldRestyles();
     // The box being typed into leads to its chain at once.
     if (CurrentTextBox && CurrentTextBox->content == story) {
         std::vector<TextBoxRecord*>& chain = CollectChain(CurrentTextBox);
@@ -378,11 +379,15 @@ void EndStoryRestyles() {
 
 void MarkBoxForReflow(TextBoxRecord* box) {
     if (!box) return;
+    NoteHeldRestyles();
     Raise(box, kStateChainStart);
     NoteTextChange(box, box->firstCharOffset, std::max<std::int32_t>(1, GetBoxTextLength(box)), 0, kChangeRestyle);
 }
 
-void MarkTextForRecompose(ItemRecord* itemOrSpread, std::int16_t mode) { MarkWalk(itemOrSpread, mode); }
+void MarkTextForRecompose(ItemRecord* itemOrSpread, std::int16_t mode) {
+    NoteHeldRestyles();
+    MarkWalk(itemOrSpread, mode);
+}
 
 std::int32_t TakeRecomposeMarkCount() {
     const std::int32_t marked = gMarked;
@@ -391,7 +396,7 @@ std::int32_t TakeRecomposeMarkCount() {
 }
 
 void DropStoryReflow(Handle story) {
-    if (story == gHeld.story) NoteHeldRestyles();
+    NoteHeldRestyles();
     auto& list = Pending();
     list.erase(std::remove_if(list.begin(), list.end(), [story](const PendingReflow& e) { return e.story == story; }),
                list.end());
@@ -537,6 +542,7 @@ bool InvalidateChangedLines(TextBoxRecord* box, const std::vector<LineRecord>& b
 bool RecomposeUnlinkedBoxNow(TextBoxRecord* box, bool recomposeNow, const ShapeRegion* changed) {
     if (!recomposeNow || DisposingGroup || IsComposingText() || box->previousBox != kNoItem || box->nextBox != kNoItem)
         return false;
+    NoteHeldRestyles();
     std::int32_t changeStart = 0, changeEnd = kNoChangeEnd;
     std::vector<LineRecord> before;
     const bool upright = changed && HasUprightLines(box);
@@ -611,8 +617,12 @@ void ReflowAllSpreads() {
     gReflowingAllSpreads = false;
 }
 
-std::int32_t CountPendingReflows() { return static_cast<std::int32_t>(Pending().size()); }
+std::int32_t CountPendingReflows() {
+    NoteHeldRestyles();
+    return static_cast<std::int32_t>(Pending().size());
+}
 const PendingReflow* GetPendingReflow(std::int32_t index) {
+    NoteHeldRestyles();
     if (index < 0 || index >= CountPendingReflows()) return nullptr;
     return &Pending()[static_cast<std::size_t>(index)];
 }

@@ -34,10 +34,18 @@ void NoteStoryTextChange(Handle story, std::int32_t start, std::int32_t length, 
 // again over each of its paragraphs) are held and noted together at the
 // end, through the chain collected once: the boxes are marked and the list
 // entry widened exactly as noting each restyle at once would have done. Any
-// other change of that story, or a note through one of its boxes, first
-// notes what is held. A second begin for another story ends the first.
+// other change, a mark, a drop or a read of the list first notes what is
+// held. A second begin for another story ends the first.
 void BeginStoryRestyles(Handle story);
 void EndStoryRestyles();
+// Holds a story's restyles for a scope, ended however the scope is left.
+class StoryRestylesHeld {
+public:
+    explicit StoryRestylesHeld(Handle story) { BeginStoryRestyles(story); }
+    ~StoryRestylesHeld() { EndStoryRestyles(); }
+    StoryRestylesHeld(const StoryRestylesHeld&) = delete;
+    StoryRestylesHeld& operator=(const StoryRestylesHeld&) = delete;
+};
 // The whole text of one box (at least one character) is to be composed again.
 void MarkBoxForReflow(TextBoxRecord* box);
 // A text box, or every text box of a spread (groups walked): state 3 when

@@ -424,10 +424,11 @@ void ReapplyStyleChangeInSpread(ItemRecord* spread, Handle charTable, std::uint8
         const std::int32_t start = s->selectionStart, end = s->selectionEnd;
         // Each paragraph re-formatted notes its restyle; they are noted
         // together, through the chain collected once.
-        BeginStoryRestyles(story);
-        ReapplyParaStyleToRange(story, oldRecord, newRecord, CurrentDocument->paragraphStyles, charTable, 0,
-                                s->paraRunCount, 0);
-        EndStoryRestyles();
+        {
+            const StoryRestylesHeld held(story);
+            ReapplyParaStyleToRange(story, oldRecord, newRecord, CurrentDocument->paragraphStyles, charTable, 0,
+                                    s->paraRunCount, 0);
+        }
         SetStorySelection(story, start, end);
         UpdateInsertionCharFormat(story);
         if (isCharacter || start != end) continue;

@@ -998,3 +998,69 @@ TEST_F(ItemTrapTest, ABackgroundEndsAtItsPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// While a job prints, a frame and its gaps on one side of an edge trap
+// against what they find behind that edge, asked one after the other or
+// each alone in a job of its own: over several colours, and with a colour
+// picture behind, where the search stops at the picture.
+TEST_F(ItemTrapTest, AFramesPartsOnOneSideOfAnEdgeFindWhatEachFindsAlone) {
+    PrintDeviceKind() = kDevicePostScript;
+    Box(0, 0, 30, 120, kColorCyan);        // across the frame's top edge
+    Box(80, 0, 120, 50, kColorMagenta);    // across its lower left corner
+    Box(60, 90, 70, 130, kColorYellow);    // across its right edge
+    auto* picture = AsPictureBox(AddBox(spread, kItemPictureBox, {Pt(300), Pt(300), Pt(340), Pt(340)}));
+    ASSERT_NE(picture, nullptr);
+    picture->flags |= 0x0001;
+    picture->content = AllocateHandleClear(16);
+    PictureFileRecordHead head{};
+    head.boundsBottom = head.boundsRight = Pt(200);
+    picture->pictureRecord = NewPictureFileRecord(head, "/p/t.tif");
+    ResetPictureFieldsForImport(picture);
+    picture->pictureContentType = 4;
+    PreviewFlags(picture) &= static_cast<std::uint16_t>(~kPreviewClassValid);
+    GetPictureColorClass(picture);
+    ItemRecord* box = Box(10, 10, 100, 100, kColorWhite);
+    box->flags |= 0x0001;  // no background: the inside parts search too
+    box->frameWidth = Pt(4);
+    box->frameColor = kColorBlack;
+    box->frameShade = static_cast<std::uint32_t>(kFixedOne / 2);
+    const std::int16_t index = GetItemSpreadIndex(box);
+    const std::uint16_t parts[] = {kTrapPartFrameOutside, kTrapPartGapOutside, kTrapPartFrameInside,
+                                   kTrapPartGapInside};
+    struct Found {
+        TrapValue value;
+        std::uint16_t background, flags;
+        bool operator==(const Found&) const = default;
+    };
+    for (const bool pictureBehind : {false, true}) {
+        SCOPED_TRACE(pictureBehind ? "a colour picture behind" : "three colours behind");
+        // Behind the frame's left side and inside it, or well away.
+        picture->geometry.box = pictureBehind ? FixedRect{Pt(20), Pt(5), Pt(60), Pt(40)}
+                                              : FixedRect{Pt(300), Pt(300), Pt(340), Pt(340)};
+        InvalidateItemCaches(picture, kChangeAll);
+        std::vector<Found> together, alone;
+        AllocSpreadTrapCache(index);
+        for (const std::uint16_t part : parts) {
+            const TrapValue v = Query(box, part);
+            together.push_back({v, GetTrapState().backgroundColor, GetTrapState().flags});
+        }
+        FreeTrapCaches();
+        for (const std::uint16_t part : parts) {
+            AllocSpreadTrapCache(index);
+            const TrapValue v = Query(box, part);
+            alone.push_back({v, GetTrapState().backgroundColor, GetTrapState().flags});
+            FreeTrapCaches();
+        }
+        ASSERT_EQ(together.size(), alone.size());
+        for (std::size_t i = 0; i < alone.size(); ++i) {
+            EXPECT_EQ(together[i].value, alone[i].value) << "part " << parts[i];
+            EXPECT_EQ(together[i].background, alone[i].background) << "part " << parts[i];
+            EXPECT_EQ(together[i].flags, alone[i].flags) << "part " << parts[i];
+        }
+        if (pictureBehind) EXPECT_TRUE(alone[0].flags & kTrapUnknownMet) << "the picture is met";
+    }
+}
+
+}  // namespace

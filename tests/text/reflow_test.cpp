@@ -3,6 +3,8 @@
 // with the program's own per-line composer.
 #include "composition_fixture.h"
 
+#include <stdexcept>
+
 #include "editing/current_tool.h"
 #include "platform/memory.h"
 #include "ui/alert_answers.h"
@@ -123,6 +125,85 @@ TEST_F(ReflowTest, HeldRestylesMarkTheChainAsEachNotedAtOnce) {
         EXPECT_EQ(offsets[1], offsets[0]) << c.what;
     }
     EXPECT_EQ(States(boxes), (std::vector<std::uint8_t>{4, 4, 2, 4, 2})) << "the last case's marks";
+}
+
+// Restyles held for one story while other things touch the reflow marks
+// and the list: another story's changes, a recompose mark, a read of the
+// list, a nested hold for another story. Held or noted at once, every box
+// and the whole list in its order come out the same.
+TEST_F(ReflowTest, HeldRestylesLeaveTheMarksAndListAsNotedAtOnceAmongOtherChanges) {
+    enum Op { RestyleA, RestyleB, HoldA, HoldB, End, MarkA, Count };
+    struct Step {
+        Op op;
+        std::int32_t start = 0, length = 0;  // a restyle's range; a mark's box
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    // Each story's boxes start at 0, 12 and 24 (30 characters).
+    const Case cases[] = {
+        {"another story restyled in between", {{HoldA}, {RestyleA, 2, 3}, {RestyleB, 14, 2}, {End}}},
+        {"the box where a restyle starts marked after it", {{HoldA}, {RestyleA, 14, 2}, {MarkA, 1}, {End}}},
+        {"the list read while held", {{HoldA}, {RestyleA, 2, 3}, {Count}, {RestyleA, 20, 2}, {Count}, {End}}},
+        {"a hold for another story inside", {{HoldA}, {RestyleA, 14, 2}, {HoldB}, {RestyleB, 2, 2}, {RestyleA, 2, 1},
+                                             {End}, {RestyleB, 26, 1}, {End}}},
+    };
+    std::vector<TextBoxRecord*> a = Chain(3, 60, 24, Words(5));
+    std::vector<TextBoxRecord*> b = Chain(3, 60, 24, Words(5));
+    const Handle storyA = a[0]->content, storyB = b[0]->content;
+    CurrentTextBox = nullptr;
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> states[2];
+        std::vector<std::int32_t> list[2];  // story, start and end of each entry, in order, and the counts read
+        for (int held = 0; held < 2; ++held) {
+            Compose(a[0]);
+            Compose(b[0]);
+            DropStoryReflow(storyA);
+            DropStoryReflow(storyB);
+            for (const Step& step : c.steps) {
+                switch (step.op) {
+                    case RestyleA: NoteStoryTextChange(storyA, step.start, step.length, kChangeRestyle); break;
+                    case RestyleB: NoteStoryTextChange(storyB, step.start, step.length, kChangeRestyle); break;
+                    case HoldA: if (held) BeginStoryRestyles(storyA); break;
+                    case HoldB: if (held) BeginStoryRestyles(storyB); break;
+                    case End: if (held) EndStoryRestyles(); break;
+                    case MarkA: MarkTextForRecompose(a[static_cast<std::size_t>(step.start)], 1); break;
+                    case Count: list[held].push_back(CountPendingReflows()); break;
+                }
+            }
+            states[held] = States(a);
+            for (std::uint8_t state : States(b)) states[held].push_back(state);
+            for (std::int32_t i = 0; i < CountPendingReflows(); ++i) {
+                const PendingReflow entry = *GetPendingReflow(i);
+                list[held].insert(list[held].end(), {entry.story == storyA ? 1 : 2, entry.start, entry.end});
+            }
+        }
+        EXPECT_EQ(states[1], states[0]) << c.what;
+        EXPECT_EQ(list[1], list[0]) << c.what;
+    }
+    DropStoryReflow(storyA);
+    DropStoryReflow(storyB);
+}
+
+// A hold left by an exception is ended: the restyle held is noted, and a
+// later one is noted at once.
+TEST_F(ReflowTest, AHoldLeftByAnExceptionNotesItsRestyles) {
+    std::vector<TextBoxRecord*> boxes = Chain(3, 60, 24, Words(5));
+    const Handle story = boxes[0]->content;
+    CurrentTextBox = nullptr;
+    Compose(boxes[0]);
+    try {
+        const StoryRestylesHeld held(story);
+        NoteStoryTextChange(story, 14, 2, kChangeRestyle);
+        throw std::runtime_error("left");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(States(boxes), (std::vector<std::uint8_t>{0, 4, 2}));
+    Compose(boxes[0]);
+    NoteStoryTextChange(story, 2, 1, kChangeRestyle);
+    EXPECT_EQ(States(boxes), (std::vector<std::uint8_t>{4, 2, 2}));
+    DropStoryReflow(story);
 }
 
 TEST_F(ReflowTest, MarkedBoxesAndSpreadsAreComposedByTheNextReflow) {

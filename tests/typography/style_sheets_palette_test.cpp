@@ -188,6 +188,12 @@ TEST_F(PaletteMatch, TheStyleSheetsOfAMixedSelectionLeaveModulesCharactersOut) {
     EXPECT_EQ(DerefStory(story_)->selectionEnd, 6);
     SetStorySelection(story_, 1, 5);
     EXPECT_EQ(StyleSheetsInSelection(story_, false), (std::vector<std::uint16_t>{1, 3}));
+    // Ends at run boundaries: the run before the start and the one at the
+    // end are not in the selection.
+    SetStorySelection(story_, 2, 6);
+    EXPECT_EQ(StyleSheetsInSelection(story_, false), (std::vector<std::uint16_t>{3}));
+    SetStorySelection(story_, 0, 4);
+    EXPECT_EQ(StyleSheetsInSelection(story_, false), (std::vector<std::uint16_t>{1}));
     // Two paragraphs, each of its own style sheet.
     ASSERT_EQ(InsertStoryBytes(story_, 3, "\r", 1), 0);
     SetStorySelection(story_, 0, 0);
