@@ -76,6 +76,8 @@ vennar_test_module(SelfRepair SOURCE test_module.cpp CREATOR TSRP NAME "Self Rep
   DEFINES TM_CREATOR=0x50525354 TM_REPAIRS_ITSELF)
 vennar_test_module(HostFunctions SOURCE test_module.cpp CREATOR THFN NAME "Host Functions"
   DEFINES TM_CREATOR=0x4E464854 TM_RESOLVES_HOST_FUNCTIONS)
+vennar_test_module(OwnManager SOURCE test_module.cpp CREATOR TOMG NAME "Own Manager"
+  DEFINES TM_CREATOR=0x474D4F54 TM_TAKES_MANAGER)
 vennar_test_module(Services SOURCE test_module.cpp CREATOR TSVC NAME "Services"
   DEFINES TM_CREATOR=0x43565354 TM_USES_SERVICES)
 vennar_test_module(NoEntry SOURCE NONE CREATOR TNOE NAME "No Entry")

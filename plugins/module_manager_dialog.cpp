@@ -1,0 +1,3 @@
+#include "plugins/module_manager.h"
+
+void InstallModuleManagerDialogs() {}
