@@ -92,3 +92,5 @@ struct ModuleManagerDialogHooks {
 };
 void SetModuleManagerDialogHooks(const ModuleManagerDialogHooks& hooks);
 void InstallModuleManagerDialogs();
+// The manager's framework window while it is open, else 0.
+std::uint32_t GetModuleManagerWindow();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/control_resources.h"
+#include "platform/memory.h"
 #include "platform/menus.h"
 #include "platform/resource_manager.h"
 #include "plugins/module_manager.h"
@@ -51,6 +53,17 @@ struct ManagerState {
     bool enableColumnClick = false;
 };
 ManagerState gManager;
+
+// An icon of the program's own resources as a cell.
+void AddIcon(CellList cells, std::int16_t id) {
+    const std::int16_t current = GetCurrentResourceFile();
+    SetCurrentResourceFile(GetProgramResourceFile());
+    if (Handle image = LoadIconGroupImage(id); image != kNoHandle) {
+        AddIconHandleCell(cells, kPositionLast, 0, image, 16, 16);
+        FreeHandle(image);
+    }
+    SetCurrentResourceFile(current);
+}
 
 bool ShiftHeld() { return (sys::GetAsyncKeyState(sys::kKeyShift) & 0x8000) != 0; }
 
@@ -111,10 +124,10 @@ void RefreshModuleRow(std::int32_t list, std::int32_t row) {
         AddTextCell(enable, kPositionLast, 0, 0, 0, ("(" + GetManagerString(kStatusWords, kNewWord) + ")").c_str());
     if (module->status == kStatusOutsideModulesFolder) {
         AddTextCell(enable, kPositionLast, 0, 0, 0, " ");
-        AddIconCell(enable, kPositionLast, 0, kWarningIcon);
+        AddIcon(enable, kWarningIcon);
         SetWish(module, true);
     } else if (Wished(module)) {
-        AddIconCell(enable, kPositionLast, 0, kCheckIcon);
+        AddIcon(enable, kCheckIcon);
     } else {
         AddSpaceCell(enable, kPositionLast, 0, 8, 0);
     }
@@ -495,7 +508,7 @@ void FillSetModuleList(std::int32_t list, const ModuleSet& set) {
         if (InsertListRow(list, kPositionLast, &row) != 0) return;
         CellList cells = kNoHandle;
         if (NewControlList(&cells) != 0) return;
-        if (entry.flags & kSetEntryEnabled) AddIconCell(cells, kPositionLast, 0, kCheckIcon);
+        if (entry.flags & kSetEntryEnabled) AddIcon(cells, kCheckIcon);
         else AddSpaceCell(cells, kPositionLast, 0, 8, 0);
         AddTextCell(cells, kPositionLast, 0, 0, 0, (" " + entry.name).c_str());
         SetListRowCellList(list, row, cells);
@@ -820,6 +833,8 @@ bool RunLoadErrors() {
 }
 
 }  // namespace
+
+std::uint32_t GetModuleManagerWindow() { return gManager.window; }
 
 void InstallModuleManagerDialogs() {
     SetModuleManagerDialogHooks({RunManager, RunLoadErrors});

@@ -3,6 +3,8 @@
 // no information strings and no About dialog (a beep).
 #include "plugins/module_status.h"
 
+#include "platform/control_resources.h"
+#include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "plugins/module_manager.h"
 #include "plugins/module_table.h"
@@ -42,7 +44,13 @@ std::uint32_t AddModuleStatusCells(const ModuleRecord* module, CellList cells, b
     const std::uint16_t flags = module ? module->flags : 0;
     if (e == 0 && status > 1 && ((flags & kModuleEnabled) || status == kStatusNotFound)) {
         e = AddTextCell(cells, kPositionLast, 0, 0, 0, " ");
-        if (e == 0) e = AddIconCell(cells, kPositionLast, 0, 390);
+        const std::int16_t current = GetCurrentResourceFile();
+        SetCurrentResourceFile(GetProgramResourceFile());
+        if (Handle image = LoadIconGroupImage(390); e == 0 && image != kNoHandle) {
+            e = AddIconHandleCell(cells, kPositionLast, 0, image, 16, 16);
+            FreeHandle(image);
+        }
+        SetCurrentResourceFile(current);
     }
     return e;
 }
