@@ -58,11 +58,12 @@ ManagerState gManager;
 void AddIcon(CellList cells, std::int16_t id) {
     const std::int16_t current = GetCurrentResourceFile();
     SetCurrentResourceFile(GetProgramResourceFile());
-    if (Handle image = LoadIconGroupImage(id); image != kNoHandle) {
-        AddIconHandleCell(cells, kPositionLast, 0, image, 16, 16);
-        FreeHandle(image);
-    }
+    Handle image = LoadIconGroupImage(id);
     SetCurrentResourceFile(current);
+    // A program without its own copy finds the icon in the chain.
+    if (image == kNoHandle) image = LoadIconGroupImage(id);
+    // The image is the resource itself, kept by its file; the cell keeps a copy.
+    if (image != kNoHandle) AddIconHandleCell(cells, kPositionLast, 0, image, 16, 16);
 }
 
 bool ShiftHeld() { return (sys::GetAsyncKeyState(sys::kKeyShift) & 0x8000) != 0; }
@@ -95,10 +96,15 @@ std::vector<std::int32_t> SelectedRows(std::int32_t list) {
     return rows;
 }
 
+// The manager's rows, read with the manager as the current window also
+// while one of its own dialogs is up.
 std::vector<ModuleRecord*> ListModules() {
     std::vector<ModuleRecord*> modules;
+    if (gManager.window == 0) return modules;
+    PushCurrentWindow(gManager.window);
     for (std::int32_t row = 0; row < RowCount(kModuleList); ++row)
         if (ModuleRecord* module = RowModule(kModuleList, row)) modules.push_back(module);
+    PopCurrentWindow();
     return modules;
 }
 
@@ -440,6 +446,10 @@ void SaveSetDialog(DialogEventRecord* event) {
             answer->kind = kWindowModal;
             return;
         }
+        case kEventAfterCreation:
+            // Typing in the field is heard, so that "Save" follows it.
+            SetWindowRecordFlags(0, kWindowFocusEvents, kWindowFocusEvents);
+            return;
         case kEventCreateControls:
             CreateEditField(kSetNameField, 0, 0, kUnitText, 0, 0, 0);
             SetFieldMaxLength(kSetNameField, kSetNameSize - 1);
@@ -459,6 +469,7 @@ void SaveSetDialog(DialogEventRecord* event) {
             return;
         }
         case kEventItemChanged:
+        case kEventControlFocused:
             if (event->item == kSetNameField) UpdateSaveButton();
             else event->result = kEventNotHandled;
             return;

@@ -46,11 +46,10 @@ std::uint32_t AddModuleStatusCells(const ModuleRecord* module, CellList cells, b
         e = AddTextCell(cells, kPositionLast, 0, 0, 0, " ");
         const std::int16_t current = GetCurrentResourceFile();
         SetCurrentResourceFile(GetProgramResourceFile());
-        if (Handle image = LoadIconGroupImage(390); e == 0 && image != kNoHandle) {
-            e = AddIconHandleCell(cells, kPositionLast, 0, image, 16, 16);
-            FreeHandle(image);
-        }
+        Handle image = LoadIconGroupImage(390);
         SetCurrentResourceFile(current);
+        if (image == kNoHandle) image = LoadIconGroupImage(390);
+        if (e == 0 && image != kNoHandle) e = AddIconHandleCell(cells, kPositionLast, 0, image, 16, 16);
     }
     return e;
 }

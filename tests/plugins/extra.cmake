@@ -95,3 +95,7 @@ vennar_test_module(NewerSeparation SOURCE test_module.cpp CREATOR ZSEP NAME "Sep
   DEFINES TM_CREATOR=0x5045535A)
 vennar_test_module(ListedColour SOURCE test_module.cpp CREATOR ZCXT NAME "Colour Extras" VERSION 1
   DEFINES TM_CREATOR=0x5458435A)
+
+# The manager is also tried by mouse and keys on an X server of its own.
+pkg_check_modules(PLUGINS_X11 REQUIRED IMPORTED_TARGET x11 xtst)
+target_link_libraries(${TEST_TARGET} PRIVATE PkgConfig::PLUGINS_X11)
