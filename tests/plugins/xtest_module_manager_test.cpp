@@ -9,16 +9,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "module_folders.h"
 #include "plugins/module_manager.h"
+#include "plugins/module_sets.h"
 #include "plugins/module_table.h"
 #include "system/controls/dialog.h"
 #include "system/dialogs/file_dialog.h"
 #include "system/window/window.h"
 #include "tests/e2e/xtest_session.h"
+#include "ui/application_preferences.h"
 #include "ui/framework.h"
 #include "ui/list_control.h"
 
@@ -184,6 +188,89 @@ TEST_F(XtestModuleManager, SetsByMouseAndKeysAndTheFileMovesAtQuit) {
              return true;
          }},
         {"Escape", [this] { Key(XK_Escape); }, [] { return GetModuleManagerWindow() == 0; }},
+    };
+    steps.insert(steps.end(), more.begin(), more.end());
+    Play(std::move(steps));
+}
+
+std::function<bool()> After(int ticks) {
+    auto left = std::make_shared<int>(ticks);
+    return [left] { return --*left <= 0; };
+}
+
+// First run: the Vennmods pane of Edit > Preferences > Application, by the
+// keys, asks for the load-error dialog and OK stores it. Second run: a set
+// saved as "Office" and a different "Office" imported, which asks and is
+// renamed by Return.
+TEST_F(XtestModuleManager, ThePaneAndTheImportQuestion) {
+    const fs::path other = root / "other.vts";
+    {
+        ModuleSet set;
+        set.name = "Office";
+        static const char kEntry[] = "ABCD\x01\0\0\0Gone Tools\0\0\0\0\0\0_END_VTSETSTRINGS_";
+        set.block.assign(kEntry, kEntry + sizeof kEntry);
+        set.count = 1;
+        std::vector<std::uint8_t> image;
+        ASSERT_FALSE(BuildSetImage(set, &image));
+        std::ofstream(other, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
+                                                     static_cast<std::streamsize>(image.size()));
+    }
+    std::vector<Step> steps = {
+        {"Alt+E", [this] { Key(XK_e, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }},
+        {"R for Preferences", [this] { Key(XK_r); }, After(5)},
+        {"A for Application", [this] { Key(XK_a); }, [] { return IsActiveDialogTitled("Application Preferences"); }},
+        {"Control+Tab", [this] { Key(XK_Tab, {XK_Control_L}); }, After(10)},
+        {"Control+Tab", [this] { Key(XK_Tab, {XK_Control_L}); }, After(10)},
+        {"Control+Tab to Vennmods", [this] { Key(XK_Tab, {XK_Control_L}); }, After(20)},
+        {"Alt+W for When", [this] { Key(XK_w, {XK_Alt_L}); }, After(10)},
+        {"Alt+E to the load errors", [this] { Key(XK_e, {XK_Alt_L}); }, After(10)},
+        {"Space checks it", [this] { Key(XK_space); }, After(10)},
+        {"the pane", nullptr,
+         [this] {
+             KeepScreen("vennmods_pane.png");
+             return true;
+         }},
+        {"Return", [this] { Key(XK_Return); },
+         [] { return (GetApplicationPreferences()->moduleManager[1] & kManagerShowOnLoadError) != 0; }},
+    };
+    Play(std::move(steps));
+    EXPECT_EQ(GetApplicationPreferences(), nullptr);
+
+    steps = OpenByKeys();
+    std::vector<Step> more = {
+        {"Alt+S for Save As", [this] { Key(XK_s, {XK_Alt_L}); }, [] { return IsActiveDialogTitled("Save Set"); }},
+        {"Office and Return",
+         [this] {
+             Type("Office");
+             Key(XK_Return);
+         },
+         [] { return IsActiveDialogTitled("Vennmods Manager") && ShownSetName() == "Office"; }},
+        {"Alt+I for Import", [this] { Key(XK_i, {XK_Alt_L}); }, [] { return IsActiveDialogTitled("Import Vennmods Set"); }},
+        {"the other Office typed, Return",
+         [this, other] {
+             sys::SetDialogItemText(sys::GetActiveWindow(), sys::kFileNameEditId, other.string());
+             Key(XK_Return);
+         },
+         [] {
+             const sys::WindowHandle active = sys::GetActiveWindow();
+             return IsActiveDialogTitled("Import Vennmods Set") && sys::GetDialogItem(active, 8) != 0 &&
+                    sys::GetDialogItem(active, sys::kFileNameEditId) == 0;
+         }},
+        {"the question", nullptr,
+         [this] {
+             EXPECT_EQ(sys::GetDialogItemText(sys::GetActiveWindow(), 4),
+                       "Vennmods Set named 'Office' already exists. Use existing set or rename new set?");
+             KeepScreen("import_question.png");
+             return true;
+         }},
+        {"Return renames", [this] { Key(XK_Return); },
+         [] { return IsActiveDialogTitled("Vennmods Manager") && ShownSetName() == "Office (2)"; }},
+        {"the renamed set with its missing module", nullptr,
+         [this] {
+             EXPECT_EQ(Rows().back().first, "Gone Tools");
+             KeepScreen("renamed.png");
+             return true;
+         }},
     };
     steps.insert(steps.end(), more.begin(), more.end());
     Play(std::move(steps));
