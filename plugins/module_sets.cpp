@@ -125,19 +125,53 @@ void RemoveSetResources() {
     }
 }
 
+namespace {
+
+// The images SaveSets would write, by resource id.
+std::vector<std::pair<std::int16_t, std::vector<std::uint8_t>>> ImagesToSave() {
+    std::vector<std::pair<std::int16_t, std::vector<std::uint8_t>>> images;
+    for (std::int16_t i = 0; i < CountSets(); ++i) {
+        if (IsSetDeleted(i)) continue;
+        std::vector<std::uint8_t> image;
+        if (!BuildSetImage((*gSets)[std::size_t(i)], &image)) images.emplace_back(i, std::move(image));
+    }
+    return images;
+}
+
+// True when the current file holds exactly these images (the spare byte
+// aside), so that saving would change nothing.
+bool FileHoldsImages(const std::vector<std::pair<std::int16_t, std::vector<std::uint8_t>>>& images) {
+    if (CountResourcesInCurrentFile(kSetResourceType) != static_cast<std::int16_t>(images.size())) return false;
+    for (const auto& [id, image] : images) {
+        Handle resource = LoadResourceFromCurrentFile(kSetResourceType, id);
+        if (resource == kNoHandle) return false;
+        const std::size_t size = std::size_t(GetHandleSize(resource));
+        const bool same = size == image.size() &&
+                          std::memcmp(DerefHandle(resource), image.data(), size > 0 ? size - 1 : 0) == 0;
+        ReleaseResourceHandle(resource);
+        if (!same) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void SaveSets() {
     const std::int16_t preferences = GetPreferencesFileReference();
     if (!gSets || preferences <= 0) return;
     const std::int16_t remembered = GetCurrentResourceFile();
     if (SetCurrentResourceFile(preferences) == nullptr) return;
+    const auto images = ImagesToSave();
+    // Sets as the file has them already are not written again.
+    if (FileHoldsImages(images)) {
+        SetCurrentResourceFile(remembered);
+        return;
+    }
     RemoveSetResources();
-    for (std::int16_t i = 0; i < CountSets(); ++i) {
-        if (IsSetDeleted(i)) continue;
-        std::vector<std::uint8_t> image;
-        if (BuildSetImage((*gSets)[std::size_t(i)], &image)) continue;
+    for (const auto& [id, image] : images) {
         Handle handle = kNoHandle;
         if (CopyBytesToNewHandle(image.data(), &handle, static_cast<std::int32_t>(image.size())) != kMemoryOk) continue;
-        AddResource(handle, kSetResourceType, i, "");
+        AddResource(handle, kSetResourceType, id, "");
         if (GetResourceError() != kResourceOk) {
             FreeHandle(handle);
             continue;
