@@ -91,7 +91,20 @@ sys::Point CellPoint(std::int32_t row, std::int32_t column) {
     return sys::ClientToScreen(list, {(cell.left + cell.right) / 2, (line.top + line.bottom) / 2});
 }
 
+class XtestModuleManager;
+XtestModuleManager* gRunning = nullptr;
+int gLoadErrorShown = 0;
+void AnswerLoadErrors(void*);
+
 class XtestModuleManager : public XtestProgramTest {
+public:
+    // The load-error dialog comes before the program's first tick: the
+    // idle hook of its modal loop takes its picture and leaves it by Alt+I.
+    void OnLoadErrorDialog() {
+        KeepScreen("load_error.png");
+        Key(XK_i, {XK_Alt_L});
+    }
+
 protected:
     XtestModuleManager() : XtestProgramTest("e2e_module_manager") {}
     void SetUp() override {
@@ -119,6 +132,19 @@ protected:
     }
     module_folders::Folders folders;
 };
+
+void AnswerLoadErrors(void*) {
+    const sys::WindowHandle active = sys::GetActiveWindow();
+    if (gRunning && gLoadErrorShown == 0 && IsActiveDialogTitled("Vennmods Loading Error")) {
+        gLoadErrorShown = 1;
+        EXPECT_EQ(sys::GetDialogItemText(active, 4),
+                  "The following Vennmods software was unable to load. For more information select the Vennmod and "
+                  "click 'About'.");
+        gRunning->OnLoadErrorDialog();
+        return;
+    }
+    AnswerBoxes(nullptr);
+}
 
 TEST_F(XtestModuleManager, SetsByMouseAndKeysAndTheFileMovesAtQuit) {
     const fs::path exported = root / "office.vts";
@@ -199,9 +225,10 @@ std::function<bool()> After(int ticks) {
 }
 
 // First run: the Vennmods pane of Edit > Preferences > Application, by the
-// keys, asks for the load-error dialog and OK stores it. Second run: a set
-// saved as "Office" and a different "Office" imported, which asks and is
-// renamed by Return.
+// keys, asks for the load-error dialog and OK stores it. Second run, with a
+// module whose activation fails: that dialog at start-up, left by Alt+I;
+// then a set saved as "Office" and a different "Office" imported, which
+// asks and is renamed by Return.
 TEST_F(XtestModuleManager, ThePaneAndTheImportQuestion) {
     const fs::path other = root / "other.vts";
     {
@@ -236,6 +263,11 @@ TEST_F(XtestModuleManager, ThePaneAndTheImportQuestion) {
     Play(std::move(steps));
     EXPECT_EQ(GetApplicationPreferences(), nullptr);
 
+    // A module whose activation fails: the load-error dialog at start-up.
+    folders.Put("FailsActivation", 1);
+    gRunning = this;
+    gLoadErrorShown = 0;
+    sys::SetIdleHook(AnswerLoadErrors, nullptr);
     steps = OpenByKeys();
     std::vector<Step> more = {
         {"Alt+S for Save As", [this] { Key(XK_s, {XK_Alt_L}); }, [] { return IsActiveDialogTitled("Save Set"); }},
@@ -274,6 +306,9 @@ TEST_F(XtestModuleManager, ThePaneAndTheImportQuestion) {
     };
     steps.insert(steps.end(), more.begin(), more.end());
     Play(std::move(steps));
+    sys::SetIdleHook(AnswerBoxes, nullptr);
+    gRunning = nullptr;
+    EXPECT_EQ(gLoadErrorShown, 1) << "the load-error dialog was shown once";
 }
 
 }  // namespace
