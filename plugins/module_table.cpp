@@ -327,8 +327,18 @@ void LoadOne(const ModuleFileEntry& entry, std::int16_t slot) {
     const bool enabled = entry.folder == 1;
     if (enabled) record.flags |= kModuleEnabled | kModuleEnabledNextStart;
     ReadIdentityResource(slot);
-    // A disabled module is loaded and activated all the same; its identity
-    // registration tells it that it is disabled.
+    // A module in the disabled folder is only described from its file: its
+    // code never runs in this run, so enabling it takes effect at the next
+    // start, once quit has moved the file.
+    if (!enabled) {
+        // Its interface is read from the file's exported entry points.
+        if (sys::ModuleFileDefinesSymbol(own.path, kCurrentEntryPoint))
+            record.kind = kModuleKindCurrent;
+        else if (sys::ModuleFileDefinesSymbol(own.path, kOlderEntryPoint))
+            record.kind = kModuleKindOlder;
+        record.order = 0;
+        return;
+    }
     record.instance = sys::LoadLibraryModule(own.path);
     if (record.instance == nullptr) {
         record.status = kStatusNotAModule;

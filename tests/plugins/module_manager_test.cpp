@@ -237,6 +237,27 @@ TEST_F(ModuleManager, DisablingAtStartUpCutsTheModuleOffAtOnceAndTheQuitMovesIt)
     EXPECT_TRUE(fs::exists(InFolder("Alpha", 1)));
 }
 
+// Beta waits in the disabled folder; enabling it in the start-up manager
+// does not run it now: quit moves the file and the next start runs it.
+TEST_F(ModuleManager, EnablingADisabledModuleAtStartUpRunsItFromTheNextStart) {
+    folders.Put("Alpha");
+    folders.Put("Beta", 2);
+    gInManager = [] {
+        ModuleRecord* beta = Record("Beta");
+        beta->flags = static_cast<std::uint16_t>(Value(beta->flags) | kModuleEnabledNextStart);
+    };
+    ASSERT_EQ(Load(true), 3);
+    ASSERT_EQ(gManagerRuns, 1);
+    EXPECT_EQ(Value(Record("Beta")->instance), nullptr) << "its code was never loaded";
+    EXPECT_EQ(Value(Record("Beta")->order), 0);
+    EXPECT_EQ(ShutDownModules(), 0);
+    EXPECT_TRUE(fs::exists(InFolder("Beta", 1)));
+    gInManager = nullptr;
+    ASSERT_EQ(Load(), 3);
+    EXPECT_TRUE(HeardId("Beta", kCallbackActivate));
+    EXPECT_TRUE(HeardId("Beta", kCallbackSetup));
+}
+
 TEST_F(ModuleManager, TheMenuCommandOnlyRecordsTheWishAndAFileOfTheSameNameStays) {
     folders.Put("Alpha");
     folders.Put("Beta");
