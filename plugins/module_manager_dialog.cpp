@@ -13,6 +13,9 @@
 #include "plugins/module_sets.h"
 #include "plugins/module_status.h"
 #include "plugins/module_table.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
+#include "system/controls/image_list.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/cell_list.h"
@@ -64,6 +67,15 @@ void AddIcon(CellList cells, std::int16_t id) {
     if (image == kNoHandle) image = LoadIconGroupImage(id);
     // The image is the resource itself, kept by its file; the cell keeps a copy.
     if (image != kNoHandle) AddIconHandleCell(cells, kPositionLast, 0, image, 16, 16);
+}
+
+// The system's standard icon in a template's icon static of the current
+// dialog: a question for the import conflict, a warning for load errors.
+void ShowStandardIcon(std::int32_t item, std::uint32_t icon) {
+    sys::WindowHandle window = 0;
+    if (GetCurrentWindowHandle(&window) != 0 || window == 0) return;
+    if (const sys::WindowHandle control = sys::GetDialogItem(window, static_cast<std::uint32_t>(item)))
+        sys::SendWindowMessage(control, sys::kStaticSetIcon, sys::LoadStandardIcon(icon), 0);
 }
 
 bool ShiftHeld() { return (sys::GetAsyncKeyState(sys::kKeyShift) & 0x8000) != 0; }
@@ -547,6 +559,7 @@ void SetConflictDialog(DialogEventRecord* event) {
             return;
         case kEventInitialise: {
             MoveCurrentWindowToStoredPlace(kConflictTemplate);
+            ShowStandardIcon(3, sys::kIconQuestion);
             std::string name;
             GetSetName(gConflict.existing, &name);
             SetDialogItemText(4, Replaced(Text(kConflictText), name).c_str());
@@ -793,6 +806,7 @@ void ModuleLoadErrorDialog(DialogEventRecord* event) {
             return;
         case kEventInitialise:
             MoveCurrentWindowToStoredPlace(kLoadErrorTemplate);
+            ShowStandardIcon(7, sys::kIconExclamation);
             FillModuleList(kErrorList, false, true);
             SetDialogItemText(kErrorText, Text(RowCount(kErrorList) <= 1 ? kOneFailedText : kSomeFailedText).c_str());
             SelectListRow(kErrorList, 0);
