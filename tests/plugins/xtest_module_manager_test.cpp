@@ -8,6 +8,8 @@
 // The screens are kept (test output folder e2e_module_manager).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -157,6 +159,27 @@ TEST_F(XtestModuleManager, SetsByMouseAndKeysAndTheFileMovesAtQuit) {
              KeepScreen("opened.png");
              return true;
          }},
+        {"Beta's name clicked, Alt+A for About",
+         [this] {
+             Click(CellPoint(1, 1));
+             Key(XK_a, {XK_Alt_L});
+         },
+         [] { return IsActiveDialogTitled("About Beta Tools"); }},
+        {"Beta's About: described from its file, never run", nullptr,
+         [this] {
+             const sys::WindowHandle about = sys::GetActiveWindow();
+             std::vector<std::string> texts;
+             for (std::uint32_t id = 6; sys::GetDialogItem(about, id); ++id)
+                 texts.push_back(sys::GetWindowText(sys::GetDialogItem(about, id)));
+             const auto status = std::find(texts.begin(), texts.end(), "Status:");
+             EXPECT_NE(status, texts.end());
+             if (status != texts.end() && status + 1 != texts.end())
+                 EXPECT_EQ(*(status + 1), "Inactive. Vennmods software is not active.");
+             KeepScreen("about_from_manager.png");
+             return true;
+         }},
+        {"Return closes About", [this] { Key(XK_Return); },
+         [] { return IsActiveDialogTitled("Vennmods Manager"); }},
         {"Beta's Enable cell clicked", [this] { Click(CellPoint(1, 0)); },
          [] { return Rows().size() == 2 && Rows()[1].second; }},
         {"Alt+S for Save As", [this] { Key(XK_s, {XK_Alt_L}); }, [] { return IsActiveDialogTitled("Save Set"); }},
