@@ -142,6 +142,8 @@ void AnswerLoadErrors(void*) {
         EXPECT_EQ(sys::GetDialogItemText(active, 4),
                   "The following Vennmods software was unable to load. For more information select the Vennmod and "
                   "click 'About'.");
+        EXPECT_EQ(sys::GetDialogItemText(active, 8), "Vennmods software failed to load.")
+            << "a failed activation (status 17) is told as a failed load";
         gRunning->OnLoadErrorDialog();
         return;
     }
