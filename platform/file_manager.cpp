@@ -1103,6 +1103,23 @@ FileError MoveClosedFileOver(const char* from, const char* targetPath) {
     return kFileOk;
 }
 
+FileError MoveFileRefusingExisting(const char* from, const char* to) {
+    if (!from || from[0] != '/' || !to || to[0] != '/') return kErrorBadName;
+    if (IsOpenAnywhere(from)) return MapSystemErrorCode(32);  // a sharing violation
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return kFileOk;
+    if (errno == EEXIST) return kErrorFileExists;
+    if (errno != EINVAL && errno != ENOSYS) return ErrnoCode(errno);
+    // A file system without the no-replace rename: a hard link refuses an
+    // existing name just the same, and the old name goes once it holds.
+    if (link(from, to) != 0) return errno == EEXIST ? kErrorFileExists : ErrnoCode(errno);
+    if (unlink(from) != 0) {
+        const int error = errno;
+        unlink(to);
+        return ErrnoCode(error);
+    }
+    return kFileOk;
+}
+
 FileError CommitTemporaryCopy(std::int16_t reference, std::int16_t temporary) {
     Node* node = OpenNode(reference);
     Node* copy = OpenNode(temporary);

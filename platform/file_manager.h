@@ -127,6 +127,10 @@ FileError FlushFileByName(const char* path);
 // Renames a closed file over the target (a link's file takes its place, the
 // link stays), without flushing: the caller flushes file and folder.
 FileError MoveClosedFileOver(const char* from, const char* targetPath);
+// Moves a closed file to another folder (or name) and refuses a destination
+// that exists (kErrorFileExists), so that nothing is ever overwritten; both
+// are full paths.
+FileError MoveFileRefusingExisting(const char* from, const char* to);
 
 // Crash-safe rewriting of an open file: a temporary copy beside it is changed
 // through its own reference and then put in the file's place by one rename,

@@ -10,6 +10,7 @@
 #include "callbacks/callback_registry.h"
 #include "platform/resource_manager.h"
 #include "plugins/kill_list.h"
+#include "plugins/module_manager.h"
 #include "plugins/module_table.h"
 #include "system/module/module.h"
 #include "system/window/messages.h"
@@ -59,6 +60,15 @@ std::string OwnMessage(const ModuleRecord* module) {
 
 bool InEnabledFolder(const ModuleRecord* module) { return (module->flags & kModuleEnabled) != 0; }
 
+// A module of the table whose resources can be read: its code was loaded,
+// or its file lies in the disabled folder, where it is described from the
+// file without running.
+bool Readable(const ModuleRecord* module) {
+    if (module->instance) return true;
+    return SlotOf(module) > 0 && !InEnabledFolder(module) && module->status != kStatusMissingModule &&
+           module->status != kStatusOutsideModulesFolder;
+}
+
 }  // namespace
 
 void SetModuleStatusHooks(const ModuleStatusHooks& hooks) { gHooks = hooks; }
@@ -102,9 +112,9 @@ void GetModuleStatusText(char* out, const ModuleRecord* module, std::uint8_t wit
     if (code == 0 || code == 1) {
         const std::int16_t word = GetModuleStatusIndex(module);
         if (word == kStatusWordIdle || word == kStatusWordInactive)
-            text = GetIndexedString(kModuleManagerTextList, IsStartupManagerStep() ? 18 : 17);
+            text = GetManagerString(kModuleManagerTextList, IsStartupManagerStep() ? 18 : 17);
         else
-            text = GetIndexedString(kModuleStatusMessageList, 1);
+            text = GetManagerString(kModuleStatusMessageList, 1);
     } else if (code == kStatusObsolete) {
         KillListEntry entry;
         if (GetKillListEntry(static_cast<std::int16_t>(module->statusDetail), &entry)) {
@@ -120,17 +130,17 @@ void GetModuleStatusText(char* out, const ModuleRecord* module, std::uint8_t wit
         const std::int16_t other = conflict ? static_cast<std::int16_t>(conflict->otherSlot) : -1;
         const ModuleRecord* otherRecord = other >= 0 ? GetModuleRecord(other) : nullptr;
         if (!otherRecord)
-            text = GetIndexedString(kModuleStatusMessageList, 10);
+            text = GetManagerString(kModuleStatusMessageList, 10);
         else
-            text = Replace(GetIndexedString(kModuleStatusMessageList, 9), otherRecord->name ? otherRecord->name : "");
+            text = Replace(GetManagerString(kModuleStatusMessageList, 9), otherRecord->name ? otherRecord->name : "");
     } else if (code == kStatusOwnErrorText) {
         text = OwnMessage(module);
         fallBack = true;
     } else {
-        text = GetIndexedString(kModuleStatusMessageList, static_cast<std::int16_t>(code));
+        text = GetManagerString(kModuleStatusMessageList, static_cast<std::int16_t>(code));
         fallBack = true;
     }
-    if (fallBack && text.empty()) text = GetIndexedString(kModuleStatusMessageList, 2);
+    if (fallBack && text.empty()) text = GetManagerString(kModuleStatusMessageList, 2);
     if (withNumber && code != 0) {
         text += " [" + std::to_string(code);
         switch (code) {
@@ -151,7 +161,7 @@ void AddModuleStatusCells(const ModuleRecord* module, CellList cells, std::uint8
     if (!module || cells == kNoHandle) return;
     std::int16_t word = GetModuleStatusIndex(module);
     if (punctuation && word == kStatusWordNotFound) word = kStatusWordError;
-    std::string text = GetIndexedString(kModuleStatusWordList, word);
+    std::string text = GetManagerString(kModuleStatusWordList, word);
     if (punctuation) text += ". ";
     AddTextCell(cells, kPositionLast, 0, 0, 0, text.c_str());
     if ((module->status > 1 && InEnabledFolder(module)) || module->status == kStatusMissingModule) {
@@ -200,7 +210,7 @@ std::int32_t GetModuleInfoString(const ModuleRecord* module, std::int16_t n, cha
         }
         return static_cast<std::int32_t>(std::strlen(out));
     }
-    if (!module->instance) return 0;
+    if (!Readable(module)) return 0;
     const std::int16_t language = GetInterfaceLanguage();
     GetModuleListString(out, static_cast<std::int16_t>(kInfoStringList + language), n);
     if (!out[0]) GetModuleListString(out, kInfoStringList, n);
@@ -237,8 +247,10 @@ void GetModuleVersionText(std::int16_t module, char* outVersion, char* outCopyri
         CopyOut(outCopyright, copyright);
 }
 
-void ShowModuleAbout(ModuleRecord* module) {
-    if (!module) return;
+namespace {
+
+// Callback 95 unless the built-in dialog is asked for, then the dialog.
+void ShowModuleAboutWithStrings(ModuleRecord* module) {
     const bool bothHeld = (sys::GetKeyState(sys::kKeyShift) & 0x8000) && (sys::GetKeyState(sys::kKeyControl) & 0x8000);
     if (!IsStartupManagerStep() && module->status != kStatusMissingModule && !bothHeld) {
         const std::int16_t slot = SlotOf(module);
@@ -251,9 +263,25 @@ void ShowModuleAbout(ModuleRecord* module) {
     RunModuleAboutDialog(module);
 }
 
+}  // namespace
+
+void ShowModuleAbout(ModuleRecord* module) {
+    if (!module) return;
+    // The texts come from the manager's copies of its string lists, which
+    // a module's own resource file made current cannot hide.
+    const bool loadedHere = !ManagerStringsLoaded();
+    if (loadedHere && LoadManagerStrings() != 0) {
+        ReleaseManagerStrings();
+        return;
+    }
+    ShowModuleAboutWithStrings(module);
+    if (loadedHere) ReleaseManagerStrings();
+}
+
+
 namespace {
 
-std::string ListText(std::int16_t list, std::int16_t n) { return GetIndexedString(list, n); }
+std::string ListText(std::int16_t list, std::int16_t n) { return GetManagerString(list, n); }
 
 std::string InfoString(const ModuleRecord* module, std::int16_t n) {
     char text[kTextSize];
@@ -283,7 +311,7 @@ std::vector<ModuleAboutRow> MakeModuleAboutRows(ModuleRecord* module, bool shift
     std::vector<ModuleAboutRow> rows;
     if (!module) return rows;
     const bool missing = module->status == kStatusMissingModule;
-    const bool loaded = module->instance != nullptr;
+    const bool loaded = Readable(module);
     const std::int16_t slot = SlotOf(module);
     char copyright[kTextSize] = {};
     if (!missing && slot >= 0) {
@@ -349,7 +377,7 @@ namespace {
 struct AboutState {
     ModuleRecord* module = nullptr;
     std::int16_t savedFile = 0;
-    std::int16_t openedFile = 0;  // a resource file opened for the dialog alone
+    bool openedFile = false;      // the module's resource file was opened for the dialog
     sys::IconHandle icon = 0;     // the status row's warning icon
 };
 constexpr std::int32_t kIconSize = 16;
@@ -394,7 +422,7 @@ void LayOutAbout(sys::WindowHandle dialog, const std::vector<ModuleAboutRow>& ro
     std::int32_t top = labels.top;
     std::int32_t right = values.right;
     std::uint32_t id = 6;
-    const std::string colon = GetIndexedString(kModuleManagerTextList, 5);
+    const std::string colon = GetManagerString(kModuleManagerTextList, 5);
     for (const ModuleAboutRow& row : rows) {
         const std::string label = row.label + (row.colon && !row.label.empty() ? colon : "");
         const sys::DrawSize labelSize = Measure(dialog, label), valueSize = Measure(dialog, row.value);
@@ -448,14 +476,12 @@ std::intptr_t ModuleAboutDialog(sys::WindowHandle dialog, std::uint32_t message,
         case sys::kMessageInitDialog: {
             ModuleRecord* module = gAbout.module;
             sys::ShowWindow(sys::GetDialogItem(dialog, 2), sys::kShowHide);
-            if (module->instance && module->resourceFile != kNoResourceFile)
+            if (Readable(module) && module->resourceFile != kNoResourceFile)
                 SetCurrentResourceFile(static_cast<std::int16_t>(module->resourceFile));
-            else if (gAbout.openedFile > 0)
-                SetCurrentResourceFile(gAbout.openedFile);
             const bool shift = (sys::GetKeyState(sys::kKeyShift) & 0x8000) != 0;
             const std::vector<ModuleAboutRow> rows = MakeModuleAboutRows(module, shift);
             if (!rows.empty())
-                sys::SetWindowText(dialog, Replace(GetIndexedString(kModuleManagerTextList, 6), rows.front().value));
+                sys::SetWindowText(dialog, Replace(GetManagerString(kModuleManagerTextList, 6), rows.front().value));
             LayOutAbout(dialog, rows);
             return 1;
         }
@@ -472,18 +498,17 @@ std::intptr_t ModuleAboutDialog(sys::WindowHandle dialog, std::uint32_t message,
 
 void RunModuleAboutDialog(ModuleRecord* module) {
     if (!module || gAbout.module) return;
-    gAbout = {module, GetCurrentResourceFile(), 0};
-    const std::int16_t slot = SlotOf(module);
-    if (module->status != kStatusMissingModule && module->resourceFile == kNoResourceFile && slot >= 0) {
-        std::int16_t reference = 0;
-        if (OpenResourceFileWithRef(0, 0, GetModulePath(slot).c_str(), kPermissionRead, &reference) == kResourceOk)
-            gAbout.openedFile = reference;
+    gAbout = {module, GetCurrentResourceFile(), false};
+    // A module whose resource file is closed gets it back for the dialog.
+    if (module->resourceFile == kNoResourceFile && SlotOf(module) > 0) {
+        OpenModuleResourceFile(true, module);
+        gAbout.openedFile = module->resourceFile != kNoResourceFile;
         SetCurrentResourceFile(gAbout.savedFile);
     }
     const std::int16_t language = GetInterfaceLanguageResourceFile();
     RunModalDialog(language > 0 ? language : 0, 0, ModuleAboutDialog, kModuleAboutTemplate, 0);
     if (gAbout.icon) sys::DestroyIcon(gAbout.icon);
-    if (gAbout.openedFile > 0) CloseResourceFile(gAbout.openedFile);
+    if (gAbout.openedFile) OpenModuleResourceFile(false, module);
     SetCurrentResourceFile(gAbout.savedFile);
     gAbout = {};
 }

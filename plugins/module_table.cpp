@@ -23,6 +23,7 @@
 #include "platform/resource_manager.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/kill_list.h"
+#include "plugins/module_manager.h"
 #include "plugins/program_host_functions.h"
 #include "plugins/service_entries.h"
 #include "print/report_file_data.h"
@@ -30,6 +31,7 @@
 #include "shell/module_loader_hooks.h"
 #include "system/module/module.h"
 #include "ui/pending_error.h"
+#include "ui/preferences_store.h"
 #include "ui/program_languages.h"
 #include "ui/system_queries.h"
 
@@ -124,32 +126,12 @@ void FailModule(std::int16_t slot, std::uint16_t status, std::uint32_t answer) {
     }
 }
 
-std::uint32_t AfterActivation(ModuleRecord* module, std::uint16_t, void*, std::uint32_t answer) {
-    if (answer != 0 && module) FailModule(static_cast<std::int16_t>(module - gTable.records.data()), kStatusActivationFailed, answer);
-    return answer;
-}
 std::uint32_t AfterHooks(ModuleRecord* module, std::uint16_t, void*, std::uint32_t answer) {
     if (answer != 0 && module) FailModule(static_cast<std::int16_t>(module - gTable.records.data()), kStatusHooksFailed, answer);
     return answer;
 }
 std::uint32_t AfterSetup(ModuleRecord* module, std::uint16_t, void*, std::uint32_t answer) {
     if (answer != 0 && module) FailModule(static_cast<std::int16_t>(module - gTable.records.data()), kStatusSetupFailed, answer);
-    return answer;
-}
-
-// Each module sees the activation record as the host made it, whatever an
-// earlier module did to it, with the cells filled for itself.
-std::uint32_t BeforeActivation(ModuleRecord* module, std::uint16_t, void* record, std::uint32_t answer) {
-    auto* activation = static_cast<ModuleActivationRecord*>(record);
-    const CallbackHeader header = activation->header;
-    *activation = gActivationCopy;
-    activation->header = header;
-    gEnvironment = gEnvironmentCopy;
-    const std::int16_t slot = module ? static_cast<std::int16_t>(module - gTable.records.data()) : 0;
-    gModuleCell[0] = module ? module->resourceFile : kNoResourceFile;
-    gModuleCell[1] = static_cast<std::uint16_t>(slot);
-    gSetupCell[0] = &gSetup;
-    gSetupCell[1] = module;
     return answer;
 }
 
@@ -345,8 +327,18 @@ void LoadOne(const ModuleFileEntry& entry, std::int16_t slot) {
     const bool enabled = entry.folder == 1;
     if (enabled) record.flags |= kModuleEnabled | kModuleEnabledNextStart;
     ReadIdentityResource(slot);
-    // A disabled module is loaded and activated all the same; its identity
-    // registration tells it that it is disabled.
+    // A module in the disabled folder is only described from its file: its
+    // code never runs in this run, so enabling it takes effect at the next
+    // start, once quit has moved the file.
+    if (!enabled) {
+        // Its interface is read from the file's exported entry points.
+        if (sys::ModuleFileDefinesSymbol(own.path, kCurrentEntryPoint))
+            record.kind = kModuleKindCurrent;
+        else if (sys::ModuleFileDefinesSymbol(own.path, kOlderEntryPoint))
+            record.kind = kModuleKindOlder;
+        record.order = 0;
+        return;
+    }
     record.instance = sys::LoadLibraryModule(own.path);
     if (record.instance == nullptr) {
         record.status = kStatusNotAModule;
@@ -369,6 +361,64 @@ void LoadOne(const ModuleFileEntry& entry, std::int16_t slot) {
 }
 
 }  // namespace
+
+std::uint32_t FinishActivationCall(ModuleRecord* module, std::uint16_t, void*, std::uint32_t answer) {
+    if (answer != 0 && module) FailModule(static_cast<std::int16_t>(module - gTable.records.data()), kStatusActivationFailed, answer);
+    return answer;
+}
+
+// Each module sees the activation record as the host made it, whatever an
+// earlier module did to it, with the cells filled for itself.
+std::uint32_t PrepareActivationCall(ModuleRecord* module, std::uint16_t, void* record, std::uint32_t answer) {
+    auto* activation = static_cast<ModuleActivationRecord*>(record);
+    const CallbackHeader header = activation->header;
+    *activation = gActivationCopy;
+    activation->header = header;
+    gEnvironment = gEnvironmentCopy;
+    const std::int16_t slot = module ? static_cast<std::int16_t>(module - gTable.records.data()) : 0;
+    gModuleCell[0] = module ? module->resourceFile : kNoResourceFile;
+    gModuleCell[1] = static_cast<std::uint16_t>(slot);
+    gSetupCell[0] = &gSetup;
+    gSetupCell[1] = module;
+    return answer;
+}
+
+ModuleActivationRecord GetActivationBlockCopy() { return gActivationCopy; }
+
+void OpenModuleResourceFile(bool open, ModuleRecord* module) {
+    const std::int16_t slot = ModuleSlotOf(module);
+    if (slot <= 0) return;
+    Slot& own = gTable.slots[std::size_t(slot)];
+    if (open) {
+        if (module->resourceFile != kNoResourceFile) return;
+        const std::int16_t current = GetCurrentResourceFile();
+        const std::int16_t file = OpenResourceFileOnVolume(own.path.c_str(), 0, kPermissionRead);
+        SetCurrentResourceFile(current);
+        if (file > 0) {
+            module->resourceFile = static_cast<std::uint16_t>(file);
+            own.resourceFileOwned = true;
+        }
+        return;
+    }
+    const std::uint16_t file = module->resourceFile;
+    // Only a file the table opened is closed; the program's or the
+    // preferences file stays.
+    if (file != kNoResourceFile && own.resourceFileOwned && static_cast<std::int16_t>(file) != GetPreferencesFileReference())
+        CloseResourceFile(static_cast<std::int16_t>(file));
+    own.resourceFileOwned = false;
+    module->resourceFile = kNoResourceFile;
+}
+
+void MoveModuleConflictRecord(std::int16_t from, std::int16_t to) {
+    if (from <= 0 || to <= 0 || from >= gTable.count || to >= gTable.count || from == to) return;
+    gTable.slots[std::size_t(to)].conflict = std::move(gTable.slots[std::size_t(from)].conflict);
+}
+
+void ReleaseOlderInterface() {
+    gTable.olderLoaded = false;
+    callback_registry_detail::olderLoaded = false;
+    DisposeHostCallbackRecord();
+}
 
 bool CreateModuleTable(std::int16_t slots) {
     DisposeModuleTable();
@@ -552,7 +602,7 @@ std::int16_t LoadModules(Handle moduleList, bool spaceHeld) {
     SortNameIndex();
 
     ModuleActivationRecord activation = gActivationCopy;
-    InitializeModules(&activation, spaceHeld);
+    InitializeModules(spaceHeld, &activation);
 
     std::int16_t newest = -1;
     for (std::int16_t i = gTable.count - 1; i >= 1 && newest < 0; --i)
@@ -587,17 +637,48 @@ std::int16_t LoadModules(Handle moduleList, bool spaceHeld) {
     return gTable.count;
 }
 
-void InitializeModules(ModuleActivationRecord* record, bool) {
-    // The plug-in manager's sets and its dialog come later; every module that
-    // subscribed is activated.
-    DispatchModuleCallback(kTargetSubscribersOnly, kCallbackActivate, record, BeforeActivation, AfterActivation);
-}
-
-void ShutDownModules() {
-    if (!CallbackRegistryExists()) return;
-    DispatchModuleCallback(kTargetEveryone, kCallbackQuitFirst, nullptr);
-    DispatchModuleCallback(kTargetEveryone, kCallbackQuitSecond, nullptr);
+std::int16_t ShutDownModules() {
+    if (!CallbackRegistryExists()) return 0;
+    CallbackHeader quit{};
+    DispatchModuleCallback(kTargetEveryone, kCallbackQuitFirst, &quit);
+    quit = CallbackHeader{};
+    DispatchModuleCallback(kTargetEveryone, kCallbackQuitSecond, &quit);
+    std::int16_t error = 0;
+    std::string enabledFolder, disabledFolder;
+    bool namesFetched = false;
+    for (std::int16_t i = 1; i < gTable.count; ++i) {
+        ModuleRecord& record = gTable.records[std::size_t(i)];
+        Slot& own = gTable.slots[std::size_t(i)];
+        record.order = 0;
+        if (record.resourceFile != kNoResourceFile && own.resourceFileOwned) {
+            CloseResourceFile(static_cast<std::int16_t>(record.resourceFile));
+            own.resourceFileOwned = false;
+        }
+        record.resourceFile = kNoResourceFile;
+        if (record.instance) {
+            sys::FreeLibraryModule(record.instance);
+            record.instance = nullptr;
+        }
+        const std::uint16_t flags = record.flags;
+        const bool wished = (flags & kModuleEnabledNextStart) != 0;
+        const bool inEnabledFolder = (flags & kModuleEnabled) != 0;
+        if (record.status == kStatusOutsideModulesFolder || wished == inEnabledFolder) continue;
+        if (!namesFetched) {
+            GetModuleFolderNames(&enabledFolder, &disabledFolder);
+            enabledFolder += "/";
+            disabledFolder += "/";
+            namesFetched = true;
+        }
+        const std::string file = GetPathFileName(own.path);
+        const std::string program = sys::GetProgramFolder() + "/";
+        const std::string inEnabled = program + enabledFolder + file;
+        const std::string inDisabled = program + disabledFolder + file;
+        const FileError moved = inEnabledFolder ? MoveFileRefusingExisting(inEnabled.c_str(), inDisabled.c_str())
+                                                : MoveFileRefusingExisting(inDisabled.c_str(), inEnabled.c_str());
+        if (moved != kFileOk) error = moved;
+    }
     DisposeModuleTable();
+    return error;
 }
 
 namespace {
@@ -787,7 +868,10 @@ void InstallModuleLoaderHooks() {
     ModuleLoaderHooks hooks;
     hooks.listModuleFiles = &ListModuleFiles;
     hooks.loadModules = &LoadModules;
-    hooks.shutDownModules = &ShutDownModules;
+    hooks.shutDownModules = [] { ShutDownModules(); };
+    hooks.openManager = [] { InitializeModules(true, nullptr); };
+    InstallModuleManagerDialogs();
+    InstallModuleStatusHooks();
     SetModuleLoaderHooks(hooks);
     InstallProgramHostFunctions();
     // The object verbs take their command ids from the modules' counter.

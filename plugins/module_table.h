@@ -89,10 +89,25 @@ std::string GetModulesFolder(int which);  // 1 enabled, 2 disabled
 // Loads the listed modules, takes them through activation, hooks and setup,
 // and answers the module count (0 when the table cannot be made).
 std::int16_t LoadModules(Handle moduleList, bool spaceHeld);
-// The plug-in manager's start: callback 1 to every current-interface module.
-void InitializeModules(ModuleActivationRecord* record, bool spaceHeld);
-// Callbacks 3 and 4 to everyone, then the libraries go and the table with them.
-void ShutDownModules();
+// Callbacks 3 and 4 to everyone; then each module's resource file closes,
+// its library goes, and a file whose wish (flag 0x80) differs from its folder
+// (flag 0x40) moves to the other folder, refusing a file of that name there.
+// The table goes last. Answers the last error met, 0 when none.
+std::int16_t ShutDownModules();
+// The hooks of the activation callback: each module sees the block and the
+// environment record as the host made them, with its own cells filled in;
+// a module that answers non-zero is taken out of every dispatch (status 17).
+std::uint32_t PrepareActivationCall(ModuleRecord* module, std::uint16_t tag, void* record, std::uint32_t answer);
+std::uint32_t FinishActivationCall(ModuleRecord* module, std::uint16_t tag, void* record, std::uint32_t answer);
+ModuleActivationRecord GetActivationBlockCopy();
+// With open, opens the module's file as its resource file when it has none;
+// otherwise closes the one it opened (never the preferences file) and sets -1.
+void OpenModuleResourceFile(bool open, ModuleRecord* module);
+// The conflict record moves with the refusal from one slot to another.
+void MoveModuleConflictRecord(std::int16_t from, std::int16_t to);
+// No older-interface module remains: the bridge is off and the host
+// callback record goes.
+void ReleaseOlderInterface();
 // Hands the shell's start-up and quit routine the three functions above
 // (shell/module_loader_hooks.h) and the host-function table the program's
 // own functions; the program's entry calls it first.

@@ -13,6 +13,8 @@ struct ModuleLoaderHooks {
     Handle (*listModuleFiles)() = nullptr;
     std::int16_t (*loadModules)(Handle moduleList, bool spaceHeld) = nullptr;
     void (*shutDownModules)() = nullptr;
+    // The Vennmods Manager command.
+    void (*openManager)() = nullptr;
 };
 void SetModuleLoaderHooks(const ModuleLoaderHooks& hooks);
 const ModuleLoaderHooks& GetModuleLoaderHooks();

@@ -166,7 +166,6 @@ bool AnswerTemplate(DialogEventRecord* event, std::int16_t templateId) {
 void EmptyPane(DialogEventRecord* event, std::int16_t templateId) {
     if (!AnswerTemplate(event, templateId)) event->result = kEventNotHandled;
 }
-void VennmodsPane(DialogEventRecord* event) { EmptyPane(event, kVennmodsPaneTemplate); }
 
 // ---- The two dialogs' common steps -------------------------------------------------
 
@@ -1345,10 +1344,86 @@ void SavePane(DialogEventRecord* event) {
     }
 }
 
+// ---- The Vennmods pane -------------------------------------------------------------
+
+// When the module manager shows itself at start-up: bits 0-2 of the second
+// word at offset 232 of the application record (the manager's own working
+// copy is its own; this pane keeps one of its own until it ends).
+constexpr std::int32_t kShowGroup = 3, kWhenGroup = 4, kShowAlways = 5, kShowWhen = 6, kOnFolderChange = 7,
+                       kOnLoadError = 8;
+constexpr std::uint16_t kManagerAlways = 0x1, kManagerFolderChange = 0x2, kManagerLoadError = 0x4;
+
+struct ModulePaneState {
+    bool exists = false;
+    std::uint16_t options = 0;
+};
+ModulePaneState gModulePane;
+
+void AdjustModulePane() {
+    const bool always = (gModulePane.options & kManagerAlways) != 0;
+    SetRadioGroupValue(always ? kShowAlways : kShowWhen);
+    for (std::int32_t item : {kWhenGroup, kOnFolderChange, kOnLoadError}) Enable(item, !always);
+    SetCheckBoxValue(kOnFolderChange, (gModulePane.options & kManagerFolderChange) ? 1 : 0);
+    SetCheckBoxValue(kOnLoadError, (gModulePane.options & kManagerLoadError) ? 1 : 0);
+}
+
+}  // namespace
+
+void ModulePreferencesPane(DialogEventRecord* event) {
+    if (AnswerTemplate(event, kVennmodsPaneTemplate)) return;
+    event->result = kEventHandled;
+    switch (event->event) {
+        case kEventAfterCreation: {
+            const ApplicationPreferences* app = GetApplicationPreferences();
+            if (!app) {
+                event->result = kEventRefused;
+                return;
+            }
+            const std::uint16_t options = app->moduleManager[1];
+            gModulePane = {true, static_cast<std::uint16_t>(options & (kManagerAlways | kManagerFolderChange | kManagerLoadError))};
+            return;
+        }
+        case kEventCreateControls:
+            SetupDialogItemPair(kShowGroup, 0, 0);
+            SetupDialogItemPair(kWhenGroup, 0, 0);
+            CreateRadioGroup(kShowAlways, kShowWhen, 0);
+            CreateCheckBox(kOnFolderChange, 0);
+            CreateCheckBox(kOnLoadError, 0);
+            return;
+        case kEventInitialise: AdjustModulePane(); return;
+        case kEventItemHit:
+            switch (event->item) {
+                case kShowAlways:
+                case kShowWhen:
+                    gModulePane.options = WithBits(gModulePane.options, kManagerAlways, event->item == kShowAlways);
+                    AdjustModulePane();
+                    return;
+                case kOnFolderChange:
+                    gModulePane.options = static_cast<std::uint16_t>(gModulePane.options ^ kManagerFolderChange);
+                    return;
+                case kOnLoadError:
+                    gModulePane.options = static_cast<std::uint16_t>(gModulePane.options ^ kManagerLoadError);
+                    return;
+                default: event->result = kEventNotHandled; return;
+            }
+        case kEventApplyPanes:
+            if (ApplicationPreferences* app = GetApplicationPreferences(); app && gModulePane.exists) {
+                const std::uint16_t options = app->moduleManager[1];
+                constexpr std::uint16_t kOwn = kManagerAlways | kManagerFolderChange | kManagerLoadError;
+                app->moduleManager[1] = static_cast<std::uint16_t>((options & ~kOwn) | (gModulePane.options & kOwn));
+            }
+            return;
+        case kEventWindowEnds: gModulePane = ModulePaneState{}; return;
+        default: event->result = kEventNotHandled; return;
+    }
+}
+
+namespace {
+
 constexpr PaneEntry kApplicationPanes[] = {{DisplayPane, kDisplayPaneTemplate},
                                            {InteractivePane, kInteractivePaneTemplate},
                                            {SavePane, kSavePaneTemplate},
-                                           {VennmodsPane, kVennmodsPaneTemplate}};
+                                           {ModulePreferencesPane, kVennmodsPaneTemplate}};
 
 // ---- The dialog callbacks ------------------------------------------------------------
 

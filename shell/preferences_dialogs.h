@@ -27,6 +27,9 @@ constexpr std::int16_t kDisplayPaneTemplate = 292;
 constexpr std::int16_t kInteractivePaneTemplate = 293;
 constexpr std::int16_t kSavePaneTemplate = 291;
 constexpr std::int16_t kVennmodsPaneTemplate = 394;
+// The Vennmods pane: when the module manager shows itself at start-up.
+struct DialogEventRecord;
+void ModulePreferencesPane(DialogEventRecord* event);
 
 constexpr std::uint16_t kCommandApplicationPreferences = 1901;
 constexpr std::uint16_t kCommandDocumentPreferences = 1902;

@@ -1,5 +1,7 @@
 #include "shell/view_commands.h"
 
+#include "shell/module_loader_hooks.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "print/ppd_manager.h"
 #include "shell/command_dispatch.h"
 #include "shell/menu_commands.h"
+#include "shell/module_loader_hooks.h"
 #include "shell/language_switch.h"
 #include "shell/palette_shortcuts.h"
 #include "system/menu/menu.h"
@@ -74,7 +77,6 @@ bool ModuleChecksSpelling(std::uint16_t command) {
 
 // A module that checks spelling may take the spelling commands first. The
 // Usage dialog installs its own handler over this one.
-// Not built: the module manager.
 void UtilityCommand(std::uint16_t command, CommandOutcome*) {
     const bool spelling = (command >= kCommandCheckWord && command <= kCommandCheckDocument) ||
                           command == kCommandAuxiliaryDictionary || command == kCommandEditAuxiliary;
@@ -101,6 +103,10 @@ void UtilityCommand(std::uint16_t command, CommandOutcome*) {
     }
     if (command == kCommandHyphenationExceptions) {
         RunHyphenationExceptionsDialog();
+        return;
+    }
+    if (command == kCommandModulesManager && GetModuleLoaderHooks().openManager) {
+        GetModuleLoaderHooks().openManager();
         return;
     }
     SystemBeep();

@@ -49,6 +49,7 @@ struct ElfSection {
     uint32_t type;
     uint64_t offset;
     uint64_t size;
+    uint32_t link;
 };
 
 constexpr uint32_t kElfSectionNoBits = 8;
@@ -80,6 +81,7 @@ ModuleError ReadElfSections(const uint8_t* image, size_t fileSize, const std::ve
         e.type = Read32(s + 4);
         e.offset = is64 ? Read64(s + 0x18) : Read32(s + 0x10);
         e.size = is64 ? Read64(s + 0x20) : Read32(s + 0x14);
+        e.link = Read32(s + (is64 ? 0x28 : 0x18));
         if (e.type != kElfSectionNoBits && (e.offset > fileSize || e.size > fileSize - e.offset))
             return ModuleError::kBadHeaders;
         sections.push_back(e);
@@ -278,6 +280,51 @@ ModuleError ReadModuleResources(const std::string& path, ModuleResourceTable& ta
     err = ParseResourceSection(section.data(), section.size(), offset, table);
     table.path = path;
     return err;
+}
+
+bool ModuleFileDefinesSymbol(const std::string& path, const char* name) {
+    if (!name || !*name) return false;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    FileCloser closer(fd);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+    std::vector<uint8_t> header;
+    if (fileSize < 64 || !ReadAt(fd, 0, 64, header)) return false;
+    std::vector<ElfSection> sections;
+    uint16_t nameIndex;
+    uint64_t tableOffset, tableSize;
+    if (ReadElfSections(header.data(), fileSize, nullptr, sections, nameIndex, tableOffset, tableSize, true) !=
+        ModuleError::kNone)
+        return false;
+    std::vector<uint8_t> sectionTable;
+    if (!ReadAt(fd, tableOffset, static_cast<size_t>(tableSize), sectionTable) ||
+        ReadElfSections(header.data(), fileSize, &sectionTable, sections, nameIndex, tableOffset, tableSize, false) !=
+            ModuleError::kNone)
+        return false;
+    constexpr uint32_t kDynamicSymbols = 11;
+    constexpr uint64_t kLargest = 1u << 24;
+    const bool is64 = header[4] == 2;
+    const size_t entrySize = is64 ? 24 : 16;
+    const size_t wanted = std::strlen(name);
+    for (const ElfSection& symbols : sections) {
+        if (symbols.type != kDynamicSymbols || symbols.link >= sections.size()) continue;
+        const ElfSection& strings = sections[symbols.link];
+        if (strings.type == kElfSectionNoBits || symbols.size > kLargest || strings.size > kLargest) continue;
+        std::vector<uint8_t> table, text;
+        if (!ReadAt(fd, symbols.offset, static_cast<size_t>(symbols.size), table) ||
+            !ReadAt(fd, strings.offset, static_cast<size_t>(strings.size), text))
+            continue;
+        for (size_t at = 0; at + entrySize <= table.size(); at += entrySize) {
+            const uint8_t* symbol = table.data() + at;
+            const uint32_t nameAt = Read32(symbol);
+            const uint16_t sectionIndex = Read16(symbol + (is64 ? 6 : 14));
+            if (sectionIndex == 0 || nameAt >= text.size() || text.size() - nameAt <= wanted) continue;
+            if (std::memcmp(text.data() + nameAt, name, wanted) == 0 && text[nameAt + wanted] == 0) return true;
+        }
+    }
+    return false;
 }
 
 const ModuleResourceEntry* FindModuleResource(const ModuleResourceTable& table, const ResourceKey& type,

@@ -117,6 +117,10 @@ struct VersionFixedInfo {
 static_assert(sizeof(VersionFixedInfo) == 52);
 constexpr uint32_t kVersionFixedSignature = 0xFEEF04BD;
 
+// True when the module file defines the exported symbol, read from its
+// dynamic symbol table without loading or running the module.
+bool ModuleFileDefinesSymbol(const std::string& path, const char* name);
+
 // Loading modules for running.
 using ModuleHandle = void*;
 ModuleHandle LoadLibraryModule(const std::string& path, std::string* error = nullptr);

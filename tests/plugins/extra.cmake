@@ -84,6 +84,8 @@ vennar_test_module(SelfRepair SOURCE test_module.cpp CREATOR TSRP NAME "Self Rep
   DEFINES TM_CREATOR=0x50525354 TM_REPAIRS_ITSELF)
 vennar_test_module(HostFunctions SOURCE test_module.cpp CREATOR THFN NAME "Host Functions"
   DEFINES TM_CREATOR=0x4E464854 TM_RESOLVES_HOST_FUNCTIONS)
+vennar_test_module(OwnManager SOURCE test_module.cpp CREATOR TOMG NAME "Own Manager"
+  DEFINES TM_CREATOR=0x474D4F54 TM_TAKES_MANAGER)
 vennar_test_module(Services SOURCE test_module.cpp CREATOR TSVC NAME "Services"
   DEFINES TM_CREATOR=0x43565354 TM_USES_SERVICES)
 vennar_test_module(Described SOURCE test_module.cpp CREATOR TDSC NAME "Described" VERSION 2 EXTRA about
@@ -103,3 +105,7 @@ vennar_test_module(NewerSeparation SOURCE test_module.cpp CREATOR ZSEP NAME "Sep
   DEFINES TM_CREATOR=0x5045535A)
 vennar_test_module(ListedColour SOURCE test_module.cpp CREATOR ZCXT NAME "Colour Extras" VERSION 1
   DEFINES TM_CREATOR=0x5458435A)
+
+# The manager is also tried by mouse and keys on an X server of its own.
+pkg_check_modules(PLUGINS_X11 REQUIRED IMPORTED_TARGET x11 xtst)
+target_link_libraries(${TEST_TARGET} PRIVATE PkgConfig::PLUGINS_X11)

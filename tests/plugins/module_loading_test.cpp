@@ -215,24 +215,27 @@ TEST_F(ModuleLoading, EachModuleIsActivatedWithTheHostsOwnEnvironment) {
     EXPECT_EQ(seen[1], seen[0]) << "what the first module changed is undone for the second";
 }
 
-TEST_F(ModuleLoading, ADisabledModuleIsLoadedActivatedAndToldItIsDisabled) {
+TEST_F(ModuleLoading, ADisabledModuleIsDescribedButNeverRun) {
     Put("Alpha", 2);
+    Put("Older", 2);
     Put("Beta");
-    EXPECT_EQ(Load(), 3);
+    EXPECT_EQ(Load(), 4);
     const ModuleRecord* disabled = Record("Alpha");
     ASSERT_NE(disabled, nullptr);
-    ASSERT_NE(Value(disabled->instance), nullptr) << "its code is loaded all the same";
+    EXPECT_EQ(Value(disabled->instance), nullptr) << "its code is never loaded";
     EXPECT_EQ(Value(disabled->flags) & (kModuleEnabled | kModuleEnabledNextStart), 0);
-    EXPECT_EQ(Creator(Slot("Alpha")), "TAL1");
+    EXPECT_EQ(Creator(Slot("Alpha")), "TAL1") << "its information resource is read";
     EXPECT_STREQ(disabled->name, "Alpha Tools");
-    const auto heard = Heard("Alpha");
-    ASSERT_FALSE(heard.empty());
-    EXPECT_EQ(heard[0].first, kCallbackActivate);
-    const auto identity = [](const ModuleRecord* record) {
-        return *static_cast<const std::int32_t*>(sys::FindModuleEntryPoint(record->instance, "test_module_identity"));
-    };
-    EXPECT_EQ(identity(disabled), 0) << "its registration answers that it is disabled";
-    EXPECT_EQ(identity(Record("Beta")), 1);
+    EXPECT_EQ(Value(disabled->order), 0);
+    EXPECT_EQ(Value(disabled->kind), kModuleKindCurrent) << "the interface is read from the file's entry points";
+    EXPECT_EQ(Value(Record("Older")->kind), kModuleKindOlder);
+    EXPECT_EQ(Value(Record("Older")->instance), nullptr);
+    EXPECT_NE(Value(Record("Beta")->instance), nullptr);
+    MenuCommandRecord command{};
+    EXPECT_EQ(CallModuleByCreator(0x314C4154, kCallbackMenuCommand, &command), kPluginNoSuchCreator)
+        << "no loaded module has its creator code";
+    EXPECT_EQ(CallModuleByCreator(0x32454254, kCallbackMenuCommand, &command), 0u);
+    EXPECT_EQ(Heard("Beta").back().first, kCallbackMenuCommand) << "the loaded one is called";
 }
 
 TEST_F(ModuleLoading, TheDisabledCommandsCarryTheSettingAndTheFlagClearsTheSet) {

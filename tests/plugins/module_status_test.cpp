@@ -323,4 +323,32 @@ TEST_F(ModuleStatusLoaded, ShiftAndControlPassOverTheModulesOwnAbout) {
     EXPECT_NE(std::find(gAboutTexts.begin(), gAboutTexts.end(), message), gAboutTexts.end()) << message;
 }
 
+// A module in the disabled folder never runs; its About still reads its
+// version, company and description from the file, reopened for the dialog.
+TEST_F(ModuleStatusLoaded, ADisabledModulesAboutReadsItsFileWithoutRunningIt) {
+    folders.Put("Described", 2);
+    Load();
+    ModuleRecord* r = module_folders::Record("Described");
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->instance, nullptr);
+    ASSERT_EQ(+r->resourceFile, kNoResourceFile) << "closed after the start-up step";
+    gAboutPicture = "about_disabled";
+    sys::SetIdleHook(ReadAboutDialog, nullptr);
+    ShowModuleAbout(r);
+    sys::SetIdleHook(nullptr, nullptr);
+    gAboutPicture = "about";
+    EXPECT_EQ(gAboutTitle, "About Described");
+    auto after = [&](const std::string& label) {
+        const auto at = std::find(gAboutTexts.begin(), gAboutTexts.end(), label + ":");
+        return at != gAboutTexts.end() && at + 1 != gAboutTexts.end() ? *(at + 1) : std::string("<none>");
+    };
+    EXPECT_EQ(after("Enabled"), "No");
+    EXPECT_EQ(after("Version"), "Described 2.5.1");
+    EXPECT_EQ(after("Company"), "Test Makers Inc.");
+    EXPECT_EQ(after("Description"), "Neutral description");
+    EXPECT_EQ(after("Status"), "Inactive. " + Manager(17));
+    EXPECT_EQ(+r->resourceFile, kNoResourceFile) << "the file opened for the dialog is closed again";
+    EXPECT_EQ(r->instance, nullptr);
+}
+
 }  // namespace

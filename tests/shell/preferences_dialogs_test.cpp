@@ -802,4 +802,36 @@ TEST_F(PreferencesDialogsTest, ToolRowsShowTheToolsIcons) {
     EXPECT_EQ(withoutIcon, kCellText);
 }
 
+// The Vennmods pane: "Always" greys the two conditions; Cancel keeps the
+// options, OK stores them and leaves the other bits of the word alone.
+TEST_F(PreferencesDialogsTest, TheVennmodsPaneChoosesWhenTheManagerShowsItself) {
+    constexpr int kVennmodsTab = 3;
+    GetApplicationPreferences()->moduleManager[1] = 0x8002;  // folder changes, and a bit that is not the pane's
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "OK" : "Cancel");
+        bool greyed = false, whenOn = false, folderShown = false;
+        gSteps = {[&](sys::WindowHandle dialog) {
+            const Pane pane = ShowPane(dialog, kVennmodsTab);
+            folderShown = sys::SendWindowMessage(sys::GetDialogItem(pane.window, 7), sys::kButtonGetCheck, 0, 0) == 1;
+            whenOn = sys::SendWindowMessage(sys::GetDialogItem(pane.window, 6), sys::kButtonGetCheck, 0, 0) == 1;
+            PressButton(pane.window, 5);  // Always
+            greyed = !sys::IsWindowEnabled(sys::GetDialogItem(pane.window, 8));
+            PressButton(pane.window, 6);  // When
+            PressButton(pane.window, 7);  // folder changes off
+            PressButton(pane.window, 8);  // load errors on
+            PressButton(pane.window, 5);  // Always again
+            SavePng(dialog, "application_vennmods");
+            if (accept) PressOk(dialog);
+            else PressButton(dialog, sys::kIdCancel);
+        }};
+        gNextStep = 0;
+        EXPECT_EQ(RunApplicationPreferencesDialog(nullptr), accept);
+        EXPECT_TRUE(folderShown);
+        EXPECT_TRUE(whenOn);
+        EXPECT_TRUE(greyed);
+        const std::uint16_t options = GetApplicationPreferences()->moduleManager[1];
+        EXPECT_EQ(options, accept ? 0x8005 : 0x8002);
+    }
+}
+
 }  // namespace

@@ -114,6 +114,11 @@ std::uint32_t OnCallback(void* record) {
             }
             break;
         }
+        case 138:
+            // Shows a manager of its own.
+            Log(id, 0);
+            bytes[8] = 1;
+            break;
         case kCallbackDisabledCommands: {
             auto* disabled = static_cast<DisabledCommandsRecord*>(record);
             Log(id, disabled->setting);
@@ -262,6 +267,9 @@ std::uint32_t OnSetup(void* record) {
                                 kCallbackQueueEvent,       kCallbackAlertMessage, kCallbackDocumentWindowEvent,
                                 kCallbackQuitFirst,        kCallbackQuitSecond};
     for (std::int32_t id : ids) registerCallback(id, OnCallback, kSubscriptionActive, 0, nullptr);
+#ifdef TM_TAKES_MANAGER
+    registerCallback(138, OnCallback, kSubscriptionActive, 0, nullptr);
+#endif
     return TM_SETUP_ANSWER;
 }
 

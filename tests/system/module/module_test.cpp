@@ -415,6 +415,23 @@ TEST_F(DamagedModules, DamagedFilesAreRefused) {
               ModuleError::kCannotOpen);
 }
 
+TEST_F(DamagedModules, ExportedSymbolsOfDamagedFilesAreNotFound) {
+    const auto path = (dir_ / "exports.so").string();
+    auto write = [&](const Bytes& image) {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    };
+    EXPECT_FALSE(sys::ModuleFileDefinesSymbol("/no/such/module.so", "vtactivate_cb"));
+    write(Bytes(image_.begin(), image_.begin() + 40));
+    EXPECT_FALSE(sys::ModuleFileDefinesSymbol(path, "vtactivate_cb")) << "cut inside the header";
+    Bytes spoiled = image_;
+    Set32(spoiled, 0x28, 0xFFFFFF00u);  // the section table past the end
+    write(spoiled);
+    EXPECT_FALSE(sys::ModuleFileDefinesSymbol(path, "vtactivate_cb"));
+    write(image_);
+    EXPECT_FALSE(sys::ModuleFileDefinesSymbol(path, "vtactivate_cb")) << "a module of resources alone exports nothing";
+    EXPECT_FALSE(sys::ModuleFileDefinesSymbol(path, ""));
+}
+
 TEST(VersionBlocks, DamagedBlocksAreRefusedWithoutReadingPast) {
     Bytes good = Load(kLexopak, ResourceKey::Id(sys::kResourceTypeVersion), 1);
     ASSERT_GT(good.size(), 100u);
