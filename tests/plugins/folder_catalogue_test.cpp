@@ -529,3 +529,36 @@ TEST_F(FolderCatalogue, StampsAgreeWithStat) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the client writes into its database while it hears of a key at the
+// commit of level 1 is part of what is stored.
+TEST_F(FolderCatalogue, WhatTheClientWritesWhileHearingOfAKeyIsCommitted) {
+    const Handle db = FolderDbCreate(kClient, kCallback, 0);
+    ASSERT_TRUE(FolderDbClose(db, true));
+    NextRun();
+    const Handle one = FolderDbOpen(kClient, kCallback, 0);
+    ASSERT_NE(one, kNoHandle);
+    FolderDbAddChange(FolderDbFind(kClient), 1, 12, 2);  // a key of an earlier run, given up now
+    std::uint16_t written = 0;
+    gAnswer = [&](FolderDbRequest* r) {
+        if (r->kind == kFolderDbKeyGone) written = FolderDbAddRecord(r->database, 4, "key");
+    };
+    ASSERT_NE(FolderDbAddFolder(one), 0);
+    ASSERT_TRUE(FolderDbClose(one, true));
+    ASSERT_EQ(Kinds(), "4");
+    ASSERT_NE(written, 0);
+    EXPECT_EQ(CountStored(), 1) << "the stored database is rewritten, not added again";
+
+    NextRun();
+    const Handle again = FolderDbOpen(kClient, kCallback, 0);
+    ASSERT_NE(again, kNoHandle);
+    EXPECT_EQ(CountFolders(again), 1);
+    char out[8] = {};
+    EXPECT_EQ(FolderDbGetRecord(again, written, sizeof out, out), 4);
+    EXPECT_STREQ(out, "key");
+    FolderDbClose(again, false);
+}
+
+}  // namespace
