@@ -516,9 +516,13 @@ TEST_F(FolderCatalogue, StampsAgreeWithStat) {
         long nanos = 0;
         ASSERT_EQ(std::sscanf(line, "%d-%d-%d %d:%d:%d.%ld", &year, &month, &day, &hour, &minute, &second, &nanos), 7)
             << line;
-        const auto days = std::chrono::sys_days{std::chrono::year{year} / month / day}.time_since_epoch().count();
-        const std::int64_t seconds = std::int64_t(days) * 86400 + hour * 3600 + minute * 60 + second;
-        EXPECT_EQ(stamp, FolderDbStampOfTime(seconds, nanos)) << path;
+        // 100-ns units since the start of 1601, shifted right by 24.
+        using std::chrono::sys_days;
+        const auto days = (sys_days{std::chrono::year{year} / month / day} -
+                           sys_days{std::chrono::year{1601} / 1 / 1}).count();
+        const std::uint64_t seconds = std::uint64_t(days) * 86400 + hour * 3600 + minute * 60 + second;
+        const std::uint64_t units = seconds * 10000000 + std::uint64_t(nanos) / 100;
+        EXPECT_EQ(stamp, static_cast<std::uint32_t>(units >> 24)) << path;
         ++checked;
     }
     EXPECT_EQ(checked, 5);
