@@ -541,8 +541,7 @@ namespace {
 TEST_F(FolderCatalogue, WhatTheClientWritesWhileHearingOfAKeyIsCommitted) {
     const Handle db = FolderDbCreate(kClient, kCallback, 0);
     ASSERT_TRUE(FolderDbClose(db, true));
-    NextRun();
-    const Handle one = FolderDbOpen(kClient, kCallback, 0);
+    const Handle one = FolderDbOpen(kClient, kCallback, 0);  // the stored copy, in the same run
     ASSERT_NE(one, kNoHandle);
     FolderDbAddChange(FolderDbFind(kClient), 1, 12, 2);  // a key of an earlier run, given up now
     std::uint16_t written = 0;
