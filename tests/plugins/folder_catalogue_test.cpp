@@ -565,3 +565,56 @@ TEST_F(FolderCatalogue, WhatTheClientWritesWhileHearingOfAKeyIsCommitted) {
 }
 
 }  // namespace
+
+namespace {
+
+// When a group's first item vanishes, its other items are offered in turn:
+// the ones the client turns down go, the one it takes heads the group with a
+// new key, and the old key ends when that is committed through level 1.
+TEST_F(FolderCatalogue, AGroupWhoseFirstItemVanishesTakesTheItemTheClientAccepts) {
+    for (const char* name : {"nine.dat", "five.dat", "three.dat"}) Touch(name);
+    const Handle db = Watched({".dat"});
+    std::uint32_t nextKey = 500;
+    gAnswer = [&](FolderDbRequest* r) {
+        if (r->kind == kFolderDbNewFile) {
+            const std::string name = r->name;
+            r->answer = kFolderDbFileInGroup;
+            std::strcpy(r->groupName, "Set");
+            std::strcpy(r->matchName, "set");
+            std::memset(r->sortKeys, 0, sizeof r->sortKeys);
+            r->sortKeys[0] = name == "nine.dat" ? 9 : name == "five.dat" ? 5 : 3;
+        } else if (r->kind == kFolderDbNewFirstItem) {
+            r->key = nextKey++;
+            r->answer = 1;
+        }
+    };
+    ASSERT_TRUE(FolderDbUpdate(db));
+    const std::uint16_t group = FolderDbFindGroup(db, "set");
+    ASSERT_NE(group, 0);
+    ASSERT_EQ(Names(db, FolderDbGetGroupFirstItem(db, group)),
+              (std::vector<std::string>{"nine.dat", "five.dat", "three.dat"}));
+    const std::uint32_t oldKey = FolderDbGetGroupKey(db, group);
+    ASSERT_TRUE(FolderDbClose(db, true));
+
+    const Handle one = FolderDbOpen(kClient, kCallback, 0);
+    fs::remove(root_ / "files" / "nine.dat");
+    gSeen.clear();
+    gAnswer = [](FolderDbRequest* r) {
+        if (r->kind == kFolderDbNewFile) r->answer = std::string(r->name) == "five.dat" ? kFolderDbIgnoreFile : kFolderDbFileInGroup;
+        if (r->kind == kFolderDbNewFirstItem) {
+            r->key = 900;
+            r->answer = 1;
+        }
+    };
+    ASSERT_TRUE(FolderDbUpdate(one));
+    EXPECT_EQ(Kinds(), "58113") << "still valid?, gone, five turned down, three taken and keyed";
+    ASSERT_EQ(FolderDbGetFirstGroup(one), group);
+    EXPECT_EQ(Names(one, FolderDbGetGroupFirstItem(one, group)), (std::vector<std::string>{"three.dat"}));
+    EXPECT_EQ(FolderDbGetGroupKey(one, group), 900u);
+    gSeen.clear();
+    ASSERT_TRUE(FolderDbClose(one, true));
+    ASSERT_EQ(Kinds(), "4");
+    EXPECT_EQ(gSeen[0].key, oldKey);
+}
+
+}  // namespace
