@@ -618,3 +618,36 @@ TEST_F(FolderCatalogue, AGroupWhoseFirstItemVanishesTakesTheItemTheClientAccepts
 }
 
 }  // namespace
+
+namespace {
+
+// A deleted folder's items stay in their groups without a folder.
+TEST_F(FolderCatalogue, ADeletedFoldersItemsStayInTheirGroups) {
+    Touch("a.dat");
+    const Handle db = Watched({".dat"});
+    const std::uint16_t second = FolderDbAddFolder(db);
+    gAnswer = [](FolderDbRequest* r) {
+        if (r->kind == kFolderDbNewFile) {
+            r->answer = kFolderDbFileInGroup;
+            std::strcpy(r->groupName, "G");
+            std::strcpy(r->matchName, "g");
+        }
+    };
+    ASSERT_TRUE(FolderDbUpdate(db));
+    const std::uint16_t folder = FolderDbGetFirstFolder(db);
+    const std::uint16_t group = FolderDbGetFirstGroup(db);
+    const std::uint16_t item = FolderDbGetGroupFirstItem(db, group);
+    ASSERT_NE(item, 0);
+    ASSERT_TRUE(FolderDbDeleteFolder(db, folder));
+    EXPECT_EQ(FolderDbGetFirstFolder(db), second);
+    EXPECT_EQ(FolderDbGetNextFolder(db, second), 0);
+    std::uint16_t itemFolder = 9, itemGroup = 0;
+    ASSERT_TRUE(FolderDbGetItemInfo(db, item, nullptr, nullptr, nullptr, nullptr, nullptr, &itemFolder, &itemGroup));
+    EXPECT_EQ(itemFolder, 0);
+    EXPECT_EQ(itemGroup, group);
+    EXPECT_EQ(FolderDbGetGroupFirstItem(db, group), item);
+    EXPECT_FALSE(FolderDbDeleteFolder(db, folder)) << "no longer a record";
+    FolderDbClose(db, false);
+}
+
+}  // namespace
