@@ -384,8 +384,10 @@ std::uint8_t FolderDbClose(Handle database, std::uint8_t commit) {
         !header.current)
         return 0;
 
-    // The target of a commit is made first, so that a failure there leaves
-    // the level open with nothing lost.
+    // The target of a commit is made and filled first, so that a failure
+    // there leaves the level open with nothing lost. It is filled again after
+    // the keys are reported: what the client writes while it hears of them
+    // belongs to the committed level.
     Handle target = kNoHandle;
     std::uint8_t rememberedFresh = 0;
     if (commit && level == 1) {
@@ -443,6 +445,10 @@ std::uint8_t FolderDbClose(Handle database, std::uint8_t commit) {
     FolderDbReadEntry(index, &entry);
 
     if (commit) {
+        // The room is there already unless the client grew the database
+        // meanwhile; without more, the target keeps the copy made above.
+        if (level == 1) PoolCompact(database);
+        CopyHandleData(database, target);
         FolderDbHeader written{};
         ReadHeader(target, &written);
         written.level = static_cast<std::int16_t>(level - 1);

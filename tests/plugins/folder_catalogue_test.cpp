@@ -516,15 +516,137 @@ TEST_F(FolderCatalogue, StampsAgreeWithStat) {
         long nanos = 0;
         ASSERT_EQ(std::sscanf(line, "%d-%d-%d %d:%d:%d.%ld", &year, &month, &day, &hour, &minute, &second, &nanos), 7)
             << line;
-        const auto days = std::chrono::sys_days{std::chrono::year{year} / month / day}.time_since_epoch().count();
-        const std::int64_t seconds = std::int64_t(days) * 86400 + hour * 3600 + minute * 60 + second;
-        EXPECT_EQ(stamp, FolderDbStampOfTime(seconds, nanos)) << path;
+        // 100-ns units since the start of 1601, shifted right by 24.
+        using std::chrono::sys_days;
+        const auto days = (sys_days{std::chrono::year{year} / month / day} -
+                           sys_days{std::chrono::year{1601} / 1 / 1}).count();
+        const std::uint64_t seconds = std::uint64_t(days) * 86400 + hour * 3600 + minute * 60 + second;
+        const std::uint64_t units = seconds * 10000000 + std::uint64_t(nanos) / 100;
+        EXPECT_EQ(stamp, static_cast<std::uint32_t>(units >> 24)) << path;
         ++checked;
     }
     EXPECT_EQ(checked, 5);
     char tooSmall[8];
     EXPECT_FALSE(FolderDbGetItemName(db, FolderDbGetFirstUngroupedItem(db), 1, sizeof tooSmall, tooSmall))
         << "a full path that does not fit is not cut";
+    FolderDbClose(db, false);
+}
+
+}  // namespace
+
+namespace {
+
+// What the client writes into its database while it hears of a key at the
+// commit of level 1 is part of what is stored.
+TEST_F(FolderCatalogue, WhatTheClientWritesWhileHearingOfAKeyIsCommitted) {
+    const Handle db = FolderDbCreate(kClient, kCallback, 0);
+    ASSERT_TRUE(FolderDbClose(db, true));
+    const Handle one = FolderDbOpen(kClient, kCallback, 0);  // the stored copy, in the same run
+    ASSERT_NE(one, kNoHandle);
+    FolderDbAddChange(FolderDbFind(kClient), 1, 12, 2);  // a key of an earlier run, given up now
+    std::uint16_t written = 0;
+    gAnswer = [&](FolderDbRequest* r) {
+        if (r->kind == kFolderDbKeyGone) written = FolderDbAddRecord(r->database, 4, "key");
+    };
+    ASSERT_NE(FolderDbAddFolder(one), 0);
+    ASSERT_TRUE(FolderDbClose(one, true));
+    ASSERT_EQ(Kinds(), "4");
+    ASSERT_NE(written, 0);
+    EXPECT_EQ(CountStored(), 1) << "the stored database is rewritten, not added again";
+
+    NextRun();
+    const Handle again = FolderDbOpen(kClient, kCallback, 0);
+    ASSERT_NE(again, kNoHandle);
+    EXPECT_EQ(CountFolders(again), 1);
+    char out[8] = {};
+    EXPECT_EQ(FolderDbGetRecord(again, written, sizeof out, out), 4);
+    EXPECT_STREQ(out, "key");
+    FolderDbClose(again, false);
+}
+
+}  // namespace
+
+namespace {
+
+// When a group's first item vanishes, its other items are offered in turn:
+// the ones the client turns down go, the one it takes heads the group with a
+// new key, and the old key ends when that is committed through level 1.
+TEST_F(FolderCatalogue, AGroupWhoseFirstItemVanishesTakesTheItemTheClientAccepts) {
+    for (const char* name : {"nine.dat", "five.dat", "three.dat"}) Touch(name);
+    const Handle db = Watched({".dat"});
+    std::uint32_t nextKey = 500;
+    gAnswer = [&](FolderDbRequest* r) {
+        if (r->kind == kFolderDbNewFile) {
+            const std::string name = r->name;
+            r->answer = kFolderDbFileInGroup;
+            std::strcpy(r->groupName, "Set");
+            std::strcpy(r->matchName, "set");
+            std::memset(r->sortKeys, 0, sizeof r->sortKeys);
+            r->sortKeys[0] = name == "nine.dat" ? 9 : name == "five.dat" ? 5 : 3;
+        } else if (r->kind == kFolderDbNewFirstItem) {
+            r->key = nextKey++;
+            r->answer = 1;
+        }
+    };
+    ASSERT_TRUE(FolderDbUpdate(db));
+    const std::uint16_t group = FolderDbFindGroup(db, "set");
+    ASSERT_NE(group, 0);
+    ASSERT_EQ(Names(db, FolderDbGetGroupFirstItem(db, group)),
+              (std::vector<std::string>{"nine.dat", "five.dat", "three.dat"}));
+    const std::uint32_t oldKey = FolderDbGetGroupKey(db, group);
+    ASSERT_TRUE(FolderDbClose(db, true));
+
+    const Handle one = FolderDbOpen(kClient, kCallback, 0);
+    fs::remove(root_ / "files" / "nine.dat");
+    gSeen.clear();
+    gAnswer = [](FolderDbRequest* r) {
+        if (r->kind == kFolderDbNewFile) r->answer = std::string(r->name) == "five.dat" ? kFolderDbIgnoreFile : kFolderDbFileInGroup;
+        if (r->kind == kFolderDbNewFirstItem) {
+            r->key = 900;
+            r->answer = 1;
+        }
+    };
+    ASSERT_TRUE(FolderDbUpdate(one));
+    EXPECT_EQ(Kinds(), "58113") << "still valid?, gone, five turned down, three taken and keyed";
+    ASSERT_EQ(FolderDbGetFirstGroup(one), group);
+    EXPECT_EQ(Names(one, FolderDbGetGroupFirstItem(one, group)), (std::vector<std::string>{"three.dat"}));
+    EXPECT_EQ(FolderDbGetGroupKey(one, group), 900u);
+    gSeen.clear();
+    ASSERT_TRUE(FolderDbClose(one, true));
+    ASSERT_EQ(Kinds(), "4");
+    EXPECT_EQ(gSeen[0].key, oldKey);
+}
+
+}  // namespace
+
+namespace {
+
+// A deleted folder's items stay in their groups without a folder.
+TEST_F(FolderCatalogue, ADeletedFoldersItemsStayInTheirGroups) {
+    Touch("a.dat");
+    const Handle db = Watched({".dat"});
+    const std::uint16_t second = FolderDbAddFolder(db);
+    gAnswer = [](FolderDbRequest* r) {
+        if (r->kind == kFolderDbNewFile) {
+            r->answer = kFolderDbFileInGroup;
+            std::strcpy(r->groupName, "G");
+            std::strcpy(r->matchName, "g");
+        }
+    };
+    ASSERT_TRUE(FolderDbUpdate(db));
+    const std::uint16_t folder = FolderDbGetFirstFolder(db);
+    const std::uint16_t group = FolderDbGetFirstGroup(db);
+    const std::uint16_t item = FolderDbGetGroupFirstItem(db, group);
+    ASSERT_NE(item, 0);
+    ASSERT_TRUE(FolderDbDeleteFolder(db, folder));
+    EXPECT_EQ(FolderDbGetFirstFolder(db), second);
+    EXPECT_EQ(FolderDbGetNextFolder(db, second), 0);
+    std::uint16_t itemFolder = 9, itemGroup = 0;
+    ASSERT_TRUE(FolderDbGetItemInfo(db, item, nullptr, nullptr, nullptr, nullptr, nullptr, &itemFolder, &itemGroup));
+    EXPECT_EQ(itemFolder, 0);
+    EXPECT_EQ(itemGroup, group);
+    EXPECT_EQ(FolderDbGetGroupFirstItem(db, group), item);
+    EXPECT_FALSE(FolderDbDeleteFolder(db, folder)) << "no longer a record";
     FolderDbClose(db, false);
 }
 
