@@ -215,6 +215,23 @@ std::int16_t StoreFilterParagraph(Handle story, const FilterParagraph& paragraph
     return StoreCurrentParaFormat(story, paragraph.run);
 }
 
+// The box of a filter's anchored-object chunk, made from its item
+// description at the insertion offset; a box that names its picture file
+// waits for its picture until the text is in. The offset moves past the
+// anchor's 3 bytes only when a box was anchored, so that a description the
+// box cannot take leaves the offset on the text it has.
+void AnchorFilterItem(Handle story, void* description) {
+    const TextFilterItemHooks& items = GetTextFilterItemHooks();
+    TextBoxRecord* box = AsTextBox(CurrentItem);
+    if (!description || !box || !items.anchorItemFromDescription) return;
+    const std::int32_t before = DerefStory(story)->length;
+    ItemRecord* made = items.anchorItemFromDescription(description, box, gTransfer.insertion);
+    if (!made || DerefStory(story)->length != before + 3) return;
+    AddPendingTextPicture(made);
+    gTransfer.insertion += 3;
+    SetStorySelection(story, gTransfer.insertion, gTransfer.insertion);
+}
+
 // The chunks a module's filter hands over, each with its character
 // attributes, until it gives none; a chunk that ends a paragraph stores the
 // paragraph block (and the tab list) the filter left for its run.
@@ -245,11 +262,15 @@ std::int16_t ReadWithFilter(Handle story, TextImportCall* call, bool convertQuot
         const std::int32_t count = call->count;
         if (count == 0) return 0;
         if (call->charAttributes->specialKind == kSpecialAnchor) {
-            if (count != 0 && count != 1) return kMessageBadFileFormat70;
-            // Not built: the anchored box of the item description needs the
-            // programming interface's item copy records (NewItemCopy); once
-            // it is made, AddPendingTextPicture takes its picture reference
-            // and the offset moves past its 3 bytes. The chunk adds nothing.
+            void* description = call->itemDescription;
+            call->itemDescription = nullptr;
+            const TextFilterItemHooks& items = GetTextFilterItemHooks();
+            if (count != 0 && count != 1) {
+                if (description && items.disposeItemDescription) items.disposeItemDescription(description);
+                return kMessageBadFileFormat70;
+            }
+            AnchorFilterItem(story, description);
+            if (description && items.disposeItemDescription) items.disposeItemDescription(description);
             call->charAttributes->specialKind = 0;
             continue;
         }

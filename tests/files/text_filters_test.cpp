@@ -29,6 +29,8 @@
 #include "model/scratch_file.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_links.h"
+#include "plugins/item_copy_records.h"
+#include "plugins/program_host_functions.h"
 #include "model/preference_records.h"
 #include "text/special_text.h"
 #include "platform/font_table.h"
@@ -982,6 +984,112 @@ TEST_F(FilterModuleTest, AnAnchoredChunkOfTwoBytesIsABadFormat) {
     ASSERT_EQ(gAlerts.size(), 1u);
     EXPECT_EQ(gAlerts[0], "Bad file format.");
     EXPECT_EQ(gCalls.back(), "2:16");  // the end call is still made
+}
+
+// A filter that reads "A", a picture box of its own, then "B".
+std::string gPictureName;  // the file the box names, or none
+int gBoxStep = 0;
+std::uint32_t ReadWithABox(void* record) {
+    Note(15);
+    auto* call = static_cast<TextImportCall*>(record);
+    switch (gBoxStep++) {
+        case 0:
+        case 2:
+            call->count = 1;
+            call->buffer[0] = gBoxStep == 1 ? 'A' : 'B';
+            return 0;
+        case 1: {
+            std::uint8_t* copy = NewItemCopy(kItemPictureBox, kShapeRectangle, 0);
+            if (!copy) return 1;
+            const FixedRect rect{0, 0, Pt(36), Pt(72)};
+            std::memcpy(copy + 4 + offsetof(ItemRecord, geometry), &rect, sizeof rect);
+            call->charAttributes->specialKind = kSpecialAnchor;
+            call->count = 1;
+            call->itemDescription = copy;
+            return 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+// The box the description makes, with the picture reference a filter
+// attaches to it when it names its picture's file.
+ItemRecord* AnchorNamingAPicture(void* description, TextBoxRecord* box, std::int32_t offset) {
+    ItemRecord* made = CreateAnchoredItemFromCopyEntry(static_cast<std::uint8_t*>(description), box, offset);
+    if (made && !gPictureName.empty()) {
+        std::string reference(6, '\0');
+        reference += gPictureName;
+        reference.push_back('\0');
+        Handle data = AllocateHandleClear(static_cast<std::int32_t>(reference.size()));
+        std::memcpy(DerefHandle(data), reference.data(), reference.size());
+        SetTaggedData(TaggedItem(made), kTaggedItem, kPictureReferenceTag, data);
+        FreeHandle(data);
+    }
+    return made;
+}
+
+class FilterBoxTest : public FilterModuleTest {
+protected:
+    void SetUp() override {
+        FilterModuleTest::SetUp();
+        InstallProgramHostFunctions();
+        windows_ = OpenDocumentWindowCount;
+        OpenDocumentWindowCount = 2;  // a document is open besides the clipboard's
+        gPictureName.clear();
+        gBoxStep = 0;
+        ResetMissingPictureList();
+        ImportEntry(2, "ABC\0", "Two");
+        Subscribe(2, 14, Begin);
+        Subscribe(2, 15, ReadWithABox);
+        Subscribe(2, 16, End);
+    }
+    void TearDown() override {
+        OpenDocumentWindowCount = windows_;
+        SetTextFilterItemHooks({});
+        FilterModuleTest::TearDown();
+    }
+    std::int32_t windows_ = 0;
+};
+
+TEST_F(FilterBoxTest, AnAnchoredChunkBecomesABoxInTheText) {
+    EXPECT_EQ(ImportTextIntoBox(WriteFile("a.abc", "bytes").c_str(), kTextFlagNoProgress), 0);
+    const std::string text = Text(story_);
+    ASSERT_EQ(text.size(), 5u) << "A, the anchor's 3 bytes, B";
+    EXPECT_EQ(text.front(), 'A');
+    EXPECT_EQ(text.back(), 'B');
+    const PictureBoxRecord* picture = AsPictureBox(FindAnchoredItemAt(story_, 1, box_));
+    ASSERT_NE(picture, nullptr);
+    // A copy's rectangle is the box less its 2-point frame allowance.
+    EXPECT_EQ(picture->geometry.box.bottom - picture->geometry.box.top, Pt(38));
+    EXPECT_EQ(CharAt(4).specialKind, 0u) << "the text after the box is text again";
+    EXPECT_TRUE(gAlerts.empty());
+    EXPECT_TRUE(GetMissingPictureList().empty());
+}
+
+TEST_F(FilterBoxTest, ABoxWhosePictureIsMissingIsListedAndTheImportGoesOn) {
+    TextFilterItemHooks hooks = GetTextFilterItemHooks();
+    hooks.anchorItemFromDescription = &AnchorNamingAPicture;
+    SetTextFilterItemHooks(hooks);
+    gPictureName = "nowhere.bmp";
+    EXPECT_EQ(ImportTextIntoBox(WriteFile("b.abc", "bytes").c_str(), kTextFlagNoProgress), 0);
+    EXPECT_EQ(Text(story_).size(), 5u);
+    PictureBoxRecord* picture = AsPictureBox(FindAnchoredItemAt(story_, 1, box_));
+    ASSERT_NE(picture, nullptr);
+    const std::vector<MissingPictureEntry>& missing = GetMissingPictureList();
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].box, picture);
+    EXPECT_EQ(missing[0].name, "nowhere.bmp");
+    EXPECT_EQ(missing[0].status, kLinkMissing);
+    EXPECT_FALSE(HasTaggedData(TaggedItem(picture), kTaggedItem, kPictureReferenceTag));
+    EXPECT_EQ(gCalls.back(), "2:16");
+}
+
+TEST_F(FilterBoxTest, ADescriptionTheBoxCannotTakeLeavesTheTextWhole) {
+    // Without a document window open the description makes no item.
+    OpenDocumentWindowCount = 1;
+    EXPECT_EQ(ImportTextIntoBox(WriteFile("c.abc", "bytes").c_str(), kTextFlagNoProgress), 0);
+    EXPECT_EQ(Text(story_), "AB");
 }
 
 // A filter that hands over paragraphs: each chunk with the alignment and
