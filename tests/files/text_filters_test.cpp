@@ -219,7 +219,7 @@ TEST_F(TextFilterTest, NameSuffixDecidesBeforeTheRtfTest) {
     EXPECT_EQ(Import("a.txt", "{\\rtf1 abc}"), "{\\rtf1 abc}");
     ClearStory(story_);
     SetStorySelection(story_, 0, 0);
-    EXPECT_EQ(Import("a.doc", "{\\rtf1 abc}"), "abc");
+    EXPECT_EQ(Import("a.doc", "{\\rtf1 abc}"), "abc\r");
     ClearStory(story_);
     SetStorySelection(story_, 0, 0);
     EXPECT_EQ(Import("b.doc", "{\\RTF1 abc}"), "{\\RTF1 abc}");
@@ -298,30 +298,32 @@ TEST_F(TextFilterTest, RtfTextCases) {
     struct Case {
         std::string rtf, text;
     };
+    // A stream read as RTF ends with the return that closes its last
+    // paragraph; one that is no RTF inserts nothing at all.
     const Case cases[] = {
-        {"{\\rtf1\\ansi abc}", "abc"},
-        {"{\\rtf1 abc}", "abc"},
+        {"{\\rtf1\\ansi abc}", "abc\r"},
+        {"{\\rtf1 abc}", "abc\r"},
         {"abc", ""},
-        {"{\\rtf1\\ansi a\\par b}", "a\rb"},
-        {"{\\rtf1 a\r\nb}", "ab"},
-        {"{\\rtf1 \ta\tb}", "\ta\tb"},
-        {"{\\rtf1 \\'e9\\'0d.}", "\xe9."},
-        {"{\\rtf1\\mac \xd1}", "\xd1"},
-        {"{\\rtf1\\ansi \xd1\x97}", "\xd1\x97"},
-        {"{\\rtf1 \\emdash\\endash}", "\x97\x96"},
-        {"{\\rtf1\\mac \\emdash}", "\xd1"},
-        {"{\\rtf1 a\\foo12 b\\foo c}", "abc"},
-        {"{\\rtf1 {\\*\\foo text}x}", "x"},
-        {"{\\rtf1 {\\*\\bkmkstart Note}}", "[RTF bookmark start: Note]"},
-        {"{\\rtf1 {\\header Page}x}", "[RTF page header: Page]\rx"},
-        {"{\\rtf1 {\\header }x}", "x"},
-        {"{\\rtf1 A{\\footnote F1}B{\\footnote F2}C}", "ABCF2\rF1\r"},
-        {"{\\rtf1 \\<ASCII65>abc}", "Aabc"},
-        {"{\\rtf1 \\{\\}\\\\}", "{}\\"},
-        {"{\\rtf1 {\\info{\\title T}{\\creatim\\yr1999}}body}", "body"},
-        {"{\\rtf1 {\\field{\\*\\fldinst X}{\\fldrslt R}}z}", "z"},
-        {"{\\rtf1 {\\pict\\pmmetafile0\\bin4 {}}}}y}", "y"},
-        {"{\\rtf1 {\\pict\\pmmetafile0 0102}x}", "x"},
+        {"{\\rtf1\\ansi a\\par b}", "a\rb\r"},
+        {"{\\rtf1 a\r\nb}", "ab\r"},
+        {"{\\rtf1 \ta\tb}", "\ta\tb\r"},
+        {"{\\rtf1 \\'e9\\'0d.}", "\xe9.\r"},
+        {"{\\rtf1\\mac \xd1}", "\xd1\r"},
+        {"{\\rtf1\\ansi \xd1\x97}", "\xd1\x97\r"},
+        {"{\\rtf1 \\emdash\\endash}", "\x97\x96\r"},
+        {"{\\rtf1\\mac \\emdash}", "\xd1\r"},
+        {"{\\rtf1 a\\foo12 b\\foo c}", "abc\r"},
+        {"{\\rtf1 {\\*\\foo text}x}", "x\r"},
+        {"{\\rtf1 {\\*\\bkmkstart Note}}", "[RTF bookmark start: Note]\r"},
+        {"{\\rtf1 {\\header Page}x}", "[RTF page header: Page]\rx\r"},
+        {"{\\rtf1 {\\header }x}", "x\r"},
+        {"{\\rtf1 A{\\footnote F1}B{\\footnote F2}C}", "ABCF2\rF1\r\r"},
+        {"{\\rtf1 \\<ASCII65>abc}", "Aabc\r"},
+        {"{\\rtf1 \\{\\}\\\\}", "{}\\\r"},
+        {"{\\rtf1 {\\info{\\title T}{\\creatim\\yr1999}}body}", "body\r"},
+        {"{\\rtf1 {\\field{\\*\\fldinst X}{\\fldrslt R}}z}", "z\r"},
+        {"{\\rtf1 {\\pict\\pmmetafile0\\bin4 {}}}}y}", "y\r"},
+        {"{\\rtf1 {\\pict\\pmmetafile0 0102}x}", "x\r"},
     };
     for (const Case& c : cases) {
         ClearStory(story_);
@@ -332,21 +334,31 @@ TEST_F(TextFilterTest, RtfTextCases) {
     }
 }
 
+// The closing return goes after the imported text and its footnotes,
+// before the text that followed the insertion point; the caret after it.
+TEST_F(TextFilterTest, TheClosingReturnEndsTheImportedText) {
+    ASSERT_EQ(InsertStoryBytes(story_, 0, "xy", 2), 0);
+    SetStorySelection(story_, 1, 1);
+    EXPECT_EQ(ImportRtf("{\\rtf1 a{\\footnote F}b}"), "xabF\r\ry");
+    EXPECT_EQ(DerefStory(story_)->selectionStart, 6);
+    EXPECT_EQ(DerefStory(story_)->selectionEnd, 6);
+}
+
 TEST_F(TextFilterTest, RtfErrorsAreReportedAndTextSoFarKept) {
     struct Case {
         std::string rtf, text, alert;
     };
     const std::string error = "The RTF reader encountered an error (error #";
     const Case cases[] = {
-        {"{\\rtf1 kept", "kept", error + "0)."},
-        {"{\\rtf1 ab\\f9 c}", "ab", error + "590358)."},
-        {"{\\rtf1 ab\\cf7 c}", "ab", error + "459288)."},
-        {"{\\rtf1 ab\\s4 c}", "ab", error + "535)."},
-        {"{\\rtf1{\\colortbl;\\red1 x;}ab}", "", error + "0)."},
-        {"{\\rtf1 a{\\pict\\bin900 xy}}", "a", error + "0)."},
-        {"{\\rtf1 a\\fs}", "a", error + "0)."},
-        {"{\\rtf1 {\\stylesheet x{\\s1 A;}}b}", "", error + "0)."},
-        {"{\\rtf1 {\\stylesheet{\\s1 A;}{\\s1 B;}}b}", "", error + "0)."},
+        {"{\\rtf1 kept", "kept\r", error + "0)."},
+        {"{\\rtf1 ab\\f9 c}", "ab\r", error + "590358)."},
+        {"{\\rtf1 ab\\cf7 c}", "ab\r", error + "459288)."},
+        {"{\\rtf1 ab\\s4 c}", "ab\r", error + "535)."},
+        {"{\\rtf1{\\colortbl;\\red1 x;}ab}", "\r", error + "0)."},
+        {"{\\rtf1 a{\\pict\\bin900 xy}}", "a\r", error + "0)."},
+        {"{\\rtf1 a\\fs}", "a\r", error + "0)."},
+        {"{\\rtf1 {\\stylesheet x{\\s1 A;}}b}", "\r", error + "0)."},
+        {"{\\rtf1 {\\stylesheet{\\s1 A;}{\\s1 B;}}b}", "\r", error + "0)."},
     };
     for (const Case& c : cases) {
         ClearStory(story_);
@@ -364,7 +376,7 @@ TEST_F(TextFilterTest, DeepNestingEndsWithAnErrorNotACrash) {
     rtf += "b";
     rtf += std::string(100000, '}');
     rtf += "}";
-    EXPECT_EQ(ImportRtf(rtf), "a");
+    EXPECT_EQ(ImportRtf(rtf), "a\r");
     ASSERT_EQ(gAlerts.size(), 1u);
     EXPECT_NE(gAlerts[0].find("error #"), std::string::npos);
 }
@@ -437,7 +449,7 @@ TEST_F(TextFilterTest, RtfFontTableMapsNumbersAndNamesSubstitutes) {
     char systemName[256] = {};
     GetFontNameByNumber(0, systemName);
     FindFontNumberByName(systemName, &system);
-    EXPECT_EQ(Text(story_), "ab");
+    EXPECT_EQ(Text(story_), "ab\r");
     EXPECT_EQ(CharAt(0).font, sans);
     EXPECT_EQ(CharAt(1).font, system);
     // Only the substitute that the text used is reported.
@@ -455,12 +467,12 @@ TEST_F(TextFilterTest, RtfStyleSheetSetsFormatsAndNextStyle) {
 
 TEST_F(TextFilterTest, ChainedFilesOnlyBesideTheRtfFile) {
     WriteFile("part2.rtf", " two}");
-    EXPECT_EQ(ImportRtf("{\\rtf1 one{\\nextfile part2.rtf}"), "one two");
+    EXPECT_EQ(ImportRtf("{\\rtf1 one{\\nextfile part2.rtf}"), "one two\r");
     for (const char* name : {"/etc/passwd", "../part2.rtf", "sub/part2.rtf"}) {
         ClearStory(story_);
         SetStorySelection(story_, 0, 0);
         gAlerts.clear();
-        EXPECT_EQ(ImportRtf(std::string("{\\rtf1 one{\\nextfile ") + name + "}}"), "one") << name;
+        EXPECT_EQ(ImportRtf(std::string("{\\rtf1 one{\\nextfile ") + name + "}}"), "one\r") << name;
         EXPECT_EQ(gAlerts.size(), 1u) << name;
     }
 }
@@ -473,10 +485,10 @@ TEST_F(TextFilterTest, ControlWordAcrossABlockEdgeIsReadWhole) {
         rtf += std::string(static_cast<size_t>(5120 - 10 + shift), 'x');
         rtf += "\\b1 \\'e9y\\b0 z}";
         const std::string text = ImportRtf(rtf);
-        ASSERT_EQ(text.size(), static_cast<size_t>(5120 - 10 + shift + 3)) << shift;
-        EXPECT_EQ(text.substr(text.size() - 3), "\xe9yz") << shift;
-        EXPECT_EQ(CharAt(static_cast<std::int32_t>(text.size()) - 2).style & 1, 1) << shift;
-        EXPECT_EQ(CharAt(static_cast<std::int32_t>(text.size()) - 1).style & 1, 0) << shift;
+        ASSERT_EQ(text.size(), static_cast<size_t>(5120 - 10 + shift + 4)) << shift;
+        EXPECT_EQ(text.substr(text.size() - 4), "\xe9yz\r") << shift;
+        EXPECT_EQ(CharAt(static_cast<std::int32_t>(text.size()) - 3).style & 1, 1) << shift;
+        EXPECT_EQ(CharAt(static_cast<std::int32_t>(text.size()) - 2).style & 1, 0) << shift;
     }
 }
 
@@ -485,7 +497,7 @@ TEST_F(TextFilterTest, RtfFromMemory) {
     Handle block = AllocateHandle(static_cast<std::int32_t>(rtf.size()));
     std::memcpy(DerefHandle(block), rtf.data(), rtf.size());
     EXPECT_EQ(RtfImportFromMemory(block, story_, 0, 0), 0);
-    EXPECT_EQ(Text(story_), "memory");
+    EXPECT_EQ(Text(story_), "memory\r");
     EXPECT_GT(GetHandleSize(block), 0);  // the caller's still
     FreeHandle(block);
 }
@@ -532,7 +544,9 @@ TEST_F(TextFilterTest, RtfRoundTripKeepsRunsAndLargeIndents) {
     SetStorySelection(story_, 0, 0);
     ASSERT_EQ(ImportTextIntoBox(path.c_str(), kTextFlagNoProgress), 0);
     ASSERT_TRUE(gAlerts.empty()) << gAlerts[0] << ReadFile(path);
-    EXPECT_EQ(Text(story_), first);
+    // Every run as it was; the import closes its last paragraph with a
+    // return of its own.
+    EXPECT_EQ(Text(story_), first + "\r");
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(first.size()); ++i) {
         const CharAttributeSet after = CharAt(i);
         EXPECT_EQ(after.style, before[i].style) << i;
@@ -559,7 +573,7 @@ TEST_F(TextFilterTest, IncludedStyleSheetsAreAddedOnceAndApplied) {
     const std::string rtf =
         "{\\rtf1{\\stylesheet{\\s1\\qc Head;}{\\s2\\sbasedon3 Body;}{\\s3\\qr Base;}}\\s1 a\\par\\s2 b}";
     const std::int32_t before = CountStyleSheets(true);
-    ASSERT_EQ(Import("styles.rtf", rtf, kTextFlagUseValue | kTextFlagValue), "a\rb");
+    ASSERT_EQ(Import("styles.rtf", rtf, kTextFlagUseValue | kTextFlagValue), "a\rb\r");
     EXPECT_TRUE(gAlerts.empty()) << gAlerts[0];
     EXPECT_EQ(CountStyleSheets(true), before + 3);
     const std::int16_t head = StyleIndex("Head"), body = StyleIndex("Body"), base = StyleIndex("Base");
@@ -645,7 +659,7 @@ TEST_F(RtfPictureTest, MetafileGoalScaleAndCropMakeTheBox) {
         EXPECT_NEAR(Points(GetPictureField(picture, picture_fields::kOffsetH)), c.offsetH, 0.01) << c.words;
         EXPECT_NEAR(Points(GetPictureField(picture, picture_fields::kScaleH)), c.scaleH, 0.0001) << c.words;
         EXPECT_NEAR(Points(GetPictureField(picture, picture_fields::kResolutionH)), 1000.0 / 72, 0.001) << c.words;
-        EXPECT_EQ(Text(story_).back(), 'x');
+        EXPECT_EQ(Text(story_).substr(Text(story_).size() - 2), "x\r");
     }
 }
 
@@ -661,12 +675,12 @@ TEST_F(RtfPictureTest, AMacintoshPictureBecomesAPictureBox) {
     ASSERT_NE(picture, nullptr);
     EXPECT_NEAR(Points(picture->geometry.box.right - picture->geometry.box.left), 20, 0.01);
     EXPECT_NEAR(Points(picture->geometry.box.bottom - picture->geometry.box.top), 10, 0.01);
-    EXPECT_EQ(Text(story_).back(), 'x');
+    EXPECT_EQ(Text(story_).substr(Text(story_).size() - 2), "x\r");
     // What cannot be converted makes no box.
     ClearStory(story_);
     SetStorySelection(story_, 0, 0);
     gAlerts.clear();
-    EXPECT_EQ(ImportRtf("{\\rtf1 a{\\pict\\macpict\\picw20\\pich10 000E0000}b}"), "a");
+    EXPECT_EQ(ImportRtf("{\\rtf1 a{\\pict\\macpict\\picw20\\pich10 000E0000}b}"), "a\r");
     EXPECT_EQ(FindAnchoredItemAt(story_, 1, box_), nullptr);
 }
 
@@ -689,7 +703,7 @@ TEST_F(RtfPictureTest, BinaryDataKeepsBracesAndBadBitmapsAreRefused) {
     EXPECT_NEAR(Points(picture->geometry.box.right - picture->geometry.box.left), 8, 0.01);
     ASSERT_GE(GetHandleSize(picture->content), 60 + static_cast<std::int32_t>(dib.size()));
     EXPECT_EQ(std::memcmp(DerefHandleAs<char>(picture->content) + 60, dib.data(), dib.size()), 0);
-    EXPECT_EQ(Text(story_).back(), 'y');
+    EXPECT_EQ(Text(story_).substr(Text(story_).size() - 2), "y\r");
 
     std::string tall = dib;
     tall[8] = 100;  // a hundred rows said, two given
@@ -699,7 +713,7 @@ TEST_F(RtfPictureTest, BinaryDataKeepsBracesAndBadBitmapsAreRefused) {
         ClearStory(story_);
         SetStorySelection(story_, 0, 0);
         gAlerts.clear();
-        EXPECT_EQ(ImportRtf("{\\rtf1 a{\\pict" + bad + "}b}"), "a") << bad;
+        EXPECT_EQ(ImportRtf("{\\rtf1 a{\\pict" + bad + "}b}"), "a\r") << bad;
         EXPECT_EQ(gAlerts.size(), 1u) << bad;
         EXPECT_EQ(FindAnchoredItemAt(story_, 1, box_), nullptr) << bad;
     }
@@ -1033,7 +1047,7 @@ class FilterBoxTest : public FilterModuleTest {
 protected:
     void SetUp() override {
         FilterModuleTest::SetUp();
-        InstallProgramHostFunctions();
+        InstallTextFilterItemHooks();
         windows_ = OpenDocumentWindowCount;
         OpenDocumentWindowCount = 2;  // a document is open besides the clipboard's
         gPictureName.clear();
@@ -1296,7 +1310,7 @@ TEST_F(FilterModuleTest, TheFilterBeginsWithTheAttributesAtTheSelection) {
     DerefStory(story_)->insertionChar.style = 0;  // stale: the selection's text decides
     DerefStory(story_)->insertionPara.alignment = 0;
     gChunkText = "new";
-    EXPECT_EQ(Import("f.abc", "bytes"), "abnew");
+    EXPECT_EQ(Import("f.abc", "bytes"), "abnew\r");
     EXPECT_EQ(gBegunChars.style, CharAt(2).style);
     EXPECT_NE(gBegunChars.style, CharAt(0).style) << "the selection's text is bold";
     EXPECT_EQ(gBegunPara.alignment, 2);
@@ -1312,7 +1326,7 @@ TEST_F(FilterModuleTest, ExportHandsTheRangeOverByRuns) {
     ImportRtf("{\\rtf1 plain {\\b bold} end}");
     const std::string path = temp_ + "/out.abc";
     ASSERT_EQ(Save(path, 2, kTextFlagUseValue), 0);
-    EXPECT_EQ(gExported, "[plain ][bold][ end]");
+    EXPECT_EQ(gExported, "[plain ][bold][ end\r]");
     EXPECT_EQ(gCalls.front(), "2:19");
     EXPECT_EQ(gCalls.back(), "2:21");
 }
@@ -1359,7 +1373,7 @@ TEST_F(TextFilterTest, RtfRoundTripKeepsTabsRulesAndTracking) {
     SetStorySelection(story_, 0, 0);
     ASSERT_EQ(ImportTextIntoBox(path.c_str(), kTextFlagNoProgress), 0);
     ASSERT_TRUE(gAlerts.empty()) << gAlerts[0];
-    ASSERT_EQ(Text(story_), "a\tb\tc\td");
+    ASSERT_EQ(Text(story_), "a\tb\tc\td\r");
     const ParaAttributeSet para = ParaAt(0);
     const TabListEntry* entry = GetTabListEntry(slot_, para.tabList);
     ASSERT_NE(entry, nullptr);
@@ -1423,7 +1437,7 @@ TEST_F(TextFilterTest, RtfWriterNumbersMissingFontsWithoutSign) {
     ClearStory(story_);
     SetStorySelection(story_, 0, 0);
     ASSERT_EQ(ImportTextIntoBox(path.c_str(), kTextFlagNoProgress), 0);
-    EXPECT_EQ(Text(story_), "m");
+    EXPECT_EQ(Text(story_), "m\r");
 }
 
 TEST_F(TextFilterTest, RtfWriterNamesStylesAfterTheirNumbers) {
@@ -1444,7 +1458,7 @@ TEST_F(TextFilterTest, RtfWriterNamesStylesAfterTheirNumbers) {
     SetStorySelection(story_, 0, 0);
     EXPECT_EQ(ImportTextIntoBox(path.c_str(), kTextFlagNoProgress | kTextFlagUseValue | kTextFlagValue), 0);
     EXPECT_TRUE(gAlerts.empty()) << gAlerts[0];
-    EXPECT_EQ(Text(story_), "x");
+    EXPECT_EQ(Text(story_), "x\r");
 }
 
 }  // namespace
