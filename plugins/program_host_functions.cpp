@@ -61,11 +61,15 @@ void DisposeFilterItemCopy(void* description) { DisposeItemCopyRecord(static_cas
 
 }  // namespace
 
-void InstallProgramHostFunctions() {
+void InstallTextFilterItemHooks() {
     TextFilterItemHooks items;
     items.anchorItemFromDescription = &AnchorFilterItemCopy;
     items.disposeItemDescription = &DisposeFilterItemCopy;
     SetTextFilterItemHooks(items);
+}
+
+void InstallProgramHostFunctions() {
+    InstallTextFilterItemHooks();
     HostApiTableHooks hooks;
     hooks.registerProgramFunctions = &RegisterProgramHostFunctions;
     SetHostApiTableHooks(hooks);
