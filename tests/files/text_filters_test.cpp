@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,6 +28,7 @@
 #include "model/memory_purge.h"
 #include "model/picture_fields.h"
 #include "model/scratch_file.h"
+#include "pictures/get_picture.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_links.h"
 #include "plugins/item_copy_records.h"
@@ -774,21 +776,54 @@ TEST_F(RtfPictureTest, PendingPicturesComeInOrAreListedAsMissing) {
     }
 }
 
-std::uint64_t gFreeBytes = 0;
-TEST_F(RtfPictureTest, SavingAPictureBoxNeedsItsDataAndAHeaderOfSpace) {
+// A picture box saved as the second entry is a PICT file: a header of 512
+// zero bytes and the PICT data of the file its picture came from.
+TEST_F(RtfPictureTest, APictureBoxIsSavedAsAPictFile) {
     ImportRtf("{\\rtf1 {\\pict\\wmetafile8\\picw100\\pich50 " + kMetafileHex + "}}");
     PictureBoxRecord* picture = Anchored();
     ASSERT_NE(picture, nullptr);
     CurrentItem = picture;
-    const std::uint64_t size = static_cast<std::uint64_t>(GetHandleSize(picture->content));
-    ASSERT_GT(size, 0u);
+    // A metafile has no PICT data: an error, and the old file stays.
+    const std::string out = WriteFile("picture.pct", "old");
+    EXPECT_EQ(Save(out, 1, 0), kMessageBadFileFormat70);
+    EXPECT_EQ(ReadFile(out), "old");
+
+    // Its size word, its frame 0,0 to 10 by 20, the version 2 opcode, a
+    // framed rectangle and the end; behind a header of its own.
+    const std::string data("\0\0" "\0\0\0\0\0\x0a\0\x14" "\0\x11\x02\xff" "\0\x30" "\0\x01\0\x01\0\x09\0\x13" "\0\xff", 26);
+    const std::string source = WriteFile("source.pct", std::string(512, 'h') + data);
+    ASSERT_EQ(GetPictureCommand(source.c_str()), 0);
+    ASSERT_NE(picture->pictureRecord, kNoHandle);
+    EXPECT_EQ(Save(out, 1, 0), 0);
+    EXPECT_EQ(ReadFile(out), std::string(512, '\0') + data);
+    // Any other entry writes nothing.
+    EXPECT_EQ(Save(out, 0, 0), 0);
+    EXPECT_EQ(ReadFile(out), "");
+
+    // The source file gone: its error, the old file kept.
+    WriteFile("picture.pct", "old");
+    std::filesystem::remove(source);
+    EXPECT_EQ(Save(out, 1, 0), kErrorNoSuchFile);
+    EXPECT_EQ(ReadFile(out), "old");
+    CurrentItem = box_;
+}
+
+std::uint64_t gFreeBytes = 0;
+TEST_F(RtfPictureTest, SavingAPictureBoxNeedsTheRoomOfItsPictFile) {
+    ImportRtf("{\\rtf1 {\\pict\\wmetafile8\\picw100\\pich50 " + kMetafileHex + "}}");
+    PictureBoxRecord* picture = Anchored();
+    ASSERT_NE(picture, nullptr);
+    CurrentItem = picture;
+    const std::string data("\0\0" "\0\0\0\0\0\x0a\0\x14" "\0\x11\x02\xff" "\0\x30" "\0\x01\0\x01\0\x09\0\x13" "\0\xff", 26);
+    ASSERT_EQ(GetPictureCommand(WriteFile("source.pct", std::string(512, '\0') + data).c_str()), 0);
     SetTextFreeSpaceSource([](const std::string&, std::uint64_t* bytes) -> std::int16_t {
         *bytes = gFreeBytes;
         return 0;
     });
-    gFreeBytes = size + 511;
+    gFreeBytes = 512 + data.size() - 1;
     EXPECT_EQ(Save(temp_ + "/picture.pct", 1, 0), kErrorDiskFull);
-    gFreeBytes = size + 512;
+    EXPECT_FALSE(std::filesystem::exists(temp_ + "/picture.pct"));
+    gFreeBytes = 512 + data.size();
     EXPECT_EQ(Save(temp_ + "/picture.pct", 1, 0), 0);
     CurrentItem = box_;
 }
