@@ -34,7 +34,9 @@
 #include "plugins/item_copy_records.h"
 #include "plugins/program_host_functions.h"
 #include "model/preference_records.h"
+#include "text/composed_lines.h"
 #include "text/special_text.h"
+#include "text/text_chain.h"
 #include "platform/font_table.h"
 #include "model/tagged_data.h"
 #include "text/text_attributes.h"
@@ -1350,6 +1352,48 @@ TEST_F(FilterModuleTest, TheFilterBeginsWithTheAttributesAtTheSelection) {
     EXPECT_NE(gBegunChars.style, CharAt(0).style) << "the selection's text is bold";
     EXPECT_EQ(gBegunPara.alignment, 2);
     EXPECT_EQ(gBegunChars.specialKind, 0u);
+}
+
+std::uint32_t ExportBeginAskingForLineEnds(void* record) {
+    static_cast<TextExportCall*>(record)->count = 1;
+    return Note(19);
+}
+std::vector<std::string> gExportedChunks;
+std::uint32_t ExportWriteChunk(void* record) {
+    auto* call = static_cast<TextExportCall*>(record);
+    gExportedChunks.emplace_back(reinterpret_cast<char*>(call->buffer), static_cast<size_t>(call->count));
+    return Note(20);
+}
+
+// A filter that asks for line ends gets each composed line as a chunk of
+// its own, ended by a zero byte and the line's end kind: 1 for a line that
+// ends neither a paragraph nor with a break (the last line, before the
+// story's end, as well).
+TEST_F(FilterModuleTest, ExportOfTwoComposedLinesGivesTwoEndedChunks) {
+    gCaller = 2;
+    ASSERT_EQ(RegisterTextExportFilter(MakeFourCharCode("ZZZZ"), MakeFourCharCode("ABC\0"), "Two", 0), 1);
+    Subscribe(2, 19, ExportBeginAskingForLineEnds);
+    Subscribe(2, 20, ExportWriteChunk);
+    Subscribe(2, 21, ExportEnd);
+    gExportedChunks.clear();
+    const std::string first = "first line of words ", second = "second";
+    ASSERT_EQ(InsertStoryBytes(story_, 0, (first + second).data(), static_cast<std::int32_t>((first + second).size())), 0);
+    // Room for the first words only: the composer wraps before "second".
+    box_->geometry.box = {Pt(72), Pt(72), Pt(172), Pt(72 + 2 + 120)};
+    box_->columnCount = 1;
+    box_->frameWidth = 0;
+    for (Fixed& inset : box_->textInsets) inset = 0;
+    box_->recomposeState = kStateChainStart;
+    ComposeTextChain(box_, 0, 0xFFFFFF, false, false);
+    const std::vector<TextLineEnd> ends = ChainLineEnds(box_);
+    ASSERT_EQ(ends.size(), 2u);
+    ASSERT_EQ(ends[0].offset, static_cast<std::int32_t>(first.size()));
+    ASSERT_EQ(Save(temp_ + "/lines.abc", 2, kTextFlagUseValue), 0);
+    ASSERT_EQ(gExportedChunks.size(), 2u);
+    EXPECT_EQ(gExportedChunks[0], first + std::string("\0\x01", 2));
+    EXPECT_EQ(gExportedChunks[1], second + std::string("\0\x01", 2));
+    DisposeHandleAndClear(&box_->lineTable);
+    DisposeHandleAndClear(&box_->savedLines);
 }
 
 TEST_F(FilterModuleTest, ExportHandsTheRangeOverByRuns) {
