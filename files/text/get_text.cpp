@@ -261,7 +261,7 @@ std::int16_t ReadWithFilter(Handle story, TextImportCall* call, bool convertQuot
         // The list the filter left belongs to the paragraph being read.
         TakeFilterTabList(paragraph, &call->tabList);
         const std::int32_t count = call->count;
-        if (count == 0) return 0;
+        // A box may come with the last read (a count of 0 ends the reading).
         if (call->charAttributes->specialKind == kSpecialAnchor) {
             void* description = call->itemDescription;
             call->itemDescription = nullptr;
@@ -273,8 +273,10 @@ std::int16_t ReadWithFilter(Handle story, TextImportCall* call, bool convertQuot
             AnchorFilterItem(story, description);
             if (description && items.disposeItemDescription) items.disposeItemDescription(description);
             call->charAttributes->specialKind = 0;
+            if (count == 0) return 0;
             continue;
         }
+        if (count == 0) return 0;
         if (count < 0) continue;
         CharAttributeSet attributes = *call->charAttributes;
         if (attributes.size == 0) attributes.size = 12 << 16;

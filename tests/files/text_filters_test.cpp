@@ -1040,6 +1040,7 @@ TEST_F(FilterModuleTest, AnAnchoredChunkOfTwoBytesIsABadFormat) {
 // A filter that reads "A", a picture box of its own, then "B".
 std::string gPictureName;  // the file the box names, or none
 int gBoxStep = 0;
+std::int32_t gBoxCount = 1;  // the anchored chunk's byte count
 std::uint32_t ReadWithABox(void* record) {
     Note(15);
     auto* call = static_cast<TextImportCall*>(record);
@@ -1055,7 +1056,7 @@ std::uint32_t ReadWithABox(void* record) {
             const FixedRect rect{0, 0, Pt(36), Pt(72)};
             std::memcpy(copy + 4 + offsetof(ItemRecord, geometry), &rect, sizeof rect);
             call->charAttributes->specialKind = kSpecialAnchor;
-            call->count = 1;
+            call->count = gBoxCount;
             call->itemDescription = copy;
             return 0;
         }
@@ -1089,6 +1090,7 @@ protected:
         OpenDocumentWindowCount = 2;  // a document is open besides the clipboard's
         gPictureName.clear();
         gBoxStep = 0;
+        gBoxCount = 1;
         ResetMissingPictureList();
         ImportEntry(2, "ABC\0", "Two");
         Subscribe(2, 14, Begin);
@@ -1116,6 +1118,15 @@ TEST_F(FilterBoxTest, AnAnchoredChunkBecomesABoxInTheText) {
     EXPECT_EQ(CharAt(4).specialKind, 0u) << "the text after the box is text again";
     EXPECT_TRUE(gAlerts.empty());
     EXPECT_TRUE(GetMissingPictureList().empty());
+}
+
+// A count of 0 ends the reading; a box handed over with it still comes in.
+TEST_F(FilterBoxTest, ABoxWithTheLastReadIsAnchoredToo) {
+    gBoxCount = 0;
+    EXPECT_EQ(ImportTextIntoBox(WriteFile("a.abc", "bytes").c_str(), kTextFlagNoProgress), 0);
+    EXPECT_EQ(Text(story_).size(), 4u) << "A and the anchor; no read after it";
+    EXPECT_NE(AsPictureBox(FindAnchoredItemAt(story_, 1, box_)), nullptr);
+    EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "2:15"), 2);
 }
 
 TEST_F(FilterBoxTest, ABoxWhosePictureIsMissingIsListedAndTheImportGoesOn) {
