@@ -1162,13 +1162,20 @@ std::int16_t SaveTextCommand(Handle fileRecord, std::uint32_t flags) {
     if (AsTextBox(CurrentItem)) {
         needed = EstimateTextExportSize(selected);
     } else if (PictureBoxRecord* picture = AsPictureBox(CurrentItem)) {
-        // The header and the PICT data: as long as the PICT file itself.
+        // The header and the PICT data: as long as the PICT file itself;
+        // without one, the picture data the box holds and the header.
         std::error_code failed;
         const std::uintmax_t pict =
-            picture->pictureRecord != kNoHandle
+            picture->pictureRecord != kNoHandle &&
+                    GetPictureFileRecordHead(picture->pictureRecord).fileType == kPictureTypePict
                 ? std::filesystem::file_size(GetPictureFileRecordPath(picture->pictureRecord), failed)
                 : 0;
-        if (!failed && pict > 512) needed = pict;
+        if (!failed && pict > 512) {
+            needed = pict;
+        } else {
+            LoadPictureData(picture, 0);
+            needed += static_cast<std::uint64_t>(std::max(0, GetHandleSize(picture->content)));
+        }
     }
     if (space < needed) return kErrorDiskFull;
     // The new text is written beside the old file and replaces it only when
