@@ -20,6 +20,7 @@
 #include "plugins/style_sheet_entries.h"
 #include "plugins/text_services.h"
 #include "editing/outline_preview.h"
+#include "files/text/text_filters.h"
 #include "print/word_group_checksum.h"
 #include "shell/language_switch.h"
 #include "typography/usage_dialog.h"
@@ -51,9 +52,24 @@ void RegisterProgramHostFunctions() {
     RegisterHostFunction(kHostChecksumWordGroups, reinterpret_cast<HostFunctionAddress>(&ChecksumWordGroups));
 }
 
+// A text filter's anchored boxes are the programming interface's item copy
+// records.
+ItemRecord* AnchorFilterItemCopy(void* description, TextBoxRecord* box, std::int32_t offset) {
+    return CreateAnchoredItemFromCopyEntry(static_cast<std::uint8_t*>(description), box, offset);
+}
+void DisposeFilterItemCopy(void* description) { DisposeItemCopyRecord(static_cast<std::uint8_t*>(description), 1); }
+
 }  // namespace
 
+void InstallTextFilterItemHooks() {
+    TextFilterItemHooks items;
+    items.anchorItemFromDescription = &AnchorFilterItemCopy;
+    items.disposeItemDescription = &DisposeFilterItemCopy;
+    SetTextFilterItemHooks(items);
+}
+
 void InstallProgramHostFunctions() {
+    InstallTextFilterItemHooks();
     HostApiTableHooks hooks;
     hooks.registerProgramFunctions = &RegisterProgramHostFunctions;
     SetHostApiTableHooks(hooks);

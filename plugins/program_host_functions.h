@@ -8,3 +8,7 @@
 // Sets the table's hook, so that the functions are there the first time the
 // table is used.
 void InstallProgramHostFunctions();
+
+// Text filters' anchored boxes are made from item copy records; part of
+// InstallProgramHostFunctions.
+void InstallTextFilterItemHooks();

@@ -13,6 +13,7 @@
 #include "files/text/rtf_reader.h"
 #include "files/text/rtf_writer.h"
 #include "files/text/text_filters.h"
+#include "pictures/picture_file.h"
 #include "callbacks/callback_registry.h"
 #include "model/document.h"
 #include "model/item.h"
@@ -215,6 +216,23 @@ std::int16_t StoreFilterParagraph(Handle story, const FilterParagraph& paragraph
     return StoreCurrentParaFormat(story, paragraph.run);
 }
 
+// The box of a filter's anchored-object chunk, made from its item
+// description at the insertion offset; a box that names its picture file
+// waits for its picture until the text is in. The offset moves past the
+// anchor's 3 bytes only when a box was anchored, so that a description the
+// box cannot take leaves the offset on the text it has.
+void AnchorFilterItem(Handle story, void* description) {
+    const TextFilterItemHooks& items = GetTextFilterItemHooks();
+    TextBoxRecord* box = AsTextBox(CurrentItem);
+    if (!description || !box || !items.anchorItemFromDescription) return;
+    const std::int32_t before = DerefStory(story)->length;
+    ItemRecord* made = items.anchorItemFromDescription(description, box, gTransfer.insertion);
+    if (!made || DerefStory(story)->length != before + 3) return;
+    AddPendingTextPicture(made);
+    gTransfer.insertion += 3;
+    SetStorySelection(story, gTransfer.insertion, gTransfer.insertion);
+}
+
 // The chunks a module's filter hands over, each with its character
 // attributes, until it gives none; a chunk that ends a paragraph stores the
 // paragraph block (and the tab list) the filter left for its run.
@@ -243,16 +261,22 @@ std::int16_t ReadWithFilter(Handle story, TextImportCall* call, bool convertQuot
         // The list the filter left belongs to the paragraph being read.
         TakeFilterTabList(paragraph, &call->tabList);
         const std::int32_t count = call->count;
-        if (count == 0) return 0;
+        // A box may come with the last read (a count of 0 ends the reading).
         if (call->charAttributes->specialKind == kSpecialAnchor) {
-            if (count != 0 && count != 1) return kMessageBadFileFormat70;
-            // Not built: the anchored box of the item description needs the
-            // programming interface's item copy records (NewItemCopy); once
-            // it is made, AddPendingTextPicture takes its picture reference
-            // and the offset moves past its 3 bytes. The chunk adds nothing.
+            void* description = call->itemDescription;
+            call->itemDescription = nullptr;
+            const TextFilterItemHooks& items = GetTextFilterItemHooks();
+            if (count != 0 && count != 1) {
+                if (description && items.disposeItemDescription) items.disposeItemDescription(description);
+                return kMessageBadFileFormat70;
+            }
+            AnchorFilterItem(story, description);
+            if (description && items.disposeItemDescription) items.disposeItemDescription(description);
             call->charAttributes->specialKind = 0;
+            if (count == 0) return 0;
             continue;
         }
+        if (count == 0) return 0;
         if (count < 0) continue;
         CharAttributeSet attributes = *call->charAttributes;
         if (attributes.size == 0) attributes.size = 12 << 16;
@@ -1012,6 +1036,43 @@ bool PlainTextWriterChosen() {
 }
 }  // namespace
 
+namespace {
+
+constexpr std::int32_t kPictFileHeader = 512;
+
+// A picture box saved as a PICT file: 512 zero bytes and the box's PICT
+// data. The box keeps its picture converted (a bitmap or a metafile), so
+// the PICT data is that of the PICT file the picture came from, after the
+// file's own 512-byte header. A picture of another kind has no PICT data
+// (70, "Bad file format."); a PICT file that is gone or cannot be read
+// gives its file error; either way the old file is kept.
+std::int16_t WritePictureBoxPict(std::int16_t reference, PictureBoxRecord* picture) {
+    if (picture->pictureRecord == kNoHandle || GetPictureFileRecordHead(picture->pictureRecord).fileType != kPictureTypePict)
+        return kMessageBadFileFormat70;
+    const std::string source = GetPictureFileRecordPath(picture->pictureRecord);
+    std::int16_t from = 0;
+    FileError error = OpenFileReference(0, 0, source.c_str(), kPermissionRead, &from);
+    if (error) return error;
+    std::int32_t length = 0;
+    error = GetFileLength(from, &length);
+    if (!error && length <= kPictFileHeader) error = kMessageBadFileFormat70;
+    if (!error) error = SetFilePosition(from, 1, kPictFileHeader);
+    std::vector<std::uint8_t> bytes(kPictFileHeader, 0);
+    std::int32_t count = kPictFileHeader;
+    if (!error) error = WriteToFile(reference, &count, bytes.data());
+    for (std::int32_t left = length - kPictFileHeader; !error && left > 0; left -= count) {
+        count = std::min<std::int32_t>(left, static_cast<std::int32_t>(bytes.size()));
+        error = ReadFromFile(from, &count, bytes.data());
+        if (error == kErrorEndOfFile && count > 0) error = 0;
+        if (!error && count <= 0) error = kErrorEndOfFile;
+        if (!error) error = WriteToFile(reference, &count, bytes.data());
+    }
+    CloseFileReference(from);
+    return error;
+}
+
+}  // namespace
+
 std::uint32_t EstimateTextExportSize(bool selectedText) {
     const StoryRecord* s = DerefStory(CurrentStory());
     if (!s || !PlainTextWriterChosen()) return 0;
@@ -1021,10 +1082,9 @@ std::uint32_t EstimateTextExportSize(bool selectedText) {
 std::int16_t ExportStoryText(bool selectedText, std::uint32_t flags) {
     const Handle story = CurrentStory();
     const StoryRecord* s = DerefStory(story);
+    if (PictureBoxRecord* picture = AsPictureBox(CurrentItem))
+        return gSaveReply.reserved == 1 ? WritePictureBoxPict(gTransfer.reference, picture) : 0;
     // Only a text box exports text.
-    // Not built: a picture box saved as the second entry is to give 512
-    // zero bytes and the box's PICT data; the boxes hold converted picture
-    // data (a bitmap or a metafile), and no PICT writer exists to make it.
     if (!s) return 0;
     PlainExport range{story, 0, s->length, false, !(flags & kTextFlagNoProgress)};
     if (selectedText) {
@@ -1102,8 +1162,20 @@ std::int16_t SaveTextCommand(Handle fileRecord, std::uint32_t flags) {
     if (AsTextBox(CurrentItem)) {
         needed = EstimateTextExportSize(selected);
     } else if (PictureBoxRecord* picture = AsPictureBox(CurrentItem)) {
-        LoadPictureData(picture, 0);
-        needed += static_cast<std::uint64_t>(std::max(0, GetHandleSize(picture->content)));
+        // The header and the PICT data: as long as the PICT file itself;
+        // without one, the picture data the box holds and the header.
+        std::error_code failed;
+        const std::uintmax_t pict =
+            picture->pictureRecord != kNoHandle &&
+                    GetPictureFileRecordHead(picture->pictureRecord).fileType == kPictureTypePict
+                ? std::filesystem::file_size(GetPictureFileRecordPath(picture->pictureRecord), failed)
+                : 0;
+        if (!failed && pict > 512) {
+            needed = pict;
+        } else {
+            LoadPictureData(picture, 0);
+            needed += static_cast<std::uint64_t>(std::max(0, GetHandleSize(picture->content)));
+        }
     }
     if (space < needed) return kErrorDiskFull;
     // The new text is written beside the old file and replaces it only when

@@ -112,6 +112,7 @@ struct Reader {
     std::int32_t annotation = 1;
     std::int32_t footnote = 1;
     std::int32_t suffixCount = 0;
+    bool bodyRead = false;  // a stream that is no RTF stops before its body
     std::uint8_t previous = ' ';
     std::int32_t insertion = 0;
     char* cursor = nullptr;
@@ -1629,6 +1630,7 @@ std::int16_t ReadStream() {
     if (token.code == kMac) R->mac = true;
     else if (token.code != kAnsi && token.code != kPc && token.code != kPca) PushBackToken(token);
     SetParameter(0);
+    R->bodyRead = true;
     const std::int16_t result = ReadRtfGroupBody();
     if (result == -1) {
         SetMessageParams(kMessageUnitPlain, 0, static_cast<std::int32_t>(R->messageParameter), 0, 0);
@@ -1724,6 +1726,13 @@ std::int16_t RtfImport(const void* source, Handle story, std::uint8_t convertQuo
     reader.insertion += reader.suffixCount;
     SetStorySelection(story, reader.insertion, reader.insertion);
     CloseImportStream();
+    // A story whose paragraph formats were set ends the imported text with
+    // a paragraph of its own, so that the last paragraph's format stays
+    // with the text the stream gave it.
+    if (reader.bodyRead && (DerefStory(story)->flagByte & kStoryFormatChanged)) {
+        static constexpr std::uint8_t kReturn = 13;
+        if (const std::int16_t inserted = InsertAt(&kReturn, 1, true)) result = AlertErrorCode(inserted);
+    }
     reader.frames.resize(1);
     if (reader.includeStyleSheets) {
         const std::int16_t applied = ApplyRtfStyleSheets();

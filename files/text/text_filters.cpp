@@ -31,6 +31,13 @@ std::uint32_t BeginCall(std::int16_t target, std::uint32_t id, TextImportCall* c
 
 TextProbeRecord& CurrentTextProbe() { return gProbe; }
 
+namespace {
+TextFilterItemHooks gItemHooks;
+}
+
+void SetTextFilterItemHooks(const TextFilterItemHooks& hooks) { gItemHooks = hooks; }
+const TextFilterItemHooks& GetTextFilterItemHooks() { return gItemHooks; }
+
 bool IsOlderFilterModule(std::int16_t module) {
     const ModuleRecord* record = module >= 0 ? GetModuleRecord(module) : nullptr;
     return record && record->kind < kModuleKindCurrent;

@@ -128,5 +128,16 @@ bool DescribeTextFileFormat(std::int16_t reference, FourCharCode type, std::stri
 // The 256-byte buffer the text operations share.
 std::uint8_t* SharedTextBuffer();
 
+// The programming interface's item descriptions, set by the plug-in layer:
+// the item made from a description and anchored in the box's story at the
+// offset (null when the description or the box is unsuitable), and the
+// description released.
+struct TextFilterItemHooks {
+    ItemRecord* (*anchorItemFromDescription)(void* description, TextBoxRecord* box, std::int32_t offset) = nullptr;
+    void (*disposeItemDescription)(void* description) = nullptr;
+};
+void SetTextFilterItemHooks(const TextFilterItemHooks& hooks);
+const TextFilterItemHooks& GetTextFilterItemHooks();
+
 // Whether the module of the slot is an older one (kind below 4).
 bool IsOlderFilterModule(std::int16_t module);

@@ -120,7 +120,8 @@ TEST_F(XtestGetText, GetTextFillsTheBoxAndSaveTextWritesEitherRange) {
          [&] { return !sys::IsDialogWindow(sys::GetActiveWindow()) && StoryText(box->content).size() > 20; }},
         {"the text is shown", nullptr,
          [&] {
-             EXPECT_EQ(StoryText(box->content), "Trip to the coast\rWe left at dawn and saw the red cliffs.");
+             // The RTF file's last paragraph ends with the reader's closing return.
+             EXPECT_EQ(StoryText(box->content), "Trip to the coast\rWe left at dawn and saw the red cliffs.\r");
              const ApplicationPreferences* prefs = GetApplicationPreferences();
              EXPECT_EQ((prefs->flags26 & kPrefsConvertQuotes) != 0, !quotesBefore);
              EXPECT_EQ((prefs->flags26 & kPrefsIncludeStyleSheets) != 0, !stylesBefore);
@@ -162,7 +163,7 @@ TEST_F(XtestGetText, GetTextFillsTheBoxAndSaveTextWritesEitherRange) {
     };
     steps.insert(steps.end(), more.begin(), more.end());
     Play(std::move(steps));
-    EXPECT_EQ(ReadAll(whole), "Trip to the coast\r\nWe left at dawn and saw the red cliffs.");
+    EXPECT_EQ(ReadAll(whole), "Trip to the coast\r\nWe left at dawn and saw the red cliffs.\r\n");
     EXPECT_EQ(ReadAll(part), "Trip");
 }
 

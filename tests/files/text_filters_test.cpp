@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,10 +28,15 @@
 #include "model/memory_purge.h"
 #include "model/picture_fields.h"
 #include "model/scratch_file.h"
+#include "pictures/get_picture.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_links.h"
+#include "plugins/item_copy_records.h"
+#include "plugins/program_host_functions.h"
 #include "model/preference_records.h"
+#include "text/composed_lines.h"
 #include "text/special_text.h"
+#include "text/text_chain.h"
 #include "platform/font_table.h"
 #include "model/tagged_data.h"
 #include "text/text_attributes.h"
@@ -217,7 +223,7 @@ TEST_F(TextFilterTest, NameSuffixDecidesBeforeTheRtfTest) {
     EXPECT_EQ(Import("a.txt", "{\\rtf1 abc}"), "{\\rtf1 abc}");
     ClearStory(story_);
     SetStorySelection(story_, 0, 0);
-    EXPECT_EQ(Import("a.doc", "{\\rtf1 abc}"), "abc");
+    EXPECT_EQ(Import("a.doc", "{\\rtf1 abc}"), "abc\r");
     ClearStory(story_);
     SetStorySelection(story_, 0, 0);
     EXPECT_EQ(Import("b.doc", "{\\RTF1 abc}"), "{\\RTF1 abc}");
@@ -296,30 +302,32 @@ TEST_F(TextFilterTest, RtfTextCases) {
     struct Case {
         std::string rtf, text;
     };
+    // A stream read as RTF ends with the return that closes its last
+    // paragraph; one that is no RTF inserts nothing at all.
     const Case cases[] = {
-        {"{\\rtf1\\ansi abc}", "abc"},
-        {"{\\rtf1 abc}", "abc"},
+        {"{\\rtf1\\ansi abc}", "abc\r"},
+        {"{\\rtf1 abc}", "abc\r"},
         {"abc", ""},
-        {"{\\rtf1\\ansi a\\par b}", "a\rb"},
-        {"{\\rtf1 a\r\nb}", "ab"},
-        {"{\\rtf1 \ta\tb}", "\ta\tb"},
-        {"{\\rtf1 \\'e9\\'0d.}", "\xe9."},
-        {"{\\rtf1\\mac \xd1}", "\xd1"},
-        {"{\\rtf1\\ansi \xd1\x97}", "\xd1\x97"},
-        {"{\\rtf1 \\emdash\\endash}", "\x97\x96"},
-        {"{\\rtf1\\mac \\emdash}", "\xd1"},
-        {"{\\rtf1 a\\foo12 b\\foo c}", "abc"},
-        {"{\\rtf1 {\\*\\foo text}x}", "x"},
-        {"{\\rtf1 {\\*\\bkmkstart Note}}", "[RTF bookmark start: Note]"},
-        {"{\\rtf1 {\\header Page}x}", "[RTF page header: Page]\rx"},
-        {"{\\rtf1 {\\header }x}", "x"},
-        {"{\\rtf1 A{\\footnote F1}B{\\footnote F2}C}", "ABCF2\rF1\r"},
-        {"{\\rtf1 \\<ASCII65>abc}", "Aabc"},
-        {"{\\rtf1 \\{\\}\\\\}", "{}\\"},
-        {"{\\rtf1 {\\info{\\title T}{\\creatim\\yr1999}}body}", "body"},
-        {"{\\rtf1 {\\field{\\*\\fldinst X}{\\fldrslt R}}z}", "z"},
-        {"{\\rtf1 {\\pict\\pmmetafile0\\bin4 {}}}}y}", "y"},
-        {"{\\rtf1 {\\pict\\pmmetafile0 0102}x}", "x"},
+        {"{\\rtf1\\ansi a\\par b}", "a\rb\r"},
+        {"{\\rtf1 a\r\nb}", "ab\r"},
+        {"{\\rtf1 \ta\tb}", "\ta\tb\r"},
+        {"{\\rtf1 \\'e9\\'0d.}", "\xe9.\r"},
+        {"{\\rtf1\\mac \xd1}", "\xd1\r"},
+        {"{\\rtf1\\ansi \xd1\x97}", "\xd1\x97\r"},
+        {"{\\rtf1 \\emdash\\endash}", "\x97\x96\r"},
+        {"{\\rtf1\\mac \\emdash}", "\xd1\r"},
+        {"{\\rtf1 a\\foo12 b\\foo c}", "abc\r"},
+        {"{\\rtf1 {\\*\\foo text}x}", "x\r"},
+        {"{\\rtf1 {\\*\\bkmkstart Note}}", "[RTF bookmark start: Note]\r"},
+        {"{\\rtf1 {\\header Page}x}", "[RTF page header: Page]\rx\r"},
+        {"{\\rtf1 {\\header }x}", "x\r"},
+        {"{\\rtf1 A{\\footnote F1}B{\\footnote F2}C}", "ABCF2\rF1\r\r"},
+        {"{\\rtf1 \\<ASCII65>abc}", "Aabc\r"},
+        {"{\\rtf1 \\{\\}\\\\}", "{}\\\r"},
+        {"{\\rtf1 {\\info{\\title T}{\\creatim\\yr1999}}body}", "body\r"},
+        {"{\\rtf1 {\\field{\\*\\fldinst X}{\\fldrslt R}}z}", "z\r"},
+        {"{\\rtf1 {\\pict\\pmmetafile0\\bin4 {}}}}y}", "y\r"},
+        {"{\\rtf1 {\\pict\\pmmetafile0 0102}x}", "x\r"},
     };
     for (const Case& c : cases) {
         ClearStory(story_);
@@ -330,21 +338,31 @@ TEST_F(TextFilterTest, RtfTextCases) {
     }
 }
 
+// The closing return goes after the imported text and its footnotes,
+// before the text that followed the insertion point; the caret after it.
+TEST_F(TextFilterTest, TheClosingReturnEndsTheImportedText) {
+    ASSERT_EQ(InsertStoryBytes(story_, 0, "xy", 2), 0);
+    SetStorySelection(story_, 1, 1);
+    EXPECT_EQ(ImportRtf("{\\rtf1 a{\\footnote F}b}"), "xabF\r\ry");
+    EXPECT_EQ(DerefStory(story_)->selectionStart, 6);
+    EXPECT_EQ(DerefStory(story_)->selectionEnd, 6);
+}
+
 TEST_F(TextFilterTest, RtfErrorsAreReportedAndTextSoFarKept) {
     struct Case {
         std::string rtf, text, alert;
     };
     const std::string error = "The RTF reader encountered an error (error #";
     const Case cases[] = {
-        {"{\\rtf1 kept", "kept", error + "0)."},
-        {"{\\rtf1 ab\\f9 c}", "ab", error + "590358)."},
-        {"{\\rtf1 ab\\cf7 c}", "ab", error + "459288)."},
-        {"{\\rtf1 ab\\s4 c}", "ab", error + "535)."},
-        {"{\\rtf1{\\colortbl;\\red1 x;}ab}", "", error + "0)."},
-        {"{\\rtf1 a{\\pict\\bin900 xy}}", "a", error + "0)."},
-        {"{\\rtf1 a\\fs}", "a", error + "0)."},
-        {"{\\rtf1 {\\stylesheet x{\\s1 A;}}b}", "", error + "0)."},
-        {"{\\rtf1 {\\stylesheet{\\s1 A;}{\\s1 B;}}b}", "", error + "0)."},
+        {"{\\rtf1 kept", "kept\r", error + "0)."},
+        {"{\\rtf1 ab\\f9 c}", "ab\r", error + "590358)."},
+        {"{\\rtf1 ab\\cf7 c}", "ab\r", error + "459288)."},
+        {"{\\rtf1 ab\\s4 c}", "ab\r", error + "535)."},
+        {"{\\rtf1{\\colortbl;\\red1 x;}ab}", "\r", error + "0)."},
+        {"{\\rtf1 a{\\pict\\bin900 xy}}", "a\r", error + "0)."},
+        {"{\\rtf1 a\\fs}", "a\r", error + "0)."},
+        {"{\\rtf1 {\\stylesheet x{\\s1 A;}}b}", "\r", error + "0)."},
+        {"{\\rtf1 {\\stylesheet{\\s1 A;}{\\s1 B;}}b}", "\r", error + "0)."},
     };
     for (const Case& c : cases) {
         ClearStory(story_);
@@ -362,7 +380,7 @@ TEST_F(TextFilterTest, DeepNestingEndsWithAnErrorNotACrash) {
     rtf += "b";
     rtf += std::string(100000, '}');
     rtf += "}";
-    EXPECT_EQ(ImportRtf(rtf), "a");
+    EXPECT_EQ(ImportRtf(rtf), "a\r");
     ASSERT_EQ(gAlerts.size(), 1u);
     EXPECT_NE(gAlerts[0].find("error #"), std::string::npos);
 }
@@ -435,7 +453,7 @@ TEST_F(TextFilterTest, RtfFontTableMapsNumbersAndNamesSubstitutes) {
     char systemName[256] = {};
     GetFontNameByNumber(0, systemName);
     FindFontNumberByName(systemName, &system);
-    EXPECT_EQ(Text(story_), "ab");
+    EXPECT_EQ(Text(story_), "ab\r");
     EXPECT_EQ(CharAt(0).font, sans);
     EXPECT_EQ(CharAt(1).font, system);
     // Only the substitute that the text used is reported.
@@ -453,12 +471,12 @@ TEST_F(TextFilterTest, RtfStyleSheetSetsFormatsAndNextStyle) {
 
 TEST_F(TextFilterTest, ChainedFilesOnlyBesideTheRtfFile) {
     WriteFile("part2.rtf", " two}");
-    EXPECT_EQ(ImportRtf("{\\rtf1 one{\\nextfile part2.rtf}"), "one two");
+    EXPECT_EQ(ImportRtf("{\\rtf1 one{\\nextfile part2.rtf}"), "one two\r");
     for (const char* name : {"/etc/passwd", "../part2.rtf", "sub/part2.rtf"}) {
         ClearStory(story_);
         SetStorySelection(story_, 0, 0);
         gAlerts.clear();
-        EXPECT_EQ(ImportRtf(std::string("{\\rtf1 one{\\nextfile ") + name + "}}"), "one") << name;
+        EXPECT_EQ(ImportRtf(std::string("{\\rtf1 one{\\nextfile ") + name + "}}"), "one\r") << name;
         EXPECT_EQ(gAlerts.size(), 1u) << name;
     }
 }
@@ -471,10 +489,10 @@ TEST_F(TextFilterTest, ControlWordAcrossABlockEdgeIsReadWhole) {
         rtf += std::string(static_cast<size_t>(5120 - 10 + shift), 'x');
         rtf += "\\b1 \\'e9y\\b0 z}";
         const std::string text = ImportRtf(rtf);
-        ASSERT_EQ(text.size(), static_cast<size_t>(5120 - 10 + shift + 3)) << shift;
-        EXPECT_EQ(text.substr(text.size() - 3), "\xe9yz") << shift;
-        EXPECT_EQ(CharAt(static_cast<std::int32_t>(text.size()) - 2).style & 1, 1) << shift;
-        EXPECT_EQ(CharAt(static_cast<std::int32_t>(text.size()) - 1).style & 1, 0) << shift;
+        ASSERT_EQ(text.size(), static_cast<size_t>(5120 - 10 + shift + 4)) << shift;
+        EXPECT_EQ(text.substr(text.size() - 4), "\xe9yz\r") << shift;
+        EXPECT_EQ(CharAt(static_cast<std::int32_t>(text.size()) - 3).style & 1, 1) << shift;
+        EXPECT_EQ(CharAt(static_cast<std::int32_t>(text.size()) - 2).style & 1, 0) << shift;
     }
 }
 
@@ -483,7 +501,7 @@ TEST_F(TextFilterTest, RtfFromMemory) {
     Handle block = AllocateHandle(static_cast<std::int32_t>(rtf.size()));
     std::memcpy(DerefHandle(block), rtf.data(), rtf.size());
     EXPECT_EQ(RtfImportFromMemory(block, story_, 0, 0), 0);
-    EXPECT_EQ(Text(story_), "memory");
+    EXPECT_EQ(Text(story_), "memory\r");
     EXPECT_GT(GetHandleSize(block), 0);  // the caller's still
     FreeHandle(block);
 }
@@ -530,7 +548,9 @@ TEST_F(TextFilterTest, RtfRoundTripKeepsRunsAndLargeIndents) {
     SetStorySelection(story_, 0, 0);
     ASSERT_EQ(ImportTextIntoBox(path.c_str(), kTextFlagNoProgress), 0);
     ASSERT_TRUE(gAlerts.empty()) << gAlerts[0] << ReadFile(path);
-    EXPECT_EQ(Text(story_), first);
+    // Every run as it was; the import closes its last paragraph with a
+    // return of its own.
+    EXPECT_EQ(Text(story_), first + "\r");
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(first.size()); ++i) {
         const CharAttributeSet after = CharAt(i);
         EXPECT_EQ(after.style, before[i].style) << i;
@@ -557,7 +577,7 @@ TEST_F(TextFilterTest, IncludedStyleSheetsAreAddedOnceAndApplied) {
     const std::string rtf =
         "{\\rtf1{\\stylesheet{\\s1\\qc Head;}{\\s2\\sbasedon3 Body;}{\\s3\\qr Base;}}\\s1 a\\par\\s2 b}";
     const std::int32_t before = CountStyleSheets(true);
-    ASSERT_EQ(Import("styles.rtf", rtf, kTextFlagUseValue | kTextFlagValue), "a\rb");
+    ASSERT_EQ(Import("styles.rtf", rtf, kTextFlagUseValue | kTextFlagValue), "a\rb\r");
     EXPECT_TRUE(gAlerts.empty()) << gAlerts[0];
     EXPECT_EQ(CountStyleSheets(true), before + 3);
     const std::int16_t head = StyleIndex("Head"), body = StyleIndex("Body"), base = StyleIndex("Base");
@@ -643,7 +663,7 @@ TEST_F(RtfPictureTest, MetafileGoalScaleAndCropMakeTheBox) {
         EXPECT_NEAR(Points(GetPictureField(picture, picture_fields::kOffsetH)), c.offsetH, 0.01) << c.words;
         EXPECT_NEAR(Points(GetPictureField(picture, picture_fields::kScaleH)), c.scaleH, 0.0001) << c.words;
         EXPECT_NEAR(Points(GetPictureField(picture, picture_fields::kResolutionH)), 1000.0 / 72, 0.001) << c.words;
-        EXPECT_EQ(Text(story_).back(), 'x');
+        EXPECT_EQ(Text(story_).substr(Text(story_).size() - 2), "x\r");
     }
 }
 
@@ -659,12 +679,12 @@ TEST_F(RtfPictureTest, AMacintoshPictureBecomesAPictureBox) {
     ASSERT_NE(picture, nullptr);
     EXPECT_NEAR(Points(picture->geometry.box.right - picture->geometry.box.left), 20, 0.01);
     EXPECT_NEAR(Points(picture->geometry.box.bottom - picture->geometry.box.top), 10, 0.01);
-    EXPECT_EQ(Text(story_).back(), 'x');
+    EXPECT_EQ(Text(story_).substr(Text(story_).size() - 2), "x\r");
     // What cannot be converted makes no box.
     ClearStory(story_);
     SetStorySelection(story_, 0, 0);
     gAlerts.clear();
-    EXPECT_EQ(ImportRtf("{\\rtf1 a{\\pict\\macpict\\picw20\\pich10 000E0000}b}"), "a");
+    EXPECT_EQ(ImportRtf("{\\rtf1 a{\\pict\\macpict\\picw20\\pich10 000E0000}b}"), "a\r");
     EXPECT_EQ(FindAnchoredItemAt(story_, 1, box_), nullptr);
 }
 
@@ -687,7 +707,7 @@ TEST_F(RtfPictureTest, BinaryDataKeepsBracesAndBadBitmapsAreRefused) {
     EXPECT_NEAR(Points(picture->geometry.box.right - picture->geometry.box.left), 8, 0.01);
     ASSERT_GE(GetHandleSize(picture->content), 60 + static_cast<std::int32_t>(dib.size()));
     EXPECT_EQ(std::memcmp(DerefHandleAs<char>(picture->content) + 60, dib.data(), dib.size()), 0);
-    EXPECT_EQ(Text(story_).back(), 'y');
+    EXPECT_EQ(Text(story_).substr(Text(story_).size() - 2), "y\r");
 
     std::string tall = dib;
     tall[8] = 100;  // a hundred rows said, two given
@@ -697,7 +717,7 @@ TEST_F(RtfPictureTest, BinaryDataKeepsBracesAndBadBitmapsAreRefused) {
         ClearStory(story_);
         SetStorySelection(story_, 0, 0);
         gAlerts.clear();
-        EXPECT_EQ(ImportRtf("{\\rtf1 a{\\pict" + bad + "}b}"), "a") << bad;
+        EXPECT_EQ(ImportRtf("{\\rtf1 a{\\pict" + bad + "}b}"), "a\r") << bad;
         EXPECT_EQ(gAlerts.size(), 1u) << bad;
         EXPECT_EQ(FindAnchoredItemAt(story_, 1, box_), nullptr) << bad;
     }
@@ -758,21 +778,54 @@ TEST_F(RtfPictureTest, PendingPicturesComeInOrAreListedAsMissing) {
     }
 }
 
-std::uint64_t gFreeBytes = 0;
-TEST_F(RtfPictureTest, SavingAPictureBoxNeedsItsDataAndAHeaderOfSpace) {
+// A picture box saved as the second entry is a PICT file: a header of 512
+// zero bytes and the PICT data of the file its picture came from.
+TEST_F(RtfPictureTest, APictureBoxIsSavedAsAPictFile) {
     ImportRtf("{\\rtf1 {\\pict\\wmetafile8\\picw100\\pich50 " + kMetafileHex + "}}");
     PictureBoxRecord* picture = Anchored();
     ASSERT_NE(picture, nullptr);
     CurrentItem = picture;
-    const std::uint64_t size = static_cast<std::uint64_t>(GetHandleSize(picture->content));
-    ASSERT_GT(size, 0u);
+    // A metafile has no PICT data: an error, and the old file stays.
+    const std::string out = WriteFile("picture.pct", "old");
+    EXPECT_EQ(Save(out, 1, 0), kMessageBadFileFormat70);
+    EXPECT_EQ(ReadFile(out), "old");
+
+    // Its size word, its frame 0,0 to 10 by 20, the version 2 opcode, a
+    // framed rectangle and the end; behind a header of its own.
+    const std::string data("\0\0" "\0\0\0\0\0\x0a\0\x14" "\0\x11\x02\xff" "\0\x30" "\0\x01\0\x01\0\x09\0\x13" "\0\xff", 26);
+    const std::string source = WriteFile("source.pct", std::string(512, 'h') + data);
+    ASSERT_EQ(GetPictureCommand(source.c_str()), 0);
+    ASSERT_NE(picture->pictureRecord, kNoHandle);
+    EXPECT_EQ(Save(out, 1, 0), 0);
+    EXPECT_EQ(ReadFile(out), std::string(512, '\0') + data);
+    // Any other entry writes nothing.
+    EXPECT_EQ(Save(out, 0, 0), 0);
+    EXPECT_EQ(ReadFile(out), "");
+
+    // The source file gone: its error, the old file kept.
+    WriteFile("picture.pct", "old");
+    std::filesystem::remove(source);
+    EXPECT_EQ(Save(out, 1, 0), kErrorNoSuchFile);
+    EXPECT_EQ(ReadFile(out), "old");
+    CurrentItem = box_;
+}
+
+std::uint64_t gFreeBytes = 0;
+TEST_F(RtfPictureTest, SavingAPictureBoxNeedsTheRoomOfItsPictFile) {
+    ImportRtf("{\\rtf1 {\\pict\\wmetafile8\\picw100\\pich50 " + kMetafileHex + "}}");
+    PictureBoxRecord* picture = Anchored();
+    ASSERT_NE(picture, nullptr);
+    CurrentItem = picture;
+    const std::string data("\0\0" "\0\0\0\0\0\x0a\0\x14" "\0\x11\x02\xff" "\0\x30" "\0\x01\0\x01\0\x09\0\x13" "\0\xff", 26);
+    ASSERT_EQ(GetPictureCommand(WriteFile("source.pct", std::string(512, '\0') + data).c_str()), 0);
     SetTextFreeSpaceSource([](const std::string&, std::uint64_t* bytes) -> std::int16_t {
         *bytes = gFreeBytes;
         return 0;
     });
-    gFreeBytes = size + 511;
+    gFreeBytes = 512 + data.size() - 1;
     EXPECT_EQ(Save(temp_ + "/picture.pct", 1, 0), kErrorDiskFull);
-    gFreeBytes = size + 512;
+    EXPECT_FALSE(std::filesystem::exists(temp_ + "/picture.pct"));
+    gFreeBytes = 512 + data.size();
     EXPECT_EQ(Save(temp_ + "/picture.pct", 1, 0), 0);
     CurrentItem = box_;
 }
@@ -984,6 +1037,123 @@ TEST_F(FilterModuleTest, AnAnchoredChunkOfTwoBytesIsABadFormat) {
     EXPECT_EQ(gCalls.back(), "2:16");  // the end call is still made
 }
 
+// A filter that reads "A", a picture box of its own, then "B".
+std::string gPictureName;  // the file the box names, or none
+int gBoxStep = 0;
+std::int32_t gBoxCount = 1;  // the anchored chunk's byte count
+std::uint32_t ReadWithABox(void* record) {
+    Note(15);
+    auto* call = static_cast<TextImportCall*>(record);
+    switch (gBoxStep++) {
+        case 0:
+        case 2:
+            call->count = 1;
+            call->buffer[0] = gBoxStep == 1 ? 'A' : 'B';
+            return 0;
+        case 1: {
+            std::uint8_t* copy = NewItemCopy(kItemPictureBox, kShapeRectangle, 0);
+            if (!copy) return 1;
+            const FixedRect rect{0, 0, Pt(36), Pt(72)};
+            std::memcpy(copy + 4 + offsetof(ItemRecord, geometry), &rect, sizeof rect);
+            call->charAttributes->specialKind = kSpecialAnchor;
+            call->count = gBoxCount;
+            call->itemDescription = copy;
+            return 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+// The box the description makes, with the picture reference a filter
+// attaches to it when it names its picture's file.
+ItemRecord* AnchorNamingAPicture(void* description, TextBoxRecord* box, std::int32_t offset) {
+    ItemRecord* made = CreateAnchoredItemFromCopyEntry(static_cast<std::uint8_t*>(description), box, offset);
+    if (made && !gPictureName.empty()) {
+        std::string reference(6, '\0');
+        reference += gPictureName;
+        reference.push_back('\0');
+        Handle data = AllocateHandleClear(static_cast<std::int32_t>(reference.size()));
+        std::memcpy(DerefHandle(data), reference.data(), reference.size());
+        SetTaggedData(TaggedItem(made), kTaggedItem, kPictureReferenceTag, data);
+        FreeHandle(data);
+    }
+    return made;
+}
+
+class FilterBoxTest : public FilterModuleTest {
+protected:
+    void SetUp() override {
+        FilterModuleTest::SetUp();
+        InstallTextFilterItemHooks();
+        windows_ = OpenDocumentWindowCount;
+        OpenDocumentWindowCount = 2;  // a document is open besides the clipboard's
+        gPictureName.clear();
+        gBoxStep = 0;
+        gBoxCount = 1;
+        ResetMissingPictureList();
+        ImportEntry(2, "ABC\0", "Two");
+        Subscribe(2, 14, Begin);
+        Subscribe(2, 15, ReadWithABox);
+        Subscribe(2, 16, End);
+    }
+    void TearDown() override {
+        OpenDocumentWindowCount = windows_;
+        SetTextFilterItemHooks({});
+        FilterModuleTest::TearDown();
+    }
+    std::int32_t windows_ = 0;
+};
+
+TEST_F(FilterBoxTest, AnAnchoredChunkBecomesABoxInTheText) {
+    EXPECT_EQ(ImportTextIntoBox(WriteFile("a.abc", "bytes").c_str(), kTextFlagNoProgress), 0);
+    const std::string text = Text(story_);
+    ASSERT_EQ(text.size(), 5u) << "A, the anchor's 3 bytes, B";
+    EXPECT_EQ(text.front(), 'A');
+    EXPECT_EQ(text.back(), 'B');
+    const PictureBoxRecord* picture = AsPictureBox(FindAnchoredItemAt(story_, 1, box_));
+    ASSERT_NE(picture, nullptr);
+    // A copy's rectangle is the box less its 2-point frame allowance.
+    EXPECT_EQ(picture->geometry.box.bottom - picture->geometry.box.top, Pt(38));
+    EXPECT_EQ(CharAt(4).specialKind, 0u) << "the text after the box is text again";
+    EXPECT_TRUE(gAlerts.empty());
+    EXPECT_TRUE(GetMissingPictureList().empty());
+}
+
+// A count of 0 ends the reading; a box handed over with it still comes in.
+TEST_F(FilterBoxTest, ABoxWithTheLastReadIsAnchoredToo) {
+    gBoxCount = 0;
+    EXPECT_EQ(ImportTextIntoBox(WriteFile("a.abc", "bytes").c_str(), kTextFlagNoProgress), 0);
+    EXPECT_EQ(Text(story_).size(), 4u) << "A and the anchor; no read after it";
+    EXPECT_NE(AsPictureBox(FindAnchoredItemAt(story_, 1, box_)), nullptr);
+    EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "2:15"), 2);
+}
+
+TEST_F(FilterBoxTest, ABoxWhosePictureIsMissingIsListedAndTheImportGoesOn) {
+    TextFilterItemHooks hooks = GetTextFilterItemHooks();
+    hooks.anchorItemFromDescription = &AnchorNamingAPicture;
+    SetTextFilterItemHooks(hooks);
+    gPictureName = "nowhere.bmp";
+    EXPECT_EQ(ImportTextIntoBox(WriteFile("b.abc", "bytes").c_str(), kTextFlagNoProgress), 0);
+    EXPECT_EQ(Text(story_).size(), 5u);
+    PictureBoxRecord* picture = AsPictureBox(FindAnchoredItemAt(story_, 1, box_));
+    ASSERT_NE(picture, nullptr);
+    const std::vector<MissingPictureEntry>& missing = GetMissingPictureList();
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].box, picture);
+    EXPECT_EQ(missing[0].name, "nowhere.bmp");
+    EXPECT_EQ(missing[0].status, kLinkMissing);
+    EXPECT_FALSE(HasTaggedData(TaggedItem(picture), kTaggedItem, kPictureReferenceTag));
+    EXPECT_EQ(gCalls.back(), "2:16");
+}
+
+TEST_F(FilterBoxTest, ADescriptionTheBoxCannotTakeLeavesTheTextWhole) {
+    // Without a document window open the description makes no item.
+    OpenDocumentWindowCount = 1;
+    EXPECT_EQ(ImportTextIntoBox(WriteFile("c.abc", "bytes").c_str(), kTextFlagNoProgress), 0);
+    EXPECT_EQ(Text(story_), "AB");
+}
+
 // A filter that hands over paragraphs: each chunk with the alignment and
 // the tab stops of the paragraph it is in.
 struct FilterChunk {
@@ -1188,11 +1358,53 @@ TEST_F(FilterModuleTest, TheFilterBeginsWithTheAttributesAtTheSelection) {
     DerefStory(story_)->insertionChar.style = 0;  // stale: the selection's text decides
     DerefStory(story_)->insertionPara.alignment = 0;
     gChunkText = "new";
-    EXPECT_EQ(Import("f.abc", "bytes"), "abnew");
+    EXPECT_EQ(Import("f.abc", "bytes"), "abnew\r");
     EXPECT_EQ(gBegunChars.style, CharAt(2).style);
     EXPECT_NE(gBegunChars.style, CharAt(0).style) << "the selection's text is bold";
     EXPECT_EQ(gBegunPara.alignment, 2);
     EXPECT_EQ(gBegunChars.specialKind, 0u);
+}
+
+std::uint32_t ExportBeginAskingForLineEnds(void* record) {
+    static_cast<TextExportCall*>(record)->count = 1;
+    return Note(19);
+}
+std::vector<std::string> gExportedChunks;
+std::uint32_t ExportWriteChunk(void* record) {
+    auto* call = static_cast<TextExportCall*>(record);
+    gExportedChunks.emplace_back(reinterpret_cast<char*>(call->buffer), static_cast<size_t>(call->count));
+    return Note(20);
+}
+
+// A filter that asks for line ends gets each composed line as a chunk of
+// its own, ended by a zero byte and the line's end kind: 1 for a line that
+// ends neither a paragraph nor with a break (the last line, before the
+// story's end, as well).
+TEST_F(FilterModuleTest, ExportOfTwoComposedLinesGivesTwoEndedChunks) {
+    gCaller = 2;
+    ASSERT_EQ(RegisterTextExportFilter(MakeFourCharCode("ZZZZ"), MakeFourCharCode("ABC\0"), "Two", 0), 1);
+    Subscribe(2, 19, ExportBeginAskingForLineEnds);
+    Subscribe(2, 20, ExportWriteChunk);
+    Subscribe(2, 21, ExportEnd);
+    gExportedChunks.clear();
+    const std::string first = "first line of words ", second = "second";
+    ASSERT_EQ(InsertStoryBytes(story_, 0, (first + second).data(), static_cast<std::int32_t>((first + second).size())), 0);
+    // Room for the first words only: the composer wraps before "second".
+    box_->geometry.box = {Pt(72), Pt(72), Pt(172), Pt(72 + 2 + 120)};
+    box_->columnCount = 1;
+    box_->frameWidth = 0;
+    for (Fixed& inset : box_->textInsets) inset = 0;
+    box_->recomposeState = kStateChainStart;
+    ComposeTextChain(box_, 0, 0xFFFFFF, false, false);
+    const std::vector<TextLineEnd> ends = ChainLineEnds(box_);
+    ASSERT_EQ(ends.size(), 2u);
+    ASSERT_EQ(ends[0].offset, static_cast<std::int32_t>(first.size()));
+    ASSERT_EQ(Save(temp_ + "/lines.abc", 2, kTextFlagUseValue), 0);
+    ASSERT_EQ(gExportedChunks.size(), 2u);
+    EXPECT_EQ(gExportedChunks[0], first + std::string("\0\x01", 2));
+    EXPECT_EQ(gExportedChunks[1], second + std::string("\0\x01", 2));
+    DisposeHandleAndClear(&box_->lineTable);
+    DisposeHandleAndClear(&box_->savedLines);
 }
 
 TEST_F(FilterModuleTest, ExportHandsTheRangeOverByRuns) {
@@ -1204,7 +1416,7 @@ TEST_F(FilterModuleTest, ExportHandsTheRangeOverByRuns) {
     ImportRtf("{\\rtf1 plain {\\b bold} end}");
     const std::string path = temp_ + "/out.abc";
     ASSERT_EQ(Save(path, 2, kTextFlagUseValue), 0);
-    EXPECT_EQ(gExported, "[plain ][bold][ end]");
+    EXPECT_EQ(gExported, "[plain ][bold][ end\r]");
     EXPECT_EQ(gCalls.front(), "2:19");
     EXPECT_EQ(gCalls.back(), "2:21");
 }
@@ -1251,7 +1463,7 @@ TEST_F(TextFilterTest, RtfRoundTripKeepsTabsRulesAndTracking) {
     SetStorySelection(story_, 0, 0);
     ASSERT_EQ(ImportTextIntoBox(path.c_str(), kTextFlagNoProgress), 0);
     ASSERT_TRUE(gAlerts.empty()) << gAlerts[0];
-    ASSERT_EQ(Text(story_), "a\tb\tc\td");
+    ASSERT_EQ(Text(story_), "a\tb\tc\td\r");
     const ParaAttributeSet para = ParaAt(0);
     const TabListEntry* entry = GetTabListEntry(slot_, para.tabList);
     ASSERT_NE(entry, nullptr);
@@ -1315,7 +1527,7 @@ TEST_F(TextFilterTest, RtfWriterNumbersMissingFontsWithoutSign) {
     ClearStory(story_);
     SetStorySelection(story_, 0, 0);
     ASSERT_EQ(ImportTextIntoBox(path.c_str(), kTextFlagNoProgress), 0);
-    EXPECT_EQ(Text(story_), "m");
+    EXPECT_EQ(Text(story_), "m\r");
 }
 
 TEST_F(TextFilterTest, RtfWriterNamesStylesAfterTheirNumbers) {
@@ -1336,7 +1548,7 @@ TEST_F(TextFilterTest, RtfWriterNamesStylesAfterTheirNumbers) {
     SetStorySelection(story_, 0, 0);
     EXPECT_EQ(ImportTextIntoBox(path.c_str(), kTextFlagNoProgress | kTextFlagUseValue | kTextFlagValue), 0);
     EXPECT_TRUE(gAlerts.empty()) << gAlerts[0];
-    EXPECT_EQ(Text(story_), "x");
+    EXPECT_EQ(Text(story_), "x\r");
 }
 
 }  // namespace

@@ -18,8 +18,10 @@
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
 #include "shell/preferences_file.h"
+#include "shell/quit_cleanup.h"
 #include "system/module/module.h"
 #include "tests/program_resources.h"
+#include "ui/application_preferences.h"
 #include "ui/preferences_store.h"
 
 namespace fs = std::filesystem;
@@ -118,6 +120,27 @@ TEST_F(PreferencesFileTest, AColdStartCreatesTheFileAndASecondStartReadsIt) {
     EXPECT_EQ(isNew, 0);
     EXPECT_EQ(upgraded, 0);
     EXPECT_TRUE(gMessages.empty());
+}
+
+// The Get Text options the user chose last (bits 15 and 14 of the option
+// word at byte 26) are written back when the program quits and are where
+// the next start begins.
+TEST_F(PreferencesFileTest, TheGetTextOptionsAreKeptOverARestart) {
+    std::uint8_t isNew = 0, upgraded = 0;
+    ASSERT_EQ(Start(&isNew, &upgraded), 0);
+    ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* prefs = GetApplicationPreferences();
+    ASSERT_NE(prefs, nullptr);
+    const std::uint16_t chosen = static_cast<std::uint16_t>(~prefs->flags26 & 0xC000);
+    prefs->flags26 = static_cast<std::uint16_t>((prefs->flags26 & 0x3FFF) | chosen);
+    EXPECT_TRUE(QuitCleanup(0, 0));
+    ResetQuitCleanup();
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+
+    ASSERT_EQ(Start(&isNew, &upgraded), 0);
+    ASSERT_TRUE(LoadApplicationPreferences());
+    ASSERT_NE(GetApplicationPreferences(), nullptr);
+    EXPECT_EQ(GetApplicationPreferences()->flags26 & 0xC000, chosen);
 }
 
 TEST_F(PreferencesFileTest, AFileOfTheOlderNameIsRenamedAndKept) {
