@@ -395,10 +395,14 @@ Handle TransformRasterBuffer(Handle source, const TransformRecord& transform, bo
             PixelMapRecord* from = LockOffscreenBuffer(result);
             PixelMapRecord* to = LockOffscreenBuffer(converted);
             if (from && to) {
+                // Colours that are not exact are copied as they are, keeping
+                // them; exact colours are dithered into the new format,
+                // which then holds colours that are not exact.
+                const std::int16_t copyMode = IsDirectBuffer(result) ? kDitherCopyMode : kCopyMode;
                 GraphicsPort* saved = CurrentPort();
                 GraphicsPort scratch{};
                 OpenGraphicsPort(&scratch);
-                CopyPixelRect(from, to, rb, rb, kCopyMode, 0);
+                CopyPixelRect(from, to, rb, rb, copyMode, 0);
                 CloseGraphicsPort(&scratch);
                 SetCurrentPort(saved);
             }
@@ -412,6 +416,7 @@ Handle TransformRasterBuffer(Handle source, const TransformRecord& transform, bo
                 r->format = PixelFormat(r->format & ~kFormatMaskSlot);
             }
             Record(converted)->fillColor = Record(result)->fillColor;
+            Record(converted)->carried = 0;
             DisposeOffscreenBuffer(result);
             result = converted;
         }
