@@ -370,7 +370,7 @@ protected:
     // Prints a page holding a flat 50 % grey picture, 144 points square at 72
     // points from the page's corner, with or without its own line screen.
     // Returns the printed picture's pixels (0 black, 255 white) by rows.
-    std::vector<std::vector<int>> PrintGrey(bool ownScreen, int dpi) {
+    std::vector<std::vector<int>> PrintGrey(bool ownScreen, int dpi, int angle = 0) {
         const fs::path tiff = root / "grey.tif";
         EXPECT_EQ(std::system(("convert -size 288x288 xc:gray50 -colorspace Gray -depth 8 -density 144 -units "
                                "PixelsPerInch -compress None '" + tiff.string() + "'").c_str()),
@@ -385,6 +385,10 @@ protected:
             SetCurrentItem(before);
             PictureBoxRecord* box = AsPictureBox(picture);
             ASSERT_NE(box->content, kNoHandle);
+            if (angle) {
+                SetPictureField(box, picture_fields::kAngle, IntToFixed(angle));
+                InvalidatePictureCaches(box, 0x1FF);
+            }
             if (ownScreen) {
                 // Line screen, 10 lines an inch at 0 degrees.
                 box->pictureSettings[picture_fields::kHalftoneFlags] = 7;
@@ -428,6 +432,18 @@ protected:
         return rows;
     }
 };
+
+TEST_F(BlackOnlyPictureTest, ATurnedGreyPictureIsScreened) {
+    if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+    const auto rows = PrintGrey(false, 150, 90);
+    ASSERT_FALSE(rows.empty());
+    std::size_t black = 0, white = 0, other = 0;
+    for (const auto& row : rows)
+        for (const int v : row) (v == 0 ? black : v == 255 ? white : other)++;
+    const double total = double(black + white + other);
+    EXPECT_EQ(other, 0u) << "black and white only";
+    EXPECT_NEAR(black / total, 0.5, 0.15) << "half the page inked";
+}
 
 TEST_F(BlackOnlyPictureTest, AGreyPictureIsScreenedWithItsOwnScreenWhenItHasOne) {
     if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
