@@ -268,6 +268,8 @@ Handle DrawTransformedPixels(Handle source, GraphicsPort* port, const TransformR
     for (std::int32_t bottom = dest.bottom; bottom > dest.top; bottom -= height) {
         const std::int16_t top = std::int16_t(std::max<std::int32_t>(bottom - height, dest.top));
         const ShortRect rect{dest.left, top, dest.right, std::int16_t(bottom)};
+        // A band the port does not show is not drawn.
+        if (port->visibleRegion && !IsShortRectInRegion(rect, port->visibleRegion)) continue;
         MoveBuffer(band, dest.left, std::int16_t(bottom - height));
         sys::DrawObject maskRegion = 0;
         if (masked && !maskBuffer) {
@@ -280,6 +282,7 @@ Handle DrawTransformedPixels(Handle source, GraphicsPort* port, const TransformR
         }
         sys::DrawObject covered = coverage ? sys::NewRectRegion(0, 0, 0, 0) : 0;
         TransformInto(source, band, rect, transform, inverse, covered);
+        ++gLastBands.bandsDrawn;
         if (maskBand) {
             MoveBuffer(maskBand, dest.left, std::int16_t(bottom - height));
             if (PixelMapRecord* m = LockOffscreenBuffer(maskBand))

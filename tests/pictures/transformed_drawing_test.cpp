@@ -98,6 +98,21 @@ TEST(TransformedDrawing, DirectDrawingGoesInBandsUnderTheLoweredLimit) {
     EXPECT_EQ(bands.bandHeight, 32);
     EXPECT_EQ(GetOffscreenMemoryLimit(), limit) << "the limit is restored";
     EXPECT_EQ(Pixels(destination), Pixels(source));
+    EXPECT_EQ(bands.bandsDrawn, (1000 + 31) / 32);
+    // A port showing only its top 100 rows draws only the bands there: the
+    // lowest band reaches the bottom, so the rectangle itself is not cut.
+    Handle second = Solid(500, 1000, kBlue);
+    {
+        DestinationPort port(second);
+        sys::DeleteDrawingObject(port.port.visibleRegion);
+        port.port.visibleRegion = sys::NewRectRegion(0, 0, 500, 100);
+        sys::DrawObject bottom = sys::NewRectRegion(0, 999, 500, 1000);
+        sys::CombineRegions(port.port.visibleRegion, port.port.visibleRegion, bottom, sys::kCombineOr);
+        sys::DeleteDrawingObject(bottom);
+        DrawTransformedBuffer(source, &port.port, Affine(1, 0, 0, 1, 0, 0), false, nullptr, 0, kCopyMode, false, 0);
+    }
+    EXPECT_EQ(GetLastTransformedBands().bandsDrawn, 4 + 1) << "rows 0 to 100 in four bands, and the lowest";
+    DisposeOffscreenBuffer(second);
     DisposeOffscreenBuffer(source);
     DisposeOffscreenBuffer(destination);
 }
