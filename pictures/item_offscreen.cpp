@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "colour/colour_helpers.h"
 #include "model/document.h"
 #include "geometry/items/view_flags.h"
+#include "geometry/items/view_scale.h"
 #include "model/group.h"
 #include "model/item_bounds.h"
 #include "model/item_list.h"
@@ -91,6 +93,25 @@ sys::DrawObject CopyRegion(sys::DrawObject region) {
     return copy;
 }
 
+bool gRenderingInProgress = false;
+bool gKeepingDithering = false;
+
+// A bound coordinate in pixels. Plain: round(scale x (c - 1.0)) + 1,
+// rounded once from the exact product. The view mapping rounds the
+// product to 16.16 first, as the document window maps its items (at 1.0
+// the coordinate rounded).
+std::int16_t BoundToPixel(Fixed scale, Fixed c, bool viewMapping) {
+    std::int64_t pixel;
+    if (viewMapping) {
+        pixel = scale == kFixedOne ? (std::int64_t(c) + 0x8000) >> 16
+                                   : (std::int64_t(FixedMultiply(scale, Fixed(std::max<std::int64_t>(std::int64_t(c) - kFixedOne, INT32_MIN)))) + 0x18000) >> 16;
+    } else {
+        const std::int64_t product = std::int64_t(scale) * (std::int64_t(c) - kFixedOne);  // 32.32
+        pixel = ((product + (std::int64_t(1) << 31)) >> 32) + 1;
+    }
+    return std::int16_t(std::clamp<std::int64_t>(pixel, -32768, 32767));
+}
+
 bool HiddenWhileDragged(const ItemRecord* item) { return (item->cacheFlags & kCacheHiddenWhileDragged) != 0; }
 
 // A text box hidden while it is dragged hides its anchored items with it
@@ -141,6 +162,10 @@ Fixed FitRenderScale(Fixed width, Fixed height, std::int32_t targetWidth, std::i
 Handle RenderItemsOffscreen(ItemRecord* item, const ShortRect* area, Fixed viewScale, const ShortRect* windowRect,
                             std::uint32_t options, PixelFormat format, const void* drawingProcs, RenderItemFilter filter) {
     if (!item || !CurrentDocument) return kNoHandle;
+    // Marked for the drawing code from here to the end, nested renderings
+    // restoring the mark of the one they are drawn in.
+    const bool savedInProgress = std::exchange(gRenderingInProgress, true);
+    const bool savedKeeping = std::exchange(gKeepingDithering, (options & kRenderKeepDithering) != 0);
     DocumentSettings& settings = CurrentDocument->settings;
     const Fixed savedScale = settings.viewScale;
     const std::int16_t savedMode = GetOutputMode();
@@ -154,8 +179,16 @@ Handle RenderItemsOffscreen(ItemRecord* item, const ShortRect* area, Fixed viewS
     }
     if (viewScale > 0) settings.viewScale = viewScale;
     ShortRect rect{};
-    if (windowRect && !fitted) rect = *windowRect;
-    else GetItemScreenRect(item, &rect, false, 0);
+    if (windowRect && !fitted) {
+        rect = *windowRect;
+    } else {
+        FixedRect bounds{};
+        GetItemBounds(item, &bounds, false, 0);
+        const Fixed scale = ItemViewScale();
+        const bool viewMapping = (options & kRenderViewMapping) != 0;
+        rect = {BoundToPixel(scale, bounds.left, viewMapping), BoundToPixel(scale, bounds.top, viewMapping),
+                BoundToPixel(scale, bounds.right, viewMapping), BoundToPixel(scale, bounds.bottom, viewMapping)};
+    }
     ShortRect drawn = rect;
     if (area && !IntersectShortRects(rect, *area, &drawn)) drawn = {0, 0, 0, 0};
     // A packed bitmap is read from a section.
@@ -233,5 +266,11 @@ Handle RenderItemsOffscreen(ItemRecord* item, const ShortRect* area, Fixed viewS
         }
     }
     settings.viewScale = savedScale;
+    gKeepingDithering = savedKeeping;
+    gRenderingInProgress = savedInProgress;
     return buffer;
 }
+
+bool ItemRenderingInProgress() { return gRenderingInProgress; }
+
+bool ItemRenderingKeepsDithering() { return gRenderingInProgress && gKeepingDithering; }

@@ -17,6 +17,7 @@ constexpr std::uint32_t kRenderNeverEnlarge = 0x0002;   // a fitted scale is at 
 constexpr std::uint32_t kRenderReturnBuffer = 0x0004;   // else a packed bitmap handle
 constexpr std::uint32_t kRenderGrowPixel = 0x0008;      // the pixel rectangle grown by one pixel on every side
 constexpr std::uint32_t kRenderKeepDithering = 0x0010;   // the colour dithering setting left as it is
+constexpr std::uint32_t kRenderViewMapping = 0x0020;     // the bounds mapped as the document window maps them
 constexpr std::uint32_t kRenderUncheckedBuffer = 0x0040; // the buffer made with palette choice 2, else 3
 constexpr std::uint32_t kRenderPage = 0x0080;           // the page frame, the page outlines and ruler guides
 constexpr std::uint32_t kRenderMarginGuides = 0x0100;   // the margin guides of the spread's pages
@@ -41,7 +42,10 @@ void SetItemRenderingHooks(const ItemRenderingHooks& hooks);
 
 // Draws the item (a group with its members) into a new offscreen buffer at
 // the scale (0: fitted into the window rectangle, centred in it, at most 1.0
-// with kRenderNeverEnlarge) over the item's window rectangle, or over the
+// with kRenderNeverEnlarge) over the item's pixel rectangle (each bound c
+// at round(scale x (c - 1.0)) + 1, or as the view maps it with
+// kRenderViewMapping; the buffer's pixels are the spread's own, whatever
+// the window shows), or over the
 // window rectangle when one is given with a scale; the area, when given,
 // limits what is drawn (window pixels). Items marked as dragged are left
 // out, and so are the anchored items of a dragged text box (those not
@@ -56,6 +60,11 @@ void SetItemRenderingHooks(const ItemRenderingHooks& hooks);
 Handle RenderItemsOffscreen(ItemRecord* item, const ShortRect* area, Fixed viewScale, const ShortRect* windowRect,
                             std::uint32_t options, PixelFormat format, const void* drawingProcs,
                             RenderItemFilter filter);
+// True from the start of RenderItemsOffscreen to its end.
+bool ItemRenderingInProgress();
+// True while a rendering that leaves the colour dithering setting as it is
+// (kRenderKeepDithering) draws.
+bool ItemRenderingKeepsDithering();
 // Moves an image's bounds to start at (left, top).
 void PlaceOffscreenImage(Handle buffer, std::int16_t left, std::int16_t top);
 // The scale fitting bounds of the size into the target, the smaller of the

@@ -77,7 +77,37 @@ void CopyBuffer(Handle from, Handle to, std::int16_t mode);
 
 // Draws the converted picture data over the whole buffer; buffers of other
 // forms than the working one receive it through a working buffer.
+// While it lives, a device of the buffer's depth is the current one when the
+// current device has another (a one-bit printer's while a page prints):
+// the colours drawn and copied into the buffer are then the buffer's, not
+// those the current device can show.
+class BufferDeviceScope {
+public:
+    explicit BufferDeviceScope(Handle buffer) {
+        const OffscreenBuffer* b = Buffer(buffer);
+        const PixelMapRecord* current = DevicePixelMap(GetCurrentDevice());
+        if (!current || current->pixelSize == b->map.pixelSize) return;
+        Handle table = b->map.colorTable;
+        if (table && CloneHandleInPlace(&table) != kMemoryOk) table = kNoHandle;
+        made_ = NewOffscreenDevice(PixelFormat(b->format & ~kFormatMaskSlot), table);
+        if (!made_) return;
+        saved_ = GetCurrentDevice();
+        SetCurrentDevice(made_);
+    }
+    ~BufferDeviceScope() {
+        if (!made_) return;
+        SetCurrentDevice(saved_);
+        ReleaseOffscreenDevice(made_);
+    }
+    BufferDeviceScope(const BufferDeviceScope&) = delete;
+    BufferDeviceScope& operator=(const BufferDeviceScope&) = delete;
+
+private:
+    Handle made_ = kNoHandle, saved_ = kNoHandle;
+};
+
 void DrawDataInto(Handle buffer, Handle data) {
+    const BufferDeviceScope device(buffer);
     OffscreenBuffer* b = Buffer(buffer);
     if ((b->format & 0x4BF) == (kWorkingFormat & 0x4BF) && b->map.baseAddress) return DrawDataDirectly(buffer, data);
     Handle working = NewWorkingBufferLike(b);

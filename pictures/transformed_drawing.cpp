@@ -268,6 +268,8 @@ Handle DrawTransformedPixels(Handle source, GraphicsPort* port, const TransformR
     for (std::int32_t bottom = dest.bottom; bottom > dest.top; bottom -= height) {
         const std::int16_t top = std::int16_t(std::max<std::int32_t>(bottom - height, dest.top));
         const ShortRect rect{dest.left, top, dest.right, std::int16_t(bottom)};
+        // A band the port does not show is not drawn.
+        if (port->visibleRegion && !IsShortRectInRegion(rect, port->visibleRegion)) continue;
         MoveBuffer(band, dest.left, std::int16_t(bottom - height));
         sys::DrawObject maskRegion = 0;
         if (masked && !maskBuffer) {
@@ -280,6 +282,7 @@ Handle DrawTransformedPixels(Handle source, GraphicsPort* port, const TransformR
         }
         sys::DrawObject covered = coverage ? sys::NewRectRegion(0, 0, 0, 0) : 0;
         TransformInto(source, band, rect, transform, inverse, covered);
+        ++gLastBands.bandsDrawn;
         if (maskBand) {
             MoveBuffer(maskBand, dest.left, std::int16_t(bottom - height));
             if (PixelMapRecord* m = LockOffscreenBuffer(maskBand))
@@ -395,10 +398,14 @@ Handle TransformRasterBuffer(Handle source, const TransformRecord& transform, bo
             PixelMapRecord* from = LockOffscreenBuffer(result);
             PixelMapRecord* to = LockOffscreenBuffer(converted);
             if (from && to) {
+                // Colours that are not exact are copied as they are, keeping
+                // them; exact colours are dithered into the new format,
+                // which then holds colours that are not exact.
+                const std::int16_t copyMode = IsDirectBuffer(result) ? kDitherCopyMode : kCopyMode;
                 GraphicsPort* saved = CurrentPort();
                 GraphicsPort scratch{};
                 OpenGraphicsPort(&scratch);
-                CopyPixelRect(from, to, rb, rb, kCopyMode, 0);
+                CopyPixelRect(from, to, rb, rb, copyMode, 0);
                 CloseGraphicsPort(&scratch);
                 SetCurrentPort(saved);
             }
@@ -412,6 +419,7 @@ Handle TransformRasterBuffer(Handle source, const TransformRecord& transform, bo
                 r->format = PixelFormat(r->format & ~kFormatMaskSlot);
             }
             Record(converted)->fillColor = Record(result)->fillColor;
+            Record(converted)->carried = 0;
             DisposeOffscreenBuffer(result);
             result = converted;
         }

@@ -64,5 +64,6 @@ struct TransformedBandInfo {
     bool limitLowered = false;    // drawn under the 100,000-byte limit
     bool limitRestored = false;   // a band of one row needed the normal limit
     bool direct = false;
+    std::int32_t bandsDrawn = 0;  // bands visible in the port, transformed and copied
 };
 const TransformedBandInfo& GetLastTransformedBands();

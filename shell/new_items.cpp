@@ -294,7 +294,14 @@ void AttachNewItem(ItemRecord* item, ItemRecord* parent) {
     if (parent && parent != spread && AutoConstrainOn()) ConstrainItemInBox(item, parent);
     item->cacheFlags = static_cast<std::uint16_t>(item->cacheFlags | 0x01C0);
     if (PictureBoxRecord* box = AsPictureBox(item)) {
-        // An empty picture at 100 %.
+        // An empty picture at 100 % in Black at full shade, no colour class,
+        // and the low picture flags at their defaults: bit 0 (proxies at
+        // 400 dpi) set and the 7-bit value 127. Whatever the tool's default
+        // holds there, a new box starts from these.
+        box->pictureFlags = static_cast<std::uint16_t>(box->pictureFlags | 0x00FF);
+        box->pictureContentType = 0;
+        SetPictureColor(box, 1);
+        SetPictureField(box, picture_fields::kShade, kFixedOne);
         SetPictureField(box, picture_fields::kScaleH, kFixedOne);
         SetPictureField(box, picture_fields::kScaleV, kFixedOne);
     } else if (item->kind == kItemModule) {

@@ -96,7 +96,7 @@ protected:
         return item;
     }
     // The document's printer: a built-in one at kDpi, in colour.
-    static void UsePrinter(const char* name, const char* driver, int dpi = kDpi) {
+    static void UsePrinter(const char* name, const char* driver, int dpi = kDpi, bool colour = true) {
         const Handle record = CurrentDocument->printHandle;
         if (GetHandleSize(record) < kPrintRecordFixedSize) SetPrintRecordDefaults(record);
         SetRecordPrinterNames(record, name, driver, sys::kFilePrinterPort);
@@ -106,7 +106,7 @@ protected:
         mode.fields |= sys::kDeviceModePrintQuality | sys::kDeviceModeYResolution | sys::kDeviceModeColor |
                        sys::kDeviceModePaperSize;
         mode.printQuality = mode.yResolution = std::int16_t(dpi);
-        mode.color = sys::kColorColor;
+        mode.color = colour ? sys::kColorColor : sys::kColorMonochrome;
         mode.paperSize = sys::kPaperLetter;
         SetRecordDevMode(record, &mode);
     }
@@ -358,6 +358,118 @@ TEST_F(RasterPrintProxyTest, APictureWithoutFlagBit0PrintsFromAProxyAtThePrinter
     // Its stripes are averaged over three pixels, then enlarged: a fainter
     // likeness, but stripes out of phase would give under 10 dB.
     ExpectPageShowsThePicture("raster_print_proxy_300.png", 15);
+}
+
+// A black-only print on a printer without PostScript draws a grey picture
+// through the one-bit path: the page holds only black and white, screened
+// with the default screen, or with the picture's own screen when it has one
+// (Style > Halftone: here a line screen at 0 degrees, whose lines run
+// across the page).
+class BlackOnlyPictureTest : public RasterPrintProgramTest {
+protected:
+    // Prints a page holding a flat 50 % grey picture, 144 points square at 72
+    // points from the page's corner, with or without its own line screen.
+    // Returns the printed picture's pixels (0 black, 255 white) by rows.
+    std::vector<std::vector<int>> PrintGrey(bool ownScreen, int dpi, int angle = 0) {
+        const fs::path tiff = root / "grey.tif";
+        EXPECT_EQ(std::system(("convert -size 288x288 xc:gray50 -colorspace Gray -depth 8 -density 144 -units "
+                               "PixelsPerInch -compress None '" + tiff.string() + "'").c_str()),
+                  0);
+        std::vector<std::function<void()>> steps;
+        NewDocumentSteps(steps);
+        steps.push_back([&] {
+            ItemRecord* picture = AddItemAt(kItemPictureBox, 72, 72, 144, 144);
+            ItemRecord* before = CurrentItem;
+            SetCurrentItem(picture);
+            EXPECT_EQ(GetPictureCommand(tiff.c_str()), 0);
+            SetCurrentItem(before);
+            PictureBoxRecord* box = AsPictureBox(picture);
+            ASSERT_NE(box->content, kNoHandle);
+            if (angle) {
+                SetPictureField(box, picture_fields::kAngle, IntToFixed(angle));
+                InvalidatePictureCaches(box, 0x1FF);
+            }
+            if (ownScreen) {
+                // Line screen, 10 lines an inch at 0 degrees.
+                box->pictureSettings[picture_fields::kHalftoneFlags] = 7;
+                box->pictureSettings[picture_fields::kHalftoneFunction] = 1;
+                SetPictureField(box, picture_fields::kScreenFrequency, IntToFixed(10));
+                SetPictureField(box, picture_fields::kScreenAngle, 0);
+            }
+            // The screen has shown it: the box holds a screen preview in the
+            // screen's format.
+            ASSERT_TRUE(BuildScreenPreview(box, GetPreviewFormat(box), 1, 1, 2, 2));
+            ASSERT_NE(box->renderOffscreen, 0u);
+            DerefHandleAs<PrintSettingsRecord>(CurrentDocument->printSettings)->blockFlags &= ~kBlockCompositeColour;
+            UsePrinter(sys::kRasterFilePrinterName, sys::kRasterFilePrinterDriver, dpi, false);
+            CurrentDocument->changeFlags = 0;
+            sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandPrint, 0);
+        });
+        steps.push_back([] { CurrentDocument->changeFlags = 0; });
+        RunScript(steps);
+        EXPECT_TRUE(gMessages.empty());
+        const std::vector<fs::path> pages = FilesEnding("-1.png");
+        EXPECT_EQ(pages.size(), 1u);
+        if (pages.size() != 1) return {};
+        const int side = 144 * dpi / 72, at = 72 * dpi / 72;
+        // Inside the picture, away from its edges.
+        const int inset = 4;
+        const std::string pixels = Output("convert '" + pages[0].string() + "' -crop " + std::to_string(side - 2 * inset) +
+                                          "x" + std::to_string(side - 2 * inset) + "+" + std::to_string(at + inset) + "+" +
+                                          std::to_string(at + inset) + " +repage -colorspace Gray -depth 8 gray:- | od -An -v -tu1");
+        std::vector<int> values;
+        for (std::size_t i = 0; i < pixels.size();) {
+            char* end = nullptr;
+            const long v = std::strtol(pixels.c_str() + i, &end, 10);
+            if (end == pixels.c_str() + i) { ++i; continue; }
+            values.push_back(int(v));
+            i = std::size_t(end - pixels.c_str());
+        }
+        const int n = side - 2 * inset;
+        std::vector<std::vector<int>> rows;
+        for (int y = 0; y < n && std::size_t((y + 1) * n) <= values.size(); ++y)
+            rows.emplace_back(values.begin() + y * n, values.begin() + (y + 1) * n);
+        return rows;
+    }
+};
+
+TEST_F(BlackOnlyPictureTest, ATurnedGreyPictureIsScreened) {
+    if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+    const auto rows = PrintGrey(false, 150, 90);
+    ASSERT_FALSE(rows.empty());
+    std::size_t black = 0, white = 0, other = 0;
+    for (const auto& row : rows)
+        for (const int v : row) (v == 0 ? black : v == 255 ? white : other)++;
+    const double total = double(black + white + other);
+    EXPECT_EQ(other, 0u) << "black and white only";
+    EXPECT_NEAR(black / total, 0.5, 0.15) << "half the page inked";
+}
+
+TEST_F(BlackOnlyPictureTest, AGreyPictureIsScreenedWithItsOwnScreenWhenItHasOne) {
+    if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "its own line screen" : "the default screen");
+        const auto rows = PrintGrey(own, 150);
+        ASSERT_FALSE(rows.empty());
+        std::size_t black = 0, white = 0, other = 0, uniformRows = 0;
+        for (const auto& row : rows) {
+            std::size_t rowBlack = 0;
+            for (const int v : row) {
+                if (v == 0) ++black, ++rowBlack;
+                else if (v == 255) ++white;
+                else ++other;
+            }
+            if (rowBlack == 0 || rowBlack == row.size()) ++uniformRows;
+        }
+        const double total = double(black + white + other);
+        EXPECT_EQ(other, 0u) << "black and white only";
+        EXPECT_NEAR(black / total, 0.5, 0.15) << "half the page inked";
+        // A line screen across the page makes every row one colour; the
+        // default screen mixes them in every row.
+        if (own) EXPECT_GT(uniformRows, rows.size() * 9 / 10);
+        else EXPECT_LT(uniformRows, rows.size() / 10);
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "../model/model_fixture.h"
 #include "colour/colour_helpers.h"
 #include "model/item_bounds.h"
+#include "model/item_caches.h"
 #include "model/item_painting.h"
 #include "pictures/picture_render.h"
 #include "platform/graphics_port.h"
@@ -176,12 +177,39 @@ TEST_F(ItemRenderingTest, TheDraggedAnchorsOptionDrawsTheAnchoredItemsOfDraggedB
     SetItemPaintingHooks(saved);
 }
 
+// The pixel rectangle from the item's bounds: each coordinate c becomes
+// round(scale x (c - 1.0)) + 1 rounded once; with option 0x0020 the product
+// is rounded to 16.16 first, as the view maps items. At 0.75 + 2^-16 and
+// c = 101.6646 points the exact product is 75.4999 pixels, the 16.16 one
+// 75.5: the edges differ by a pixel.
+TEST_F(ItemRenderingTest, TheViewMappingOptionMapsTheBoundsAsTheViewDoes) {
+    constexpr Fixed kScale = 0xC001, kLeft = 6662692;
+    SetItemBoxRect(item, {Pt(100), kLeft, Pt(200), Pt(300)}, false);
+    const struct Case {
+        const char* name;
+        std::uint32_t options;
+        std::int16_t left;
+    } cases[] = {{"each coordinate", 0, 76}, {"the view mapping", kRenderViewMapping, 77}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Handle buffer = RenderItemsOffscreen(item, nullptr, kScale, nullptr, c.options | kRenderReturnBuffer,
+                                             PixelFormat(0x1400 | kFormatDirect | 32), nullptr, nullptr);
+        ASSERT_NE(buffer, kNoHandle);
+        // Moved to the origin: the width tells where the left edge was (the
+        // right edge maps alike either way).
+        const ShortRect b = DerefHandleAs<OffscreenBuffer>(buffer)->map.bounds;
+        EXPECT_EQ(b.right - b.left, 225 - c.left);
+        DisposeOffscreenBuffer(buffer);
+    }
+}
+
 // While a rendering draws: a one-bit format is monochrome (the one-bit
 // target flag set, the colour flag cleared), and colour dithering follows
-// the colour flag in DIB formats unless option 0x0010 keeps it; afterwards
-// every flag is as it was.
+// the colour flag in DIB formats unless option 0x0010 keeps it, which the
+// drawing can tell; the drawing knows a rendering is in progress.
+// Afterwards every flag is as it was.
 struct DrawingFlags {
-    bool oneBitTarget, colour, dithering;
+    bool oneBitTarget, colour, dithering, inProgress, keeping;
     bool operator==(const DrawingFlags&) const = default;
 };
 DrawingFlags gSeen;
@@ -189,7 +217,8 @@ TEST_F(ItemRenderingTest, TheDrawingIsMonochromeForOneBitAndDitheringFollowsTheC
     const ItemPaintingHooks saved = GetItemPaintingHooks();
     ItemPaintingHooks hooks = saved;
     hooks.drawItemTree = [](ItemRecord*, sys::DrawObject) {
-        gSeen = {GetOneBitTargetFlag(), DeepScreenFlag(), GetColorDithering()};
+        gSeen = {GetOneBitTargetFlag(), DeepScreenFlag(), GetColorDithering(), ItemRenderingInProgress(),
+                 ItemRenderingKeepsDithering()};
     };
     SetItemPaintingHooks(hooks);
     const bool oneBitScreen = OneBitScreenFlag(), deep = DeepScreenFlag(), dithering = GetColorDithering();
@@ -203,11 +232,11 @@ TEST_F(ItemRenderingTest, TheDrawingIsMonochromeForOneBitAndDitheringFollowsTheC
         DrawingFlags seen;
     };
     const Case cases[] = {
-        {"one bit, a packed bitmap (DIB)", oneBit, 0, true, {true, false, false}},
-        {"colour, a packed bitmap", direct, 0, false, {false, true, true}},
-        {"colour, dithering kept", direct, kRenderKeepDithering, false, {false, true, false}},
-        {"one bit, dithering kept", oneBit, kRenderKeepDithering, true, {true, false, true}},
-        {"a device buffer keeps it", direct, kRenderReturnBuffer, false, {false, true, false}},
+        {"one bit, a packed bitmap (DIB)", oneBit, 0, true, {true, false, false, true, false}},
+        {"colour, a packed bitmap", direct, 0, false, {false, true, true, true, false}},
+        {"colour, dithering kept", direct, kRenderKeepDithering, false, {false, true, false, true, true}},
+        {"one bit, dithering kept", oneBit, kRenderKeepDithering, true, {true, false, true, true, true}},
+        {"a device buffer keeps it", direct, kRenderReturnBuffer, false, {false, true, false, true, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,7 +246,10 @@ TEST_F(ItemRenderingTest, TheDrawingIsMonochromeForOneBitAndDitheringFollowsTheC
         ASSERT_NE(made, kNoHandle);
         if (c.options & kRenderReturnBuffer) DisposeOffscreenBuffer(made);
         else FreeHandle(made);
-        EXPECT_TRUE(gSeen == c.seen) << gSeen.oneBitTarget << gSeen.colour << gSeen.dithering;
+        EXPECT_TRUE(gSeen == c.seen) << gSeen.oneBitTarget << gSeen.colour << gSeen.dithering << gSeen.inProgress
+                                     << gSeen.keeping;
+        EXPECT_FALSE(ItemRenderingInProgress());
+        EXPECT_FALSE(ItemRenderingKeepsDithering());
         EXPECT_EQ(GetColorDithering(), c.ditheringBefore);
         EXPECT_TRUE(DeepScreenFlag());
         EXPECT_FALSE(GetOneBitTargetFlag());

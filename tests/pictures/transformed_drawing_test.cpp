@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "pictures/picture_render.h"
@@ -97,6 +98,21 @@ TEST(TransformedDrawing, DirectDrawingGoesInBandsUnderTheLoweredLimit) {
     EXPECT_EQ(bands.bandHeight, 32);
     EXPECT_EQ(GetOffscreenMemoryLimit(), limit) << "the limit is restored";
     EXPECT_EQ(Pixels(destination), Pixels(source));
+    EXPECT_EQ(bands.bandsDrawn, (1000 + 31) / 32);
+    // A port showing only its top 100 rows draws only the bands there: the
+    // lowest band reaches the bottom, so the rectangle itself is not cut.
+    Handle second = Solid(500, 1000, kBlue);
+    {
+        DestinationPort port(second);
+        sys::DeleteDrawingObject(port.port.visibleRegion);
+        port.port.visibleRegion = sys::NewRectRegion(0, 0, 500, 100);
+        sys::DrawObject bottom = sys::NewRectRegion(0, 999, 500, 1000);
+        sys::CombineRegions(port.port.visibleRegion, port.port.visibleRegion, bottom, sys::kCombineOr);
+        sys::DeleteDrawingObject(bottom);
+        DrawTransformedBuffer(source, &port.port, Affine(1, 0, 0, 1, 0, 0), false, nullptr, 0, kCopyMode, false, 0);
+    }
+    EXPECT_EQ(GetLastTransformedBands().bandsDrawn, 4 + 1) << "rows 0 to 100 in four bands, and the lowest";
+    DisposeOffscreenBuffer(second);
     DisposeOffscreenBuffer(source);
     DisposeOffscreenBuffer(destination);
 }
@@ -215,6 +231,32 @@ TEST(TransformedDrawing, TheBackgroundPassFollowsTheScreenAndTheDitheringSetting
     }
     SetPlatformFlag(kPlatformPaletteScreen, palette);
     SetColorDithering(dithering);
+}
+
+// Produced in a format of fewer colours, a buffer whose colours are exact is
+// dithered into it and one whose colours are not is copied as it is (each
+// pixel the nearest colour); neither result is marked exact.
+TEST(TransformedDrawing, AConvertedResultIsDitheredOnlyFromExactColours) {
+    const RGBColor odd{0x1200, 0x3400, 0x5600};
+    const PixelFormat indexed8 = kFormatMarked | kFormatSection | kFormatIndexed | 8;
+    for (const bool exact : {false, true}) {
+        SCOPED_TRACE(exact ? "exact colours" : "colours not exact");
+        Handle source = Solid(16, 16, odd, PixelFormat(kFormatMarked | kFormatSection | kFormatDirect | 24));
+        ASSERT_NE(source, kNoHandle);
+        DerefHandleAs<OffscreenBuffer>(source)->carried = exact ? 1 : 0;
+        Handle produced = TransformRasterBufferInRegion(source, Affine(2, 0, 0, 2, 0, 0), false, indexed8, nullptr, 0,
+                                                        true, 2);
+        ASSERT_NE(produced, kNoHandle);
+        EXPECT_EQ(DerefHandleAs<OffscreenBuffer>(produced)->map.pixelSize, 8);
+        EXPECT_FALSE(IsDirectBuffer(produced));
+        const std::vector<std::uint32_t> made = Pixels(produced);
+        std::vector<std::uint32_t> distinct(made.begin(), made.end());
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        if (exact) EXPECT_GT(distinct.size(), 1u) << "dithered";
+        else EXPECT_EQ(distinct.size(), 1u) << "the nearest colour throughout";
+        DisposeOffscreenBuffer(produced);
+    }
 }
 
 // With a clip region and no mask, the clip limits the drawing.

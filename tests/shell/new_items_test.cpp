@@ -180,6 +180,27 @@ TEST_F(NewItemsTest, ANewItemGoesInFrontAndWithAutoConstrainIntoItsBox) {
     CurrentDocument->masterView = 0;
 }
 
+// A new picture box starts from the empty picture's values whatever the
+// tool's default holds: Black at full shade, no colour class, flag bit 0
+// (its print proxies at 400 dpi) and the 7-bit value 127. The default's
+// other flags stay.
+TEST_F(NewItemsTest, ANewPictureBoxStartsWithTheEmptyPicturesValues) {
+    ItemRecord* scratch = NewAt(21, {page.top + Pt(10), page.left + Pt(10)});
+    auto* drawn = AsPictureBox(scratch);
+    ASSERT_NE(drawn, nullptr);
+    drawn->pictureFlags = kPictureColorizeGrey;
+    drawn->pictureContentType = 2;
+    SetPictureColor(drawn, 5);
+    SetPictureField(drawn, picture_fields::kShade, kFixedOne / 2);
+    ASSERT_TRUE(AddNewItemToDocument(scratch, nullptr));
+    PictureBoxRecord* made = AsPictureBox(CurrentItem);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(+made->pictureFlags, 0x00FF | kPictureColorizeGrey);
+    EXPECT_EQ(+made->pictureContentType, 0);
+    EXPECT_EQ(GetPictureColor(made), 1);
+    EXPECT_EQ(GetPictureField(made, picture_fields::kShade), kFixedOne);
+}
+
 TEST_F(NewItemsTest, ACopiedGroupHasMembersOfItsOwnAndAPartialCopySharesNone) {
     ItemRecord* a = AddBox(spread, kItemPlain, {Pt(10), Pt(10), Pt(20), Pt(20)});
     ItemRecord* b = AddBox(spread, kItemPictureBox, {Pt(30), Pt(10), Pt(40), Pt(20)});
