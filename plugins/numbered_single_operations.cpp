@@ -37,6 +37,9 @@
 #include "system/window/messages.h"
 #include "ui/program_frame.h"
 #include "model/text_records.h"
+#include "model/master_pages.h"
+#include "model/page_numbering.h"
+#include "platform/file_manager.h"
 
 namespace {
 
@@ -273,6 +276,39 @@ bool HostIsCharStyleNameFree(Handle table, const char* name) {
 }
 bool HostIsListNameFree(Handle table, const char* name) { return name != nullptr && IsListNameFreeIn(table, name); }
 
+void HostGetIndexedString(char* buffer, std::int16_t listId, std::int16_t index) {
+    if (buffer) GetIndexedString(buffer, kHostStringBytes, listId, index);
+}
+
+void HostGetPageNumberText(std::int16_t pageNumber, char* out) {
+    if (!out) return;
+    if (!HostDocumentIsOpen()) {
+        out[0] = 0;
+        return;
+    }
+    GetPageNumberText(pageNumber, out, kHostPageNumberTextBytes);
+}
+
+void HostGetMasterPageName(std::uint16_t master, char* out) {
+    if (!out) return;
+    const std::string name = HostDocumentIsOpen() ? GetMasterPageName(master) : std::string();
+    const std::size_t n = std::min(name.size(), static_cast<std::size_t>(kHostMasterNameBytes - 1));
+    std::memcpy(out, name.data(), n);
+    out[n] = 0;
+}
+
+std::int32_t HostGetCurrentDirectoryRef(char* buffer, std::int16_t* volume, std::int32_t* directory) {
+    if (!volume || !directory) return static_cast<std::int32_t>(kHostErrorNullResult);
+    std::string path;
+    const FileError error = GetCurrentDirectoryRef(buffer ? &path : nullptr, volume, directory);
+    if (buffer) {
+        const std::size_t n = std::min(path.size(), static_cast<std::size_t>(kHostPathBytes - 1));
+        std::memcpy(buffer, path.data(), n);
+        buffer[n] = 0;
+    }
+    return error;
+}
+
 void RegisterNumberedSingleOperations() {
     struct Entry {
         std::uint32_t number;
@@ -297,6 +333,10 @@ void RegisterNumberedSingleOperations() {
         {1647, Address(&PathsCoverSameArea)},
         {1660, Address(&SetPathToRectCorners)},
         {1661, Address(&ClearPath)},
+        {2786, Address(&HostGetIndexedString)},
+        {1124, Address(&HostGetPageNumberText)},
+        {1010, Address(&HostGetMasterPageName)},
+        {2710, Address(&HostGetCurrentDirectoryRef)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
     // Other operations of document files, libraries, books and text filters.

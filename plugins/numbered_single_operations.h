@@ -74,4 +74,23 @@ bool HostIsParaStyleNameFree(Handle table, const char* name);
 bool HostIsCharStyleNameFree(Handle table, const char* name);
 bool HostIsListNameFree(Handle table, const char* name);
 
+// What the text entries write at most into a module's buffer, their NUL
+// included.
+constexpr std::int32_t kHostStringBytes = 256;
+constexpr std::int32_t kHostPageNumberTextBytes = 32;
+constexpr std::int32_t kHostMasterNameBytes = 64;
+constexpr std::int32_t kHostPathBytes = 260;
+
+// String index (from 1) of STRZ list listId into the buffer (at most 256
+// bytes); empty when the list or string is missing. Nothing for a null buffer.
+void HostGetIndexedString(char* buffer, std::int16_t listId, std::int16_t index);
+// The page number as the user sees it (at most 32 bytes); empty for a number
+// that names no page or no document open.
+void HostGetPageNumberText(std::int16_t pageNumber, char* out);
+// The master page's name (at most 64 bytes); empty without a document.
+void HostGetMasterPageName(std::uint16_t master, char* out);
+// The current folder's path (at most 260 bytes; the buffer may be null),
+// volume and folder number: the file error, or 0x5A00040D for a null result.
+std::int32_t HostGetCurrentDirectoryRef(char* buffer, std::int16_t* volume, std::int32_t* directory);
+
 void RegisterNumberedSingleOperations();

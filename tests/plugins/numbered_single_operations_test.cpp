@@ -9,6 +9,11 @@
 #include "geometry/paths/path_set_operations.h"
 #include "model/group.h"
 #include "model/item_list.h"
+#include "model/master_pages.h"
+#include "model/page_numbering.h"
+#include "platform/resource_manager.h"
+#include "plugins/preference_field_entries.h"
+#include "tests/program_resources.h"
 #include "plugins/numbered_single_operations.h"
 #include "plugins/program_host_functions.h"
 #include "vennar_plugin.h"
@@ -333,6 +338,60 @@ TEST_F(NumberedSingleOperations, NamesFreeInADocumentsTables) {
     EXPECT_EQ(As<std::int16_t()>(189)(), 0) << "no book open";
     EXPECT_FALSE(As<bool()>(190)());
     FreeHandle(hjs);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NumberedSingleOperations, TextEntriesFillTheModulesBufferWithinItsSize) {
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    char buffer[300];
+    auto fresh = [&] { std::memset(buffer, 0xEE, sizeof buffer); };
+    auto untouchedAfter = [&](std::size_t used) {
+        for (std::size_t i = used; i < sizeof buffer; i++)
+            if (static_cast<unsigned char>(buffer[i]) != 0xEE) return false;
+        return true;
+    };
+    using Strings = void(char*, std::int16_t, std::int16_t);
+    fresh();
+    As<Strings>(2786)(buffer, 500, 338);
+    EXPECT_EQ(std::string(buffer), GetIndexedString(500, 338));
+    EXPECT_FALSE(std::string(buffer).empty());
+    EXPECT_TRUE(untouchedAfter(std::strlen(buffer) + 1));
+    fresh();
+    As<Strings>(2786)(buffer, 31999, 1);
+    EXPECT_STREQ(buffer, "") << "no such list";
+    As<Strings>(2786)(nullptr, 500, 338);
+
+    // Pages and masters need a document.
+    using Named = void(std::int16_t, char*);
+    using Master = void(std::uint16_t, char*);
+    fresh();
+    As<Named>(1124)(1, buffer);
+    EXPECT_STREQ(buffer, "");
+    ASSERT_GE(NewDocument(false), 0);
+    fresh();
+    As<Named>(1124)(1, buffer);
+    EXPECT_EQ(std::string(buffer), GetPageNumberText(1));
+    EXPECT_FALSE(std::string(buffer).empty());
+    EXPECT_TRUE(untouchedAfter(std::strlen(buffer) + 1));
+    fresh();
+    As<Master>(1010)(3, buffer);
+    EXPECT_EQ(std::string(buffer), GetMasterPageName(3));
+    EXPECT_TRUE(untouchedAfter(std::strlen(buffer) + 1));
+    As<Named>(1124)(1, nullptr);
+    As<Master>(1010)(3, nullptr);
+
+    using Folder = std::int32_t(char*, std::int16_t*, std::int32_t*);
+    std::int16_t volume = -7;
+    std::int32_t directory = -7;
+    EXPECT_EQ(static_cast<std::uint32_t>(As<Folder>(2710)(buffer, nullptr, &directory)), kHostErrorNullResult);
+    EXPECT_EQ(directory, -7);
+    EXPECT_EQ(As<Folder>(2710)(nullptr, &volume, &directory), 0);
+    fresh();
+    EXPECT_EQ(As<Folder>(2710)(buffer, &volume, &directory), 0);
+    EXPECT_LT(std::strlen(buffer), static_cast<std::size_t>(kHostPathBytes));
 }
 
 }  // namespace
