@@ -38,6 +38,7 @@
 #include "ui/program_frame.h"
 #include "model/text_records.h"
 #include "model/master_pages.h"
+#include "model/memory_purge.h"
 #include "model/page_numbering.h"
 #include "platform/file_manager.h"
 
@@ -309,6 +310,16 @@ std::int32_t HostGetCurrentDirectoryRef(char* buffer, std::int16_t* volume, std:
     return error;
 }
 
+Handle GetBackupFolderCopy() {
+    Handle copy = kNoHandle;
+    GetBackupFolder(&copy);
+    return copy;
+}
+
+std::int32_t PurgeMemoryEntry(std::int32_t bytes) { return bytes > 0 ? PurgeMemory(bytes) : 0; }
+
+Handle GetHyphenationMethodList() { return HostDocumentIsOpen() ? CurrentDocument->hyphenationMethods : kNoHandle; }
+
 void RegisterNumberedSingleOperations() {
     struct Entry {
         std::uint32_t number;
@@ -337,6 +348,9 @@ void RegisterNumberedSingleOperations() {
         {1124, Address(&HostGetPageNumberText)},
         {1010, Address(&HostGetMasterPageName)},
         {2710, Address(&HostGetCurrentDirectoryRef)},
+        {676, Address(&GetBackupFolderCopy)},
+        {1029, Address(&PurgeMemoryEntry)},
+        {916, Address(&GetHyphenationMethodList)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
     // Other operations of document files, libraries, books and text filters.

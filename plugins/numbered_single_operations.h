@@ -93,4 +93,14 @@ void HostGetMasterPageName(std::uint16_t master, char* out);
 // volume and folder number: the file error, or 0x5A00040D for a null result.
 std::int32_t HostGetCurrentDirectoryRef(char* buffer, std::int16_t* volume, std::int32_t* directory);
 
+// A copy of the backup folder record (BACK 1000 of the preferences file),
+// which the caller owns, or none.
+Handle GetBackupFolderCopy();
+// Asks the purge procedures for memory; the bytes freed (0 for a size of 0
+// or less).
+std::int32_t PurgeMemoryEntry(std::int32_t bytes);
+// The current document's hyphenation method list (not a copy), or none
+// without a document.
+Handle GetHyphenationMethodList();
+
 void RegisterNumberedSingleOperations();

@@ -196,6 +196,10 @@ TEST_F(BackupFolderEntries, StoredCopiedAndRemoved) {
     EXPECT_NE(out, folder) << "the module owns a copy";
     EXPECT_STREQ(static_cast<const char*>(DerefHandle(out)) + 8, "/srv/backups");
     FreeHandle(out);
+    const Handle copy = As<Handle()>(676)();
+    ASSERT_NE(copy, kNoHandle);
+    EXPECT_STREQ(static_cast<const char*>(DerefHandle(copy)) + 8, "/srv/backups") << "the same record, copied";
+    FreeHandle(copy);
     // The module's handle stays its own after the store.
     FreeHandle(folder);
     ASSERT_EQ(As<GetEntry>(1428)(&out), 0);
@@ -392,6 +396,20 @@ TEST_F(NumberedSingleOperations, TextEntriesFillTheModulesBufferWithinItsSize) {
     fresh();
     EXPECT_EQ(As<Folder>(2710)(buffer, &volume, &directory), 0);
     EXPECT_LT(std::strlen(buffer), static_cast<std::size_t>(kHostPathBytes));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NumberedSingleOperations, MethodListAndPurgeEntries) {
+    EXPECT_EQ(As<Handle()>(916)(), kNoHandle) << "no document";
+    ASSERT_GE(NewDocument(false), 0);
+    EXPECT_EQ(As<Handle()>(916)(), +CurrentDocument->hyphenationMethods) << "the document's own, not a copy";
+    using Purge = std::int32_t(std::int32_t);
+    EXPECT_EQ(As<Purge>(1029)(0), 0);
+    EXPECT_EQ(As<Purge>(1029)(-5), 0);
+    EXPECT_GE(As<Purge>(1029)(1 << 20), 0);
 }
 
 }  // namespace
