@@ -39,6 +39,7 @@
 #include "model/text_records.h"
 #include "model/master_pages.h"
 #include "model/memory_purge.h"
+#include "model/view_state.h"
 #include "model/page_numbering.h"
 #include "platform/file_manager.h"
 
@@ -320,6 +321,16 @@ std::int32_t PurgeMemoryEntry(std::int32_t bytes) { return bytes > 0 ? PurgeMemo
 
 Handle GetHyphenationMethodList() { return HostDocumentIsOpen() ? CurrentDocument->hyphenationMethods : kNoHandle; }
 
+std::uint32_t GetViewPageLocation(PageLocation* out) {
+    if (!out) return kHostErrorNullResult;
+    if (!HostDocumentIsOpen()) return kHostErrorNoObject;
+    // The page is located in the view, master or document pages as shown.
+    PageLocation location{};
+    LocatePage(&location, GetCurrentPageIndex(), false);
+    std::memcpy(out, &location, sizeof location);
+    return 0;
+}
+
 void RegisterNumberedSingleOperations() {
     struct Entry {
         std::uint32_t number;
@@ -351,6 +362,7 @@ void RegisterNumberedSingleOperations() {
         {676, Address(&GetBackupFolderCopy)},
         {1029, Address(&PurgeMemoryEntry)},
         {916, Address(&GetHyphenationMethodList)},
+        {1136, Address(&GetViewPageLocation)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
     // Other operations of document files, libraries, books and text filters.

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "model/item.h"
+#include "model/spread.h"
 #include "platform/fixed.h"
 #include "platform/memory.h"
 #include "ui/current_event.h"
@@ -102,5 +103,9 @@ std::int32_t PurgeMemoryEntry(std::int32_t bytes);
 // The current document's hyphenation method list (not a copy), or none
 // without a document.
 Handle GetHyphenationMethodList();
+
+// The location of the page the current view shows: 0x5A00040D for a null
+// result, 0x5A000410 without a document.
+std::uint32_t GetViewPageLocation(PageLocation* out);
 
 void RegisterNumberedSingleOperations();

@@ -11,6 +11,8 @@
 #include "model/item_list.h"
 #include "model/master_pages.h"
 #include "model/page_numbering.h"
+#include "model/spread.h"
+#include "model/view_state.h"
 #include "platform/resource_manager.h"
 #include "plugins/preference_field_entries.h"
 #include "tests/program_resources.h"
@@ -402,14 +404,23 @@ TEST_F(NumberedSingleOperations, TextEntriesFillTheModulesBufferWithinItsSize) {
 
 namespace {
 
-TEST_F(NumberedSingleOperations, MethodListAndPurgeEntries) {
+TEST_F(NumberedSingleOperations, MethodListPurgeAndViewPageEntries) {
     EXPECT_EQ(As<Handle()>(916)(), kNoHandle) << "no document";
+    PageLocation location{};
+    location.pageNumber = 77;
+    EXPECT_EQ(As<decltype(GetViewPageLocation)>(1136)(&location), kHostErrorNoObject);
+    EXPECT_EQ(location.pageNumber, 77);
     ASSERT_GE(NewDocument(false), 0);
     EXPECT_EQ(As<Handle()>(916)(), +CurrentDocument->hyphenationMethods) << "the document's own, not a copy";
     using Purge = std::int32_t(std::int32_t);
     EXPECT_EQ(As<Purge>(1029)(0), 0);
     EXPECT_EQ(As<Purge>(1029)(-5), 0);
     EXPECT_GE(As<Purge>(1029)(1 << 20), 0);
+    EXPECT_EQ(As<decltype(GetViewPageLocation)>(1136)(nullptr), kHostErrorNullResult);
+    ASSERT_EQ(As<decltype(GetViewPageLocation)>(1136)(&location), 0u);
+    EXPECT_EQ(location.pageNumber, GetCurrentPageIndex());
+    EXPECT_EQ(location.spreadIndex, 1);
+    EXPECT_EQ(location.pageIndex, 0);
 }
 
 }  // namespace
