@@ -39,6 +39,8 @@
 #include "model/text_records.h"
 #include "model/master_pages.h"
 #include "model/memory_purge.h"
+#include "model/layout_palette.h"
+#include "model/master_apply.h"
 #include "model/view_state.h"
 #include "model/page_numbering.h"
 #include "platform/file_manager.h"
@@ -331,6 +333,18 @@ std::uint32_t GetViewPageLocation(PageLocation* out) {
     return 0;
 }
 
+bool HostApplyMasterToPages(std::int16_t master, std::int16_t firstPage, std::int16_t lastPage) {
+    if (!HostDocumentIsOpen() || master < 0 || firstPage < 1 || lastPage < firstPage ||
+        lastPage > GetLastPageNumber())
+        return false;
+    // The text of the pages is composed once, after the last page.
+    const auto recomposing = static_cast<std::int16_t>(master == 0 ? 0 : -master);
+    const bool ok =
+        ApplyMasterToPages(recomposing, firstPage, lastPage, static_cast<std::int16_t>(lastPage - firstPage + 1));
+    if (ok) InvalidateLayoutPalette();
+    return ok;
+}
+
 void RegisterNumberedSingleOperations() {
     struct Entry {
         std::uint32_t number;
@@ -363,6 +377,7 @@ void RegisterNumberedSingleOperations() {
         {1029, Address(&PurgeMemoryEntry)},
         {916, Address(&GetHyphenationMethodList)},
         {1136, Address(&GetViewPageLocation)},
+        {1017, Address(&HostApplyMasterToPages)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
     // Other operations of document files, libraries, books and text filters.

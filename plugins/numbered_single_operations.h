@@ -108,4 +108,10 @@ Handle GetHyphenationMethodList();
 // result, 0x5A000410 without a document.
 std::uint32_t GetViewPageLocation(PageLocation* out);
 
+// Gives document pages first..last the master (0: the blank master of each
+// page's kind), composing their text once at the end; false for pages the
+// document does not have, a master it does not have, no document open or
+// no scratch room.
+bool HostApplyMasterToPages(std::int16_t master, std::int16_t firstPage, std::int16_t lastPage);
+
 void RegisterNumberedSingleOperations();

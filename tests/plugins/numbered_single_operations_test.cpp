@@ -12,6 +12,7 @@
 #include "model/master_pages.h"
 #include "model/page_numbering.h"
 #include "model/spread.h"
+#include "model/page_operations.h"
 #include "model/view_state.h"
 #include "platform/resource_manager.h"
 #include "plugins/preference_field_entries.h"
@@ -421,6 +422,39 @@ TEST_F(NumberedSingleOperations, MethodListPurgeAndViewPageEntries) {
     EXPECT_EQ(location.pageNumber, GetCurrentPageIndex());
     EXPECT_EQ(location.spreadIndex, 1);
     EXPECT_EQ(location.pageIndex, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NumberedSingleOperations, MastersAppliedToARunOfPages) {
+    using Apply = decltype(HostApplyMasterToPages);
+    EXPECT_FALSE(As<Apply>(1017)(3, 1, 1)) << "no document";
+    ASSERT_GE(NewDocument(false), 0);
+    ASSERT_TRUE(InsertPages(1, 3, 0, nullptr));
+    const std::int32_t last = GetLastPageNumber();
+    ASSERT_GE(last, 4);
+    auto masterOf = [](std::int16_t page) {
+        const PageEntry* entry = FindPageEntry(page, true);
+        return entry ? static_cast<int>(entry->master) : -1;
+    };
+    const int user = 3;  // the document's own master, after the two blank ones
+    ASSERT_TRUE(As<Apply>(1017)(user, 1, 4));
+    for (std::int16_t p = 1; p <= 4; p++) EXPECT_EQ(masterOf(p), user) << p;
+    ASSERT_TRUE(As<Apply>(1017)(1, 2, 3));
+    EXPECT_EQ(masterOf(2), 1);
+    EXPECT_EQ(masterOf(3), 1);
+    EXPECT_EQ(masterOf(1), user) << "outside the run";
+    EXPECT_EQ(masterOf(4), user);
+    struct Refused {
+        std::int16_t master, first, last;
+    };
+    for (const Refused r : {Refused{1, 0, 2}, Refused{1, 3, 2}, Refused{1, 1, static_cast<std::int16_t>(last + 1)},
+                            Refused{-3, 1, 1}, Refused{99, 1, 1}}) {
+        EXPECT_FALSE(As<Apply>(1017)(r.master, r.first, r.last)) << r.master << " " << r.first << "-" << r.last;
+        EXPECT_EQ(masterOf(3), 1) << "nothing changed";
+    }
 }
 
 }  // namespace
