@@ -157,8 +157,12 @@ struct DocumentRecord {
     // Page labels show absolute page numbers ("+" and the number) in place
     // of the section's numbering while this is set.
     std::uint8_t pageNumberDisplay;      // 128
-    std::uint8_t readerWord1;            // 129
-    std::uint32_t fileWord;              // 130
+    // Window state bits that modules read and set (bits 0 to 4); kept in
+    // memory only.
+    std::uint8_t windowStateBits;        // 129
+    // A value that the book palette sets and printing reads; modules set it
+    // too. Kept in memory only.
+    std::uint32_t bookLink;              // 130
     std::uint8_t readerWords2[8];        // 134
     Handle textPageMap;                  // 142
     std::uint16_t documentFileRef;       // 146
@@ -223,7 +227,7 @@ struct DocumentRecord {
     std::uint32_t autoSaveState[3];      // 378
     std::uint32_t windowHandles[6];      // 390
     std::uint32_t pixelScale;            // 414
-    Handle textHandle;                   // 418
+    Handle textHandle;                   // 418: a handle modules keep with the document; freed with it
     DocumentSettings settings;           // 422
 };
 static_assert(sizeof(DocumentRecord) == 934);

@@ -4,6 +4,7 @@
 
 #include "callbacks/callback_registry.h"
 #include "callbacks/host_options.h"
+#include "files/file_kinds.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "platform/measurement.h"
@@ -201,6 +202,21 @@ std::uint32_t SetWindowListChangedEntry(std::uint32_t value) {
     return 0;
 }
 
+std::uint32_t GetFileTypeCount(std::uint16_t* count) {
+    return Put(count, static_cast<std::uint16_t>(CountFileKinds()));
+}
+
+// The table's entries past the count would be left without their names, so
+// the count is only set back to the program's own five (the modules' entries
+// go) or left as it is; any other value is refused.
+std::uint32_t SetFileTypeCount(std::uint32_t value) {
+    const auto count = static_cast<std::uint16_t>(value);
+    if (count == CountFileKinds()) return 0;
+    if (count != kFixedFileKinds) return kPluginValueOutOfRange;
+    ResetFileKinds();
+    return 0;
+}
+
 void RegisterHostStateEntries() {
     const struct {
         std::uint32_t number;
@@ -208,6 +224,8 @@ void RegisterHostStateEntries() {
     } entries[] = {
         {kHostGetWindowListChanged, Address(&GetWindowListChangedEntry)},
         {kHostSetWindowListChanged, Address(&SetWindowListChangedEntry)},
+        {516, Address(&GetFileTypeCount)},
+        {517, Address(&SetFileTypeCount)},
         {504, Address(&GetDocumentRecordCount)},
         {509, Address(&GetCurrentDocumentEntry)},
         {510, Address(&SetCurrentDocumentPointer)},

@@ -17,6 +17,12 @@ std::uint32_t GetWindowListChangedEntry(std::uint8_t* value);
 // Any value other than 0 stores 1.
 std::uint32_t SetWindowListChangedEntry(std::uint32_t value);
 
+// The number of file types document opening lists (the program's five and
+// the modules'). Setting it takes only the program's five (the modules'
+// types go) or the count as it stands; other values give 0x5A000412.
+std::uint32_t GetFileTypeCount(std::uint16_t* count);
+std::uint32_t SetFileTypeCount(std::uint32_t value);
+
 // The constants the interface gives out.
 constexpr std::uint32_t kHostVersion11 = 11;
 constexpr std::uint32_t kHostRecordVersion = 14;

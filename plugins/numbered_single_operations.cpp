@@ -37,6 +37,13 @@
 #include "system/window/messages.h"
 #include "ui/program_frame.h"
 #include "model/text_records.h"
+#include "model/master_pages.h"
+#include "model/memory_purge.h"
+#include "model/layout_palette.h"
+#include "model/master_apply.h"
+#include "model/view_state.h"
+#include "model/page_numbering.h"
+#include "platform/file_manager.h"
 
 namespace {
 
@@ -273,6 +280,71 @@ bool HostIsCharStyleNameFree(Handle table, const char* name) {
 }
 bool HostIsListNameFree(Handle table, const char* name) { return name != nullptr && IsListNameFreeIn(table, name); }
 
+void HostGetIndexedString(char* buffer, std::int16_t listId, std::int16_t index) {
+    if (buffer) GetIndexedString(buffer, kHostStringBytes, listId, index);
+}
+
+void HostGetPageNumberText(std::int16_t pageNumber, char* out) {
+    if (!out) return;
+    if (!HostDocumentIsOpen()) {
+        out[0] = 0;
+        return;
+    }
+    GetPageNumberText(pageNumber, out, kHostPageNumberTextBytes);
+}
+
+void HostGetMasterPageName(std::uint16_t master, char* out) {
+    if (!out) return;
+    const std::string name = HostDocumentIsOpen() ? GetMasterPageName(master) : std::string();
+    const std::size_t n = std::min(name.size(), static_cast<std::size_t>(kHostMasterNameBytes - 1));
+    std::memcpy(out, name.data(), n);
+    out[n] = 0;
+}
+
+std::int32_t HostGetCurrentDirectoryRef(char* buffer, std::int16_t* volume, std::int32_t* directory) {
+    if (!volume || !directory) return static_cast<std::int32_t>(kHostErrorNullResult);
+    std::string path;
+    const FileError error = GetCurrentDirectoryRef(buffer ? &path : nullptr, volume, directory);
+    if (buffer) {
+        const std::size_t n = std::min(path.size(), static_cast<std::size_t>(kHostPathBytes - 1));
+        std::memcpy(buffer, path.data(), n);
+        buffer[n] = 0;
+    }
+    return error;
+}
+
+Handle GetBackupFolderCopy() {
+    Handle copy = kNoHandle;
+    GetBackupFolder(&copy);
+    return copy;
+}
+
+std::int32_t PurgeMemoryEntry(std::int32_t bytes) { return bytes > 0 ? PurgeMemory(bytes) : 0; }
+
+Handle GetHyphenationMethodList() { return HostDocumentIsOpen() ? CurrentDocument->hyphenationMethods : kNoHandle; }
+
+std::uint32_t GetViewPageLocation(PageLocation* out) {
+    if (!out) return kHostErrorNullResult;
+    if (!HostDocumentIsOpen()) return kHostErrorNoObject;
+    // The page is located in the view, master or document pages as shown.
+    PageLocation location{};
+    LocatePage(&location, GetCurrentPageIndex(), false);
+    std::memcpy(out, &location, sizeof location);
+    return 0;
+}
+
+bool HostApplyMasterToPages(std::int16_t master, std::int16_t firstPage, std::int16_t lastPage) {
+    if (!HostDocumentIsOpen() || master < 0 || firstPage < 1 || lastPage < firstPage ||
+        lastPage > GetLastPageNumber())
+        return false;
+    // The text of the pages is composed once, after the last page.
+    const auto recomposing = static_cast<std::int16_t>(master == 0 ? 0 : -master);
+    const bool ok =
+        ApplyMasterToPages(recomposing, firstPage, lastPage, static_cast<std::int16_t>(lastPage - firstPage + 1));
+    if (ok) InvalidateLayoutPalette();
+    return ok;
+}
+
 void RegisterNumberedSingleOperations() {
     struct Entry {
         std::uint32_t number;
@@ -297,6 +369,15 @@ void RegisterNumberedSingleOperations() {
         {1647, Address(&PathsCoverSameArea)},
         {1660, Address(&SetPathToRectCorners)},
         {1661, Address(&ClearPath)},
+        {2786, Address(&HostGetIndexedString)},
+        {1124, Address(&HostGetPageNumberText)},
+        {1010, Address(&HostGetMasterPageName)},
+        {2710, Address(&HostGetCurrentDirectoryRef)},
+        {676, Address(&GetBackupFolderCopy)},
+        {1029, Address(&PurgeMemoryEntry)},
+        {916, Address(&GetHyphenationMethodList)},
+        {1136, Address(&GetViewPageLocation)},
+        {1017, Address(&HostApplyMasterToPages)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
     // Other operations of document files, libraries, books and text filters.

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "model/item.h"
+#include "model/spread.h"
 #include "platform/fixed.h"
 #include "platform/memory.h"
 #include "ui/current_event.h"
@@ -73,5 +74,44 @@ bool HostIsDashNameFree(Handle table, const char* name);
 bool HostIsParaStyleNameFree(Handle table, const char* name);
 bool HostIsCharStyleNameFree(Handle table, const char* name);
 bool HostIsListNameFree(Handle table, const char* name);
+
+// What the text entries write at most into a module's buffer, their NUL
+// included.
+constexpr std::int32_t kHostStringBytes = 256;
+constexpr std::int32_t kHostPageNumberTextBytes = 32;
+constexpr std::int32_t kHostMasterNameBytes = 64;
+constexpr std::int32_t kHostPathBytes = 260;
+
+// String index (from 1) of STRZ list listId into the buffer (at most 256
+// bytes); empty when the list or string is missing. Nothing for a null buffer.
+void HostGetIndexedString(char* buffer, std::int16_t listId, std::int16_t index);
+// The page number as the user sees it (at most 32 bytes); empty for a number
+// that names no page or no document open.
+void HostGetPageNumberText(std::int16_t pageNumber, char* out);
+// The master page's name (at most 64 bytes); empty without a document.
+void HostGetMasterPageName(std::uint16_t master, char* out);
+// The current folder's path (at most 260 bytes; the buffer may be null),
+// volume and folder number: the file error, or 0x5A00040D for a null result.
+std::int32_t HostGetCurrentDirectoryRef(char* buffer, std::int16_t* volume, std::int32_t* directory);
+
+// A copy of the backup folder record (BACK 1000 of the preferences file),
+// which the caller owns, or none.
+Handle GetBackupFolderCopy();
+// Asks the purge procedures for memory; the bytes freed (0 for a size of 0
+// or less).
+std::int32_t PurgeMemoryEntry(std::int32_t bytes);
+// The current document's hyphenation method list (not a copy), or none
+// without a document.
+Handle GetHyphenationMethodList();
+
+// The location of the page the current view shows: 0x5A00040D for a null
+// result, 0x5A000410 without a document.
+std::uint32_t GetViewPageLocation(PageLocation* out);
+
+// Gives document pages first..last the master (0: the blank master of each
+// page's kind), composing their text once at the end; false for pages the
+// document does not have, a master it does not have, no document open or
+// no scratch room.
+bool HostApplyMasterToPages(std::int16_t master, std::int16_t firstPage, std::int16_t lastPage);
 
 void RegisterNumberedSingleOperations();

@@ -101,6 +101,10 @@ constexpr Field Record(std::uint16_t g, std::uint16_t s, Coding coding, std::siz
     return {0, 0, g, s, Place::kDocumentRecord, 1, {Of(coding, offset)}, effects};
 }
 
+constexpr Field RecordBit(std::uint16_t g, std::uint16_t s, std::size_t offset, int bit, std::uint16_t effects) {
+    return {0, 0, g, s, Place::kDocumentRecord, 1, {Bit(static_cast<std::uint16_t>(offset), bit)}, effects};
+}
+
 // Application fields take the default numbers: they need no document.
 constexpr Field App(std::uint16_t get, std::uint16_t set, Value v) {
     return {get, set, 0, 0, Place::kApplication, 1, {v}, kNoEffect};
@@ -209,6 +213,21 @@ constexpr Field kFields[] = {
     Record(593, 594, Coding::kWord, offsetof(DocumentRecord, scrollH), kNoEffect),
     Record(595, 596, Coding::kWord, offsetof(DocumentRecord, scrollV), kNoEffect),
     Record(523, 534, Coding::kByte, offsetof(DocumentRecord, changeFlags), kNoEffect),
+    // The state bit the hyphenation and purge code test: the document holds
+    // its lazily loaded tables.
+    RecordBit(520, 521, offsetof(DocumentRecord, cacheFlags), 0, kChanged),
+    RecordBit(524, 0, offsetof(DocumentRecord, windowStateBits), 0, kNoEffect),
+    RecordBit(526, 0, offsetof(DocumentRecord, windowStateBits), 1, kNoEffect),
+    RecordBit(527, 0, offsetof(DocumentRecord, windowStateBits), 2, kNoEffect),
+    RecordBit(525, 0, offsetof(DocumentRecord, windowStateBits), 3, kNoEffect),
+    RecordBit(533, 537, offsetof(DocumentRecord, windowStateBits), 4, kNoEffect),
+    // The auto-save copy's state: whether it is open, and its file.
+    Record(528, 0, Coding::kByte, offsetof(DocumentRecord, secondFileOpen), kNoEffect),
+    Record(529, 0, Coding::kShort, offsetof(DocumentRecord, secondFileRef), kNoEffect),
+    Record(939, 0, Coding::kWord, offsetof(DocumentRecord, lazyTables) + kLazyHyphenationTables * sizeof(Handle),
+           kNoEffect),
+    Record(1467, 1468, Coding::kWord, offsetof(DocumentRecord, bookLink), kNoEffect),
+    Record(1471, 1472, Coding::kWord, offsetof(DocumentRecord, textHandle), kFreePrevious | kChanged),
     // Host state of the current document.
     Pref(0, 0, 597, 598, Word(124), kChanged),
     Pref(0, 0, 599, 600, Word(128), kChanged),
@@ -500,6 +519,11 @@ void RegisterFields(std::index_sequence<I...>) {
 
 bool HostDocumentIsOpen() { return CurrentDocument && OpenDocumentWindowCount > 1; }
 
+std::uint32_t GetDocSharedData() {
+    if (!HostDocumentIsOpen()) return 0xFFFFFFFFu;
+    return CurrentDocument->tabLists;
+}
+
 std::uint32_t SaveDefaultPreferences() {
     const Handle record = LoadResourceByType(kPreferencesType, kDocumentPreferencesId);
     if (record == kNoHandle) {
@@ -513,4 +537,5 @@ std::uint32_t SaveDefaultPreferences() {
 void RegisterPreferenceFieldEntries() {
     RegisterFields(std::make_index_sequence<std::size(kFields)>{});
     RegisterHostFunction(kHostSaveDefaultPreferences, Address(&SaveDefaultPreferences));
+    RegisterHostFunction(kHostGetDocSharedData, Address(&GetDocSharedData));
 }

@@ -21,6 +21,7 @@ constexpr std::uint32_t kHostErrorNoObject = 0x5A000410;
 constexpr std::uint32_t kHostErrorOutOfRange = 0x5A000412;
 
 constexpr std::uint32_t kHostSaveDefaultPreferences = 1189;
+constexpr std::uint32_t kHostGetDocSharedData = 512;
 
 // The zero points' entries give and take one 8-byte pair.
 struct PublishedFixedPair {
@@ -42,6 +43,10 @@ using FieldPairSetter = std::uint32_t (*)(PublishedFixedPair pair);
 // Writes the default record back to the preferences file: 0, or the
 // resource error (sign-extended) when UTIL 2 cannot be had.
 std::uint32_t SaveDefaultPreferences();
+
+// The handle of the current document's shared data blocks (its tab-list
+// table), or 0xFFFFFFFF (not a result code) when no document is open.
+std::uint32_t GetDocSharedData();
 
 // True while a document window is open (the clipboard document's record
 // does not count).

@@ -4,9 +4,17 @@
 
 #include "callbacks/host_api_table.h"
 #include "model/document.h"
+#include "model/text_records.h"
+#include "model/view_state.h"
+#include "platform/graphics_port.h"
+#include "plugins/preference_field_entries.h"
+#include "shell/document_menus.h"
+#include "text/reflow.h"
 #include "text/style_records.h"
 #include "typography/apply_style_sheet.h"
+#include "typography/style_edit.h"
 #include "typography/style_tables.h"
+#include "ui/palette.h"
 
 namespace {
 
@@ -39,6 +47,14 @@ std::uint32_t FindOfKind(const char* name, void* out, std::int16_t* outIndex) {
     return FindStyleSheetEntry(name, out, outIndex, Paragraph);
 }
 template <bool Paragraph>
+std::uint32_t DeleteOfKind(std::int32_t index) {
+    return DeleteStyleSheetEntry(index, Paragraph);
+}
+template <bool Paragraph>
+std::uint32_t ReplaceOfKind(std::int32_t index, const void* record, std::uint32_t update) {
+    return ReplaceStyleSheetEntry(index, record, Paragraph, update);
+}
+template <bool Paragraph>
 std::uint32_t ApplyOfKind(std::int32_t index, std::uint32_t redraw) {
     return ApplyStyleSheetEntry(index, Paragraph, redraw);
 }
@@ -49,6 +65,55 @@ std::int32_t CountOfKind() {
 template <bool Paragraph>
 std::uint32_t UsedOfKind(std::int32_t number) {
     return IsStyleSheetUsed(static_cast<std::int16_t>(number), !Paragraph) ? 1 : 0;
+}
+
+Handle& TableOf(bool isParagraph) {
+    return isParagraph ? CurrentDocument->paragraphStyles : CurrentDocument->characterStyles;
+}
+
+std::int32_t CountIn(Handle table, bool isParagraph) {
+    return table == kNoHandle ? 0 : GetHandleSize(table) / RecordSize(isParagraph);
+}
+
+// The paragraph style sheets whose character style was the deleted one keep
+// its attributes as their own; those of the later ones follow them down.
+void RenumberCharacterStyleOfParagraphs(std::int16_t deleted, const CharStyleRecord& gone) {
+    const Handle table = CurrentDocument->paragraphStyles;
+    for (std::int32_t i = 0; i < CountIn(table, true); i++) {
+        ParaStyleRecord record;
+        std::uint8_t* at = DerefHandleAs<std::uint8_t>(table) + i * kParaStyleBytes;
+        std::memcpy(&record, at, sizeof record);
+        if (record.charStyle == deleted) {
+            record.charStyle = kOwnCharStyle;
+            record.ownChars = gone.attributes;
+        } else if (record.charStyle > deleted) {
+            record.charStyle = static_cast<std::int16_t>(record.charStyle - 1);
+        } else {
+            continue;
+        }
+        std::memcpy(at, &record, sizeof record);
+    }
+}
+
+// The style sheet numbers of the table's Based On and Next Style fields
+// that named the deleted style (set to the marker by the renumbering) name
+// none.
+void ClearMarkedStyleNumbers(Handle table, bool isParagraph, std::int16_t marker) {
+    for (std::int32_t i = 0; i < CountIn(table, isParagraph); i++) {
+        StyleSheetHeader header;
+        std::uint8_t* at = DerefHandleAs<std::uint8_t>(table) + i * RecordSize(isParagraph);
+        std::memcpy(&header, at, sizeof header);
+        if (header.basedOn == marker) header.basedOn = 0;
+        if (header.nextStyle == marker) header.nextStyle = isParagraph ? 0 : -1;
+        std::memcpy(at, &header, sizeof header);
+    }
+}
+
+void RedrawDocumentView() {
+    if (!UseCurrentDocumentPort()) return;
+    ShortRect view{0, 0, 0, 0};
+    GetDocViewRect(&view);
+    InvalidatePortRect(view);
 }
 
 template <typename F>
@@ -87,6 +152,113 @@ std::uint32_t FindStyleSheetEntry(const char* name, void* out, std::int16_t* out
     return found && CopyOut(record, out, paragraph) ? 1 : 0;
 }
 
+// Not built: deleting from and replacing in the default lists (no document
+// open), with their write-back to the preferences file.
+std::uint32_t DeleteStyleSheetEntry(std::int32_t index, std::uint32_t isParagraph) {
+    const bool paragraph = isParagraph != 0;
+    if (!HostDocumentIsOpen()) return 0;
+    Handle& table = TableOf(paragraph);
+    const std::int32_t size = RecordSize(paragraph);
+    const std::int32_t count = CountIn(table, paragraph);
+    if (index < 0 || index >= count) return 0;
+    std::uint8_t* records = DerefHandleAs<std::uint8_t>(table);
+    std::uint8_t gone[kParaStyleBytes];
+    std::memcpy(gone, records + index * size, static_cast<std::size_t>(size));
+    if (paragraph) {
+        ParaStyleRecord record;
+        std::memcpy(&record, gone, sizeof record);
+        DisposeHandleAndClear(&record.tabs);
+    }
+    std::memmove(records + index * size, records + (index + 1) * size, static_cast<std::size_t>((count - index - 1) * size));
+    ResizeHandle(table, (count - 1) * size);
+    // Text that had the style keeps its formatting under No Style; the
+    // later styles' numbers follow them down, in the text, in Based On and
+    // Next Style, and (paragraph styles) in the list definitions, whose
+    // entries for the deleted style go.
+    const auto number = static_cast<std::int16_t>(index + 1);
+    constexpr auto kMarker = static_cast<std::int16_t>(kNoStyleSheet);
+    RenumberStyleReferences(number, kMarker, table, kNoHandle, paragraph, true);
+    ClearMarkedStyleNumbers(table, paragraph, kMarker);
+    if (paragraph) {
+        Handle oldNumbers = kNoHandle, newNumbers = kNoHandle;
+        const std::int16_t none = 0;
+        CopyBytesToNewHandle(&number, &oldNumbers, 2);
+        CopyBytesToNewHandle(&none, &newNumbers, 2);
+        if (oldNumbers != kNoHandle && newNumbers != kNoHandle)
+            RenumberListStyleReferences(CurrentDocument->listStyles, oldNumbers, newNumbers);
+        DisposeHandleAndClear(&oldNumbers);
+        DisposeHandleAndClear(&newNumbers);
+    } else {
+        CharStyleRecord record;
+        std::memcpy(&record, gone, sizeof record);
+        RenumberCharacterStyleOfParagraphs(number, record);
+    }
+    MarkDocumentModified();
+    RedrawDocumentView();
+    RebuildStyleSheetMenus(-1);
+    QueueUpdateBroadcast(2);
+    return 1;
+}
+
+std::uint32_t ReplaceStyleSheetEntry(std::int32_t index, const void* record, std::uint32_t isParagraph,
+                                     std::uint32_t update) {
+    const bool paragraph = isParagraph != 0;
+    if (!record || !HostDocumentIsOpen()) return 0;
+    Handle& table = TableOf(paragraph);
+    const std::int32_t size = RecordSize(paragraph);
+    if (index < 0 || index >= CountIn(table, paragraph)) return 0;
+    std::uint8_t incoming[kParaStyleBytes];
+    std::memcpy(incoming, record, static_cast<std::size_t>(size));
+    StyleSheetHeader header;
+    std::memcpy(&header, incoming, sizeof header);
+    header.name[kStyleNameBytes - 1] = 0;
+    // Another style of the list with the name would make two of one name.
+    std::int16_t at = 0;
+    if (LookupStyleSheetOfKind(table, paragraph, header.name, &at, kLookupByName) && at != index) return 0;
+    if (paragraph && update) {
+        // The text that has the style takes the new one: both records carry
+        // the style's number while every spread is re-formatted.
+        std::uint8_t* existing = DerefHandleAs<std::uint8_t>(table) + index * size;
+        StyleSheetHeader old;
+        std::memcpy(&old, existing, sizeof old);
+        const std::uint16_t kept = old.workingNumber;
+        old.workingNumber = header.workingNumber = static_cast<std::uint16_t>(index + 1);
+        std::memcpy(existing, &old, sizeof old);
+        std::memcpy(incoming, &header, sizeof header);
+        const bool wasLocked = IsHandleLocked(table);
+        LockHandle(table);
+        for (std::int32_t k = CountSpreadListEntries() - 1; k >= 0; k--)
+            if (SpreadRecord* spread = GetSpreadListEntry(k))
+                ReapplyStyleChangeInSpread(spread, CurrentDocument->characterStyles,
+                                           DerefHandleAs<std::uint8_t>(table) + index * size, incoming, true);
+        if (!wasLocked) UnlockHandle(table);
+        existing = DerefHandleAs<std::uint8_t>(table) + index * size;
+        std::memcpy(&old, existing, sizeof old);
+        old.workingNumber = kept;
+        std::memcpy(existing, &old, sizeof old);
+        ReflowChangedText(0);
+    }
+    header.workingNumber = 0;
+    std::memcpy(incoming, &header, sizeof header);
+    std::uint8_t* existing = DerefHandleAs<std::uint8_t>(table) + index * size;
+    if (paragraph) {
+        ParaStyleRecord now, next;
+        std::memcpy(&now, existing, sizeof now);
+        std::memcpy(&next, incoming, sizeof next);
+        next.tabResource = now.tabResource;
+        if (next.tabs != kNoHandle && CloneHandleInPlace(&next.tabs) != 0) return 0;
+        DisposeHandleAndClear(&now.tabs);
+        std::memcpy(existing, &next, sizeof next);
+    } else {
+        std::memcpy(existing, incoming, static_cast<std::size_t>(size));
+    }
+    MarkDocumentModified();
+    RedrawDocumentView();
+    RebuildStyleSheetMenus(-1);
+    QueueUpdateBroadcast(2);
+    return 1;
+}
+
 std::uint32_t ApplyStyleSheetEntry(std::int32_t index, std::uint32_t isParagraph, std::uint32_t redraw) {
     if (!CurrentItem || index < 0 || index >= CountStyleSheets(isParagraph != 0)) return 0;
     return ApplyParaStyleSheet(static_cast<std::uint16_t>(index + 1), redraw == 0, isParagraph != 0) ? 1 : 0;
@@ -105,6 +277,9 @@ void RegisterStyleSheetEntries() {
         {1852, Address(&ApplyOfKind<true>)},    {1860, Address(&ApplyOfKind<false>)},
         {1850, Address(&CountOfKind<true>)},    {1858, Address(&CountOfKind<false>)},
         {1851, Address(&UsedOfKind<true>)},     {1859, Address(&UsedOfKind<false>)},
+        {1861, Address(&DeleteStyleSheetEntry)}, {1848, Address(&DeleteOfKind<true>)},
+        {1856, Address(&DeleteOfKind<false>)},  {1864, Address(&ReplaceStyleSheetEntry)},
+        {1847, Address(&ReplaceOfKind<true>)},  {1855, Address(&ReplaceOfKind<false>)},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

@@ -15,6 +15,18 @@ std::uint32_t AddStyleSheetEntry(std::int16_t* outIndex, Handle record, std::uin
 std::uint32_t GetStyleSheetEntry(std::int32_t index, void* out, std::uint32_t isParagraph);
 // *outIndex receives the count when no style has the name.
 std::uint32_t FindStyleSheetEntry(const char* name, void* out, std::int16_t* outIndex, std::uint32_t isParagraph);
+// Removes the style sheet at the index: its text keeps its formatting under
+// No Style, the later styles' numbers follow them down (text, Based On, Next
+// Style, list definitions, the character style of paragraph styles). False
+// for an index the list does not hold or no document open.
+std::uint32_t DeleteStyleSheetEntry(std::int32_t index, std::uint32_t isParagraph);
+// Replaces the record at the index with a copy of the caller's (a paragraph
+// style takes its own copy of the tab list and keeps its tab resource id);
+// with update set, the text of a paragraph style takes the new attributes.
+// False for a missing index or record, another style's name, no memory or no
+// document open.
+std::uint32_t ReplaceStyleSheetEntry(std::int32_t index, const void* record, std::uint32_t isParagraph,
+                                     std::uint32_t update);
 // Applies style sheet index + 1 to the current selection; false without a
 // current item.
 std::uint32_t ApplyStyleSheetEntry(std::int32_t index, std::uint32_t isParagraph, std::uint32_t redraw);

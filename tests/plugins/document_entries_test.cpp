@@ -9,6 +9,8 @@
 #include "model/page_operations.h"
 #include "model/tagged_data.h"
 #include "plugins/document_entries.h"
+#include "plugins/host_state_entries.h"
+#include "vennar_plugin.h"
 #include "plugins/program_host_functions.h"
 
 namespace {
@@ -88,6 +90,20 @@ TEST_F(DocumentEntries, ModuleFileTypesJoinTheKindsUntilTheTableIsFull) {
     for (int i = CountFileKinds(); i < kMaxFileKinds; i++) EXPECT_EQ(add(0x41000000u + i, 1, "Kind"), -1);
     EXPECT_EQ(add(0x42000000u, 1, "Eleventh"), 0);
     EXPECT_EQ(CountFileKinds(), kMaxFileKinds);
+
+    // The count: read through a pointer; set only back to the five or as it is.
+    std::uint16_t count = 0;
+    EXPECT_EQ(Entry<decltype(&GetFileTypeCount)>(516)(nullptr), kPluginNullResult);
+    ASSERT_EQ(Entry<decltype(&GetFileTypeCount)>(516)(&count), 0u);
+    EXPECT_EQ(count, kMaxFileKinds);
+    auto set = Entry<decltype(&SetFileTypeCount)>(517);
+    EXPECT_EQ(set(kMaxFileKinds + 3), kPluginValueOutOfRange) << "entries that were never filled";
+    EXPECT_EQ(set(7), kPluginValueOutOfRange);
+    EXPECT_EQ(CountFileKinds(), kMaxFileKinds);
+    EXPECT_EQ(set(kMaxFileKinds), 0u);
+    ASSERT_EQ(set(kFixedFileKinds), 0u);
+    EXPECT_EQ(CountFileKinds(), kFixedFileKinds);
+    EXPECT_EQ(FindFileKind(0x54584554), -1) << "the modules' types went";
     ResetFileKinds();
 }
 

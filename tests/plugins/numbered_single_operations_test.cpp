@@ -9,6 +9,14 @@
 #include "geometry/paths/path_set_operations.h"
 #include "model/group.h"
 #include "model/item_list.h"
+#include "model/master_pages.h"
+#include "model/page_numbering.h"
+#include "model/spread.h"
+#include "model/page_operations.h"
+#include "model/view_state.h"
+#include "platform/resource_manager.h"
+#include "plugins/preference_field_entries.h"
+#include "tests/program_resources.h"
 #include "plugins/numbered_single_operations.h"
 #include "plugins/program_host_functions.h"
 #include "vennar_plugin.h"
@@ -191,6 +199,10 @@ TEST_F(BackupFolderEntries, StoredCopiedAndRemoved) {
     EXPECT_NE(out, folder) << "the module owns a copy";
     EXPECT_STREQ(static_cast<const char*>(DerefHandle(out)) + 8, "/srv/backups");
     FreeHandle(out);
+    const Handle copy = As<Handle()>(676)();
+    ASSERT_NE(copy, kNoHandle);
+    EXPECT_STREQ(static_cast<const char*>(DerefHandle(copy)) + 8, "/srv/backups") << "the same record, copied";
+    FreeHandle(copy);
     // The module's handle stays its own after the store.
     FreeHandle(folder);
     ASSERT_EQ(As<GetEntry>(1428)(&out), 0);
@@ -333,6 +345,116 @@ TEST_F(NumberedSingleOperations, NamesFreeInADocumentsTables) {
     EXPECT_EQ(As<std::int16_t()>(189)(), 0) << "no book open";
     EXPECT_FALSE(As<bool()>(190)());
     FreeHandle(hjs);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NumberedSingleOperations, TextEntriesFillTheModulesBufferWithinItsSize) {
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    char buffer[300];
+    auto fresh = [&] { std::memset(buffer, 0xEE, sizeof buffer); };
+    auto untouchedAfter = [&](std::size_t used) {
+        for (std::size_t i = used; i < sizeof buffer; i++)
+            if (static_cast<unsigned char>(buffer[i]) != 0xEE) return false;
+        return true;
+    };
+    using Strings = void(char*, std::int16_t, std::int16_t);
+    fresh();
+    As<Strings>(2786)(buffer, 500, 338);
+    EXPECT_EQ(std::string(buffer), GetIndexedString(500, 338));
+    EXPECT_FALSE(std::string(buffer).empty());
+    EXPECT_TRUE(untouchedAfter(std::strlen(buffer) + 1));
+    fresh();
+    As<Strings>(2786)(buffer, 31999, 1);
+    EXPECT_STREQ(buffer, "") << "no such list";
+    As<Strings>(2786)(nullptr, 500, 338);
+
+    // Pages and masters need a document.
+    using Named = void(std::int16_t, char*);
+    using Master = void(std::uint16_t, char*);
+    fresh();
+    As<Named>(1124)(1, buffer);
+    EXPECT_STREQ(buffer, "");
+    ASSERT_GE(NewDocument(false), 0);
+    fresh();
+    As<Named>(1124)(1, buffer);
+    EXPECT_EQ(std::string(buffer), GetPageNumberText(1));
+    EXPECT_FALSE(std::string(buffer).empty());
+    EXPECT_TRUE(untouchedAfter(std::strlen(buffer) + 1));
+    fresh();
+    As<Master>(1010)(3, buffer);
+    EXPECT_EQ(std::string(buffer), GetMasterPageName(3));
+    EXPECT_TRUE(untouchedAfter(std::strlen(buffer) + 1));
+    As<Named>(1124)(1, nullptr);
+    As<Master>(1010)(3, nullptr);
+
+    using Folder = std::int32_t(char*, std::int16_t*, std::int32_t*);
+    std::int16_t volume = -7;
+    std::int32_t directory = -7;
+    EXPECT_EQ(static_cast<std::uint32_t>(As<Folder>(2710)(buffer, nullptr, &directory)), kHostErrorNullResult);
+    EXPECT_EQ(directory, -7);
+    EXPECT_EQ(As<Folder>(2710)(nullptr, &volume, &directory), 0);
+    fresh();
+    EXPECT_EQ(As<Folder>(2710)(buffer, &volume, &directory), 0);
+    EXPECT_LT(std::strlen(buffer), static_cast<std::size_t>(kHostPathBytes));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NumberedSingleOperations, MethodListPurgeAndViewPageEntries) {
+    EXPECT_EQ(As<Handle()>(916)(), kNoHandle) << "no document";
+    PageLocation location{};
+    location.pageNumber = 77;
+    EXPECT_EQ(As<decltype(GetViewPageLocation)>(1136)(&location), kHostErrorNoObject);
+    EXPECT_EQ(location.pageNumber, 77);
+    ASSERT_GE(NewDocument(false), 0);
+    EXPECT_EQ(As<Handle()>(916)(), +CurrentDocument->hyphenationMethods) << "the document's own, not a copy";
+    using Purge = std::int32_t(std::int32_t);
+    EXPECT_EQ(As<Purge>(1029)(0), 0);
+    EXPECT_EQ(As<Purge>(1029)(-5), 0);
+    EXPECT_GE(As<Purge>(1029)(1 << 20), 0);
+    EXPECT_EQ(As<decltype(GetViewPageLocation)>(1136)(nullptr), kHostErrorNullResult);
+    ASSERT_EQ(As<decltype(GetViewPageLocation)>(1136)(&location), 0u);
+    EXPECT_EQ(location.pageNumber, GetCurrentPageIndex());
+    EXPECT_EQ(location.spreadIndex, 1);
+    EXPECT_EQ(location.pageIndex, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NumberedSingleOperations, MastersAppliedToARunOfPages) {
+    using Apply = decltype(HostApplyMasterToPages);
+    EXPECT_FALSE(As<Apply>(1017)(3, 1, 1)) << "no document";
+    ASSERT_GE(NewDocument(false), 0);
+    ASSERT_TRUE(InsertPages(1, 3, 0, nullptr));
+    const std::int32_t last = GetLastPageNumber();
+    ASSERT_GE(last, 4);
+    auto masterOf = [](std::int16_t page) {
+        const PageEntry* entry = FindPageEntry(page, true);
+        return entry ? static_cast<int>(entry->master) : -1;
+    };
+    const int user = 3;  // the document's own master, after the two blank ones
+    ASSERT_TRUE(As<Apply>(1017)(user, 1, 4));
+    for (std::int16_t p = 1; p <= 4; p++) EXPECT_EQ(masterOf(p), user) << p;
+    ASSERT_TRUE(As<Apply>(1017)(1, 2, 3));
+    EXPECT_EQ(masterOf(2), 1);
+    EXPECT_EQ(masterOf(3), 1);
+    EXPECT_EQ(masterOf(1), user) << "outside the run";
+    EXPECT_EQ(masterOf(4), user);
+    struct Refused {
+        std::int16_t master, first, last;
+    };
+    for (const Refused r : {Refused{1, 0, 2}, Refused{1, 3, 2}, Refused{1, 1, static_cast<std::int16_t>(last + 1)},
+                            Refused{-3, 1, 1}, Refused{99, 1, 1}}) {
+        EXPECT_FALSE(As<Apply>(1017)(r.master, r.first, r.last)) << r.master << " " << r.first << "-" << r.last;
+        EXPECT_EQ(masterOf(3), 1) << "nothing changed";
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "../model/model_fixture.h"
 #include "files/host_function_tables.h"
+#include "model/memory_purge.h"
 #include "model/preference_records.h"
 #include "platform/resource_file.h"
 #include "platform/resource_manager.h"
@@ -243,6 +244,87 @@ TEST_F(PreferenceFieldEntries, DocumentEntriesNeedAnOpenDocument) {
     EXPECT_EQ(std::memcmp(&clipboard, &CurrentDocument->settings, sizeof clipboard), 0);
     // The defaults need no document.
     EXPECT_EQ(Entry<FieldGetter1>(1282)(&flag), 0u);
+}
+
+TEST_F(PreferenceFieldEntries, DocumentRecordFieldsAreReadAndSetInTheRecord) {
+    OpenDocument();
+    DocumentRecord* d = CurrentDocument;
+    d->windowStateBits = 0x15;  // A, C and E
+    d->secondFileOpen = 1;
+    d->secondFileRef = 0x1234;
+    d->lazyTables[kLazyHyphenationTables] = 0x777;
+    struct Read {
+        std::uint32_t getter;
+        std::size_t width;
+        std::uint32_t expected;
+    };
+    const Read reads[] = {
+        {524, 1, 1}, {526, 1, 0}, {527, 1, 1}, {525, 1, 0}, {533, 1, 1},
+        {528, 1, 1}, {529, 2, 0x1234}, {939, 4, 0x777},
+    };
+    for (const Read& r : reads) {
+        std::uint8_t out[8];
+        std::memset(out, 0xEE, sizeof out);
+        EXPECT_EQ(Entry<FieldGetter1>(r.getter)(nullptr), kHostErrorNullResult) << r.getter;
+        ASSERT_EQ(Entry<FieldGetter1>(r.getter)(out), 0u) << r.getter;
+        std::uint32_t value = 0;
+        std::memcpy(&value, out, r.width);
+        EXPECT_EQ(value, r.expected) << r.getter;
+        EXPECT_EQ(out[r.width], 0xEE) << r.getter << ": only its width written";
+    }
+    d->lazyTables[kLazyHyphenationTables] = kNoHandle;
+    EXPECT_EQ(GetDocSharedData(), +d->tabLists);
+    EXPECT_EQ(Entry<std::uint32_t (*)()>(kHostGetDocSharedData)(), +d->tabLists);
+
+    // Setters: which field, and whether the document is marked changed.
+    struct Write {
+        std::uint32_t setter, getter, value;
+        std::uint8_t marks;
+    };
+    const Write writes[] = {
+        {521, 520, 1, kChangedPrompt},
+        {537, 533, 0, 0},
+        {1468, 1467, 0xDEADBEEF, 0},
+    };
+    for (const Write& w : writes) {
+        d->changeFlags = 0;
+        ASSERT_EQ(Entry<FieldSetter1>(w.setter)(w.value), 0u) << w.setter;
+        std::uint32_t read = 0;
+        ASSERT_EQ(Entry<FieldGetter1>(w.getter)(&read), 0u) << w.getter;
+        EXPECT_EQ(read, w.value) << w.getter;
+        EXPECT_EQ(d->changeFlags, w.marks) << w.setter;
+    }
+    EXPECT_NE(d->cacheFlags & kDocumentHoldsTables, 0);
+    EXPECT_EQ(d->windowStateBits, 0x05);
+    EXPECT_EQ(d->bookLink, 0xDEADBEEFu);
+    ASSERT_EQ(Entry<FieldSetter1>(521)(0), 0u);
+
+    // The data handle: a different one frees the old; the record owns it.
+    const Handle first = AllocateHandle(8), second = AllocateHandle(8);
+    d->changeFlags = 0;
+    ASSERT_EQ(Entry<FieldSetter1>(1472)(first), 0u);
+    EXPECT_EQ(d->changeFlags, kChangedPrompt);
+    const std::int32_t live = CountLiveHandles();
+    ASSERT_EQ(Entry<FieldSetter1>(1472)(second), 0u);
+    EXPECT_EQ(CountLiveHandles(), live - 1) << "the previous handle freed";
+    ASSERT_EQ(Entry<FieldSetter1>(1472)(second), 0u);
+    EXPECT_EQ(CountLiveHandles(), live - 1) << "the same handle is kept";
+    EXPECT_EQ(GetHandleSize(second), 8);
+    Handle held = 0;
+    ASSERT_EQ(Entry<FieldGetter1>(1471)(&held), 0u);
+    EXPECT_EQ(held, second);
+}
+
+TEST_F(PreferenceFieldEntries, DocumentRecordFieldsNeedAnOpenDocument) {
+    ASSERT_FALSE(HostDocumentIsOpen());
+    EXPECT_EQ(GetDocSharedData(), 0xFFFFFFFFu) << "not a result code";
+    std::uint32_t out = 0xEEEEEEEE;
+    for (std::uint32_t getter : {520u, 524u, 528u, 939u, 1467u, 1471u}) {
+        EXPECT_EQ(Entry<FieldGetter1>(getter)(&out), kHostErrorNoObject) << getter;
+        EXPECT_EQ(out, 0xEEEEEEEEu) << getter;
+    }
+    for (std::uint32_t setter : {521u, 537u, 1468u, 1472u})
+        EXPECT_EQ(Entry<FieldSetter1>(setter)(1), kHostErrorNoObject) << setter;
 }
 
 using ApplicationPreferenceEntries = PreferenceFieldEntries;

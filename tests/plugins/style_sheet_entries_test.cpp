@@ -15,6 +15,10 @@
 
 namespace {
 
+using DeleteOfKindParagraph = std::uint32_t (*)(std::int32_t);
+using DeleteOfKindCharacter = std::uint32_t (*)(std::int32_t);
+using ReplaceOfKindParagraph = std::uint32_t (*)(std::int32_t, const void*, std::uint32_t);
+
 template <typename F>
 F Entry(std::uint32_t number) {
     HostFunctionAddress word = number;
@@ -110,6 +114,138 @@ TEST_F(StyleSheetEntries, ApplyingNeedsACurrentItemAndTakesTheStyleToTheSelectio
     CurrentTextBox = nullptr;
     FreeHandle(TabsOf(body));
     FreeHandle(body);
+}
+
+// A paragraph style record, as a module builds one, with no tab list.
+ParaStyleRecord PlainStyle(const char* name, std::int16_t basedOn, std::int16_t next) {
+    ParaStyleRecord record{};
+    std::strncpy(record.header.name, name, sizeof record.header.name - 1);
+    record.header.basedOn = basedOn;
+    record.header.nextStyle = next;
+    record.charStyle = kOwnCharStyle;
+    return record;
+}
+
+std::int16_t AddPlain(const ParaStyleRecord& record) {
+    Handle h = kNoHandle;
+    EXPECT_EQ(CopyBytesToNewHandle(&record, &h, sizeof record), 0);
+    std::int16_t index = -1;
+    EXPECT_EQ(AddStyleSheetEntry(&index, h, 1), 1u);
+    FreeHandle(h);
+    return index;
+}
+
+// The pool slot of a paragraph format with the style number.
+std::int32_t FormatWithStyle(std::uint16_t number, Fixed leftIndent) {
+    ParaFormatRecord format{};
+    format.useCount = 1;
+    format.styleSheet = number;
+    format.attributes.leftIndent = leftIndent;
+    format.attributes.tabList = -1;
+    bool added = false;
+    return FindOrAddParaFormatIn(CurrentDocumentSlot, format, &added);
+}
+
+std::uint16_t StyleOfFormat(std::int32_t slot) {
+    ParaFormatRecord format{};
+    EXPECT_TRUE(GetParaFormatRecord(CurrentDocumentSlot, slot, &format));
+    return format.styleSheet;
+}
+
+TEST_F(StyleSheetEntries, DeletingMovesTheLaterNumbersDown) {
+    auto remove = Entry<decltype(&DeleteStyleSheetEntry)>(1861);
+    const std::int16_t body = AddPlain(PlainStyle("Body", 0, 0));
+    const auto bodyNumber = static_cast<std::int16_t>(body + 1);
+    const std::int16_t tail = AddPlain(PlainStyle("Tail", bodyNumber, static_cast<std::int16_t>(bodyNumber + 1)));
+    ASSERT_EQ(tail, body + 1);
+    // Body owns a tab list, which goes with it (the leak check sees it).
+    {
+        Handle tabs = kNoHandle;
+        const TabStop stop{0, 0, 0, Pt(36)};
+        ASSERT_EQ(CopyBytesToNewHandle(&stop, &tabs, sizeof stop), 0);
+        auto* records = DerefHandleAs<std::uint8_t>(CurrentDocument->paragraphStyles);
+        std::memcpy(records + body * kParaStyleBytes + offsetof(ParaStyleRecord, tabs), &tabs, sizeof tabs);
+    }
+    const std::int32_t ofBody = FormatWithStyle(static_cast<std::uint16_t>(bodyNumber), Pt(1));
+    const std::int32_t ofTail = FormatWithStyle(static_cast<std::uint16_t>(bodyNumber + 1), Pt(2));
+    const std::int32_t count = CountStyleSheets(true);
+    CurrentDocument->changeFlags = 0;
+
+    EXPECT_EQ(remove(count, 1), 0u) << "past the list";
+    EXPECT_EQ(remove(-1, 1), 0u);
+    EXPECT_EQ(CurrentDocument->changeFlags, 0);
+    ASSERT_EQ(Entry<DeleteOfKindParagraph>(1848)(body), 1u);
+    EXPECT_EQ(CountStyleSheets(true), count - 1);
+    EXPECT_EQ(CurrentDocument->changeFlags, kChangedPrompt);
+    ParaStyleRecord moved{};
+    ASSERT_EQ(GetStyleSheetEntry(body, &moved, 1), 1u);
+    EXPECT_STREQ(moved.header.name, "Tail");
+    EXPECT_EQ(moved.header.basedOn, 0) << "based on the deleted style: none";
+    EXPECT_EQ(moved.header.nextStyle, bodyNumber) << "itself, one place down";
+    EXPECT_EQ(StyleOfFormat(ofBody), kNoStyleSheet) << "the deleted style's text";
+    EXPECT_EQ(StyleOfFormat(ofTail), bodyNumber);
+}
+
+TEST_F(StyleSheetEntries, DeletingACharacterStyleLeavesItsAttributesWithTheParagraphStyles) {
+    CharStyleRecord emphasis{};
+    std::strncpy(emphasis.header.name, "Emphasis", sizeof emphasis.header.name - 1);
+    emphasis.attributes.size = Pt(17);
+    Handle h = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(&emphasis, &h, sizeof emphasis), 0);
+    std::int16_t index = -1;
+    ASSERT_EQ(AddStyleSheetEntry(&index, h, 0), 1u);
+    FreeHandle(h);
+    ParaStyleRecord user = PlainStyle("User", 0, 0);
+    user.charStyle = static_cast<std::int16_t>(index + 1);
+    const std::int16_t at = AddPlain(user);
+    ASSERT_EQ(Entry<DeleteOfKindCharacter>(1856)(index), 1u);
+    ParaStyleRecord read{};
+    ASSERT_EQ(GetStyleSheetEntry(at, &read, 1), 1u);
+    EXPECT_EQ(read.charStyle, kOwnCharStyle);
+    EXPECT_EQ(read.ownChars.size, Pt(17));
+}
+
+TEST_F(StyleSheetEntries, ReplacingKeepsNamesApartAndCanTakeTheTextAlong) {
+    auto replace = Entry<decltype(&ReplaceStyleSheetEntry)>(1864);
+    const std::int16_t body = AddPlain(PlainStyle("Body", 0, 0));
+    const std::int16_t tail = AddPlain(PlainStyle("Tail", 0, 0));
+    ParaStyleRecord next = PlainStyle("tail", 0, 0);
+    EXPECT_EQ(replace(body, &next, 1, 0), 0u) << "another style's name";
+    EXPECT_EQ(replace(tail + 1, &next, 1, 0), 0u) << "past the list";
+    EXPECT_EQ(replace(body, nullptr, 1, 0), 0u);
+
+    // Text with the style, and a new record with its own tab list.
+    TextBoxRecord* box = AddStoryBox(GetSpreadByIndex(1), {Pt(100), Pt(100), Pt(200), Pt(200)});
+    ASSERT_NE(box, nullptr);
+    SetCurrentItem(box);
+    CurrentTextBox = box;
+    ASSERT_EQ(ApplyStyleSheetEntry(body, 1, 0), 1u);
+    next = PlainStyle("Body Text", 0, 0);
+    next.paragraph.leftIndent = Pt(24);
+    next.paragraph.tabList = -1;
+    const TabStop stop{0, 0, 0, Pt(36)};
+    ASSERT_EQ(CopyBytesToNewHandle(&stop, &next.tabs, sizeof stop), 0);
+    next.tabCount = 1;
+    CurrentDocument->changeFlags = 0;
+    ASSERT_EQ(Entry<ReplaceOfKindParagraph>(1847)(body, &next, 1), 1u);
+    EXPECT_EQ(CurrentDocument->changeFlags, kChangedPrompt);
+    ParaStyleRecord read{};
+    ASSERT_EQ(GetStyleSheetEntry(body, &read, 1), 1u);
+    EXPECT_STREQ(read.header.name, "Body Text");
+    EXPECT_EQ(read.header.workingNumber, 0);
+    ASSERT_NE(read.tabs, kNoHandle);
+    EXPECT_NE(read.tabs, next.tabs) << "the list keeps a copy of its own";
+    FreeHandle(read.tabs);
+    FreeHandle(next.tabs);
+
+    const StoryRecord* story = DerefStory(box->content);
+    ASSERT_GT(story->paraRunCount, 0);
+    const TextRunEntry run = DerefHandleAs<TextRunEntry>(story->paraRuns)[0];
+    ParaFormatRecord format{};
+    ASSERT_TRUE(GetParaFormatRecord(CurrentDocumentSlot, run.format, &format));
+    EXPECT_EQ(format.styleSheet, body + 1);
+    EXPECT_EQ(format.attributes.leftIndent, Pt(24)) << "the text took the new style";
+    CurrentTextBox = nullptr;
 }
 
 }  // namespace
