@@ -62,7 +62,7 @@ TEST_F(PublishedBoxRecords, TypeCodesByKindAndShape) {
     Put<Fixed>(corner, 132, Pt(9));
     PublishedBoxRecord box{};
     ASSERT_EQ(BoxRecordFromCopy(corner, &box, false), 0);
-    EXPECT_EQ(box.typeCode, 6);
+    EXPECT_EQ(+box.typeCode, 6);
     EXPECT_EQ(box.kindPart[168 - 130], 0) << "corner style";
     EXPECT_EQ(At<Fixed>(&box, 164), Pt(9));
     EXPECT_EQ(At<Fixed>(&box, 130), Pt(100)) << "the rectangle";
@@ -77,7 +77,7 @@ TEST_F(PublishedBoxRecords, ATextBoxRoundTripsItsFieldsThroughTheRecord) {
     PublishedBoxRecord box;
     std::memset(&box, 0xAA, sizeof box);
     ASSERT_EQ(BoxRecordFromCopy(copy, &box, false), 0);
-    EXPECT_EQ(box.typeCode, 3);
+    EXPECT_EQ(+box.typeCode, 3);
     for (int at = 64; at < 130; at++) EXPECT_EQ(reinterpret_cast<std::uint8_t*>(&box)[at], 0) << "unused byte " << at;
     EXPECT_EQ(At<Handle>(&box, 222), kNoHandle) << "no composed lines";
     // Two composed lines are published as 62-byte lines.
@@ -117,13 +117,13 @@ TEST_F(PublishedBoxRecords, APictureBoxPublishesItsFileRecordWithItsPath) {
     const std::int32_t handles = CountLiveHandles();
     PublishedBoxRecord box{};
     ASSERT_EQ(BoxRecordFromCopy(copy, &box, false), 0);
-    EXPECT_EQ(box.typeCode, 12);
+    EXPECT_EQ(+box.typeCode, 12);
     const Handle published = At<Handle>(&box, 170);
     ASSERT_NE(published, kNoHandle);
     const PublishedPictureRecord record = *DerefHandleAs<PublishedPictureRecord>(published);
-    EXPECT_EQ(record.fileType, 0x54494646u);
-    EXPECT_EQ(record.bounds[3], Pt(50));
-    EXPECT_EQ(record.value28, 7u);
+    EXPECT_EQ(+record.fileType, 0x54494646u);
+    EXPECT_EQ(+record.bounds[3], Pt(50));
+    EXPECT_EQ(+record.value28, 7u);
     EXPECT_STREQ(DerefHandleAs<const char>(record.pathHandle), "pictures/a.tif");
 
     // Read back, the copy holds a file record of its own, which the new item copies.
