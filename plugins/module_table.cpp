@@ -23,6 +23,7 @@
 #include "platform/resource_manager.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/kill_list.h"
+#include "plugins/older_interface_bridge.h"
 #include "plugins/program_host_functions.h"
 #include "plugins/service_entries.h"
 #include "print/report_file_data.h"
@@ -537,8 +538,9 @@ std::int16_t LoadModules(Handle moduleList, bool spaceHeld) {
         record.reserved[1] = 0x7FFF;
     }
     BuildStartupRecords();
-    // Without the record the older modules are not driven; they keep their slots.
-    if (gTable.olderLoaded) CreateHostCallbackRecord();
+    // Without the record the older modules are not driven; they keep their
+    // slots. With it the bridge calls their `me_main` at every dispatch.
+    if (gTable.olderLoaded && CreateHostCallbackRecord()) InstallOlderInterfaceBridge();
 
     SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
     for (std::int16_t i = 1; i < gTable.count; ++i) {
