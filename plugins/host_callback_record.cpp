@@ -749,6 +749,7 @@ HostCallbackRecord* CreateHostCallbackRecord() {
 
 void DisposeHostCallbackRecord() {
     if (!gRecord) return;
+    ResetOlderMessageState();
     HostOptionRecord* const options = GetHostOptionRecord();
     if (options) {
         auto* cell0 = static_cast<std::uint16_t*>(std::malloc(2));
