@@ -450,6 +450,9 @@ void SendDisabledCommands() {
 std::vector<std::int16_t> GetModuleOrderIndex() {
     return {gTable.order.begin(), gTable.order.begin() + gTable.count};
 }
+std::int16_t GetModuleAtOrderPosition(std::int16_t position) {
+    return position >= 0 && position < gTable.count ? gTable.order[std::size_t(position)] : std::int16_t(-1);
+}
 std::vector<std::int16_t> GetModuleNameIndex() {
     return {gTable.names.begin(), gTable.names.begin() + gTable.count};
 }
