@@ -618,7 +618,20 @@ void PastePictureFromClipboard(PictureBoxRecord* box) {
     if (format == 0 || PictureRecordFormat == 0) return;
     const Handle bytes = AllocateHandle(0);
     if (bytes == kNoHandle) return;
-    const std::int32_t size = ReadSystemClipboard(bytes, PictureRecordFormat);
+    std::int32_t size = ReadSystemClipboard(bytes, PictureRecordFormat);
+    if (size <= 0) {
+        // A copy whose picture data went only with its object on the
+        // object clipboard.
+        if (sys::GlobalHandle held = GetOleClipboardData(PictureRecordFormat)) {
+            const std::size_t length = sys::GlobalSize(held);
+            if (length > 0 && length < 0x7FFFFFFF && ResizeHandle(bytes, static_cast<std::int32_t>(length))) {
+                std::memcpy(DerefHandle(bytes), sys::GlobalLock(held), length);
+                sys::GlobalUnlock(held);
+                size = static_cast<std::int32_t>(length);
+            }
+            sys::GlobalFree(held);
+        }
+    }
     PictureClipboardRecord record;
     // The clipboard block carries one spare byte after the record, as every
     // block the program writes under a format of its own does.

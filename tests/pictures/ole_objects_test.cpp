@@ -842,3 +842,39 @@ TEST_F(OleObjectsTest, ADraggedObjectIsOfferedWithItsStorageAndRenderingAndTheRe
 }
 
 }  // namespace
+
+#include "pictures/object_menu.h"
+#include "system/menu/menu.h"
+#include "ui/menu_utilities.h"
+
+namespace {
+
+// Links... follows the link count of the current window: greyed without a
+// link, enabled while one is there, greyed again once it is deleted; links
+// of another window do not count.
+TEST_F(OleObjectsTest, TheLinksEntryFollowsTheWindowsLinkCount) {
+    const sys::MenuHandle previous = GetMainMenuBar();
+    const sys::MenuHandle bar = sys::NewMenuBar();
+    const sys::MenuHandle edit = sys::NewPopupMenu();
+    for (std::uint64_t id : {205u, 206u, 210u, 212u}) sys::AppendMenuItem(edit, 0, id, "x");
+    sys::AppendMenuItem(bar, sys::kMenuPopup, static_cast<std::uint64_t>(edit), "Edit");
+    SetMainMenuBar(bar);
+    SetCurrentItem(box);
+    auto linksGreyed = [&] {
+        AdjustOleMenuItems(0, bar);
+        return (sys::GetMenuState(edit, kCommandLinks, sys::kMenuByCommand) & sys::kMenuGrayed) != 0;
+    };
+    EXPECT_TRUE(linksGreyed()) << "no link";
+    CountLinkedObject("", kOleLinked, static_cast<std::int16_t>(CurrentDocumentSlot + 1));
+    EXPECT_TRUE(linksGreyed()) << "a link of another window";
+    ASSERT_TRUE(Insert(box, kInsertCreateFromFile | kInsertCheckLink, BitmapFile("linked.bmp", 0x30)));
+    EXPECT_FALSE(linksGreyed()) << "a link of this window";
+    PictureBoxRecord* embedded = NewBox();
+    ASSERT_TRUE(Insert(embedded, kInsertCreateFromFile, BitmapFile("embedded.bmp", 0x40)));
+    DisposeOleObject(box);
+    EXPECT_TRUE(linksGreyed()) << "only an embedded object is left";
+    SetMainMenuBar(previous);
+    sys::DestroyMenu(bar);
+}
+
+}  // namespace
