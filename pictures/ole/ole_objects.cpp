@@ -49,6 +49,19 @@ void ReleaseOleRootStorage() { sys::ReleaseAndClear(gState.root); }
 
 bool ValidSlot(std::int16_t slot) { return slot >= 0 && slot < kOleWindowSlots; }
 
+// The window slot a storage was made for (its name begins with it), which
+// is the slot its link was counted for; the current one when the name
+// says none.
+std::int16_t CountedSlot(const char* name) {
+    if (!name) return CurrentDocumentSlot;
+    int slot = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (name[i] < '0' || name[i] > '9') return CurrentDocumentSlot;
+        slot = slot * 10 + (name[i] - '0');
+    }
+    return name[3] == '_' ? static_cast<std::int16_t>(slot) : CurrentDocumentSlot;
+}
+
 // --- the site and the sink ------------------------------------------------------
 
 OleObjectRecord* RecordOf(PictureBoxRecord* box) { return OleRecordOf(box); }
@@ -275,13 +288,13 @@ bool InitOleContainer() {
 namespace {
 
 // Item copies, undo records and disposal reach the objects here.
-int DuplicateHook(ItemRecord* source, ItemRecord* copy) {
+int DuplicateHook(ItemRecord* source, ItemRecord* copy, std::int16_t targetSlot) {
     auto* from = AsPictureBox(source);
     auto* to = AsPictureBox(copy);
     if (!from || !to || !IsOleObjectRecord(from->embeddedObject)) return -1;
     to->embeddedObject = kNoHandle;  // the bytes copied with the record name the source's
     if (NewOleObjectRecord(to) == kNoHandle) return 0;
-    if (DuplicateOleObject(from, to, CurrentDocumentSlot)) return 1;
+    if (DuplicateOleObject(from, to, targetSlot)) return 1;
     DiscardOleRecord(to);
     return 0;
 }
@@ -495,7 +508,7 @@ std::uint32_t ReleaseOleObject(PictureBoxRecord* box) {
     sys::CoFreeUnusedLibraries();
     ReleaseField<sys::Storage>(record->storage);
     record->storage = 0;
-    DestroyObjectStorage(record->storageName, record->kind, CurrentDocumentSlot);
+    DestroyObjectStorage(record->storageName, record->kind, CountedSlot(record->storageName));
     ReleaseField<sys::DataObject>(record->dataView);
     record->dataView = 0;
     ReleaseDataObjectField(record);

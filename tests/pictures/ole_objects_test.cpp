@@ -878,3 +878,38 @@ TEST_F(OleObjectsTest, TheLinksEntryFollowsTheWindowsLinkCount) {
 }
 
 }  // namespace
+
+#include "model/item_operations.h"
+
+namespace {
+
+// A copy of a linked box is counted for the window it is made for, and its
+// release lowers that window's count, whichever window is current then.
+TEST_F(OleObjectsTest, ACopiedLinkCountsForTheWindowItWasMadeFor) {
+    ASSERT_TRUE(Insert(box, kInsertCreateFromFile | kInsertCheckLink, BitmapFile("linked.bmp", 0x30)));
+    const std::int16_t here = CurrentDocumentSlot;
+    ASSERT_EQ(GetLinkCount(here), 1);
+
+    // The item copy the clipboard document keeps is no link of this window.
+    ItemRecord* copy = nullptr;
+    ASSERT_EQ(DuplicateItemRecord(here, kClipboardDocumentSlot, box, &copy), 0);
+    ASSERT_NE(OleRecordOf(AsPictureBox(copy)), nullptr);
+    EXPECT_EQ(GetLinkCount(here), 1);
+    std::vector<ItemRecord*> copies{copy};
+    DiscardItemCopies(copies);
+    EXPECT_EQ(GetLinkCount(here), 1) << "the original link is still there";
+
+    // A copy for window 3 counts there and is taken off there.
+    const std::int16_t other = static_cast<std::int16_t>(here == 3 ? 4 : 3);
+    PictureBoxRecord* elsewhere = NewBox();
+    ASSERT_NE(NewOleObjectRecord(elsewhere), kNoHandle);
+    ASSERT_TRUE(DuplicateOleObject(box, elsewhere, other));
+    EXPECT_EQ(GetLinkCount(other), 1);
+    DisposeOleObject(elsewhere);
+    EXPECT_EQ(GetLinkCount(other), 0);
+    EXPECT_EQ(GetLinkCount(here), 1);
+    DisposeOleObject(box);
+    EXPECT_EQ(GetLinkCount(here), 0);
+}
+
+}  // namespace
