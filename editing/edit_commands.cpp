@@ -582,27 +582,7 @@ std::uint32_t PasteClipboardPictureData(PictureBoxRecord* box) {
     if (ReadSystemClipboard(object, kSystemBitmap) == 1) std::memcpy(&bitmap, DerefHandle(object), sizeof bitmap);
     FreeHandle(object);
     if (bitmap == 0) return 0;
-    std::vector<std::uint8_t> packed;
-    sys::BitmapInfo info;
-    if (sys::GetBitmapInfo(bitmap, &info) && info.width > 0 && info.height > 0) {
-        sys::DibDescription dib;
-        dib.header.width = info.width;
-        dib.header.height = info.height;
-        dib.header.planes = 1;
-        dib.header.bitCount = 24;
-        const std::size_t rowBytes = (static_cast<std::size_t>(info.width) * 3 + 3) / 4 * 4;
-        packed.assign(40 + rowBytes * static_cast<std::size_t>(info.height), 0);
-        if (sys::GetDibPixels(0, bitmap, 0, static_cast<std::uint32_t>(info.height), packed.data() + 40, dib, 0) ==
-            info.height) {
-            sys::BitmapInfoHeader header;
-            header.width = info.width;
-            header.height = info.height;
-            header.bitCount = 24;
-            std::memcpy(packed.data(), &header, 40);
-        } else {
-            packed.clear();
-        }
-    }
+    const std::vector<std::uint8_t> packed = PackedDibOfBitmap(bitmap);
     sys::DeleteDrawingObject(bitmap);
     const bool placed = PasteClipboardPicture(box, kPastedBitmapFormat, packed.empty() ? nullptr : packed.data(),
                                               packed.size(), false);

@@ -357,10 +357,7 @@ void RunPasteSpecialCommand(sys::WindowHandle owner) {
         const sys::FormatDesc f = request.entries[static_cast<std::size_t>(request.selected)].format;
         sys::StorageMedium m;
         if (sys::Succeeded(clip->GetData(&f, &m))) {
-            const std::uint8_t* bytes = sys::GlobalLock(m.global);
-            PasteClipboardPicture(box, f.format == sys::kFormatMetafilePict ? kPastedMetafileFormat : kPastedBitmapFormat, bytes,
-                                  sys::GlobalSize(m.global), false);
-            sys::GlobalUnlock(m.global);
+            PasteRendering(box, f.format, m.global, false);
             sys::ReleaseStorageMedium(&m);
         }
         clip->Release();

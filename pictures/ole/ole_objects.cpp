@@ -13,6 +13,7 @@
 #include "pictures/clipboard_pictures.h"
 #include "pictures/ole/item_data_object.h"
 #include "platform/resource_manager.h"
+#include "system/draw/draw.h"
 
 namespace {
 
@@ -461,13 +462,27 @@ void ChooseRenderingFormat(sys::DataObject* data, sys::FormatDesc* out) {
     }
 }
 
+bool PasteRendering(PictureBoxRecord* box, std::uint16_t format, sys::GlobalHandle data, bool keep) {
+    const std::uint8_t* bytes = sys::GlobalLock(data);
+    bool placed;
+    if (format == sys::kFormatBitmap) {
+        // A device bitmap: the medium holds the bitmap object, whose pixels
+        // become a packed bitmap. The object stays the medium's.
+        sys::DrawObject bitmap = 0;
+        if (bytes && sys::GlobalSize(data) >= sizeof bitmap) std::memcpy(&bitmap, bytes, sizeof bitmap);
+        const std::vector<std::uint8_t> packed = PackedDibOfBitmap(bitmap);
+        placed = PasteClipboardPicture(box, kPastedBitmapFormat, packed.empty() ? nullptr : packed.data(), packed.size(), keep);
+    } else {
+        placed = PasteClipboardPicture(box, MappedFormat(format), bytes, sys::GlobalSize(data), keep);
+    }
+    sys::GlobalUnlock(data);
+    return placed;
+}
+
 bool RefreshBoxPicture(PictureBoxRecord* box, std::uint16_t format, sys::GlobalHandle data) {
     OleObjectRecord* record = OleRecordOf(box);
     if (!record || !data) return false;
-    const bool keep = record->isNew == 0;
-    const std::uint8_t* bytes = sys::GlobalLock(data);
-    bool placed = PasteClipboardPicture(box, MappedFormat(format), bytes, sys::GlobalSize(data), keep);
-    sys::GlobalUnlock(data);
+    bool placed = PasteRendering(box, format, data, record->isNew == 0);
     if ((record = OleRecordOf(box))) record->isNew = 0;
     return placed;
 }

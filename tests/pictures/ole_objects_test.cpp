@@ -913,3 +913,60 @@ TEST_F(OleObjectsTest, ACopiedLinkCountsForTheWindowItWasMadeFor) {
 }
 
 }  // namespace
+
+#include "system/draw/draw.h"
+#include "ui/alert_answers.h"
+#include "ui/pending_error.h"
+
+namespace {
+
+std::vector<std::int16_t> gAlerts;
+
+// A rendering that is a device bitmap (the medium holds the bitmap object)
+// shows its pixels; a medium naming no bitmap leaves the picture as it was.
+TEST_F(OleObjectsTest, ADeviceBitmapRenderingShowsItsPixels) {
+    ASSERT_TRUE(Insert(box, kInsertCreateNew));
+    gLastServer->picture = Dib(3, 3, 0x11);
+    gLastServer->SendDataChange();
+    ASSERT_EQ(ShownGrey(box), 0x11);
+
+    sys::BitmapInfoHeader header;
+    header.width = 4;
+    header.height = 3;
+    header.bitCount = 32;
+    std::uint8_t* bits = nullptr;
+    const sys::DrawObject bitmap = sys::NewDibSection(header, nullptr, 0, nullptr, &bits);
+    ASSERT_NE(bitmap, 0u);
+    std::memset(bits, 0x77, 4 * 12);
+    gAlerts.clear();
+    const AlertAnswerHook previous = SetAlertAnswerHook([](const AlertQuestion& q) -> std::int16_t {
+        gAlerts.push_back(q.code);
+        return kAlertButtonOk;
+    });
+    sys::AdviseSink* sink = nullptr;
+    ASSERT_EQ(OleRecordQueryInterface(OleRecordOf(box), sys::kIidAdviseSink, reinterpret_cast<void**>(&sink)), sys::kResultOk);
+    const sys::FormatDesc f{sys::kFormatBitmap, nullptr, sys::kAspectContent, -1, sys::kMediumGdi};
+    sys::StorageMedium m;
+    m.medium = sys::kMediumGdi;
+    m.global = sys::GlobalFromBytes(&bitmap, sizeof bitmap);
+    sink->OnDataChange(&f, &m);
+    EXPECT_EQ(GetPictureFrameField(box).right, 4);
+    EXPECT_EQ(GetPictureFrameField(box).bottom, 3);
+    EXPECT_EQ(ShownGrey(box), 0x77);
+    sys::ReleaseStorageMedium(&m);
+    EXPECT_TRUE(gAlerts.empty());
+
+    // A medium naming no bitmap: the picture stays and the error is shown.
+    const sys::DrawObject none = 0;
+    m.medium = sys::kMediumGdi;
+    m.global = sys::GlobalFromBytes(&none, sizeof none);
+    sink->OnDataChange(&f, &m);
+    EXPECT_EQ(ShownGrey(box), 0x77);
+    EXPECT_EQ(gAlerts.size(), 1u);
+    sys::ReleaseStorageMedium(&m);
+    SetAlertAnswerHook(previous);
+    sink->Release();
+    sys::DeleteDrawingObject(bitmap);
+}
+
+}  // namespace
