@@ -970,3 +970,39 @@ TEST_F(OleObjectsTest, ADeviceBitmapRenderingShowsItsPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A clipboard holding an object that can be embedded and its metafile
+// rendering: Paste embeds the object and shows the metafile.
+TEST_F(OleObjectsTest, AnEmbeddableObjectWithAMetafileIsPastedAsTheObject) {
+    ASSERT_TRUE(Insert(box, kInsertCreateNew));
+    sys::DeviceContext dc = sys::NewMetafileContext();
+    sys::DrawObject brush = sys::NewSolidBrush(sys::MakeColorRef(30, 30, 200));
+    sys::SelectDrawingObject(dc, brush);
+    sys::DrawRectangle(dc, 0, 0, 1000, 1000);
+    const std::vector<std::uint8_t> records = sys::CloseMetafileContext(dc);
+    sys::DeleteDrawingObject(brush);
+    std::vector<std::uint8_t> picture(16, 0);
+    const std::int32_t head[3] = {8, 2540, 2540};
+    std::memcpy(picture.data(), head, sizeof head);
+    picture.insert(picture.end(), records.begin(), records.end());
+    gLastServer->metafile = picture;
+    ASSERT_EQ(gLastServer->site->SaveObject(), sys::kResultOk);
+    ASSERT_TRUE(sys::OpenClipboard(0));
+    sys::EmptyClipboard();
+    sys::CloseClipboard();
+    CopyOleObjectToClipboard(box, nullptr, 0);
+    EXPECT_TRUE(CanCreateFromClipboard());
+
+    PictureBoxRecord* pasted = NewBox();
+    ASSERT_TRUE(PasteOleObjectIntoPictureBox(pasted));
+    ASSERT_NE(OleRecordOf(pasted), nullptr) << "the object is embedded";
+    EXPECT_EQ(+OleRecordOf(pasted)->kind, kOleEmbedded);
+    EXPECT_STRNE(OleRecordOf(pasted)->storageName, OleRecordOf(box)->storageName);
+    ASSERT_NE(+pasted->content, kNoHandle);
+    EXPECT_EQ(DerefHandleAs<ConvertedPictureHeader>(pasted->content)->kind, kPictureKindMetafile);
+    EXPECT_EQ(GetLinkCount(CurrentDocumentSlot), 0);
+}
+
+}  // namespace
