@@ -582,27 +582,7 @@ std::uint32_t PasteClipboardPictureData(PictureBoxRecord* box) {
     if (ReadSystemClipboard(object, kSystemBitmap) == 1) std::memcpy(&bitmap, DerefHandle(object), sizeof bitmap);
     FreeHandle(object);
     if (bitmap == 0) return 0;
-    std::vector<std::uint8_t> packed;
-    sys::BitmapInfo info;
-    if (sys::GetBitmapInfo(bitmap, &info) && info.width > 0 && info.height > 0) {
-        sys::DibDescription dib;
-        dib.header.width = info.width;
-        dib.header.height = info.height;
-        dib.header.planes = 1;
-        dib.header.bitCount = 24;
-        const std::size_t rowBytes = (static_cast<std::size_t>(info.width) * 3 + 3) / 4 * 4;
-        packed.assign(40 + rowBytes * static_cast<std::size_t>(info.height), 0);
-        if (sys::GetDibPixels(0, bitmap, 0, static_cast<std::uint32_t>(info.height), packed.data() + 40, dib, 0) ==
-            info.height) {
-            sys::BitmapInfoHeader header;
-            header.width = info.width;
-            header.height = info.height;
-            header.bitCount = 24;
-            std::memcpy(packed.data(), &header, 40);
-        } else {
-            packed.clear();
-        }
-    }
+    const std::vector<std::uint8_t> packed = PackedDibOfBitmap(bitmap);
     sys::DeleteDrawingObject(bitmap);
     const bool placed = PasteClipboardPicture(box, kPastedBitmapFormat, packed.empty() ? nullptr : packed.data(),
                                               packed.size(), false);
@@ -618,7 +598,20 @@ void PastePictureFromClipboard(PictureBoxRecord* box) {
     if (format == 0 || PictureRecordFormat == 0) return;
     const Handle bytes = AllocateHandle(0);
     if (bytes == kNoHandle) return;
-    const std::int32_t size = ReadSystemClipboard(bytes, PictureRecordFormat);
+    std::int32_t size = ReadSystemClipboard(bytes, PictureRecordFormat);
+    if (size <= 0) {
+        // A copy whose picture data went only with its object on the
+        // object clipboard.
+        if (sys::GlobalHandle held = GetOleClipboardData(PictureRecordFormat)) {
+            const std::size_t length = sys::GlobalSize(held);
+            if (length > 0 && length < 0x7FFFFFFF && ResizeHandle(bytes, static_cast<std::int32_t>(length))) {
+                std::memcpy(DerefHandle(bytes), sys::GlobalLock(held), length);
+                sys::GlobalUnlock(held);
+                size = static_cast<std::int32_t>(length);
+            }
+            sys::GlobalFree(held);
+        }
+    }
     PictureClipboardRecord record;
     // The clipboard block carries one spare byte after the record, as every
     // block the program writes under a format of its own does.

@@ -10,6 +10,7 @@
 #include "colour/colour_validation.h"
 #include "editing/text_undo.h"
 #include "model/undo_recording.h"
+#include "pictures/ole/ole_commands.h"
 #include "pictures/picture_file.h"
 #include "platform/metafile_playback.h"
 #include "platform/resource_manager.h"
@@ -85,6 +86,8 @@ void RegisterPrivateClipboardFormats() {
     ItemMarkerFormat = static_cast<std::uint16_t>(sys::RegisterClipboardFormat(GetIndexedString(kClipboardFormatNames, 1)));
     PictureRecordFormat =
         static_cast<std::uint16_t>(sys::RegisterClipboardFormat(GetIndexedString(kClipboardFormatNames, 2)));
+    // The object clipboard offers the same picture data under this format.
+    SetPictureDataFormat(PictureRecordFormat);
 }
 
 std::int32_t EmptySystemClipboard() {

@@ -8,10 +8,10 @@ EmbeddedObjectHooks gHooks;
 
 void SetEmbeddedObjectHooks(const EmbeddedObjectHooks& hooks) { gHooks = hooks; }
 
-bool DuplicateEmbeddedObject(ItemRecord* source, ItemRecord* copy) {
+bool DuplicateEmbeddedObject(ItemRecord* source, ItemRecord* copy, std::int16_t targetSlot) {
     if (copy->embeddedObject == kNoHandle) return true;
     if (gHooks.duplicate) {
-        const int done = gHooks.duplicate(source, copy);
+        const int done = gHooks.duplicate(source, copy, targetSlot);
         if (done >= 0) {
             if (done == 0) copy->embeddedObject = kNoHandle;
             return done == 1;

@@ -308,7 +308,7 @@ std::int16_t DuplicateItemRecord(std::int16_t sourceSlot, std::int16_t targetSlo
         ok = CloneOwned(&copy->runaroundPath) && ok;
     }
     ok = CloneOwned(&copy->taggedData) && ok;
-    ok = DuplicateEmbeddedObject(item, copy) && ok;
+    ok = DuplicateEmbeddedObject(item, copy, targetSlot) && ok;
     if (!ok) {
         DiscardCopy(copy);
         return kMemoryFull;

@@ -13,6 +13,7 @@
 #include "pictures/metafile_walk.h"
 #include "pictures/picture_box.h"
 #include "pictures/raster_source.h"
+#include "system/draw/draw.h"
 #include "system/draw/metafile.h"
 #include "ui/pending_error.h"
 
@@ -274,6 +275,30 @@ bool PlaceClipboardPicture(PictureBoxRecord* box, std::uint32_t format, const st
     // A runaround that follows the box's shape or picture moves the text round it.
     if (box->runaroundType > 1) InvalidateItemAndWrap(box, nullptr, false);
     return true;
+}
+
+std::vector<std::uint8_t> PackedDibOfBitmap(std::uint64_t object) {
+    const auto bitmap = static_cast<sys::DrawObject>(object);
+    std::vector<std::uint8_t> packed;
+    sys::BitmapInfo info;
+    if (bitmap == 0 || !sys::GetBitmapInfo(bitmap, &info) || info.width <= 0 || info.height <= 0) return packed;
+    sys::DibDescription dib;
+    dib.header.width = info.width;
+    dib.header.height = info.height;
+    dib.header.planes = 1;
+    dib.header.bitCount = 24;
+    const std::size_t rowBytes = (static_cast<std::size_t>(info.width) * 3 + 3) / 4 * 4;
+    packed.assign(40 + rowBytes * static_cast<std::size_t>(info.height), 0);
+    if (sys::GetDibPixels(0, bitmap, 0, static_cast<std::uint32_t>(info.height), packed.data() + 40, dib, 0) != info.height) {
+        packed.clear();
+        return packed;
+    }
+    sys::BitmapInfoHeader header;
+    header.width = info.width;
+    header.height = info.height;
+    header.bitCount = 24;
+    std::memcpy(packed.data(), &header, 40);
+    return packed;
 }
 
 bool PasteClipboardPicture(PictureBoxRecord* box, std::uint32_t format, const std::uint8_t* bytes, std::size_t size,

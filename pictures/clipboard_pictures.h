@@ -56,6 +56,9 @@ constexpr std::uint32_t kPastedMetafileFormat = 3;   // {mapping mode, extents, 
 // the box is then unchanged.
 bool PasteClipboardPicture(PictureBoxRecord* box, std::uint32_t format, const std::uint8_t* bytes, std::size_t size,
                            bool keep);
+// A bitmap object's pixels as a packed 24-bit bitmap; empty when they
+// cannot be read. The object stays the caller's.
+std::vector<std::uint8_t> PackedDibOfBitmap(std::uint64_t bitmap);
 // The same without showing the message (its parameter is prepared).
 bool PlaceClipboardPicture(PictureBoxRecord* box, std::uint32_t format, const std::uint8_t* bytes, std::size_t size,
                            bool keep);

@@ -173,7 +173,7 @@ ItemRecord* CreateAnchoredItemFrom(std::int16_t, ItemRecord* item, std::int16_t 
     if (PictureBoxRecord* picture = AsPictureBox(copy)) picture->contentReference = picture->clippingReference = 0;
     // Its own copies of what it owns; caches are rebuilt when needed.
     if (copy->taggedData) CloneHandleInPlace(&copy->taggedData);
-    DuplicateEmbeddedObject(item, copy);
+    DuplicateEmbeddedObject(item, copy, targetSlot);
     if (ShapeInMask(copy->shape, kOwnPathShapeMask) && copy->geometry.path) CloneHandleInPlace(&copy->geometry.path);
     if (copy->runaroundPath) CloneHandleInPlace(&copy->runaroundPath);
     if (readBack[2]) copy->runaroundPath = readBack[2];

@@ -139,6 +139,24 @@ sys::DataObject* ClipboardObject(bool link) {
 
 void SetPictureDataFormat(std::uint16_t format) { gPictureDataFormat = format; }
 
+sys::GlobalHandle GetOleClipboardData(std::uint16_t format) {
+    sys::DataObject* clip = nullptr;
+    if (format == 0 || sys::Failed(sys::OleGetClipboard(&clip)) || !clip) return nullptr;
+    const sys::FormatDesc f{format, nullptr, sys::kAspectContent, -1, sys::kMediumGlobal};
+    sys::StorageMedium m;
+    sys::GlobalHandle out = nullptr;
+    if (sys::Succeeded(clip->GetData(&f, &m))) {
+        // The medium may stay the data object's own: the caller gets a copy.
+        if (m.medium == sys::kMediumGlobal && m.global) {
+            out = sys::GlobalFromBytes(sys::GlobalLock(m.global), sys::GlobalSize(m.global));
+            sys::GlobalUnlock(m.global);
+        }
+        sys::ReleaseStorageMedium(&m);
+    }
+    clip->Release();
+    return out;
+}
+
 void CopyOleObjectToClipboard(PictureBoxRecord* box, const void* pictureData, std::size_t size) {
     OleObjectRecord* record = OleRecordOf(box);
     if (!record) return;
@@ -339,10 +357,7 @@ void RunPasteSpecialCommand(sys::WindowHandle owner) {
         const sys::FormatDesc f = request.entries[static_cast<std::size_t>(request.selected)].format;
         sys::StorageMedium m;
         if (sys::Succeeded(clip->GetData(&f, &m))) {
-            const std::uint8_t* bytes = sys::GlobalLock(m.global);
-            PasteClipboardPicture(box, f.format == sys::kFormatMetafilePict ? kPastedMetafileFormat : kPastedBitmapFormat, bytes,
-                                  sys::GlobalSize(m.global), false);
-            sys::GlobalUnlock(m.global);
+            PasteRendering(box, f.format, m.global, false);
             sys::ReleaseStorageMedium(&m);
         }
         clip->Release();

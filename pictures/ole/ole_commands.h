@@ -50,6 +50,11 @@ bool OpenObjectOnDoubleClick(PictureBoxRecord* box);
 // --- The clipboard ---------------------------------------------------------------
 // The registered "VPRS 4.0 Picture Data" format (start-up).
 void SetPictureDataFormat(std::uint16_t format);
+// The object clipboard's data of a format as global memory (a copy the
+// caller frees); null when the object clipboard holds none. The picture
+// paste reads the program's picture data here when the system clipboard
+// gives none.
+sys::GlobalHandle GetOleClipboardData(std::uint16_t format);
 // Copy and Cut of a box holding an object: the object (its storage), its
 // rendering and the program's picture data (when given) go on the object
 // clipboard beside the item clipboard.

@@ -13,6 +13,7 @@
 #include "pictures/clipboard_pictures.h"
 #include "pictures/ole/item_data_object.h"
 #include "platform/resource_manager.h"
+#include "system/draw/draw.h"
 
 namespace {
 
@@ -48,6 +49,19 @@ OleStorageState gState;
 void ReleaseOleRootStorage() { sys::ReleaseAndClear(gState.root); }
 
 bool ValidSlot(std::int16_t slot) { return slot >= 0 && slot < kOleWindowSlots; }
+
+// The window slot a storage was made for (its name begins with it), which
+// is the slot its link was counted for; the current one when the name
+// says none.
+std::int16_t CountedSlot(const char* name) {
+    if (!name) return CurrentDocumentSlot;
+    int slot = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (name[i] < '0' || name[i] > '9') return CurrentDocumentSlot;
+        slot = slot * 10 + (name[i] - '0');
+    }
+    return name[3] == '_' ? static_cast<std::int16_t>(slot) : CurrentDocumentSlot;
+}
 
 // --- the site and the sink ------------------------------------------------------
 
@@ -275,13 +289,13 @@ bool InitOleContainer() {
 namespace {
 
 // Item copies, undo records and disposal reach the objects here.
-int DuplicateHook(ItemRecord* source, ItemRecord* copy) {
+int DuplicateHook(ItemRecord* source, ItemRecord* copy, std::int16_t targetSlot) {
     auto* from = AsPictureBox(source);
     auto* to = AsPictureBox(copy);
     if (!from || !to || !IsOleObjectRecord(from->embeddedObject)) return -1;
     to->embeddedObject = kNoHandle;  // the bytes copied with the record name the source's
     if (NewOleObjectRecord(to) == kNoHandle) return 0;
-    if (DuplicateOleObject(from, to, CurrentDocumentSlot)) return 1;
+    if (DuplicateOleObject(from, to, targetSlot)) return 1;
     DiscardOleRecord(to);
     return 0;
 }
@@ -448,13 +462,27 @@ void ChooseRenderingFormat(sys::DataObject* data, sys::FormatDesc* out) {
     }
 }
 
+bool PasteRendering(PictureBoxRecord* box, std::uint16_t format, sys::GlobalHandle data, bool keep) {
+    const std::uint8_t* bytes = sys::GlobalLock(data);
+    bool placed;
+    if (format == sys::kFormatBitmap) {
+        // A device bitmap: the medium holds the bitmap object, whose pixels
+        // become a packed bitmap. The object stays the medium's.
+        sys::DrawObject bitmap = 0;
+        if (bytes && sys::GlobalSize(data) >= sizeof bitmap) std::memcpy(&bitmap, bytes, sizeof bitmap);
+        const std::vector<std::uint8_t> packed = PackedDibOfBitmap(bitmap);
+        placed = PasteClipboardPicture(box, kPastedBitmapFormat, packed.empty() ? nullptr : packed.data(), packed.size(), keep);
+    } else {
+        placed = PasteClipboardPicture(box, MappedFormat(format), bytes, sys::GlobalSize(data), keep);
+    }
+    sys::GlobalUnlock(data);
+    return placed;
+}
+
 bool RefreshBoxPicture(PictureBoxRecord* box, std::uint16_t format, sys::GlobalHandle data) {
     OleObjectRecord* record = OleRecordOf(box);
     if (!record || !data) return false;
-    const bool keep = record->isNew == 0;
-    const std::uint8_t* bytes = sys::GlobalLock(data);
-    bool placed = PasteClipboardPicture(box, MappedFormat(format), bytes, sys::GlobalSize(data), keep);
-    sys::GlobalUnlock(data);
+    bool placed = PasteRendering(box, format, data, record->isNew == 0);
     if ((record = OleRecordOf(box))) record->isNew = 0;
     return placed;
 }
@@ -495,7 +523,7 @@ std::uint32_t ReleaseOleObject(PictureBoxRecord* box) {
     sys::CoFreeUnusedLibraries();
     ReleaseField<sys::Storage>(record->storage);
     record->storage = 0;
-    DestroyObjectStorage(record->storageName, record->kind, CurrentDocumentSlot);
+    DestroyObjectStorage(record->storageName, record->kind, CountedSlot(record->storageName));
     ReleaseField<sys::DataObject>(record->dataView);
     record->dataView = 0;
     ReleaseDataObjectField(record);

@@ -93,6 +93,9 @@ sys::HResult ConnectOleObject(PictureBoxRecord* box, bool show);
 // The first offered of metafile, bitmap (packed) and bitmap, in that order;
 // the bitmap request stays in out when none is offered.
 void ChooseRenderingFormat(sys::DataObject* data, sys::FormatDesc* out);
+// Places a rendering (a medium of metafile, packed bitmap or bitmap
+// format) into the box; a bitmap medium holds the bitmap object.
+bool PasteRendering(PictureBoxRecord* box, std::uint16_t format, sys::GlobalHandle data, bool keep);
 // Puts a rendering (a medium's bytes in a clipboard format) into the box.
 bool RefreshBoxPicture(PictureBoxRecord* box, std::uint16_t format, sys::GlobalHandle data);
 // Asks the object for its rendering and shows it; false when none came.

@@ -562,3 +562,74 @@ TEST_F(EditCommandsTest, UndoOfACutObjectPutsTheObjectBack) {
 }
 
 }  // namespace
+
+#include "pictures/ole/item_data_object.h"
+
+namespace {
+
+// The picture settings a paste restores come from the system clipboard;
+// when it has none, from the picture data the object clipboard holds.
+TEST_F(EditCommandsTest, APastedPictureTakesItsSettingsFromTheObjectClipboardWhenTheSystemsHasNone) {
+    auto* from = AsPictureBox(AddBox(spread_, kItemPictureBox, OnPage(20, 20, 80, 80)));
+    std::vector<std::uint8_t> dib(40 + 4 * 12, 0x80);
+    std::memset(dib.data(), 0, 40);
+    const std::int32_t fields[] = {40, 4, 4};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 24};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    from->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+    ASSERT_NE(from->content, kNoHandle);
+    SetPictureFrameField(from, ShortRect{0, 0, 4, 4});
+    SetCurrentItem(from);
+    CurrentTool = kToolContent;
+    auto copiedRecord = [&](Fixed offset) {
+        SetPictureField(from, picture_fields::kOffsetH, offset);
+        DispatchMenuCommand(kCommandCopy);
+        Handle h = AllocateHandle(0);
+        const std::int32_t size = ReadSystemClipboard(h, PictureRecordFormat);
+        std::vector<std::uint8_t> bytes;
+        if (size > 0) bytes.assign(DerefHandleAs<std::uint8_t>(h), DerefHandleAs<std::uint8_t>(h) + size);
+        FreeHandle(h);
+        return bytes;
+    };
+    const std::vector<std::uint8_t> six = copiedRecord(Pt(6));
+    ASSERT_FALSE(six.empty());
+    const std::vector<std::uint8_t> nine = copiedRecord(Pt(9));
+    ASSERT_FALSE(nine.empty());
+    auto offerOnObjectClipboard = [](const std::vector<std::uint8_t>& record) {
+        static OleObjectRecord none{};
+        auto* data = new ItemDataObject(&none);
+        const sys::FormatDesc f{PictureRecordFormat, nullptr, sys::kAspectContent, -1, sys::kMediumGlobal};
+        sys::StorageMedium m;
+        m.medium = sys::kMediumGlobal;
+        m.global = sys::GlobalFromBytes(record.data(), record.size());
+        EXPECT_EQ(data->SetData(&f, &m, true), sys::kResultOk);
+        sys::OleSetClipboard(data);
+    };
+    auto* to = AsPictureBox(AddBox(spread_, kItemPictureBox, OnPage(120, 20, 80, 80)));
+    auto pastedOffset = [&] {
+        SetCurrentItem(to);
+        DispatchMenuCommand(kCommandPaste);
+        EXPECT_NE(to->content, kNoHandle);
+        return GetPictureField(to, picture_fields::kOffsetH);
+    };
+
+    // Both hold picture data: the system clipboard's is taken.
+    offerOnObjectClipboard(six);
+    EXPECT_EQ(pastedOffset(), Pt(9));
+
+    // The system clipboard holds the picture alone.
+    ASSERT_TRUE(sys::OpenClipboard(0));
+    sys::EmptyClipboard();
+    sys::SetClipboardData(sys::kFormatDib, dib.data(), dib.size());
+    sys::CloseClipboard();
+    offerOnObjectClipboard(six);
+    EXPECT_EQ(pastedOffset(), Pt(6)) << "the object clipboard's picture data";
+
+    // Neither: the picture comes without settings.
+    sys::OleSetClipboard(nullptr);
+    SetPictureField(to, picture_fields::kOffsetH, Pt(3));
+    EXPECT_EQ(pastedOffset(), 0);
+}
+
+}  // namespace

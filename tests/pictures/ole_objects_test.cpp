@@ -842,3 +842,167 @@ TEST_F(OleObjectsTest, ADraggedObjectIsOfferedWithItsStorageAndRenderingAndTheRe
 }
 
 }  // namespace
+
+#include "pictures/object_menu.h"
+#include "system/menu/menu.h"
+#include "ui/menu_utilities.h"
+
+namespace {
+
+// Links... follows the link count of the current window: greyed without a
+// link, enabled while one is there, greyed again once it is deleted; links
+// of another window do not count.
+TEST_F(OleObjectsTest, TheLinksEntryFollowsTheWindowsLinkCount) {
+    const sys::MenuHandle previous = GetMainMenuBar();
+    const sys::MenuHandle bar = sys::NewMenuBar();
+    const sys::MenuHandle edit = sys::NewPopupMenu();
+    for (std::uint64_t id : {205u, 206u, 210u, 212u}) sys::AppendMenuItem(edit, 0, id, "x");
+    sys::AppendMenuItem(bar, sys::kMenuPopup, static_cast<std::uint64_t>(edit), "Edit");
+    SetMainMenuBar(bar);
+    SetCurrentItem(box);
+    auto linksGreyed = [&] {
+        AdjustOleMenuItems(0, bar);
+        return (sys::GetMenuState(edit, kCommandLinks, sys::kMenuByCommand) & sys::kMenuGrayed) != 0;
+    };
+    EXPECT_TRUE(linksGreyed()) << "no link";
+    CountLinkedObject("", kOleLinked, static_cast<std::int16_t>(CurrentDocumentSlot + 1));
+    EXPECT_TRUE(linksGreyed()) << "a link of another window";
+    ASSERT_TRUE(Insert(box, kInsertCreateFromFile | kInsertCheckLink, BitmapFile("linked.bmp", 0x30)));
+    EXPECT_FALSE(linksGreyed()) << "a link of this window";
+    PictureBoxRecord* embedded = NewBox();
+    ASSERT_TRUE(Insert(embedded, kInsertCreateFromFile, BitmapFile("embedded.bmp", 0x40)));
+    DisposeOleObject(box);
+    EXPECT_TRUE(linksGreyed()) << "only an embedded object is left";
+    SetMainMenuBar(previous);
+    sys::DestroyMenu(bar);
+}
+
+}  // namespace
+
+#include "model/item_operations.h"
+
+namespace {
+
+// A copy of a linked box is counted for the window it is made for, and its
+// release lowers that window's count, whichever window is current then.
+TEST_F(OleObjectsTest, ACopiedLinkCountsForTheWindowItWasMadeFor) {
+    ASSERT_TRUE(Insert(box, kInsertCreateFromFile | kInsertCheckLink, BitmapFile("linked.bmp", 0x30)));
+    const std::int16_t here = CurrentDocumentSlot;
+    ASSERT_EQ(GetLinkCount(here), 1);
+
+    // The item copy the clipboard document keeps is no link of this window.
+    ItemRecord* copy = nullptr;
+    ASSERT_EQ(DuplicateItemRecord(here, kClipboardDocumentSlot, box, &copy), 0);
+    ASSERT_NE(OleRecordOf(AsPictureBox(copy)), nullptr);
+    EXPECT_EQ(GetLinkCount(here), 1);
+    std::vector<ItemRecord*> copies{copy};
+    DiscardItemCopies(copies);
+    EXPECT_EQ(GetLinkCount(here), 1) << "the original link is still there";
+
+    // A copy for window 3 counts there and is taken off there.
+    const std::int16_t other = static_cast<std::int16_t>(here == 3 ? 4 : 3);
+    PictureBoxRecord* elsewhere = NewBox();
+    ASSERT_NE(NewOleObjectRecord(elsewhere), kNoHandle);
+    ASSERT_TRUE(DuplicateOleObject(box, elsewhere, other));
+    EXPECT_EQ(GetLinkCount(other), 1);
+    DisposeOleObject(elsewhere);
+    EXPECT_EQ(GetLinkCount(other), 0);
+    EXPECT_EQ(GetLinkCount(here), 1);
+    DisposeOleObject(box);
+    EXPECT_EQ(GetLinkCount(here), 0);
+}
+
+}  // namespace
+
+#include "system/draw/draw.h"
+#include "ui/alert_answers.h"
+#include "ui/pending_error.h"
+
+namespace {
+
+std::vector<std::int16_t> gAlerts;
+
+// A rendering that is a device bitmap (the medium holds the bitmap object)
+// shows its pixels; a medium naming no bitmap leaves the picture as it was.
+TEST_F(OleObjectsTest, ADeviceBitmapRenderingShowsItsPixels) {
+    ASSERT_TRUE(Insert(box, kInsertCreateNew));
+    gLastServer->picture = Dib(3, 3, 0x11);
+    gLastServer->SendDataChange();
+    ASSERT_EQ(ShownGrey(box), 0x11);
+
+    sys::BitmapInfoHeader header;
+    header.width = 4;
+    header.height = 3;
+    header.bitCount = 32;
+    std::uint8_t* bits = nullptr;
+    const sys::DrawObject bitmap = sys::NewDibSection(header, nullptr, 0, nullptr, &bits);
+    ASSERT_NE(bitmap, 0u);
+    std::memset(bits, 0x77, 4 * 12);
+    gAlerts.clear();
+    const AlertAnswerHook previous = SetAlertAnswerHook([](const AlertQuestion& q) -> std::int16_t {
+        gAlerts.push_back(q.code);
+        return kAlertButtonOk;
+    });
+    sys::AdviseSink* sink = nullptr;
+    ASSERT_EQ(OleRecordQueryInterface(OleRecordOf(box), sys::kIidAdviseSink, reinterpret_cast<void**>(&sink)), sys::kResultOk);
+    const sys::FormatDesc f{sys::kFormatBitmap, nullptr, sys::kAspectContent, -1, sys::kMediumGdi};
+    sys::StorageMedium m;
+    m.medium = sys::kMediumGdi;
+    m.global = sys::GlobalFromBytes(&bitmap, sizeof bitmap);
+    sink->OnDataChange(&f, &m);
+    EXPECT_EQ(GetPictureFrameField(box).right, 4);
+    EXPECT_EQ(GetPictureFrameField(box).bottom, 3);
+    EXPECT_EQ(ShownGrey(box), 0x77);
+    sys::ReleaseStorageMedium(&m);
+    EXPECT_TRUE(gAlerts.empty());
+
+    // A medium naming no bitmap: the picture stays and the error is shown.
+    const sys::DrawObject none = 0;
+    m.medium = sys::kMediumGdi;
+    m.global = sys::GlobalFromBytes(&none, sizeof none);
+    sink->OnDataChange(&f, &m);
+    EXPECT_EQ(ShownGrey(box), 0x77);
+    EXPECT_EQ(gAlerts.size(), 1u);
+    sys::ReleaseStorageMedium(&m);
+    SetAlertAnswerHook(previous);
+    sink->Release();
+    sys::DeleteDrawingObject(bitmap);
+}
+
+}  // namespace
+
+namespace {
+
+// A clipboard holding an object that can be embedded and its metafile
+// rendering: Paste embeds the object and shows the metafile.
+TEST_F(OleObjectsTest, AnEmbeddableObjectWithAMetafileIsPastedAsTheObject) {
+    ASSERT_TRUE(Insert(box, kInsertCreateNew));
+    sys::DeviceContext dc = sys::NewMetafileContext();
+    sys::DrawObject brush = sys::NewSolidBrush(sys::MakeColorRef(30, 30, 200));
+    sys::SelectDrawingObject(dc, brush);
+    sys::DrawRectangle(dc, 0, 0, 1000, 1000);
+    const std::vector<std::uint8_t> records = sys::CloseMetafileContext(dc);
+    sys::DeleteDrawingObject(brush);
+    std::vector<std::uint8_t> picture(16, 0);
+    const std::int32_t head[3] = {8, 2540, 2540};
+    std::memcpy(picture.data(), head, sizeof head);
+    picture.insert(picture.end(), records.begin(), records.end());
+    gLastServer->metafile = picture;
+    ASSERT_EQ(gLastServer->site->SaveObject(), sys::kResultOk);
+    ASSERT_TRUE(sys::OpenClipboard(0));
+    sys::EmptyClipboard();
+    sys::CloseClipboard();
+    CopyOleObjectToClipboard(box, nullptr, 0);
+    EXPECT_TRUE(CanCreateFromClipboard());
+
+    PictureBoxRecord* pasted = NewBox();
+    ASSERT_TRUE(PasteOleObjectIntoPictureBox(pasted));
+    ASSERT_NE(OleRecordOf(pasted), nullptr) << "the object is embedded";
+    EXPECT_EQ(+OleRecordOf(pasted)->kind, kOleEmbedded);
+    EXPECT_STRNE(OleRecordOf(pasted)->storageName, OleRecordOf(box)->storageName);
+    ASSERT_NE(+pasted->content, kNoHandle);
+    EXPECT_EQ(DerefHandleAs<ConvertedPictureHeader>(pasted->content)->kind, kPictureKindMetafile);
+    EXPECT_EQ(GetLinkCount(CurrentDocumentSlot), 0);
+}
+
+}  // namespace
