@@ -1047,6 +1047,11 @@ constexpr std::int32_t kPictFileHeader = 512;
 // (70, "Bad file format."); a PICT file that is gone or cannot be read
 // gives its file error; either way the old file is kept.
 std::int16_t WritePictureBoxPict(std::int16_t reference, PictureBoxRecord* picture) {
+    std::vector<std::uint8_t> bytes(kPictFileHeader, 0);
+    std::int32_t count = kPictFileHeader;
+    // An empty box has no picture data: the header alone.
+    if (picture->pictureRecord == kNoHandle && GetHandleSize(picture->content) <= 0)
+        return WriteToFile(reference, &count, bytes.data());
     if (picture->pictureRecord == kNoHandle || GetPictureFileRecordHead(picture->pictureRecord).fileType != kPictureTypePict)
         return kMessageBadFileFormat70;
     const std::string source = GetPictureFileRecordPath(picture->pictureRecord);
@@ -1057,8 +1062,6 @@ std::int16_t WritePictureBoxPict(std::int16_t reference, PictureBoxRecord* pictu
     error = GetFileLength(from, &length);
     if (!error && length <= kPictFileHeader) error = kMessageBadFileFormat70;
     if (!error) error = SetFilePosition(from, 1, kPictFileHeader);
-    std::vector<std::uint8_t> bytes(kPictFileHeader, 0);
-    std::int32_t count = kPictFileHeader;
     if (!error) error = WriteToFile(reference, &count, bytes.data());
     for (std::int32_t left = length - kPictFileHeader; !error && left > 0; left -= count) {
         count = std::min<std::int32_t>(left, static_cast<std::int32_t>(bytes.size()));

@@ -24,6 +24,7 @@
 #include "text/style_records.h"
 #include "text/text_formats.h"
 #include "typography/font_lists.h"
+#include "typography/font_reconcile.h"
 #include "typography/style_tables.h"
 #include "system/window/window.h"
 #include "ui/program_version.h"
@@ -156,33 +157,37 @@ void WriteFontEntry(std::int16_t font, const char* name) {
     Flush();
 }
 
-void WriteRtfFontTable() {
-    Put("{");
-    Word(kFonttbl);
-    Flush();
-    // The document's font list (its fonts as last reconciled, missing ones
-    // under their negative ids), then any font of the story it lacks.
-    const Handle names = CurrentDocument ? CurrentDocument->fontNameTables[0] : kNoHandle;
-    std::set<std::int16_t> listed;
+// The name a font goes by in the table: an installed font its installed
+// name, a missing one the name the document's list keeps for its id.
+std::string FontTableName(std::int16_t font, Handle names) {
+    char name[256] = {};
+    if (font >= 0) GetFontNameByNumber(font, name);
+    if (name[0]) return name;
     FontNameEntry entry;
     std::int32_t offset = kFontNameListHeaderSize;
     for (std::int16_t i = 0; names != kNoHandle && i < GetFontListCount(names); ++i) {
         if (ReadFontEntry(names, &entry, &offset) != 0) break;
-        if (!listed.insert(entry.id).second) continue;
-        // An installed font goes by its installed name, a missing one by the
-        // name the document keeps.
-        char name[256] = {};
-        if (entry.id >= 0) GetFontNameByNumber(entry.id, name);
-        WriteFontEntry(entry.id, name[0] ? name : entry.familyName[0] ? entry.familyName : entry.postScriptName);
+        if (entry.id == font) return entry.familyName[0] ? entry.familyName : entry.postScriptName;
     }
-    // A font the list does not hold (no document, or a list that could not
-    // be made) is still named, so that no \f of the text is left unknown.
-    for (std::int16_t font : StoryFonts()) {
-        if (listed.count(font)) continue;
-        char name[256] = {};
-        GetFontNameByNumber(font, name);
-        WriteFontEntry(font, name);
-    }
+    return {};
+}
+
+void WriteRtfFontTable() {
+    Put("{");
+    Word(kFonttbl);
+    Flush();
+    // The fonts the document uses now (its text and its style sheets), in
+    // the order its font list would be rebuilt in, then any font of the
+    // story that the document does not hold, so that no \f of the text is
+    // left unknown. The list is made for this table alone: the document's
+    // own font list and font ids stay as they are.
+    std::vector<std::int16_t> fonts;
+    if (CurrentDocument)
+        for (const UsedFontPair& used : CollectUsedFontIds(CurrentDocument)) fonts.push_back(used.oldId);
+    for (std::int16_t font : StoryFonts())
+        if (std::find(fonts.begin(), fonts.end(), font) == fonts.end()) fonts.push_back(font);
+    const Handle names = CurrentDocument ? CurrentDocument->fontNameTables[0] : kNoHandle;
+    for (std::int16_t font : fonts) WriteFontEntry(font, FontTableName(font, names).c_str());
     Put("}\r\n");
     Flush();
 }

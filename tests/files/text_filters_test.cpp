@@ -308,6 +308,7 @@ TEST_F(TextFilterTest, RtfTextCases) {
         {"{\\rtf1\\ansi abc}", "abc\r"},
         {"{\\rtf1 abc}", "abc\r"},
         {"abc", ""},
+        {"{\\rtf abc}", ""},
         {"{\\rtf1\\ansi a\\par b}", "a\rb\r"},
         {"{\\rtf1 a\r\nb}", "ab\r"},
         {"{\\rtf1 \ta\tb}", "\ta\tb\r"},
@@ -807,6 +808,20 @@ TEST_F(RtfPictureTest, APictureBoxIsSavedAsAPictFile) {
     std::filesystem::remove(source);
     EXPECT_EQ(Save(out, 1, 0), kErrorNoSuchFile);
     EXPECT_EQ(ReadFile(out), "old");
+    CurrentItem = box_;
+}
+
+TEST_F(RtfPictureTest, AnEmptyPictureBoxIsSavedAsTheHeaderAlone) {
+    ItemRecord* item = AllocItemRecord(kItemPictureBox, true);
+    ASSERT_NE(item, nullptr);
+    item->kind = kItemPictureBox;
+    item->shape = kShapeRectangle;
+    item->geometry.box = {Pt(72), Pt(72), Pt(144), Pt(144)};
+    RelinkItemAfter(item, GetSpreadByIndex(1));
+    CurrentItem = item;
+    const std::string out = WriteFile("empty.pct", "old");
+    EXPECT_EQ(Save(out, 1, 0), 0);
+    EXPECT_EQ(ReadFile(out), std::string(512, '\0'));
     CurrentItem = box_;
 }
 
@@ -1528,6 +1543,41 @@ TEST_F(TextFilterTest, RtfWriterNumbersMissingFontsWithoutSign) {
     SetStorySelection(story_, 0, 0);
     ASSERT_EQ(ImportTextIntoBox(path.c_str(), kTextFlagNoProgress), 0);
     EXPECT_EQ(Text(story_), "m\r");
+}
+
+// The font table lists the fonts the text uses now, whatever the
+// document's list last held, and writing it leaves the document alone.
+TEST_F(TextFilterTest, RtfFontTableListsTheFontsInUseAndKeepsTheDocument) {
+    ASSERT_EQ(InsertStoryBytes(story_, 0, "mn", 2), 0);
+    Handle names = CurrentDocument->fontNameTables[0];
+    if (names == kNoHandle) names = CurrentDocument->fontNameTables[0] = AllocateHandleClear(kFontNameListHeaderSize);
+    for (const auto& [id, family] : {std::pair<std::int16_t, const char*>{-5, "Gone Serif"}, {-2, "Nowhere Sans"}}) {
+        FontNameEntry entry;
+        entry.id = id;
+        std::strcpy(entry.familyName, family);
+        ASSERT_EQ(AppendFontEntry(names, entry), 0);
+        SetFontListCount(names, static_cast<std::int16_t>(GetFontListCount(names) + 1));
+    }
+    const std::int16_t installed = CharAt(1).font;
+    SetStorySelection(story_, 0, 1);
+    SetCharAttribute(story_, 1, -2, nullptr, false);
+    const std::vector<std::uint8_t> listBefore(DerefHandleAs<std::uint8_t>(names),
+                                               DerefHandleAs<std::uint8_t>(names) + GetHandleSize(names));
+    const std::string path = temp_ + "/fonts.rtf";
+    ASSERT_EQ(Save(path, 1, kTextFlagUseValue), 0);
+    const std::string rtf = ReadFile(path);
+    const std::string table = rtf.substr(0, rtf.find("}\r\n"));
+    EXPECT_NE(table.find("\\f65534\\fnil Nowhere Sans;"), std::string::npos) << table;
+    char name[256] = {};
+    GetFontNameByNumber(installed, name);
+    EXPECT_NE(table.find("\\f" + std::to_string(installed) + "\\fnil " + name + ";"), std::string::npos) << table;
+    EXPECT_EQ(table.find("Gone Serif"), std::string::npos) << "a font no text uses is left out: " << table;
+    EXPECT_EQ(CharAt(0).font, -2);
+    EXPECT_EQ(CharAt(1).font, installed);
+    ASSERT_EQ(CurrentDocument->fontNameTables[0], names);
+    EXPECT_EQ(std::vector<std::uint8_t>(DerefHandleAs<std::uint8_t>(names),
+                                        DerefHandleAs<std::uint8_t>(names) + GetHandleSize(names)),
+              listBefore);
 }
 
 TEST_F(TextFilterTest, RtfWriterNamesStylesAfterTheirNumbers) {
