@@ -173,6 +173,36 @@ TEST_F(ManagerDialog, ThePopupFollowsTheWishesAndOkStoresTheSetShown) {
     EXPECT_EQ(GetApplicationPreferences()->moduleManager[0], kAllEnabledSet);
 }
 
+// Deleting a set below the one shown: OK stores the index the next load
+// gives that set, since the load closes the gap the deleted set leaves.
+TEST_F(ManagerDialog, OkAfterDeletingALowerSetStoresTheIndexOfTheNextLoad) {
+    folders.Put("Alpha");
+    ASSERT_EQ(Load(), 2);
+    Open({[&](sys::WindowHandle dialog) {
+        InManager in;
+        for (const char* name : {"One", "Two", "Three"}) {
+            std::int16_t set = kNewSet;
+            StoreModulesInSet(ModulesInDisplayOrder(), name, &set, true);
+        }
+        std::int32_t result = 0;
+        SendDialogEvent(GetModuleManagerWindow(), kSetChosen, 0, 1, 0, &result);
+        ASSERT_EQ(ShownSet(), 1);
+        PressButton(dialog, 9);
+        EXPECT_EQ(ShownSet(), kNoSet) << "Delete shows No Set";
+        EXPECT_TRUE(IsSetDeleted(1));
+        SendDialogEvent(GetModuleManagerWindow(), kSetChosen, 0, 3, 0, &result);
+        ASSERT_EQ(ShownSet(), 3);
+        PressOk(dialog);
+    }});
+    EXPECT_EQ(GetApplicationPreferences()->moduleManager[0], 2);
+    ASSERT_EQ(LoadSets(), 0u);
+    std::string name;
+    EXPECT_TRUE(GetSetName(2, &name));
+    EXPECT_EQ(name, "Three");
+    EXPECT_EQ(CountSets(), 3);
+    DisposeSets();
+}
+
 TEST_F(ManagerDialog, ChangingANamedSetShowsNoSetUnlessShiftIsHeld) {
     folders.Put("Alpha");
     folders.Put("Beta");
