@@ -160,3 +160,39 @@ TEST_F(HalftoneDialogTest, OkWithoutChangesLeavesTheDocumentAlone) {
 }
 
 }  // namespace
+
+// Keys reach the editable pop-ups: Alt and a label's letter puts the focus
+// in its field, what is typed replaces the selected text, and OK stores it.
+TEST_F(HalftoneDialogTest, TypedKeysChangeTheScreenFields) {
+    struct Case {
+        char letter;
+        std::uint32_t field;
+        std::uint8_t flags;
+        std::int32_t field_value;
+    };
+    for (const Case& c : {Case{'f', kFrequency, 0x01, picture_fields::kScreenFrequency},
+                          Case{'n', kAngle, 0x02, picture_fields::kScreenAngle}}) {
+        SCOPED_TRACE(c.letter);
+        Own(0, 0, 60, 45);
+        gSteps.clear();
+        gNextStep = 0;
+        std::string shown;
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            sys::PostWindowMessage(sys::GetFocusWindow(), sys::kMessageSysChar, static_cast<sys::WParam>(c.letter),
+                                   0x20000000);
+        });
+        gSteps.push_back([](sys::WindowHandle) {
+            // Key downs only: the loop makes their characters.
+            const sys::WindowHandle focus = sys::GetFocusWindow();
+            for (char ch : std::string("30")) sys::PostWindowMessage(focus, sys::kMessageKeyDown, static_cast<sys::WParam>(ch), 0);
+        });
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            Inside([&] { shown = Shown(c.field); })(dialog);
+            PressOk(dialog);
+        });
+        EXPECT_TRUE(RunPictureHalftoneDialog());
+        EXPECT_EQ(shown, "30");
+        EXPECT_EQ(box->pictureSettings[picture_fields::kHalftoneFlags], c.flags);
+        EXPECT_EQ(GetPictureField(box, c.field_value), Pt(30));
+    }
+}
