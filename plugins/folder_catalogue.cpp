@@ -132,6 +132,24 @@ bool GetStringField(Handle database, std::uint16_t group, std::uint16_t T::*fiel
     return CopyOut(String(database, rec.*field), maxLength, out);
 }
 
+// Sets the user value of a group or item record; the value it had, 0 for
+// no such record.
+template <typename T>
+std::uint32_t ExchangeUserValue(Handle database, std::uint16_t id, std::uint32_t value) {
+    T rec{};
+    if (!Valid(database) || !Read(database, id, &rec)) return 0;
+    const std::uint32_t previous = rec.userValue;
+    rec.userValue = value;
+    Write(database, id, rec);
+    return previous;
+}
+
+template <typename T>
+std::uint32_t UserValueOf(Handle database, std::uint16_t id) {
+    T rec{};
+    return Valid(database) && Read(database, id, &rec) ? rec.userValue : 0;
+}
+
 void Dispatch(const FolderDbLevelSlot& slot, FolderDbRequest* request) {
     request->userValue = slot.userValue;
     request->database = slot.database;
@@ -639,17 +657,11 @@ std::uint16_t FolderDbGetGroupFirstItem(Handle database, std::uint16_t group) {
 }
 
 std::uint32_t FolderDbSetGroupUserValue(Handle database, std::uint16_t group, std::uint32_t value) {
-    FolderDbGroup rec{};
-    if (!Valid(database) || !Read(database, group, &rec)) return 0;
-    const std::uint32_t previous = rec.userValue;
-    rec.userValue = value;
-    Write(database, group, rec);
-    return previous;
+    return ExchangeUserValue<FolderDbGroup>(database, group, value);
 }
 
 std::uint32_t FolderDbGetGroupUserValue(Handle database, std::uint16_t group) {
-    FolderDbGroup rec{};
-    return Valid(database) && Read(database, group, &rec) ? rec.userValue : 0;
+    return UserValueOf<FolderDbGroup>(database, group);
 }
 
 // Items.
@@ -694,17 +706,11 @@ std::uint8_t FolderDbGetItemName(Handle database, std::uint16_t item, std::uint3
 }
 
 std::uint32_t FolderDbSetItemUserValue(Handle database, std::uint16_t item, std::uint32_t value) {
-    FolderDbItem rec{};
-    if (!Valid(database) || !Read(database, item, &rec)) return 0;
-    const std::uint32_t previous = rec.userValue;
-    rec.userValue = value;
-    Write(database, item, rec);
-    return previous;
+    return ExchangeUserValue<FolderDbItem>(database, item, value);
 }
 
 std::uint32_t FolderDbGetItemUserValue(Handle database, std::uint16_t item) {
-    FolderDbItem rec{};
-    return Valid(database) && Read(database, item, &rec) ? rec.userValue : 0;
+    return UserValueOf<FolderDbItem>(database, item);
 }
 
 // Client records.

@@ -27,6 +27,7 @@
 #include "plugins/anchored_item_copies.h"
 #include "plugins/item_entries.h"
 #include "plugins/preference_field_entries.h"
+#include "platform/unaligned.h"
 #include "pictures/picture_box.h"
 #include "shell/new_items.h"
 #include "text/text_chain.h"
@@ -37,17 +38,6 @@ namespace {
 constexpr std::int32_t kCommonSize = static_cast<std::int32_t>(sizeof(ItemRecord));
 constexpr std::uint16_t kFlagsKeepsOwnRect = 0x0020;  // flags word bit 5
 constexpr std::uint16_t kWalkSkipsItem = 0x0008;      // flags word bit 3
-
-template <typename T>
-T ReadAt(const std::uint8_t* base, std::int32_t offset) {
-    T value;
-    std::memcpy(&value, base + offset, sizeof value);
-    return value;
-}
-template <typename T>
-void WriteAt(std::uint8_t* base, std::int32_t offset, T value) {
-    std::memcpy(base + offset, &value, sizeof value);
-}
 
 // A copy of a path in a new handle; kNoHandle for none or when memory is out.
 Handle OwnPathCopy(Handle path) {
@@ -70,7 +60,7 @@ bool IsBoxShape(std::uint8_t shape) { return ShapeInMask(shape, kBoxShapeMask); 
 bool CopyHasPath(const std::uint8_t* copy) {
     const ItemRecord* copied = CopiedItem(copy);
     if (!IsPathShape(copied->shape)) return true;
-    const Handle path = ReadAt<Handle>(copy, 4 + offsetof(ItemRecord, geometry));
+    const Handle path = unaligned::Get<Handle>(copy, 4 + offsetof(ItemRecord, geometry));
     return path != kNoHandle && ValidatePathRecord(path) == 0;
 }
 
@@ -89,7 +79,7 @@ void TakeCopyGeometry(ItemRecord* target, const std::uint8_t* copy, Handle path)
     } else if (IsPathShape(copied->shape)) {
         geometry.path = path;
     } else if (IsBoxShape(copied->shape) && target->kind != kItemSpread &&
-               !(ReadAt<std::uint16_t>(copy, 4) & kFlagsKeepsOwnRect)) {
+               !(unaligned::Get<std::uint16_t>(copy, 4) & kFlagsKeepsOwnRect)) {
         geometry.box.bottom += 2 * kFixedOne;
         geometry.box.right += 2 * kFixedOne;
     }
@@ -134,7 +124,7 @@ void TakeCopyKindPart(ItemRecord* item, const std::uint8_t* copy, bool trial) {
             std::memcpy(bytes + 412, from + 412, 420 - 412);
             // A file record the copy holds that is not the item's own is
             // taken as a copy of its own (the copy keeps its record).
-            const Handle file = ReadAt<Handle>(from, offsetof(PictureBoxRecord, pictureRecord));
+            const Handle file = unaligned::Get<Handle>(from, offsetof(PictureBoxRecord, pictureRecord));
             if (!trial && file != kNoHandle && file != box->pictureRecord &&
                 GetHandleSize(file) > static_cast<std::int32_t>(sizeof(PictureFileRecordHead))) {
                 Handle own = AllocateEmptyHandle();
@@ -149,13 +139,13 @@ void TakeCopyKindPart(ItemRecord* item, const std::uint8_t* copy, bool trial) {
         }
         case kItemModule: {
             auto* module = static_cast<ModuleItemRecord*>(item);
-            module->moduleItemType = ReadAt<std::uint32_t>(from, 296);
-            module->moduleIndex = ReadAt<std::int16_t>(from, 304);
+            module->moduleItemType = unaligned::Get<std::uint32_t>(from, 296);
+            module->moduleIndex = unaligned::Get<std::int16_t>(from, 304);
             module->moduleSettingByte = 1;
             break;
         }
         case kItemGroup:
-            static_cast<GroupRecord*>(item)->groupWord = ReadAt<std::uint32_t>(from, 300);
+            static_cast<GroupRecord*>(item)->groupWord = unaligned::Get<std::uint32_t>(from, 300);
             break;
         default:
             break;
@@ -175,7 +165,7 @@ ItemRecord* ItemFromCopy(const std::uint8_t* copy, ItemRecord* item, bool trial)
     }
     Handle path = kNoHandle;
     if (IsPathShape(copied->shape)) {
-        path = OwnPathCopy(ReadAt<Handle>(copy, 4 + offsetof(ItemRecord, geometry)));
+        path = OwnPathCopy(unaligned::Get<Handle>(copy, 4 + offsetof(ItemRecord, geometry)));
         if (path == kNoHandle) {
             if (made) FreeItemRecord(item);
             return nullptr;
@@ -193,7 +183,7 @@ ItemRecord* ItemFromCopy(const std::uint8_t* copy, ItemRecord* item, bool trial)
         }
     }
     Handle runaround = item->runaroundPath;
-    if (made) runaround = OwnPathCopy(ReadAt<Handle>(copy, 4 + offsetof(ItemRecord, runaroundPath)));
+    if (made) runaround = OwnPathCopy(unaligned::Get<Handle>(copy, 4 + offsetof(ItemRecord, runaroundPath)));
     if (!made) {
         FreeRunaroundCache(item);
         FreeItemShapeCaches(item);
@@ -223,7 +213,8 @@ ItemRecord* ItemFromCopy(const std::uint8_t* copy, ItemRecord* item, bool trial)
 }
 
 bool IsCopyRecord(const std::uint8_t* copy) {
-    return copy && ReadAt<std::uint32_t>(copy, 0) == kItemCopyVersion && CopiedItem(copy)->kind < kItemKindCount;
+    return copy && unaligned::Get<std::uint32_t>(copy, 0) == kItemCopyVersion &&
+           CopiedItem(copy)->kind < kItemKindCount;
 }
 
 std::uint16_t CheckPlacement(ItemRecord* reference, ItemRecord* candidate, std::uint8_t mode) {
@@ -265,11 +256,12 @@ std::uint8_t* MakeItemCopy(std::uint8_t* copy, ItemRecord* item, std::uint32_t f
             return nullptr;
         }
     }
-    WriteAt<std::uint32_t>(copy, 0, kItemCopyVersion);
+    unaligned::Put<std::uint32_t>(copy, 0, kItemCopyVersion);
     auto* bytes = reinterpret_cast<const std::uint8_t*>(item);
     std::memcpy(copy + 4, bytes, kCommonSize);
     // The content handle and cached data stay with the item.
-    for (const std::int32_t at : {28, 32, 36, 168, 172, 212, 216, 220, 228, 232}) WriteAt<std::uint32_t>(copy, at, 0);
+    for (const std::int32_t at : {28, 32, 36, 168, 172, 212, 216, 220, 228, 232})
+        unaligned::Put<std::uint32_t>(copy, at, 0);
     ItemRecord* copied = CopiedItem(copy);
     if (IsStraightLine(item->shape)) {
         for (int i = 0; i < 2; i++) {
@@ -279,7 +271,7 @@ std::uint8_t* MakeItemCopy(std::uint8_t* copy, ItemRecord* item, std::uint32_t f
             std::memcpy(copy + 4 + offsetof(ItemRecord, geometry) + i * sizeof end, &end, sizeof end);
         }
     } else if (IsPathShape(item->shape)) {
-        WriteAt<Handle>(copy, 4 + offsetof(ItemRecord, geometry), path);
+        unaligned::Put<Handle>(copy, 4 + offsetof(ItemRecord, geometry), path);
     } else if (IsBoxShape(item->shape) && item->kind != kItemSpread && !(item->flags & kFlagsKeepsOwnRect)) {
         FixedRect outer;
         GetItemShapeRect(item, &outer, true);
@@ -291,7 +283,7 @@ std::uint8_t* MakeItemCopy(std::uint8_t* copy, ItemRecord* item, std::uint32_t f
     switch (item->kind) {
         case kItemSpread:
             std::memcpy(tail + 296, bytes + 296, 320 - 296);  // the page array handle is shared
-            WriteAt<std::uint32_t>(tail, 320, 0);
+            unaligned::Put<std::uint32_t>(tail, 320, 0);
             break;
         case kItemGroup:
             std::memcpy(tail + 296, bytes + 296, 4);
@@ -299,18 +291,19 @@ std::uint8_t* MakeItemCopy(std::uint8_t* copy, ItemRecord* item, std::uint32_t f
             break;
         case kItemTextBox:
             std::memcpy(tail + 296, bytes + 296, 380 - 296);  // the line table is shared
-            WriteAt<std::uint16_t>(tail, 370, static_cast<std::uint16_t>(ReadAt<std::uint16_t>(bytes, 370) & ~0x0004));
+            unaligned::Put<std::uint16_t>(tail, 370,
+                                          static_cast<std::uint16_t>(unaligned::Get<std::uint16_t>(bytes, 370) & ~0x0004));
             std::memset(tail + 380, 0, sizeof(TextBoxRecord) - 380);
             break;
         case kItemPictureBox:
             std::memcpy(tail + 296, bytes + 296, 420 - 296);  // the picture record is shared
-            WriteAt<Handle>(tail, offsetof(PictureBoxRecord, contentTaggedData), kNoHandle);
+            unaligned::Put<Handle>(tail, offsetof(PictureBoxRecord, contentTaggedData), kNoHandle);
             // The copy holds the scales as they show: times the resolution factors.
             for (const auto [scale, factor] : {std::pair{picture_fields::kScaleH, picture_fields::kResolutionH},
                                                std::pair{picture_fields::kScaleV, picture_fields::kResolutionV}}) {
                 const auto* box = static_cast<const PictureBoxRecord*>(item);
                 if (const Fixed by = GetPictureField(box, factor); by != 0)
-                    WriteAt<Fixed>(tail, 300 + scale, FixedMultiply(GetPictureField(box, scale), by));
+                    unaligned::Put<Fixed>(tail, 300 + scale, FixedMultiply(GetPictureField(box, scale), by));
             }
             if (flag) {
                 LoadPictureData(static_cast<PictureBoxRecord*>(item));
@@ -356,9 +349,9 @@ std::uint8_t* NewItemCopy(std::uint32_t kind, std::uint32_t shape, std::uint32_t
 void DisposeItemCopyRecord(std::uint8_t* copy, std::uint32_t freeRecord) {
     if (!copy) return;
     if (IsPathShape(CopiedItem(copy)->shape)) {
-        const Handle path = ReadAt<Handle>(copy, 4 + offsetof(ItemRecord, geometry));
+        const Handle path = unaligned::Get<Handle>(copy, 4 + offsetof(ItemRecord, geometry));
         if (path != kNoHandle) FreeHandle(path);
-        WriteAt<Handle>(copy, 4 + offsetof(ItemRecord, geometry), kNoHandle);
+        unaligned::Put<Handle>(copy, 4 + offsetof(ItemRecord, geometry), kNoHandle);
     }
     if (freeRecord) FreePointer(copy);
 }
@@ -405,7 +398,7 @@ ItemRecord* CreateAnchoredItemFromCopyEntry(std::uint8_t* copy, TextBoxRecord* b
     if (!HostDocumentIsOpen() || !IsCopyRecord(copy) || !box || box->anchorId != 0) return nullptr;
     const ItemRecord* copied = CopiedItem(copy);
     if (copied->kind == kItemGroup || copied->anchorId != 0) return nullptr;
-    if (copied->kind == kItemTextBox && ReadAt<std::uint16_t>(copy, 4 + 352) != 0) return nullptr;
+    if (copied->kind == kItemTextBox && unaligned::Get<std::uint16_t>(copy, 4 + 352) != 0) return nullptr;
     ItemRecord* item = CreateItemFromCopy(copy, 0, AsSpread(ItemAt(box->spread)), 0);
     if (!item) return nullptr;
     if (!CreateAnchoredItemFromCopy(item, box, offset)) {
@@ -427,7 +420,7 @@ std::int32_t ReplaceItemFromCopy(std::uint8_t* copy, ItemRecord* item, std::uint
     trial->shape = CopiedItem(copy)->shape;
     trial->angle = CopiedItem(copy)->angle;
     trial->skew = CopiedItem(copy)->skew;
-    TakeCopyGeometry(trial, copy, ReadAt<Handle>(copy, 4 + offsetof(ItemRecord, geometry)));
+    TakeCopyGeometry(trial, copy, unaligned::Get<Handle>(copy, 4 + offsetof(ItemRecord, geometry)));
     const std::uint16_t placement = CheckPlacement(item, trial, kPlacementReshape);
     FreeItemRecord(trial);
     if (placement != 0) return PlacementMessage(placement);
@@ -456,13 +449,13 @@ std::int32_t ReplaceItemFromCopy(std::uint8_t* copy, ItemRecord* item, std::uint
 
 void SetCopyDefaults(std::uint8_t* copy, std::int32_t kind) {
     if (!copy) return;
-    WriteAt<std::uint16_t>(copy, 58, 0);
+    unaligned::Put<std::uint16_t>(copy, 58, 0);
     copy[64] |= 0x02;
-    WriteAt<std::uint16_t>(copy, 104, 0);
-    WriteAt<Fixed>(copy, 60, kFixedOne);
-    WriteAt<Fixed>(copy, 76, 2 * kFixedOne);
-    WriteAt<Fixed>(copy, 108, 0x1999);
-    WriteAt<Fixed>(copy, 96, kFixedOne);
+    unaligned::Put<std::uint16_t>(copy, 104, 0);
+    unaligned::Put<Fixed>(copy, 60, kFixedOne);
+    unaligned::Put<Fixed>(copy, 76, 2 * kFixedOne);
+    unaligned::Put<Fixed>(copy, 108, 0x1999);
+    unaligned::Put<Fixed>(copy, 96, kFixedOne);
     if (kind == kItemTextBox) {
         copy[360] = 1;
         copy[361] = 1;
@@ -470,14 +463,14 @@ void SetCopyDefaults(std::uint8_t* copy, std::int32_t kind) {
         copy[363] = 0;
     } else if (kind == kItemPictureBox) {
         copy[372] = 1;
-        WriteAt<Fixed>(copy, 408, 0x1999);
-        WriteAt<std::uint16_t>(copy, 404, 0);
-        WriteAt<Fixed>(copy, 376, 2 * kFixedOne);
-        WriteAt<Fixed>(copy, 396, 2 * kFixedOne);
+        unaligned::Put<Fixed>(copy, 408, 0x1999);
+        unaligned::Put<std::uint16_t>(copy, 404, 0);
+        unaligned::Put<Fixed>(copy, 376, 2 * kFixedOne);
+        unaligned::Put<Fixed>(copy, 396, 2 * kFixedOne);
     } else if (kind == -1) {
-        WriteAt<Fixed>(copy, 8, kFixedOne);
+        unaligned::Put<Fixed>(copy, 8, kFixedOne);
         copy[65] = 0;
-        WriteAt<std::uint16_t>(copy, 6, 1);
+        unaligned::Put<std::uint16_t>(copy, 6, 1);
     }
 }
 
@@ -496,8 +489,9 @@ void FillCopyFromItem(std::uint8_t* copy, std::int32_t kind, ItemRecord* item) {
     const auto* live = reinterpret_cast<const std::uint8_t*>(item) - 4;  // copy offsets into the item
     auto same = [&](std::int32_t at, std::int32_t bytes) { std::memcpy(copy + at, live + at, bytes); };
     auto bits = [&](std::int32_t at, std::uint16_t mask) {
-        const std::uint16_t mine = ReadAt<std::uint16_t>(copy, at), theirs = ReadAt<std::uint16_t>(live, at);
-        WriteAt<std::uint16_t>(copy, at, static_cast<std::uint16_t>((mine & ~mask) | (theirs & mask)));
+        const std::uint16_t mine = unaligned::Get<std::uint16_t>(copy, at);
+        const std::uint16_t theirs = unaligned::Get<std::uint16_t>(live, at);
+        unaligned::Put<std::uint16_t>(copy, at, static_cast<std::uint16_t>((mine & ~mask) | (theirs & mask)));
     };
     same(58, 2);
     same(60, 4);
@@ -521,9 +515,9 @@ void FillCopyFromItem(std::uint8_t* copy, std::int32_t kind, ItemRecord* item) {
     const auto ownPath = [&] {
         copy[47] = item->shape;
         if (!IsPathShape(item->shape)) return;
-        Handle old = ReadAt<Handle>(copy, 116);
+        Handle old = unaligned::Get<Handle>(copy, 116);
         if (old != kNoHandle && IsPathShape(CopiedItem(copy)->shape)) FreeHandle(old);
-        WriteAt<Handle>(copy, 116, OwnPathCopy(GetItemPath(item)));
+        unaligned::Put<Handle>(copy, 116, OwnPathCopy(GetItemPath(item)));
     };
     // The kind part only of an item of that kind: the record is no larger.
     if (kind >= 0 && kind != item->kind) return;
@@ -536,7 +530,7 @@ void FillCopyFromItem(std::uint8_t* copy, std::int32_t kind, ItemRecord* item) {
                 // A text path: the line is the text box it stands for.
                 copy[46] = kItemTextBox;
                 same(300, 112);
-                for (const std::int32_t at : {368, 376, 404}) WriteAt<std::uint32_t>(copy, at, 0);
+                for (const std::int32_t at : {368, 376, 404}) unaligned::Put<std::uint32_t>(copy, at, 0);
             }
             break;
         case kItemTextBox:

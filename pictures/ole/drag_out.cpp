@@ -177,16 +177,7 @@ ItemDataObject* MakeDragDataObject(PictureBoxRecord* box, sys::Storage* storage)
         data = new (std::nothrow) ItemDataObject(record);
         if (!data) return nullptr;
         data->AddRef();  // the caller's
-        sys::PersistStorage* persist = nullptr;
-        if (sys::Succeeded(object->QueryInterface(sys::kIidPersistStorage, reinterpret_cast<void**>(&persist)))) {
-            if (persist->IsDirty() == sys::kResultOk) {
-                sys::OleSave(persist, storage, false);
-                persist->SaveCompleted(nullptr);
-            } else if (auto* own = OleFromId<sys::Storage>(record->storage)) {
-                own->CopyTo(storage);
-            }
-            persist->Release();
-        }
+        SaveOleObjectInto(object, record, storage);
         storage->Commit(0);
         storage->AddRef();  // the slot's; the drag keeps its own for the end
         if (sys::Failed(data->SetData(&embedded, &storageMedium, true))) storage->Release();

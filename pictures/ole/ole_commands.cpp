@@ -171,16 +171,7 @@ void CopyOleObjectToClipboard(PictureBoxRecord* box, const void* pictureData, st
     sys::Storage* storage = nullptr;
     if (sys::Succeeded(CreateObjectStorage(kind, slot, &storage, gClipboardStorageName))) {
         gClipboardStorageKind = kind;
-        sys::PersistStorage* persist = nullptr;
-        if (sys::Succeeded(object->QueryInterface(sys::kIidPersistStorage, reinterpret_cast<void**>(&persist)))) {
-            if (persist->IsDirty() == sys::kResultOk) {
-                sys::OleSave(persist, storage, false);
-                persist->SaveCompleted(nullptr);
-            } else if (auto* own = OleFromId<sys::Storage>(record->storage)) {
-                own->CopyTo(storage);
-            }
-            persist->Release();
-        }
+        SaveOleObjectInto(object, record, storage);
         const sys::FormatDesc f{sys::EmbeddedObjectFormat(), nullptr, sys::kAspectContent, -1, sys::kMediumStorage};
         sys::StorageMedium m;
         m.medium = sys::kMediumStorage;

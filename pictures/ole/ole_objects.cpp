@@ -665,6 +665,18 @@ sys::GlobalHandle SaveOleObjectToImage(sys::Storage* storage, sys::PersistStorag
     return block;
 }
 
+void SaveOleObjectInto(sys::OleObject* object, const OleObjectRecord* record, sys::Storage* into) {
+    sys::PersistStorage* persist = nullptr;
+    if (sys::Failed(object->QueryInterface(sys::kIidPersistStorage, reinterpret_cast<void**>(&persist)))) return;
+    if (persist->IsDirty() == sys::kResultOk) {
+        sys::OleSave(persist, into, false);
+        persist->SaveCompleted(nullptr);
+    } else if (auto* own = OleFromId<sys::Storage>(record->storage)) {
+        own->CopyTo(into);
+    }
+    persist->Release();
+}
+
 sys::GlobalHandle SaveItemOleObject(PictureBoxRecord* box) {
     OleObjectRecord* record = OleRecordOf(box);
     if (!record) return nullptr;

@@ -112,6 +112,9 @@ bool LoadItemOleObject(PictureBoxRecord* box, sys::GlobalHandle image);
 bool LoadOleObjectFromImage(PictureBoxRecord* box, sys::GlobalHandle image);
 sys::Storage* OpenObjectImage(sys::GlobalHandle image, char name[32]);
 sys::GlobalHandle SaveOleObjectToImage(sys::Storage* storage, sys::PersistStorage* persist);
+// Saves the object into a storage when it has changed since it was last
+// saved, and otherwise copies the record's own sub-storage there.
+void SaveOleObjectInto(sys::OleObject* object, const OleObjectRecord* record, sys::Storage* into);
 sys::GlobalHandle SaveItemOleObject(PictureBoxRecord* box);
 bool LoadOle1Object(sys::OleStream* stream, PictureBoxRecord* box);
 // The document reader's and writer's forms: the object of a block read

@@ -43,6 +43,20 @@ private:
     int fd_;
 };
 
+// Opens a regular file of at least 64 bytes and reads those into header;
+// -1 (nothing left open) when it cannot.
+int OpenWithHeader(const std::string& path, uint64_t& fileSize, std::vector<uint8_t>& header) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        fileSize = static_cast<uint64_t>(st.st_size);
+        if (fileSize >= 64 && ReadAt(fd, 0, 64, header)) return fd;
+    }
+    close(fd);
+    return -1;
+}
+
 // The section headers of an ELF file, 32- or 64-bit, little-endian.
 struct ElfSection {
     uint32_t name;
@@ -284,14 +298,11 @@ ModuleError ReadModuleResources(const std::string& path, ModuleResourceTable& ta
 
 bool ModuleFileDefinesSymbol(const std::string& path, const char* name) {
     if (!name || !*name) return false;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    uint64_t fileSize = 0;
+    std::vector<uint8_t> header;
+    const int fd = OpenWithHeader(path, fileSize, header);
     if (fd < 0) return false;
     FileCloser closer(fd);
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
-    std::vector<uint8_t> header;
-    if (fileSize < 64 || !ReadAt(fd, 0, 64, header)) return false;
     std::vector<ElfSection> sections;
     uint16_t nameIndex;
     uint64_t tableOffset, tableSize;
@@ -495,14 +506,11 @@ namespace {
 // reaches past the end of a cut file would fault when touched, so such a file
 // is refused before it is mapped.
 bool SegmentsLieInFile(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    uint64_t fileSize = 0;
+    std::vector<uint8_t> header;
+    const int fd = OpenWithHeader(path, fileSize, header);
     if (fd < 0) return false;
     FileCloser closer(fd);
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
-    std::vector<uint8_t> header;
-    if (fileSize < 64 || !ReadAt(fd, 0, 64, header)) return false;
     if (std::memcmp(header.data(), "\x7F" "ELF", 4) != 0 || header[4] != 2 || header[5] != 1) return false;
     uint64_t phoff = 0;
     uint16_t phentsize = 0, phnum = 0;

@@ -126,6 +126,12 @@ std::vector<std::uint8_t> Eps(const std::vector<std::uint32_t>& resources, const
     return out;
 }
 
+// Has ImageMagick draw an uncompressed TIFF with an unassociated alpha
+// channel; false when it fails.
+bool WriteAlphaTiff(const std::string& drawing, const std::string& name) {
+    return referee::Run("convert " + drawing + " -define tiff:alpha=unassociated -compress None " + name);
+}
+
 class ContentPathsTest : public ModelTest {
 protected:
     void SetUp() override {
@@ -263,8 +269,8 @@ TEST_F(ContentPathsTest, DamagedResourcesGiveNoPath) {
 // A large picture's alpha runaround is scanned reduced to about a pixel a
 // point; its clipping at full resolution. Both end in the frame's points.
 TEST_F(ContentPathsTest, AlphaChannelOfALargePictureIsScannedReduced) {
-    ASSERT_TRUE(referee::Run("convert -size 2000x2000 xc:none -fill black -draw 'rectangle 500,500 1499,1499' "
-                             "-density 300 -units PixelsPerInch -define tiff:alpha=unassociated -compress None alpha.tif"));
+    ASSERT_TRUE(WriteAlphaTiff("-size 2000x2000 xc:none -fill black -draw 'rectangle 500,500 1499,1499' "
+                               "-density 300 -units PixelsPerInch", "alpha.tif"));
     ASSERT_EQ(Place("alpha.tif"), 0);
     const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
     EXPECT_EQ(head.boundsRight - head.boundsLeft, IntToFixed(480)) << "the frame in points";
@@ -375,8 +381,8 @@ TEST_F(ContentPathsTest, AnEpsGivesItsNamedClippingPath) {
 
 // The alpha channel of an EPS's TIFF raster part is traced.
 TEST_F(ContentPathsTest, AnEpsRasterPartGivesAlphaChannels) {
-    ASSERT_TRUE(referee::Run("convert -size 80x60 xc:none -fill black -draw 'rectangle 20,10 59,49' -density 72 "
-                             "-units PixelsPerInch -define tiff:alpha=unassociated -compress None part.tif"));
+    ASSERT_TRUE(WriteAlphaTiff("-size 80x60 xc:none -fill black -draw 'rectangle 20,10 59,49' -density 72 "
+                               "-units PixelsPerInch", "part.tif"));
     referee::WriteBytes("raster.eps", Eps({}, referee::ReadBytes("part.tif"), 80, 60));
     SetRunaround(kOutlineAlphaChannel);
     ASSERT_EQ(Place("raster.eps"), 0);
@@ -426,8 +432,8 @@ TEST_F(ContentPathsTest, ModuleTypesTakeTheModulesPath) {
 // the clipping the full-resolution picture; both then locate the edges.
 std::vector<std::string> gShown;
 TEST_F(ContentPathsTest, AlphaBuildsShowWhatTheyDo) {
-    ASSERT_TRUE(referee::Run("convert -size 80x60 xc:none -fill black -draw 'rectangle 20,10 59,49' -density 72 "
-                             "-units PixelsPerInch -define tiff:alpha=unassociated -compress None small.tif"));
+    ASSERT_TRUE(WriteAlphaTiff("-size 80x60 xc:none -fill black -draw 'rectangle 20,10 59,49' -density 72 "
+                               "-units PixelsPerInch", "small.tif"));
     ASSERT_EQ(Place("small.tif"), 0);
     const ProgressPaintProc previous = SetProgressPaintProc([](const ProgressDisplay& d) {
         if (d.shown && d.message) gShown.push_back(d.message);
@@ -527,9 +533,9 @@ namespace {
 // A kept alpha mask serves the next trace only as it was smoothed: a trace
 // from it matches one from a fresh scan, whichever smoothness came first.
 TEST_F(ContentPathsTest, AKeptAlphaMaskTracesAsAFreshOne) {
-    ASSERT_TRUE(referee::Run("convert -size 200x200 xc:none -fill black -draw 'rectangle 50,50 149,149' "
-                             "-draw 'point 20,20' -draw 'point 180,30' -density 72 -units PixelsPerInch "
-                             "-define tiff:alpha=unassociated -compress None specks.tif"));
+    ASSERT_TRUE(WriteAlphaTiff("-size 200x200 xc:none -fill black -draw 'rectangle 50,50 149,149' "
+                               "-draw 'point 20,20' -draw 'point 180,30' -density 72 -units PixelsPerInch",
+                               "specks.tif"));
     ASSERT_EQ(Place("specks.tif"), 0);
     const auto trace = [&](Fixed smoothness, std::uint16_t flags) {
         OutlineSettings clip = GetClippingSettings(box);
@@ -566,8 +572,8 @@ namespace {
 // so is a quick one of a runaround, which its confirmation would not do
 // otherwise.
 TEST_F(ContentPathsTest, AQuickAlphaTraceOfTheClippingIsNotFinal) {
-    ASSERT_TRUE(referee::Run("convert -size 200x200 xc:none -fill black -draw 'rectangle 50,50 149,149' "
-                             "-density 72 -units PixelsPerInch -define tiff:alpha=unassociated -compress None square.tif"));
+    ASSERT_TRUE(WriteAlphaTiff("-size 200x200 xc:none -fill black -draw 'rectangle 50,50 149,149' "
+                               "-density 72 -units PixelsPerInch", "square.tif"));
     ASSERT_EQ(Place("square.tif"), 0);
     struct Case {
         bool clipping;
@@ -857,8 +863,8 @@ bool gPreviewShown = false;
 // its preview: else it makes no mask and no path. A build that is not for
 // the preview (the confirmation's, a rebuild's) scans whatever is shown.
 TEST_F(ContentPathsTest, APreviewBuildScansOnlyWhileThePreviewIsShown) {
-    ASSERT_TRUE(referee::Run("convert -size 200x200 xc:none -fill black -draw 'rectangle 50,50 149,149' "
-                             "-density 72 -units PixelsPerInch -define tiff:alpha=unassociated -compress None square.tif"));
+    ASSERT_TRUE(WriteAlphaTiff("-size 200x200 xc:none -fill black -draw 'rectangle 50,50 149,149' "
+                               "-density 72 -units PixelsPerInch", "square.tif"));
     ASSERT_EQ(Place("square.tif"), 0);
     SetPanePreviewShownProc([] { return gPreviewShown; });
     struct Case {
@@ -894,10 +900,9 @@ namespace {
 // hole while Outside Edges Only is off and loses it while it is on.
 TEST_F(ContentPathsTest, ARebuiltRingKeepsItsHoleUnlessOutsideEdgesOnly) {
     // Black on white, opaque only where black.
-    ASSERT_TRUE(referee::Run("convert -size 200x200 xc:white -fill black -draw 'rectangle 40,40 159,159' "
-                             "-fill white -draw 'rectangle 80,80 119,119' \\( +clone -negate \\) -alpha off "
-                             "-compose CopyOpacity -composite -density 72 -units PixelsPerInch "
-                             "-define tiff:alpha=unassociated -compress None ring.tif"));
+    ASSERT_TRUE(WriteAlphaTiff("-size 200x200 xc:white -fill black -draw 'rectangle 40,40 159,159' "
+                               "-fill white -draw 'rectangle 80,80 119,119' \\( +clone -negate \\) -alpha off "
+                               "-compose CopyOpacity -composite -density 72 -units PixelsPerInch", "ring.tif"));
     ASSERT_EQ(Place("ring.tif"), 0);
     struct Case {
         std::uint8_t type, innerEdges;
@@ -974,9 +979,8 @@ namespace {
 // of the same channel from its scanned mask keeps the noise in the mask's
 // pixels and the speck with it.
 TEST_F(ContentPathsTest, TheNoiseGrowsWithTheResolutionOfRowsReadFromThePicture) {
-    ASSERT_TRUE(referee::Run("convert -size 2000x2000 xc:none -fill black -draw 'rectangle 500,500 1499,1499' "
-                             "-draw 'rectangle 1800,1800 1809,1809' -density 300 -units PixelsPerInch "
-                             "-define tiff:alpha=unassociated -compress None speck.tif"));
+    ASSERT_TRUE(WriteAlphaTiff("-size 2000x2000 xc:none -fill black -draw 'rectangle 500,500 1499,1499' "
+                               "-draw 'rectangle 1800,1800 1809,1809' -density 300 -units PixelsPerInch", "speck.tif"));
     ASSERT_EQ(Place("speck.tif"), 0);
     for (const auto& [flags, loops] : {std::pair<std::uint16_t, std::int16_t>{0, 1}, {kTraceQuick, 2}}) {
         SCOPED_TRACE(flags);

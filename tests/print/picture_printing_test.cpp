@@ -204,6 +204,20 @@ protected:
         job = Take();
         return psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, keepAs);
     }
+    // The items printed on one page as the separation of a plate, rendered
+    // in grey; the output is composite again afterwards.
+    psjob::Rendered PrintPlate(std::int16_t plate, std::vector<ItemRecord*> items, const char* keepAs) {
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        GetColorPrintState().plate = plate;
+        GetColorPrintState().printFlags |= 4u;
+        Take();
+        PrintOnPage(items);
+        job = Take();
+        SetOutputFlags(kPortrait);
+        GetColorPrintState().plate = -1;
+        GetColorPrintState().printFlags &= ~4u;
+        return psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, keepAs);
+    }
     std::string job;
 };
 
@@ -650,16 +664,7 @@ TEST_F(PsPictures, AColourPictureKnocksOutOnASpotPlate) {
     } plates[] = {{kColorBlack, true, false}, {kColorRed, false, true}};
     for (const Plate& p : plates) {
         SCOPED_TRACE(p.plate);
-        SetOutputFlags(kPortrait | kPsOutputSeparations);
-        GetColorPrintState().plate = p.plate;
-        GetColorPrintState().printFlags |= 4u;
-        Take();
-        PrintOnPage(std::vector<ItemRecord*>{under, box});
-        job = Take();
-        SetOutputFlags(kPortrait);
-        GetColorPrintState().plate = -1;
-        GetColorPrintState().printFlags &= ~4u;
-        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "picture_plate");
+        const psjob::Rendered r = PrintPlate(p.plate, {under, box}, "picture_plate");
         ASSERT_EQ(r.status, 0) << r.messages;
         // (50, 50) lies inside the turned picture, (150, 60) beside the box.
         EXPECT_EQ(r.At(50, 50) < 128, p.picture) << r.At(50, 50);
@@ -681,16 +686,7 @@ TEST_F(PsPictures, AnOverprintingColourPicturePrintsOnItsProcessPlates) {
     ASSERT_GE(GetDataColorClass(box->content), 4);
     const auto plate = [&](std::int16_t id, std::uint8_t code) {
         box->pictureTrapCode = code;
-        SetOutputFlags(kPortrait | kPsOutputSeparations);
-        GetColorPrintState().plate = id;
-        GetColorPrintState().printFlags |= 4u;
-        Take();
-        PrintOnPage(std::vector<ItemRecord*>{under, box});
-        job = Take();
-        SetOutputFlags(kPortrait);
-        GetColorPrintState().plate = -1;
-        GetColorPrintState().printFlags &= ~4u;
-        return psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "picture_overprint_plate");
+        return PrintPlate(id, {under, box}, "picture_overprint_plate");
     };
     for (const std::int16_t id : {kColorCyan, kColorMagenta, kColorYellow, kColorBlack}) {
         SCOPED_TRACE(id);
@@ -768,16 +764,7 @@ TEST_F(PsPictures, ASixInkOutputsPlatesPrintTheirOwnInkOfTheStoredRaster) {
                   {kColorRed, false, false}};
     for (const Plate& p : plates) {
         SCOPED_TRACE(p.plate);
-        SetOutputFlags(kPortrait | kPsOutputSeparations);
-        GetColorPrintState().plate = p.plate;
-        GetColorPrintState().printFlags |= 4u;
-        Take();
-        PrintOnPage(std::vector<ItemRecord*>{under, box});
-        job = Take();
-        SetOutputFlags(kPortrait);
-        GetColorPrintState().plate = -1;
-        GetColorPrintState().printFlags &= ~4u;
-        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "picture_six_inks");
+        const psjob::Rendered r = PrintPlate(p.plate, {under, box}, "picture_six_inks");
         ASSERT_EQ(r.status, 0) << r.messages;
         EXPECT_EQ(r.At(40, 60) < 128, p.left) << r.At(40, 60);
         EXPECT_EQ(r.At(80, 60) < 128, p.right) << r.At(80, 60);
@@ -805,16 +792,7 @@ TEST_F(PsPictures, ASolidBlackPictureOverprintsTheColourBehindIt) {
     } plates[] = {{kColorYellow, true, true}, {kColorBlack, true, false}};
     for (const Plate& p : plates) {
         SCOPED_TRACE(p.plate);
-        SetOutputFlags(kPortrait | kPsOutputSeparations);
-        GetColorPrintState().plate = p.plate;
-        GetColorPrintState().printFlags |= 4u;
-        Take();
-        PrintOnPage(std::vector<ItemRecord*>{under, box});
-        job = Take();
-        SetOutputFlags(kPortrait);
-        GetColorPrintState().plate = -1;
-        GetColorPrintState().printFlags &= ~4u;
-        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "picture_overprint");
+        const psjob::Rendered r = PrintPlate(p.plate, {under, box}, "picture_overprint");
         ASSERT_EQ(r.status, 0) << r.messages;
         EXPECT_EQ(r.At(30, 50) < 128, p.dark) << r.At(30, 50);
         EXPECT_EQ(r.At(70, 50) < 128, p.light) << r.At(70, 50);
