@@ -26,6 +26,12 @@ constexpr int kProtocolVersion = 5;
 constexpr int kOldestVersion = 3;
 constexpr auto kStatusWait = std::chrono::milliseconds(1500);
 constexpr auto kFinishWait = std::chrono::seconds(10);
+// A receiver that takes data in pieces and stops taking them for this long
+// (or went away) is given up.
+constexpr auto kPieceWait = std::chrono::seconds(5);
+
+// The largest piece the data goes in; 0: as much as one request carries.
+std::size_t gChunkLimit = 0;
 
 struct Xlib {
     decltype(&::XInternAtom) internAtom = nullptr;
@@ -55,6 +61,7 @@ struct Xlib {
     decltype(&::XMaxRequestSize) maxRequestSize = nullptr;
     decltype(&::XExtendedMaxRequestSize) extendedMaxRequestSize = nullptr;
     decltype(&::XSetErrorHandler) setErrorHandler = nullptr;
+    decltype(&::XSelectInput) selectInput = nullptr;
 
     bool Load() {
         if (internAtom) return true;
@@ -91,6 +98,7 @@ struct Xlib {
         find(maxRequestSize, "XMaxRequestSize");
         find(extendedMaxRequestSize, "XExtendedMaxRequestSize");
         find(setErrorHandler, "XSetErrorHandler");
+        find(selectInput, "XSelectInput");
         decltype(internAtom) intern = nullptr;
         find(intern, "XInternAtom");
         if (!all) {
@@ -129,9 +137,11 @@ public:
         root_ = x_.defaultRootWindow(d_);
         const char* names[] = {"XdndAware",      "XdndProxy",      "XdndEnter",      "XdndPosition", "XdndStatus",
                                "XdndLeave",      "XdndDrop",       "XdndFinished",   "XdndSelection", "XdndActionCopy",
-                               "XdndActionMove", "XdndActionLink", "XdndTypeList",   "TARGETS"};
+                               "XdndActionMove", "XdndActionLink", "XdndTypeList",   "TARGETS",
+                               "INCR"};
         Atom* atoms[] = {&aware_, &proxy_, &enter_, &position_, &status_, &leave_, &drop_,
-                         &finished_, &selection_, &copy_, &move_, &link_, &typeList_, &targets_};
+                         &finished_, &selection_, &copy_, &move_, &link_, &typeList_, &targets_,
+                         &incr_};
         for (std::size_t i = 0; i < std::size(names); ++i) *atoms[i] = x_.internAtom(d_, names[i], False);
         for (const DesktopDragOffer& offer : offers_) types_.push_back(x_.internAtom(d_, offer.type.c_str(), False));
         made_.resize(offers_.size());
@@ -167,6 +177,8 @@ public:
             x_.grabPointer(d_, frame_, False, kPointerEvents | EnterWindowMask | LeaveWindowMask, GrabModeAsync,
                            GrabModeAsync, None, None, CurrentTime);
         }
+        for (const Piecewise& p : piecewise_) x_.selectInput(d_, p.requestor, NoEventMask);
+        piecewise_.clear();
         x_.destroyWindow(d_, source_);
         x_.freeCursor(d_, refusedCursor_);
         x_.freeCursor(d_, acceptedCursor_);
@@ -178,6 +190,18 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    // A transfer in pieces: the receiver's property, the offer, how much of
+    // it is written, whether the empty last piece is, and when the
+    // receiver last asked.
+    struct Piecewise {
+        Window requestor;
+        Atom property;
+        Atom type;
+        std::size_t offer;
+        std::size_t sent;
+        bool ended;  // the empty last piece is written
+        Clock::time_point last;
+    };
 
     static Bool Wanted(Display*, XEvent* e, XPointer self) {
         const Drag* drag = reinterpret_cast<const Drag*>(self);
@@ -189,6 +213,10 @@ private:
             case KeyRelease: return e->xany.window == drag->frame_;
             case ClientMessage: return e->xclient.window == drag->source_;
             case SelectionRequest: return e->xselectionrequest.owner == drag->source_;
+            case PropertyNotify:
+                for (const Piecewise& p : drag->piecewise_)
+                    if (p.requestor == e->xproperty.window && p.property == e->xproperty.atom) return True;
+                return False;
             default: return False;
         }
     }
@@ -237,6 +265,7 @@ private:
                         break;
                     case ClientMessage: Message(e.xclient); break;
                     case SelectionRequest: Serve(e.xselectionrequest); break;
+                    case PropertyNotify: NextPiece(e.xproperty); break;
                     default: kept_.push_back(e); break;
                 }
             }
@@ -248,6 +277,7 @@ private:
                 if (step == DesktopDragStep::kDrop) return Drop(effect);
                 if (!Track()) return DesktopDragResult::kCancelled;
             }
+            GiveUpStalled();
             Wait(20);
         }
     }
@@ -412,14 +442,32 @@ private:
                     madeYet_[i] = true;
                     if (offers_[i].bytes) made_[i] = offers_[i].bytes();
                 }
-                // Data beyond one request is refused: there is no
-                // incremental transfer.
-                long units = x_.extendedMaxRequestSize(d_);
-                if (units == 0) units = x_.maxRequestSize(d_);
-                const std::size_t limit = static_cast<std::size_t>(units) * 4 - 64;
-                if (made_[i].empty() || made_[i].size() > limit) break;
-                x_.changeProperty(d_, request.requestor, property, request.target, 8, PropModeReplace, made_[i].data(),
-                                  static_cast<int>(made_[i].size()));
+                if (made_[i].empty()) break;
+                // A request for the same property replaces one still going.
+                auto going = std::find_if(piecewise_.begin(), piecewise_.end(), [&](const Piecewise& p) {
+                    return p.requestor == request.requestor && p.property == property;
+                });
+                if (going != piecewise_.end()) Forget(going);
+                if (made_[i].size() <= PieceLimit()) {
+                    x_.changeProperty(d_, request.requestor, property, request.target, 8, PropModeReplace,
+                                      made_[i].data(), static_cast<int>(made_[i].size()));
+                } else if (own_.count(request.requestor)) {
+                    // The program's own windows keep the event mask the
+                    // display gave them: nothing goes to them in pieces.
+                    break;
+                } else {
+                    // More than one request carries: the receiver is told the
+                    // size (a lower bound past 32 bits) and takes the data in
+                    // pieces, each asked for by deleting the property.
+                    const bool watched = std::any_of(piecewise_.begin(), piecewise_.end(), [&](const Piecewise& p) {
+                        return p.requestor == request.requestor;
+                    });
+                    if (!watched) x_.selectInput(d_, request.requestor, PropertyChangeMask);
+                    piecewise_.push_back({request.requestor, property, request.target, i, 0, false, Clock::now()});
+                    const long size = static_cast<long>(std::min<std::size_t>(made_[i].size(), 0xFFFFFFFFu));
+                    x_.changeProperty(d_, request.requestor, property, incr_, 32, PropModeReplace,
+                                      reinterpret_cast<const unsigned char*>(&size), 1);
+                }
                 reply.xselection.property = property;
                 break;
             }
@@ -437,8 +485,10 @@ private:
             while (x_.checkIfEvent(d_, &e, &Wanted, reinterpret_cast<XPointer>(this))) {
                 if (e.type == ClientMessage) Message(e.xclient);
                 else if (e.type == SelectionRequest) Serve(e.xselectionrequest);
+                else if (e.type == PropertyNotify) NextPiece(e.xproperty);
                 else kept_.push_back(e);
             }
+            GiveUpStalled();
             if (pred()) return true;
             if (Clock::now() >= until) return false;
             Wait(10);
@@ -459,8 +509,54 @@ private:
         // offered for a while in any case.
         Await([this] { return finishedSeen_; }, dropVersion_ >= 2 ? std::chrono::milliseconds(kFinishWait)
                                                                    : std::chrono::milliseconds(500));
+        // Data still going in pieces goes on until it is taken or given up.
+        Await([this] { return piecewise_.empty(); }, std::chrono::milliseconds(kPieceWait) * 2);
         if (effect) *effect = finishedSeen_ ? finishedEffect_ : dropEffect_;
         return DesktopDragResult::kDropped;
+    }
+
+    std::size_t PieceLimit() const {
+        long units = x_.extendedMaxRequestSize(d_);
+        if (units == 0) units = x_.maxRequestSize(d_);
+        const std::size_t most = static_cast<std::size_t>(units) * 4 - 64;
+        return gChunkLimit ? std::min(gChunkLimit, most) : most;
+    }
+
+    // A data property deleted by its receiver asks for the next piece; an
+    // empty piece after the last ends the transfer.
+    void NextPiece(const XPropertyEvent& e) {
+        if (e.state != PropertyDelete) return;
+        auto it = std::find_if(piecewise_.begin(), piecewise_.end(), [&](const Piecewise& p) {
+            return p.requestor == e.window && p.property == e.atom;
+        });
+        if (it == piecewise_.end()) return;
+        const std::vector<std::uint8_t>& data = made_[it->offer];
+        const std::size_t n = std::min(PieceLimit(), data.size() - it->sent);
+        x_.changeProperty(d_, it->requestor, it->property, it->type, 8, PropModeReplace, data.data() + it->sent,
+                          static_cast<int>(n));
+        it->sent += n;
+        it->ended = n == 0;
+        it->last = Clock::now();
+        x_.flush(d_);
+        // The empty piece is the last thing written: nothing more is
+        // waited for from this receiver.
+        if (it->ended) Forget(it);
+    }
+
+    void GiveUpStalled() {
+        const auto now = Clock::now();
+        for (std::size_t i = piecewise_.size(); i-- > 0;)
+            if (now - piecewise_[i].last > kPieceWait) Forget(piecewise_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+
+    void Forget(std::vector<Piecewise>::iterator it) {
+        const Window requestor = it->requestor;
+        piecewise_.erase(it);
+        const bool watched = std::any_of(piecewise_.begin(), piecewise_.end(),
+                                         [&](const Piecewise& p) { return p.requestor == requestor; });
+        // A receiver that went away gives an error here, which the drag's
+        // error handler ignores.
+        if (!watched) x_.selectInput(d_, requestor, NoEventMask);
     }
 
     Xlib& x_;
@@ -473,7 +569,8 @@ private:
     Cursor refusedCursor_ = 0, acceptedCursor_ = 0;
     unsigned int escapeCode_ = 0;
     Atom aware_ = 0, proxy_ = 0, enter_ = 0, position_ = 0, status_ = 0, leave_ = 0, drop_ = 0, finished_ = 0,
-         selection_ = 0, copy_ = 0, move_ = 0, link_ = 0, typeList_ = 0, targets_ = 0;
+         selection_ = 0, copy_ = 0, move_ = 0, link_ = 0, typeList_ = 0, targets_ = 0, incr_ = 0;
+    std::vector<Piecewise> piecewise_;
     std::vector<Atom> types_;
     std::vector<std::vector<std::uint8_t>> made_;
     std::vector<bool> madeYet_;
@@ -506,6 +603,8 @@ DesktopDragResult RunDesktopDrag(WindowHandle frame, const std::vector<DesktopDr
     X().setErrorHandler(previous);
     return result;
 }
+
+void SetDesktopDragPieceLimit(std::size_t bytes) { gChunkLimit = bytes; }
 
 std::string FileUriList(const std::string& path) {
     if (path.empty() || path[0] != '/') return {};

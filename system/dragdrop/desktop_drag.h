@@ -51,4 +51,9 @@ DesktopDragResult RunDesktopDrag(WindowHandle frame, const std::vector<DesktopDr
 // %XX, ended by CR LF. Empty for an empty or relative path.
 std::string FileUriList(const std::string& path);
 
+// The largest piece data is handed over in (0: what one X request carries,
+// the default). Data larger goes in pieces; tests lower it so that ordinary
+// data does.
+void SetDesktopDragPieceLimit(std::size_t bytes);
+
 }  // namespace sys

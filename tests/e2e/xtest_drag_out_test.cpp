@@ -5,7 +5,8 @@
 // text/uri-list when a drop comes, and says when it is done. A drop there
 // hands over the box's picture as a PNG of the picture's size and the
 // picture's file; the box stays where it was. A finish that names no
-// window, sent before the drop, does not end the drop early. A receiver that refuses gets
+// window, sent before the drop, does not end the drop early. Data larger
+// than the largest piece (made small here) goes in pieces and arrives whole. A receiver that refuses gets
 // nothing and nothing changes; Escape over the receiver cancels the drag
 // out and the item drag goes on back in the document, as it does when the
 // pointer comes back over the frame. The screens are kept
@@ -37,6 +38,7 @@
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_file.h"
+#include "system/dragdrop/desktop_drag.h"
 #include "xtest_session.h"
 
 // X's headers last: their macros clash with ordinary names.
@@ -82,6 +84,10 @@ public:
         std::vector<std::uint8_t> png;
         std::string uris;
         bool finished = false;
+        // Data in pieces: the picture's size announced, the pieces read and the
+        // transfers that ended with their empty piece.
+        long incrSize = 0;
+        int pieces = 0, incrDone = 0;
     };
 
     explicit Receiver(sys::Rect place) : place_(place) {}
@@ -123,7 +129,8 @@ private:
         const Atom aware = atom("XdndAware"), enter = atom("XdndEnter"), position = atom("XdndPosition"),
                    status = atom("XdndStatus"), leave = atom("XdndLeave"), drop = atom("XdndDrop"),
                    finished = atom("XdndFinished"), selection = atom("XdndSelection"), copy = atom("XdndActionCopy"),
-                   png = atom("image/png"), uris = atom("text/uri-list"), into = atom("VENNAR_DROPPED");
+                   png = atom("image/png"), uris = atom("text/uri-list"), into = atom("VENNAR_DROPPED"),
+                   incr = atom("INCR");
         long version = 5;
         XChangeProperty(x, w, aware, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&version), 1);
         XMapRaised(x, w);
@@ -143,12 +150,31 @@ private:
             XSendEvent(x, source, False, NoEventMask, &e);
             XFlush(x);
         };
-        // Asks for the selection in a type and waits for it (2 s at most).
+        // Reads and deletes the data property: its type and bytes.
+        auto take = [&](std::vector<std::uint8_t>* bytes) {
+            Atom actual = None;
+            int format;
+            unsigned long count, after;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(x, w, into, 0, 1 << 24, True, AnyPropertyType, &actual, &format, &count, &after,
+                                   &data) == Success && data) {
+                const std::size_t size = format == 32 ? count * sizeof(long) : count * static_cast<std::size_t>(format / 8);
+                bytes->assign(data, data + size);
+                XFree(data);
+            }
+            return actual;
+        };
+        // Asks for the selection in a type and waits for it (2 s at most, or
+        // 5 s for data in pieces, each piece read and the property deleted
+        // until an empty one comes).
         auto fetch = [&](Atom type, long time) {
             std::vector<std::uint8_t> bytes;
+            XEvent old;
+            while (XCheckTypedWindowEvent(x, w, PropertyNotify, &old)) {
+            }
             XConvertSelection(x, selection, type, into, w, static_cast<Time>(time));
             XFlush(x);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
             while (std::chrono::steady_clock::now() < until) {
                 XEvent e;
                 if (!XCheckTypedWindowEvent(x, w, SelectionNotify, &e)) {
@@ -156,16 +182,35 @@ private:
                     continue;
                 }
                 if (e.xselection.property == None) return bytes;
-                Atom actual;
-                int format;
-                unsigned long count, after;
-                unsigned char* data = nullptr;
-                if (XGetWindowProperty(x, w, into, 0, 1 << 24, True, AnyPropertyType, &actual, &format, &count, &after,
-                                       &data) == Success && data) {
-                    bytes.assign(data, data + count);
-                    XFree(data);
+                // The notice of the property's first value came before.
+                while (XCheckTypedWindowEvent(x, w, PropertyNotify, &old)) {
                 }
-                return bytes;
+                if (take(&bytes) != incr) return bytes;
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    if (type == png) seen_.incrSize = bytes.size() == sizeof(long) ? *reinterpret_cast<const long*>(bytes.data()) : -1;
+                }
+                bytes.clear();
+                until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                while (std::chrono::steady_clock::now() < until) {
+                    XEvent p;
+                    if (!XCheckTypedWindowEvent(x, w, PropertyNotify, &p)) {
+                        usleep(1000);
+                        continue;
+                    }
+                    if (p.xproperty.atom != into || p.xproperty.state != PropertyNewValue) continue;
+                    std::vector<std::uint8_t> piece;
+                    if (take(&piece) != type) return std::vector<std::uint8_t>{};
+                    if (piece.empty()) {
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        ++seen_.incrDone;
+                        return bytes;
+                    }
+                    bytes.insert(bytes.end(), piece.begin(), piece.end());
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    ++seen_.pieces;
+                }
+                return std::vector<std::uint8_t>{};
             }
             return bytes;
         };
@@ -367,6 +412,7 @@ TEST_F(XtestDragOut, APictureBoxDraggedOutGivesItsPictureAndFile) {
                          EXPECT_EQ(read.substr(0, 5), "60 40") << "the PNG has the picture's size: " << read;
                          EXPECT_NE(read.find("220,20,20"), std::string::npos) << "and its colour: " << read;
                          EXPECT_EQ(seen.uris, "file://" + folder.string() + "/red%20picture.bmp\r\n");
+                         EXPECT_EQ(seen.incrSize, 0) << "the picture went whole, not in pieces";
                          EXPECT_EQ(+box->geometry.box.top, start.v) << "the box stays where it is";
                          EXPECT_EQ(+box->geometry.box.left, start.h);
                          EXPECT_EQ(UndoState.recorded, 0) << "nothing to undo";
@@ -388,6 +434,29 @@ TEST_F(XtestDragOut, APictureBoxDraggedOutGivesItsPictureAndFile) {
                          EXPECT_EQ(seen.drops, 1);
                          EXPECT_FALSE(seen.png.empty()) << "the picture was still offered when asked for";
                          EXPECT_FALSE(seen.uris.empty());
+                         return true;
+                     }});
+    std::size_t pngSize = 0;
+    steps.push_back({"the pieces are made small, so the picture goes in many",
+                     [&] {
+                         pngSize = receiver->Now().png.size();
+                         receiver->Forget();
+                         sys::SetDesktopDragPieceLimit(32);
+                         DragFromBoxTo(from, over, nullptr, nullptr);
+                     },
+                     [&] { return quiet(handDone && receiver->Now().finished); }});
+    steps.push_back({"the picture and the file arrive whole, piece by piece", nullptr, [&] {
+                         sys::SetDesktopDragPieceLimit(0);
+                         const Receiver::Seen seen = receiver->Now();
+                         EXPECT_EQ(seen.drops, 1);
+                         EXPECT_EQ(seen.incrSize, static_cast<long>(pngSize)) << "the size told first";
+                         EXPECT_EQ(seen.incrDone, 2) << "both transfers ended with their empty piece";
+                         EXPECT_GE(seen.pieces, static_cast<int>((pngSize + 31) / 32) + 1);
+                         EXPECT_EQ(seen.png.size(), pngSize);
+                         const std::string read = Identify(seen.png, root / "dropped_in_pieces.png");
+                         EXPECT_EQ(read.substr(0, 5), "60 40") << read;
+                         EXPECT_NE(read.find("220,20,20"), std::string::npos) << read;
+                         EXPECT_EQ(seen.uris, "file://" + folder.string() + "/red%20picture.bmp\r\n");
                          return true;
                      }});
     steps.push_back({"the other program refuses this time",
