@@ -1031,7 +1031,8 @@ TEST_F(ItemTrapTest, AFramesPartsOnOneSideOfAnEdgeFindWhatEachFindsAlone) {
                                    kTrapPartGapInside};
     struct Found {
         TrapValue value;
-        std::uint16_t background, flags;
+        std::uint16_t background;
+        std::uint32_t flags;
         bool operator==(const Found&) const = default;
     };
     for (const bool pictureBehind : {false, true}) {
