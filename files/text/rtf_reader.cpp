@@ -1431,16 +1431,8 @@ std::int16_t ReadPictureGroup() {
             case kPicw: case kPich: case kPicwgoal: case kPichgoal: case kPicscalex: case kPicscaley: case kPiccropl:
             case kPiccropr: case kPiccropt: case kPiccropb: case kWmetafile: case kDibitmap: case kWbitmap:
             case kPmmetafile: case kWbmbitspixel: case kWbmplanes: case kWbmwidthbytes: {
-                if (code == kWbitmap || code == kDibitmap || code == kPmmetafile) {
-                    // The number of these words may be left out.
-                    Token next;
-                    error = RtfNextToken(&next);
-                    if (error) return error;
-                    if (next.code != kNumber) PushBackToken(next);
-                } else {
-                    error = NeedNumber(&n);
-                    if (error) return error;
-                }
+                error = NeedNumber(&n);
+                if (error) return error;
                 switch (code) {
                     case kPicw: picture.pictureWidth = n; break;
                     case kPich: picture.pictureHeight = n; break;

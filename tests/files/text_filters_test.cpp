@@ -714,7 +714,9 @@ TEST_F(RtfPictureTest, BinaryDataKeepsBracesAndBadBitmapsAreRefused) {
     tall[8] = 100;  // a hundred rows said, two given
     for (const std::string& bad : {"\\dibitmap0\\bin" + std::to_string(tall.size()) + " " + tall,
                                    std::string("\\wbitmap0\\picw64\\pich64\\wbmbitspixel1 00FF"),
-                                   std::string("\\wmetafile9\\picw10\\pich10 ") + kMetafileHex}) {
+                                   std::string("\\wmetafile9\\picw10\\pich10 ") + kMetafileHex,
+                                   "\\dibitmap\\bin" + std::to_string(dib.size()) + " " + dib,
+                                   std::string("\\pmmetafile 0102")}) {
         ClearStory(story_);
         SetStorySelection(story_, 0, 0);
         gAlerts.clear();
