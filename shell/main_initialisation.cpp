@@ -53,6 +53,7 @@
 #include "shell/resource_tables.h"
 #include "shell/splash_window.h"
 #include "shell/startup_tables.h"
+#include "system/keyboard/keyboard_layout.h"
 #include "system/locale/locale.h"
 #include "system/machine/machine.h"
 #include "system/window/messages.h"
@@ -428,7 +429,9 @@ std::int16_t AppStartup() {
 
     if (const ModuleLoaderHooks& loader = GetModuleLoaderHooks(); loader.listModuleFiles && loader.loadModules) {
         const Handle moduleFiles = loader.listModuleFiles();
-        loader.loadModules(moduleFiles, (sys::GetAsyncKeyState(sys::kKeySpace) & 0x8000) != 0);
+        // No key event has been taken yet: the keyboard itself is asked whether
+        // the space bar is held.
+        loader.loadModules(moduleFiles, sys::IsKeyHeldNow(sys::kKeySpace));
         FreeHandle(moduleFiles);
     }
     LookupToolTip(0, 0, 0);

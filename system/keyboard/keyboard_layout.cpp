@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "system/display/display.h"
+#include "system/window/window.h"
 
 namespace sys {
 
@@ -23,6 +24,8 @@ struct Xlib {
     using GetWindowProperty = int (*)(void*, unsigned long, unsigned long, long, long, int, unsigned long,
                                       unsigned long*, int*, unsigned long*, unsigned long*, unsigned char**);
     using Free = int (*)(void*);
+    using QueryKeymap = int (*)(void*, char*);
+    using KeysymToKeycode = unsigned char (*)(void*, unsigned long);
     void* library = nullptr;
     OpenDisplay openDisplay = nullptr;
     CloseDisplay closeDisplay = nullptr;
@@ -30,6 +33,8 @@ struct Xlib {
     DefaultRootWindow defaultRootWindow = nullptr;
     GetWindowProperty getWindowProperty = nullptr;
     Free free = nullptr;
+    QueryKeymap queryKeymap = nullptr;
+    KeysymToKeycode keysymToKeycode = nullptr;
 
     bool Load() {
         if (library != nullptr) return true;
@@ -41,7 +46,10 @@ struct Xlib {
         defaultRootWindow = reinterpret_cast<DefaultRootWindow>(dlsym(handle, "XDefaultRootWindow"));
         getWindowProperty = reinterpret_cast<GetWindowProperty>(dlsym(handle, "XGetWindowProperty"));
         free = reinterpret_cast<Free>(dlsym(handle, "XFree"));
-        if (!openDisplay || !closeDisplay || !internAtom || !defaultRootWindow || !getWindowProperty || !free) {
+        queryKeymap = reinterpret_cast<QueryKeymap>(dlsym(handle, "XQueryKeymap"));
+        keysymToKeycode = reinterpret_cast<KeysymToKeycode>(dlsym(handle, "XKeysymToKeycode"));
+        if (!openDisplay || !closeDisplay || !internAtom || !defaultRootWindow || !getWindowProperty || !free ||
+            !queryKeymap || !keysymToKeycode) {
             dlclose(handle);
             return false;
         }
@@ -66,10 +74,41 @@ constexpr LayoutCode kLayoutCodes[] = {
     {"is", nullptr, 21}, {"mt", nullptr, 22}, {"tr", nullptr, 24}, {"bg", nullptr, 72}, {"ro", nullptr, 73},
 };
 
+Xlib& X() {
+    static Xlib x;
+    return x;
+}
+
+// The X keysym of a virtual key whose keysym is its own character: space,
+// digits, and letters (keysyms of the lower-case letter); 0 for others.
+unsigned long KeysymOfVirtualKey(int key) {
+    if (key == 0x20 || (key >= '0' && key <= '9')) return static_cast<unsigned long>(key);
+    if (key >= 'A' && key <= 'Z') return static_cast<unsigned long>(key - 'A' + 'a');
+    return 0;
+}
+
 }  // namespace
 
+bool IsKeyHeldNow(int virtualKey) {
+    const bool fromEvents = (GetAsyncKeyState(virtualKey) & 0x8000) != 0;
+    const unsigned long keysym = KeysymOfVirtualKey(virtualKey);
+    if (keysym == 0 || CurrentDisplayName() == "headless") return fromEvents;
+    Xlib& x = X();
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == 0 || !x.Load()) return fromEvents;
+    void* display = x.openDisplay(name);
+    if (display == nullptr) return fromEvents;
+    // The keymap holds one bit per keycode, 8 to a byte, lowest keycode first.
+    char keys[32] = {};
+    const unsigned char code = x.keysymToKeycode(display, keysym);
+    const bool asked = code != 0 && x.queryKeymap(display, keys) != 0;
+    x.closeDisplay(display);
+    if (!asked) return fromEvents;
+    return (static_cast<unsigned char>(keys[code / 8]) & (1u << (code % 8))) != 0;
+}
+
 std::string ReadXkbLayout() {
-    static Xlib x;
+    Xlib& x = X();
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || *name == 0 || !x.Load()) return {};
     void* display = x.openDisplay(name);

@@ -23,6 +23,12 @@ constexpr int kNoKeyboardOverride = -1000;
 int GetKeyboardLanguageCode();
 void SetKeyboardLanguageOverride(int code);
 
+// Whether a key is down at this moment, asked of the X server's keymap
+// (space, letters and digits; other keys as the input state has them).
+// Without a desktop, or when no X server answers, the input state built from
+// the key events already taken decides, as GetAsyncKeyState tells it.
+bool IsKeyHeldNow(int virtualKey);
+
 // The name of a key that gives no character ("F4", "Delete", "Tab"); empty
 // for a key without a name.
 std::string GetKeyName(int virtualKey);

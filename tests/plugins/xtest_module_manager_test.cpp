@@ -106,6 +106,17 @@ public:
         KeepScreen("load_error.png");
         Key(XK_i, {XK_Alt_L});
     }
+    // The manager shown at start-up for the held space bar: its picture,
+    // the space bar let go, and Escape leaves it.
+    void OnStartupManager() {
+        KeepScreen("startup_space_held.png");
+        SpaceBar(false);
+        Key(XK_Escape);
+    }
+    void SpaceBar(bool down) {
+        XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, XK_space), down ? True : False, CurrentTime);
+        XSync(x_, False);
+    }
 
 protected:
     XtestModuleManager() : XtestProgramTest("e2e_module_manager") {}
@@ -334,6 +345,34 @@ TEST_F(XtestModuleManager, ThePaneAndTheImportQuestion) {
     sys::SetIdleHook(AnswerBoxes, nullptr);
     gRunning = nullptr;
     EXPECT_EQ(gLoadErrorShown, 1) << "the load-error dialog was shown once";
+}
+
+int gStartupManagerShown = 0;
+
+void AnswerStartupManager(void*) {
+    if (gRunning && gStartupManagerShown == 0 && IsActiveDialogTitled("Vennmods Manager")) {
+        gStartupManagerShown = 1;
+        EXPECT_NE(GetModuleManagerWindow(), 0u);
+        EXPECT_EQ(Rows(), (std::vector<std::pair<std::string, bool>>{{"Alpha Tools", true}, {"Beta Tools", false}}));
+        gRunning->OnStartupManager();
+        return;
+    }
+    AnswerBoxes(nullptr);
+}
+
+// The space bar is held down on the X server before the program starts, so
+// no key event of it ever reaches the program: the start-up still finds it
+// held and shows the manager before the first document can be made.
+TEST_F(XtestModuleManager, TheSpaceBarHeldBeforeStartShowsTheManager) {
+    SpaceBar(true);
+    gRunning = this;
+    gStartupManagerShown = 0;
+    sys::SetIdleHook(AnswerStartupManager, nullptr);
+    Play({{"started, the manager left", nullptr, [] { return GetModuleManagerWindow() == 0; }}});
+    sys::SetIdleHook(AnswerBoxes, nullptr);
+    gRunning = nullptr;
+    SpaceBar(false);
+    EXPECT_EQ(gStartupManagerShown, 1) << "the manager was shown at start-up";
 }
 
 }  // namespace

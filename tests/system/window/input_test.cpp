@@ -1,4 +1,9 @@
 // Mouse routing, capture, double clicks, keys and characters.
+#include <cstdlib>
+#include <string>
+
+#include "system/display/display.h"
+#include "system/keyboard/keyboard_layout.h"
 #include "window_test_support.h"
 
 using namespace sys;
@@ -224,4 +229,22 @@ TEST_F(WindowTest, ClickActivatesAnInactiveWindow) {
     Pump();
     EXPECT_EQ(GetActiveWindow(), a);
     EXPECT_EQ(GetFocusWindow(), a);
+}
+
+// Without a desktop the key state comes from the key events taken so far,
+// even when DISPLAY names a server: a held space bar counts only once its
+// event has come in.
+TEST_F(WindowTest, KeyHeldNowWithoutADesktopFollowsTheKeyEvents) {
+    ASSERT_EQ(CurrentDisplayName(), "headless");
+    const char* before = std::getenv("DISPLAY");
+    const std::string kept = before ? before : "";
+    setenv("DISPLAY", ":0", 1);
+    EXPECT_FALSE(IsKeyHeldNow(kKeySpace));
+    InjectKey(kKeySpace, true);
+    EXPECT_TRUE(IsKeyHeldNow(kKeySpace));
+    EXPECT_FALSE(IsKeyHeldNow('A'));
+    InjectKey(kKeySpace, false);
+    EXPECT_FALSE(IsKeyHeldNow(kKeySpace));
+    if (before) setenv("DISPLAY", kept.c_str(), 1);
+    else unsetenv("DISPLAY");
 }
