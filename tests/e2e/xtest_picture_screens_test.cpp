@@ -151,11 +151,18 @@ TEST_F(XtestPictureScreens, AGreyPictureWithItsOwnScreenAndATurnedOnePrintBlackO
                              if (entry.path().extension() == ".png") return true;
                          return false;
                      }});
+    // The settings are read while the document is open: the session closes it.
+    int halftoneFlags = -1, halftoneFunction = -1;
+    steps.push_back({"the picture's settings", [&] {
+                         halftoneFlags = screened->pictureSettings[picture_fields::kHalftoneFlags];
+                         halftoneFunction = screened->pictureSettings[picture_fields::kHalftoneFunction];
+                     },
+                     nullptr});
     Play(std::move(steps));
     ASSERT_NE(screened, nullptr);
     // The dialog's settings are the picture's own.
-    EXPECT_EQ(screened->pictureSettings[picture_fields::kHalftoneFlags] & 7, 4) << "its own function";
-    EXPECT_EQ(+screened->pictureSettings[picture_fields::kHalftoneFunction], 1) << "Line";
+    EXPECT_EQ(halftoneFlags & 7, 4) << "its own function";
+    EXPECT_EQ(halftoneFunction, 1) << "Line";
     fs::path page;
     for (const auto& entry : fs::directory_iterator(printed))
         if (entry.path().extension() == ".png") page = entry.path();

@@ -46,7 +46,10 @@ std::function<void()> gInManager;
 void RunManager(ModuleActivationRecord*) {
     ++gManagerRuns;
     for (ModuleRecord* module : ModulesInDisplayOrder())
-        if (Value(module->flags) & kModuleNew) gNewWhenShown.emplace_back(module->name);
+        if (Value(module->flags) & kModuleNew) {
+            const char* name = module->name;  // a packed field: copied before use
+            gNewWhenShown.emplace_back(name);
+        }
     if (gInManager) gInManager();
 }
 bool RunLoadErrors() {
