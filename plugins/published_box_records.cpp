@@ -540,6 +540,9 @@ std::int16_t CopyFromShapedBoxRecord(const ShapedBoxRecord* shaped, std::uint8_t
     if (!shaped || !copy || shaped->marker != kShapedBoxMarker ||
         !ShapedKindAndShape(shaped->kindCode, shaped->shapeCode, &kind, &shape))
         return kErrorBadPublishedRecord;
+    // A group keeps its bounds where a path would go and owns no path: a
+    // group header with a polygon shape names no item.
+    if (kind == kItemGroup && ShapeInMask(shape, kOwnPathShapeMask)) return kErrorBadPublishedRecord;
     // The module's record is read, never changed: the embedded type code
     // is set on a copy of it.
     PublishedBoxRecord box = shaped->box;

@@ -279,6 +279,15 @@ TEST_F(PublishedBoxRecords, BadRecordsAreRefusedAndHoldNothing) {
     EXPECT_EQ(At<Handle>(copy, 116), kNoHandle);
     shaped.shapeCode = 9;
     EXPECT_EQ(CopyFromShapedBoxRecord(&shaped, copy), kErrorBadPublishedRecord);
+    // A group with a polygon shape: its bounds would stand where the path is.
+    for (const std::uint8_t polygonCode : {5, 6}) {
+        shaped.kindCode = 1;
+        shaped.shapeCode = polygonCode;
+        shaped.shapeValue = 0;  // no figure: the record would otherwise pass
+        std::memset(copy, 0, sizeof copy);
+        EXPECT_EQ(CopyFromShapedBoxRecord(&shaped, copy), kErrorBadPublishedRecord) << int(polygonCode);
+    }
+    shaped.kindCode = 5;
     shaped.marker = 0x1234;
     shaped.shapeCode = 2;
     EXPECT_EQ(CopyFromShapedBoxRecord(&shaped, copy), kErrorBadPublishedRecord);
