@@ -1254,11 +1254,15 @@ std::int16_t RtfColorEntry(ColorInfoRecord description, std::uint16_t index) {
     Handle list = GetCurrentColorList();
     std::int64_t best = -1;
     ColorId bestId = 0;
+    // The walk runs from the last colour to the first; position is the
+    // colour's 0-based place in the list, named when it cannot be read.
+    std::int32_t position = CountColors(list, 0);
     for (ColorId id = GetLastColorId(list, 0); !(id & kColorIdEndBit); id = GetPreviousColorId(list, 0, id)) {
+        --position;
         if (id == 8) continue;
         ColorInfoRecord other{};
         if (FillColorInfo(list, id, &other) != 1) {
-            SetParameter(static_cast<std::uint32_t>(id) << 16 | 535);
+            SetParameter(static_cast<std::uint32_t>(position) << 16 | 535);
             return -1;
         }
         std::int64_t distance = 0;

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "../callback_subscriber.h"
 #include "../program_resources.h"
 #include "../text/text_fixture.h"
 #include "colour/builtin_models.h"
+#include "colour/colour_callbacks.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_info.h"
 #include "colour/colour_list.h"
@@ -373,6 +375,36 @@ TEST_F(TextFilterTest, RtfErrorsAreReportedAndTextSoFarKept) {
         ASSERT_EQ(gAlerts.size(), 1u) << c.rtf;
         EXPECT_EQ(gAlerts[0], c.alert) << c.rtf;
     }
+}
+
+// A colour that cannot be read while the nearest one is sought is named by
+// its place in the colour list, not by its id.
+ColorId gUnreadableColour = 0;
+std::uint32_t FailOneColourFill(void* record) {
+    auto* colour = static_cast<ColorCallbackRecord*>(record);
+    const std::uint16_t id = colour->colorId;
+    if (id != gUnreadableColour) return 0;
+    colour->handled = 1;
+    colour->result = 0;
+    return 0;
+}
+
+TEST_F(TextFilterTest, AnUnreadableNearestColourIsNamedByItsListPlace) {
+    Handle list = GetCurrentColorList();
+    std::int32_t place = 0, last = -1;
+    ColorId chosen = 0;
+    for (ColorId id = GetFirstColorId(list, 0); !(id & kColorIdEndBit); id = GetNextColorId(list, 0, id), ++place)
+        if (id != 1 && id != 8 && static_cast<std::int32_t>(id) != place) chosen = id, last = place;
+    ASSERT_GE(last, 0) << "a colour whose id differs from its place";
+    gUnreadableColour = chosen;
+    test_callbacks::StartHost();
+    test_callbacks::Subscribe(259, FailOneColourFill);
+    gAlerts.clear();
+    ImportRtf("{\\rtf1{\\colortbl;}a}");
+    test_callbacks::StopHost();
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_EQ(gAlerts[0], "The RTF reader encountered an error (error #" +
+                              std::to_string(static_cast<std::uint32_t>(last) << 16 | 535) + ").");
 }
 
 TEST_F(TextFilterTest, DeepNestingEndsWithAnErrorNotACrash) {
