@@ -449,6 +449,7 @@ std::int16_t CopyFromBoxRecord(const PublishedBoxRecord* box, std::uint8_t* copy
             if (shape == kShapePathBox) {
                 Handle path = kNoHandle;
                 if (const std::int16_t error = PathFromFigure(ReadAt<Handle>(b, 164), &path)) {
+                    WriteAt<Handle>(copy, 116, kNoHandle);  // the rectangle's bytes, no path yet
                     ReleaseCopyHandles(copy);
                     return error;
                 }
@@ -550,6 +551,9 @@ std::int16_t CopyFromShapedBoxRecord(const ShapedBoxRecord* shaped, std::uint8_t
     // The polygon figure at 164 of types 8 and 15 is not this record's.
     if (box.typeCode == 8 || box.typeCode == 15) WriteAt<Handle>(box.kindPart, 164 - 130, kNoHandle);
     if (const std::int16_t error = CopyFromBoxRecord(&box, copy, true)) return error;
+    // Whether 116 holds a path the conversion made, or a rectangle or a
+    // line's ends, is the converted shape's to say, not the header's.
+    const bool madePath = ShapeInMask(copy[47], kOwnPathShapeMask);
     if (shaped->shapeCode == 3) {
         const std::uint16_t corner = box.itemFlags & 0x0600;
         shape = corner & 0x0200 ? kShapeBevelledRect : corner & 0x0400 ? kShapeConcaveRect : kShapeRoundedRect;
@@ -559,7 +563,7 @@ std::int16_t CopyFromShapedBoxRecord(const ShapedBoxRecord* shaped, std::uint8_t
     copy[47] = shape;
     if (shaped->shapeCode >= 5) {
         Handle old = ReadAt<Handle>(copy, 116);
-        if (old != kNoHandle && ShapeInMask(copy[47], kOwnPathShapeMask)) FreeHandle(old);
+        if (old != kNoHandle && madePath) FreeHandle(old);
         Handle path = kNoHandle;
         if (const std::int16_t error = PathFromPolygonHandle(shaped->shapeValue, &path)) {
             WriteAt<Handle>(copy, 116, kNoHandle);

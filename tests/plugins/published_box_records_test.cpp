@@ -305,6 +305,36 @@ TEST_F(PublishedBoxRecords, BadRecordsAreRefusedAndHoldNothing) {
     EXPECT_EQ(CountLiveHandles(), handles);
 }
 
+// Where a record's rectangle bytes happen to name a live handle, no
+// conversion frees it: a line header given a polygon shape, and a path box
+// whose figure is refused.
+TEST_F(PublishedBoxRecords, RectangleBytesNamingAHandleAreNeverFreed) {
+    Handle victim = AllocateHandleClear(32);
+    const std::int32_t handles = CountLiveHandles();
+    std::uint8_t copy[kLargestItemCopySize] = {};
+
+    ShapedBoxRecord shaped{};
+    shaped.marker = kShapedBoxMarker;
+    shaped.kindCode = 2;  // a line
+    shaped.shapeCode = 5;  // with a polygon, given none
+    Put<Handle>(&shaped.box, 130, victim);
+    ASSERT_EQ(CopyFromShapedBoxRecord(&shaped, copy), 0);
+    ReleaseCopyHandles(copy);
+
+    Handle figure = AllocateHandleClear(4);  // too small for a figure
+    PublishedBoxRecord box{};
+    box.typeCode = 8;
+    Put<Handle>(&box, 130, victim);
+    Put<Handle>(&box, 164, figure);
+    std::memset(copy, 0, sizeof copy);
+    EXPECT_NE(CopyFromBoxRecord(&box, copy, false), 0);
+    FreeHandle(figure);
+
+    EXPECT_EQ(GetHandleSize(victim), 32);
+    EXPECT_EQ(CountLiveHandles(), handles);
+    FreeHandle(victim);
+}
+
 TEST_F(PublishedBoxRecords, PageArraysDropAndRestoreTheLastWord) {
     Handle pages = NewPageArray(2);
     ASSERT_NE(pages, kNoHandle);
