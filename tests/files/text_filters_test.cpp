@@ -449,6 +449,29 @@ TEST_F(TextFilterTest, RtfPlainResetsTheCharacterFormat) {
     EXPECT_EQ(CharAt(4).color, CharAt(1).color);
 }
 
+// Numbers after character words: \dn drops by half points, \expnd under
+// \mac counts modulo 64 (57 to 63 narrowing), \ul0 leaves word underline.
+TEST_F(TextFilterTest, RtfCharacterWordNumbers) {
+    ImportRtf("{\\rtf1\\plain\\dn6 a\\up6 b\\ulw\\ul c\\ul0 d}");
+    EXPECT_EQ(CharAt(0).baselineShift, kPoint / 4);
+    EXPECT_EQ(CharAt(1).baselineShift, -kPoint / 4);
+    EXPECT_EQ(CharAt(2).style & 0x1004, 0x1004);
+    EXPECT_EQ(CharAt(3).style & 0x1004, 0x1000);
+
+    const auto track = [&](const std::string& rtf) {
+        ClearStory(story_);
+        SetStorySelection(story_, 0, 0);
+        ImportRtf("{\\rtf1" + rtf + " x}");
+        return CharAt(0).track;
+    };
+    const Fixed narrower = track("\\ansi\\plain\\expnd-4"), wider = track("\\ansi\\plain\\expnd4");
+    ASSERT_LT(narrower, 0);
+    EXPECT_EQ(track("\\mac\\plain\\expnd60"), narrower);
+    EXPECT_EQ(track("\\mac\\plain\\expnd68"), wider);
+    EXPECT_EQ(track("\\mac\\plain\\expnd-60"), wider);
+    EXPECT_NEAR(track("\\ansi\\plain\\expnd60"), -15.0 * narrower, 15);
+}
+
 // The closing return goes after the imported text and its footnotes,
 // before the text that followed the insertion point; the caret after it.
 TEST_F(TextFilterTest, TheClosingReturnEndsTheImportedText) {
