@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../callback_subscriber.h"
@@ -339,6 +340,40 @@ TEST_F(TextFilterTest, RtfTextCases) {
         EXPECT_EQ(ImportRtf(c.rtf), c.text) << c.rtf;
         EXPECT_TRUE(gAlerts.empty()) << c.rtf << ": " << (gAlerts.empty() ? "" : gAlerts[0]);
     }
+}
+
+// The keyword table both RTF sides share: the reader's token codes are the
+// records' positions, and the later records give the special bytes their codes.
+TEST(RtfKeywordTable, CodesFollowPositionsAndSpecialBytesNameTheirWords) {
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    Handle table = LoadResourceByType(MakeFourCharCode("DFTB"), 1);
+    ASSERT_NE(table, kNoHandle);
+    ASSERT_EQ(GetHandleSize(table), kRtfKeywordRecords * kRtfKeywordRecordSize);
+    const auto* bytes = DerefHandleAs<std::uint8_t>(table);
+    const auto record = [&](std::int32_t i) { return bytes + i * kRtfKeywordRecordSize; };
+    const auto code = [&](std::int32_t i) { return record(i)[20] | record(i)[21] << 8; };
+    const auto name = [&](std::int32_t i) {
+        return std::string(reinterpret_cast<const char*>(record(i)), static_cast<size_t>(RtfKeywordLength(record(i))));
+    };
+    for (std::int32_t i = 0; i <= 300; ++i) {
+        EXPECT_EQ(code(i), i) << i;
+        EXPECT_EQ(record(i)[19], 0) << i;
+    }
+    const std::pair<std::int32_t, std::string> names[] = {
+        {0, std::string(1, '\0')}, {3, " "}, {4, "'"}, {74, "f"}, {188, "plain"}, {235, "sl"},
+        {284, "yr"}, {285, "\\"}, {287, "}==(command)"}, {291, "<"}, {300, "tleq"}};
+    for (const auto& [i, word] : names) EXPECT_EQ(name(i), word) << i;
+    const std::tuple<std::int32_t, std::string, std::uint16_t> forms[] = {
+        {301, "picwGoal", rtf::kPicwgoal}, {302, "pichGoal", rtf::kPichgoal}, {303, "\t", rtf::kTab},
+        {304, "\x91", rtf::kLquote},       {308, "\x95", rtf::kBullet},     {310, "\x97", rtf::kEmdash},
+        {311, "\xa5", rtf::kBullet},       {312, "\xd0", rtf::kEndash},     {315, "\xd3", rtf::kRdblquote},
+        {317, "\xd5", rtf::kRquote}};
+    for (const auto& [i, word, to] : forms) {
+        EXPECT_EQ(name(i), word) << i;
+        EXPECT_EQ(code(i), to) << i;
+    }
+    // The names of the words between the symbols run in byte order.
+    for (std::int32_t i = 10; i <= 284; ++i) EXPECT_LT(name(i - 1), name(i)) << i;
 }
 
 // Words of the running text that insert characters or are read and dropped.
