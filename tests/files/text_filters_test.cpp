@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../callback_subscriber.h"
@@ -341,6 +342,171 @@ TEST_F(TextFilterTest, RtfTextCases) {
     }
 }
 
+// The keyword table both RTF sides share: the reader's token codes are the
+// records' positions, and the later records give the special bytes their codes.
+TEST(RtfKeywordTable, CodesFollowPositionsAndSpecialBytesNameTheirWords) {
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    Handle table = LoadResourceByType(MakeFourCharCode("DFTB"), 1);
+    ASSERT_NE(table, kNoHandle);
+    ASSERT_EQ(GetHandleSize(table), kRtfKeywordRecords * kRtfKeywordRecordSize);
+    const auto* bytes = DerefHandleAs<std::uint8_t>(table);
+    const auto record = [&](std::int32_t i) { return bytes + i * kRtfKeywordRecordSize; };
+    const auto code = [&](std::int32_t i) { return record(i)[20] | record(i)[21] << 8; };
+    const auto name = [&](std::int32_t i) {
+        return std::string(reinterpret_cast<const char*>(record(i)), static_cast<size_t>(RtfKeywordLength(record(i))));
+    };
+    for (std::int32_t i = 0; i <= 300; ++i) {
+        EXPECT_EQ(code(i), i) << i;
+        EXPECT_EQ(record(i)[19], 0) << i;
+    }
+    const std::pair<std::int32_t, std::string> names[] = {
+        {0, std::string(1, '\0')}, {3, " "}, {4, "'"}, {74, "f"}, {188, "plain"}, {235, "sl"},
+        {284, "yr"}, {285, "\\"}, {287, "}==(command)"}, {291, "<"}, {300, "tleq"}};
+    for (const auto& [i, word] : names) EXPECT_EQ(name(i), word) << i;
+    const std::tuple<std::int32_t, std::string, std::uint16_t> forms[] = {
+        {301, "picwGoal", rtf::kPicwgoal}, {302, "pichGoal", rtf::kPichgoal}, {303, "\t", rtf::kTab},
+        {304, "\x91", rtf::kLquote},       {308, "\x95", rtf::kBullet},     {310, "\x97", rtf::kEmdash},
+        {311, "\xa5", rtf::kBullet},       {312, "\xd0", rtf::kEndash},     {315, "\xd3", rtf::kRdblquote},
+        {317, "\xd5", rtf::kRquote}};
+    for (const auto& [i, word, to] : forms) {
+        EXPECT_EQ(name(i), word) << i;
+        EXPECT_EQ(code(i), to) << i;
+    }
+    // The names of the words between the symbols run in byte order.
+    for (std::int32_t i = 10; i <= 284; ++i) EXPECT_LT(name(i - 1), name(i)) << i;
+}
+
+// Words of the running text that insert characters or are read and dropped.
+TEST_F(TextFilterTest, RtfControlWordsInsertTheirCharacters) {
+    struct Case {
+        std::string rtf, text;
+    };
+    const Case cases[] = {
+        {"{\\rtf1 a\\line b\\column c\\page d\\sect e}", "a\x07" "b\x0b" "c\x0c" "d\re\r"},
+        {"{\\rtf1 a\\-b\\|c}", "a\x1f" "b\x06" "c\r"},
+        {"{\\rtf1\\ansi \\bullet\\ldblquote\\rdblquote\\lquote\\rquote\\endash}", "\x95\x93\x94\x91\x92\x96\r"},
+        {"{\\rtf1\\mac \\bullet\\ldblquote\\rdblquote\\lquote\\rquote\\endash}", "\xa5\xd2\xd3\xd4\xd5\xd0\r"},
+        {"{\\rtf1 \\chatn x\\chatn}", "1]x1]\r"},
+        {"{\\rtf1\\ftnstart5 A{\\footnote \\chftn x}B}", "AB5x\r\r"},
+        {"{\\rtf1 \\<ASCII233>}", "ASCII233>\r"},
+        {"{\\rtf1 \\<ASCII>}", "ASCII>\r"},
+        {"{\\rtf1 \\<ASCII65>}", "A\r"},
+        {"{\\rtf1 a\\ b\\;c\\:d}", "abcd\r"},
+        {"{\\rtf1 a\\cb3 b\\widowctrl c\\hyphhotz360 d}", "abcd\r"},
+        {"{\\rtf1 a\\margl1800 b\\paperw12240\\tb720 c}", "abc\r"},
+        {"{\\rtf1 a\\red9\\picw5\\keycode e}", "ae\r"},
+        {"{\\rtf1 a{b\\*\\foo c{d}e}f}", "abf\r"},
+        {"{\\rtf1 a\\v b\\v0 c{\\v d}e\\v1 f}", "ace\r"},
+    };
+    for (const Case& c : cases) {
+        ClearStory(story_);
+        SetStorySelection(story_, 0, 0);
+        gAlerts.clear();
+        EXPECT_EQ(ImportRtf(c.rtf), c.text) << c.rtf;
+        EXPECT_TRUE(gAlerts.empty()) << c.rtf << ": " << (gAlerts.empty() ? "" : gAlerts[0]);
+    }
+
+    // A non-breaking hyphen and space switch style bit 7 for their own
+    // character; a page number is character 4 of special kind 6.
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    ASSERT_EQ(ImportRtf("{\\rtf1 a\\_b\\~c\\chpgn d}"), "a-b c\x04" "d\r");
+    for (std::int32_t at : {0, 2, 4, 6}) EXPECT_EQ(CharAt(at).style & 0x80, 0) << at;
+    for (std::int32_t at : {1, 3}) EXPECT_EQ(CharAt(at).style & 0x80, 0x80) << at;
+    EXPECT_EQ(+CharAt(5).specialKind, 6u);
+    EXPECT_EQ(+CharAt(6).specialKind, 0u);
+}
+
+TEST_F(TextFilterTest, RtfParagraphWordsAndTheirReset) {
+    struct Case {
+        std::string words;
+        std::uint8_t alignment;
+        Fixed right, before, after;
+        std::uint16_t flags;  // keep with next, keep together, keep all lines, rules above and below
+        Fixed ruleWidth, ruleShade;
+    };
+    ImportRtf("{\\rtf1\\pard x}");
+    const Fixed kPlainShade = ParaAt(0).ruleBelow.shade;
+    const std::uint16_t kFlags = kParaKeepWithNext | kParaKeepTogether | kParaKeepAllLines | kParaRuleAbove | kParaRuleBelow;
+    const Case cases[] = {
+        {"\\qc", 1, 0, 0, 0, 0, kPoint, kPlainShade},
+        {"\\qr\\ri-40", 2, 0, 0, 0, 0, kPoint, kPlainShade},
+        {"\\qj\\ri360\\sb-20\\sa240", 3, 18 * kPoint, -kPoint, 12 * kPoint, 0, kPoint, kPlainShade},
+        {"\\qc\\ql\\keepn", 0, 0, 0, 0, kParaKeepWithNext, kPoint, kPlainShade},
+        {"\\keep", 0, 0, 0, 0, kParaKeepTogether | kParaKeepAllLines, kPoint, kPlainShade},
+        {"\\box\\brdrth", 0, 0, 0, 0, kParaRuleAbove | kParaRuleBelow, 12 * kPoint, kPlainShade},
+        {"\\brdrt\\brdrhair", 0, 0, 0, 0, kParaRuleAbove, kPoint / 2, kPlainShade},
+        // \pard leaves the rule widths as they were.
+        {"\\qc\\keepn\\box\\brdrth\\sb40\\pard", 0, 0, 0, 0, 0, 12 * kPoint, kPlainShade},
+        {"\\brdrb\\brdrsh", 0, 0, 0, 0, kParaRuleBelow, kPoint, kPoint / 2},
+    };
+    for (const Case& c : cases) {
+        ClearStory(story_);
+        SetStorySelection(story_, 0, 0);
+        ImportRtf("{\\rtf1\\pard\\brdrs" + c.words + " x}");
+        const ParaAttributeSet p = ParaAt(0);
+        EXPECT_EQ(p.alignment, c.alignment) << c.words;
+        EXPECT_EQ(p.rightIndent, c.right) << c.words;
+        EXPECT_EQ(p.spaceBefore, c.before) << c.words;
+        EXPECT_EQ(p.spaceAfter, c.after) << c.words;
+        EXPECT_EQ(p.flags & kFlags, c.flags) << c.words;
+        EXPECT_EQ(p.ruleAbove.width, c.ruleWidth) << c.words;
+        EXPECT_EQ(p.ruleBelow.width, c.ruleWidth) << c.words;
+        EXPECT_EQ(p.ruleBelow.shade, c.ruleShade) << c.words;
+    }
+}
+
+// \plain returns to the default font, colour 0, 12 pt and no styles,
+// tracking or shift; \deff names the default font of its group.
+TEST_F(TextFilterTest, RtfPlainResetsTheCharacterFormat) {
+    ImportRtf("{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}{\\f1 Liberation Serif;}}"
+              "{\\colortbl\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\\deff1"
+              "\\f0\\cf1\\fs40\\b\\ul\\expnd8\\up6 a\\plain b}");
+    const CharAttributeSet a = CharAt(0), b = CharAt(1);
+    EXPECT_NE(a.font, b.font);
+    EXPECT_NE(a.color, b.color);
+    EXPECT_EQ(b.size, 12 * kPoint);
+    EXPECT_EQ(b.style, 0);
+    EXPECT_EQ(b.track, 0);
+    EXPECT_EQ(b.baselineShift, 0);
+    EXPECT_NE(a.track, 0);
+    EXPECT_NE(a.baselineShift, 0);
+
+    // The default font and colour 0 are those the tables mapped.
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    ImportRtf("{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}{\\f1 Liberation Serif;}}"
+              "{\\colortbl\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\\deff0"
+              "\\f1 a\\cf0 b\\f0\\cf1 c{\\deff1\\plain d}\\plain e}");
+    EXPECT_EQ(CharAt(3).font, CharAt(0).font);
+    EXPECT_EQ(CharAt(3).color, CharAt(1).color);
+    EXPECT_EQ(CharAt(4).font, CharAt(2).font);
+    EXPECT_EQ(CharAt(4).color, CharAt(1).color);
+}
+
+// Numbers after character words: \dn drops by half points, \expnd under
+// \mac counts modulo 64 (57 to 63 narrowing), \ul0 leaves word underline.
+TEST_F(TextFilterTest, RtfCharacterWordNumbers) {
+    ImportRtf("{\\rtf1\\plain\\dn6 a\\up6 b\\ulw\\ul c\\ul0 d}");
+    EXPECT_EQ(CharAt(0).baselineShift, kPoint / 4);
+    EXPECT_EQ(CharAt(1).baselineShift, -kPoint / 4);
+    EXPECT_EQ(CharAt(2).style & 0x1004, 0x1004);
+    EXPECT_EQ(CharAt(3).style & 0x1004, 0x1000);
+
+    const auto track = [&](const std::string& rtf) {
+        ClearStory(story_);
+        SetStorySelection(story_, 0, 0);
+        ImportRtf("{\\rtf1" + rtf + " x}");
+        return CharAt(0).track;
+    };
+    const Fixed narrower = track("\\ansi\\plain\\expnd-4"), wider = track("\\ansi\\plain\\expnd4");
+    ASSERT_LT(narrower, 0);
+    EXPECT_EQ(track("\\mac\\plain\\expnd60"), narrower);
+    EXPECT_EQ(track("\\mac\\plain\\expnd68"), wider);
+    EXPECT_EQ(track("\\mac\\plain\\expnd-60"), wider);
+    EXPECT_NEAR(track("\\ansi\\plain\\expnd60"), -15.0 * narrower, 15);
+}
+
 // The closing return goes after the imported text and its footnotes,
 // before the text that followed the insertion point; the caret after it.
 TEST_F(TextFilterTest, TheClosingReturnEndsTheImportedText) {
@@ -364,6 +530,9 @@ TEST_F(TextFilterTest, RtfErrorsAreReportedAndTextSoFarKept) {
         {"{\\rtf1{\\colortbl;\\red1 x;}ab}", "\r", error + "0)."},
         {"{\\rtf1 a{\\pict\\bin900 xy}}", "a\r", error + "0)."},
         {"{\\rtf1 a\\fs}", "a\r", error + "0)."},
+        {"{\\rtf1 a\\cols b}", "a\r", error + "0)."},
+        {"{\\rtf1 a\\<\\par b}", "a\r", error + "0)."},
+        {"{\\rtf1 a\\tqr\\tx b}", "a\r", error + "0)."},
         {"{\\rtf1 {\\stylesheet x{\\s1 A;}}b}", "\r", error + "0)."},
         {"{\\rtf1 {\\stylesheet{\\s1 A;}{\\s1 B;}}b}", "\r", error + "0)."},
     };
