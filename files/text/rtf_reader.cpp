@@ -69,6 +69,7 @@ struct Frame {
     std::shared_ptr<MarkerPair> markers;
     std::uint16_t style = kNoStyle;
     ParaAttributeSet savedPara{};
+    std::vector<TabStop> savedTabs;  // the tab stops in use when a nested group started
     CharAttributeSet savedChar{};
     std::uint8_t tabKind = 0;    // of the next \tx: 0 left, 1 centre, 2 right, 3 decimal
     std::uint16_t tabFill = 0;   // its fill character
@@ -81,6 +82,7 @@ struct StyleEntry {
     std::string name;
     CharAttributeSet character{};
     ParaAttributeSet paragraph{};
+    std::vector<TabStop> tabs;
 };
 
 struct FontSubstitution {
@@ -500,7 +502,40 @@ Fixed HalfPoints(std::int32_t n) {
     return static_cast<Fixed>(std::clamp<std::int64_t>(static_cast<std::int64_t>(n) * 32768, INT32_MIN, INT32_MAX));
 }
 
-void ApplyRtfParaAttributes(const ParaAttributeSet& block) {
+// The tab stops of the insertion paragraph format: the current tab-list
+// setting, which groups save and styles take as stops of their own (a
+// shared list's index lasts only while some paragraph uses it).
+std::vector<TabStop> InsertionTabStops() {
+    const TabListEntry* entry = GetTabListEntry(GetStoryDocument(R->story), Story()->insertionPara.tabList);
+    if (!entry || entry->stops == kNoHandle) return {};
+    const auto* held = DerefHandleAs<TabStop>(entry->stops);
+    const std::int32_t count =
+        std::min<std::int32_t>(entry->stopCount, GetHandleSize(entry->stops) / static_cast<std::int32_t>(sizeof(TabStop)));
+    return std::vector<TabStop>(held, held + std::max(count, 0));
+}
+
+bool SameStops(const std::vector<TabStop>& a, const std::vector<TabStop>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(TabStop)) == 0);
+}
+
+// The stops become the insertion paragraph's tab list (none for no stops).
+std::int16_t SetRtfTabStops(const std::vector<TabStop>& stops) {
+    if (stops.empty()) {
+        SetPara(54, 0);
+        return 0;
+    }
+    if (R->paragraphInStep && SameStops(stops, InsertionTabStops())) return 0;
+    Handle list = AllocateHandle(static_cast<std::int32_t>(stops.size() * sizeof(TabStop)));
+    if (list == kNoHandle) return -108;
+    std::memcpy(DerefHandle(list), stops.data(), stops.size() * sizeof(TabStop));
+    SetParaAttribute(R->story, 54, static_cast<std::int32_t>(list), nullptr);
+    FreeHandle(list);
+    return 0;
+}
+
+// A saved or a style's paragraph format made current; its tab stops come
+// back with it.
+std::int16_t ApplyRtfParaAttributes(const ParaAttributeSet& block, const std::vector<TabStop>& tabs) {
     SetPara(1, (block.flags & 0x01) != 0);
     SetPara(4, (block.flags & 0x08) != 0);
     SetPara(5, (block.flags & 0x10) != 0);
@@ -513,7 +548,7 @@ void ApplyRtfParaAttributes(const ParaAttributeSet& block) {
     SetPara(29, block.leading);
     SetPara(30, block.spaceBefore);
     SetPara(31, block.spaceAfter);
-    SetPara(54, 0);
+    return SetRtfTabStops(tabs);
 }
 
 void StartRtfParagraphMark(std::int32_t offset) {
@@ -533,10 +568,10 @@ std::int16_t SetRtfStyle(std::uint16_t n) {
     for (const StyleEntry& entry : R->styles) {
         if (entry.number != n) continue;
         SetCharAttribute(R->story, 0, 0, &entry.character, false);
-        ApplyRtfParaAttributes(entry.paragraph);
+        const std::int16_t error = ApplyRtfParaAttributes(entry.paragraph, entry.tabs);
         R->paragraphMarks.back().second = n;
         Top().style = n;
-        return 0;
+        return error;
     }
     if (n == 0) {
         R->paragraphMarks.back().second = kNoStyle;
@@ -549,25 +584,12 @@ std::int16_t SetRtfStyle(std::uint16_t n) {
 // A tab stop of the next \tx added to the insertion paragraph's list, in
 // position order; a stop at a position already held replaces it.
 std::int16_t AddRtfTabStop(std::uint8_t kind, std::uint16_t fill, Fixed position) {
-    std::vector<TabStop> stops;
-    const std::int16_t slot = GetStoryDocument(R->story);
-    if (const TabListEntry* entry = GetTabListEntry(slot, Story()->insertionPara.tabList);
-        entry && entry->stops != kNoHandle) {
-        const auto* held = DerefHandleAs<TabStop>(entry->stops);
-        const std::int32_t count =
-            std::min<std::int32_t>(entry->stopCount, GetHandleSize(entry->stops) / static_cast<std::int32_t>(sizeof(TabStop)));
-        stops.assign(held, held + count);
-    }
+    std::vector<TabStop> stops = InsertionTabStops();
     TabStop stop{kind, static_cast<std::uint8_t>(kind == 3 ? 1 : 0), fill, position};
     auto at = std::find_if(stops.begin(), stops.end(), [&](const TabStop& t) { return t.position >= position; });
     if (at != stops.end() && at->position == position) *at = stop;
     else stops.insert(at, stop);
-    Handle list = AllocateHandle(static_cast<std::int32_t>(stops.size() * sizeof(TabStop)));
-    if (list == kNoHandle) return -108;
-    std::memcpy(DerefHandle(list), stops.data(), stops.size() * sizeof(TabStop));
-    SetParaAttribute(R->story, 54, static_cast<std::int32_t>(list), nullptr);
-    FreeHandle(list);
-    return 0;
+    return SetRtfTabStops(stops);
 }
 
 std::int16_t ResetRtfParagraph() {
@@ -597,6 +619,7 @@ void ResetRtfCharacter() {
 void PushRtfGroup() {
     StoryRecord* s = Story();
     Top().savedPara = s->insertionPara;
+    Top().savedTabs = InsertionTabStops();
     Top().savedChar = s->insertionChar;
     Frame copy = Top();
     R->frames.push_back(copy);
@@ -607,7 +630,8 @@ std::int16_t PopRtfGroup() {
     R->frames.pop_back();
     const Frame& frame = Top();
     std::int16_t error = SetRtfStyle(frame.style);
-    ApplyRtfParaAttributes(frame.savedPara);
+    const std::int16_t restored = ApplyRtfParaAttributes(frame.savedPara, frame.savedTabs);
+    if (!error) error = restored;
     StoryRecord* s = Story();
     s->insertionChar.font = frame.savedChar.font;
     s->insertionChar.style = frame.savedChar.style;
@@ -1388,6 +1412,7 @@ std::int16_t ReadRtfStyleEntry() {
     const StoryRecord* s = Story();
     entry.character = s->insertionChar;
     entry.paragraph = s->insertionPara;
+    entry.tabs = InsertionTabStops();
     if (FindInMap(R->styleMap, entry.number) >= 0) return -1;
     if (!haveNext) entry.next = entry.number;
     R->styleMap.push_back({entry.number, entry.next});
@@ -1511,9 +1536,15 @@ std::int16_t ReadPictureGroup() {
 // Whether a new style's record matches an existing one: the first 180 bytes
 // (name, flags, numbers, tabs and the paragraph attributes up to the rule
 // below's offset) but for the working number, which the list sets itself.
+// Tab lists are held in handles of their own: their stops are compared.
 bool SameStyleRecord(const ParaStyleRecord& existing, ParaStyleRecord candidate, std::uint16_t ownNumber) {
     if (candidate.header.nextStyle == static_cast<std::int16_t>(ownNumber)) candidate.header.nextStyle = existing.header.nextStyle;
     candidate.header.workingNumber = existing.header.workingNumber;
+    const Handle mine = candidate.tabs, theirs = existing.tabs;
+    const std::int32_t size = mine != kNoHandle ? GetHandleSize(mine) : 0;
+    if (size != (theirs != kNoHandle ? GetHandleSize(theirs) : 0)) return false;
+    if (size > 0 && std::memcmp(DerefHandle(mine), DerefHandle(theirs), static_cast<std::size_t>(size)) != 0) return false;
+    candidate.tabs = existing.tabs;
     return std::memcmp(&existing, &candidate, 180) == 0;
 }
 
@@ -1545,6 +1576,19 @@ std::int16_t ApplyRtfStyleSheets() {
             record.paragraph = entry.paragraph;
             record.paragraph.tabList = -1;
             record.ownChars = entry.character;
+            // The style keeps its own copy of the stops (the document's list takes another).
+            struct TabsOwner {
+                Handle tabs = kNoHandle;
+                ~TabsOwner() { if (tabs != kNoHandle) FreeHandle(tabs); }
+            } owner;
+            if (!entry.tabs.empty()) {
+                const auto bytes = static_cast<std::int32_t>(entry.tabs.size() * sizeof(TabStop));
+                owner.tabs = AllocateHandle(bytes);
+                if (owner.tabs == kNoHandle) return -108;
+                std::memcpy(DerefHandle(owner.tabs), entry.tabs.data(), static_cast<std::size_t>(bytes));
+                record.tabs = owner.tabs;
+                record.tabCount = static_cast<std::uint16_t>(entry.tabs.size());
+            }
             std::int16_t index = -1;
             for (;;) {
                 std::uint8_t* existing = nullptr;

@@ -635,6 +635,53 @@ TEST_F(TextFilterTest, IncludedStyleSheetsAreAddedOnceAndApplied) {
     EXPECT_GE(StyleIndex("*Head"), 0);
 }
 
+// The positions of a paragraph's tab stops, in points.
+std::vector<double> TabPositions(std::int16_t slot, const ParaAttributeSet& para) {
+    std::vector<double> positions;
+    if (const TabListEntry* entry = GetTabListEntry(slot, para.tabList); entry && entry->stops != kNoHandle)
+        for (std::uint16_t i = 0; i < entry->stopCount; ++i)
+            positions.push_back(DerefHandleAs<TabStop>(entry->stops)[i].position / 65536.0);
+    return positions;
+}
+
+// Tab stops go with groups and styles: a closing group gives back the stops
+// it started with, a style takes the stops its entry set.
+TEST_F(TextFilterTest, TabStopsLastThroughGroupsAndComeWithStyles) {
+    using Stops = std::vector<double>;
+    ImportRtf("{\\rtf1\\pard\\tx720 a{\\b b}c\\par\\pard{\\tx1440 d}e}");
+    EXPECT_EQ(TabPositions(slot_, ParaAt(0)), Stops{36}) << "a group closing inside the paragraph";
+    EXPECT_EQ(TabPositions(slot_, ParaAt(4)), Stops{}) << "a group's own stops end with it";
+
+    const std::string rtf = "{\\rtf1{\\stylesheet{\\s1\\tqr\\tx1440\\tx2880 Tabbed;}{\\s2 Plain;}}"
+                            "\\pard\\s1 x\\par\\pard\\s2 y\\par\\pard\\s1\\tx360 z}";
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    ASSERT_EQ(Import("tabs.rtf", rtf, kTextFlagUseValue | kTextFlagValue), "x\ry\rz\r");
+    ASSERT_TRUE(gAlerts.empty()) << gAlerts[0];
+    EXPECT_EQ(TabPositions(slot_, ParaAt(0)), (Stops{72, 144}));
+    EXPECT_EQ(TabPositions(slot_, ParaAt(2)), Stops{}) << "a style without stops";
+    EXPECT_EQ(TabPositions(slot_, ParaAt(4)), (Stops{18, 72, 144})) << "a stop added to the style's";
+    const std::int16_t tabbed = StyleIndex("Tabbed");
+    ASSERT_GE(tabbed, 0);
+    std::uint8_t* record = nullptr;
+    ASSERT_TRUE(GetStyleSheetByIndex(tabbed, &record, kNoHandle, true));
+    ParaStyleRecord style;
+    std::memcpy(&style, record, sizeof style);
+    ASSERT_EQ(+style.tabCount, 2);
+    ASSERT_EQ(GetHandleSize(style.tabs), 2 * static_cast<std::int32_t>(sizeof(TabStop)));
+    const TabStop first = DerefHandleAs<TabStop>(style.tabs)[0];
+    EXPECT_EQ(+first.kind, 2);
+    EXPECT_EQ(first.position, 72 * kPoint);
+
+    // The same definition again is the same style, stops and all.
+    const std::int32_t count = CountStyleSheets(true);
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    Import("tabs.rtf", rtf, kTextFlagUseValue | kTextFlagValue);
+    EXPECT_EQ(CountStyleSheets(true), count);
+    EXPECT_LT(StyleIndex("*Tabbed"), 0);
+}
+
 TEST_F(TextFilterTest, StyleBasedOnItselfIsReported) {
     const std::int32_t before = CountStyleSheets(true);
     Import("self.rtf", "{\\rtf1{\\stylesheet{\\s1\\sbasedon1 Self;}}\\s1 a}", kTextFlagUseValue | kTextFlagValue);
