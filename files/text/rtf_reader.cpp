@@ -35,6 +35,7 @@
 #include "text/style_records.h"
 #include "typography/font_info.h"
 #include "typography/style_tables.h"
+#include "ui/document_windows.h"
 #include "ui/pending_error.h"
 
 namespace {
@@ -129,6 +130,7 @@ struct Reader {
 };
 
 Reader* R = nullptr;
+RtfReaderHooks Hooks;
 
 Frame& Top() { return R->frames.back(); }
 StoryRecord* Story() { return DerefStory(R->story); }
@@ -1312,6 +1314,8 @@ std::int16_t RtfColorEntry(ColorInfoRecord description, std::uint16_t index) {
     std::memcpy(description.name, name, std::strlen(name));
     if (!AddColorFromInfo(&description)) {
         AlertErrorCode(72);
+        // The alert's area of the document window is painted at once.
+        if (const sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) sys::UpdateWindow(window);
         return 0;
     }
     const ColorId id = FindColorByName(list, name, 0);
@@ -1324,7 +1328,17 @@ std::int16_t RtfColorEntry(ColorInfoRecord description, std::uint16_t index) {
     return 0;
 }
 
+std::int16_t ReadRtfColorEntries();
+
+// Colours the table added stay whatever comes after, so the menu is rebuilt
+// however the table ended.
 std::int16_t ReadColorTable() {
+    const std::int16_t result = ReadRtfColorEntries();
+    if (Hooks.rebuildColorMenu) Hooks.rebuildColorMenu(-1);
+    return result;
+}
+
+std::int16_t ReadRtfColorEntries() {
     Top().handler = &SkipRtfToken;
     ColorInfoRecord description{};
     auto base = [&]() {
@@ -1680,6 +1694,8 @@ std::int16_t ReadStream() {
 }
 
 }  // namespace
+
+void SetRtfReaderHooks(const RtfReaderHooks& hooks) { Hooks = hooks; }
 
 Fixed RtfZeroAdvance(const CharAttributeSet& attributes) {
     TextBoxRecord* box = CurrentTextBox;

@@ -50,6 +50,9 @@
 #include "ui/application_preferences.h"
 #include "ui/filter_registry.h"
 #include "ui/program_languages.h"
+#include "ui/document_windows.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
 
 namespace {
 
@@ -405,6 +408,84 @@ TEST_F(TextFilterTest, AnUnreadableNearestColourIsNamedByItsListPlace) {
     ASSERT_EQ(gAlerts.size(), 1u);
     EXPECT_EQ(gAlerts[0], "The RTF reader encountered an error (error #" +
                               std::to_string(static_cast<std::uint32_t>(last) << 16 | 535) + ").");
+}
+
+std::vector<std::int16_t> gColourMenuRebuilds;
+int gDocumentPaints = 0;
+
+std::uint32_t RefuseColourSetting(void* record) {
+    auto* colour = static_cast<ColorCallbackRecord*>(record);
+    colour->handled = 1;
+    colour->result = 0;
+    return 0;
+}
+
+sys::LResult CountPaints(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
+    if (message != sys::kMessagePaint) return sys::DefaultWindowProcedure(window, message, wParam, lParam);
+    ++gDocumentPaints;
+    sys::PaintInfo paint;
+    sys::BeginPaint(window, &paint);
+    sys::EndPaint(window, paint);
+    return 0;
+}
+
+// A colour table ends by rebuilding the colour menu, whichever way it ends;
+// a colour that cannot be added is reported and the document window, which
+// the alert covered, is painted at once.
+TEST_F(TextFilterTest, ColourTablesRebuildTheMenuAndAFailedColourRepaints) {
+    RtfReaderHooks hooks;
+    hooks.rebuildColorMenu = [](std::int16_t slot) {
+        gColourMenuRebuilds.push_back(slot);
+        return true;
+    };
+    SetRtfReaderHooks(hooks);
+    gColourMenuRebuilds.clear();
+    ImportRtf("{\\rtf1 a}");
+    EXPECT_TRUE(gColourMenuRebuilds.empty()) << "no colour table";
+    ImportRtf("{\\rtf1{\\colortbl;\\red1\\green2\\blue3;}b}");
+    EXPECT_EQ(gColourMenuRebuilds, std::vector<std::int16_t>{-1});
+    gColourMenuRebuilds.clear();
+    ImportRtf("{\\rtf1{\\colortbl;\\red9\\green8\\blue7 x;}c}");  // text not after ";"
+    EXPECT_EQ(gColourMenuRebuilds, std::vector<std::int16_t>{-1}) << "a table that ends in an error";
+    ASSERT_EQ(gAlerts.size(), 1u);
+
+    sys::WindowClass documentClass;
+    documentClass.name = "RtfColourTestWindow";
+    documentClass.procedure = CountPaints;
+    sys::RegisterWindowClass(documentClass);
+    const sys::WindowHandle window = sys::CreateWindowWithClass(0, "RtfColourTestWindow", "Doc", sys::kStyleVisible,
+                                                                0, 0, 200, 200, 0, 0, 0, nullptr);
+    ASSERT_NE(window, 0u);
+    const sys::WindowHandle previous = GetDocumentWindowHandle(slot_);
+    SetDocumentWindowHandle(slot_, window);
+    sys::UpdateWindow(window);
+    sys::InvalidateWindowRect(window, nullptr, true);
+    gDocumentPaints = 0;
+    gAlerts.clear();
+    gColourMenuRebuilds.clear();
+    const std::int32_t colours = CountColors(GetCurrentColorList(), 0);
+    test_callbacks::StartHost();
+    test_callbacks::Subscribe(260, RefuseColourSetting);
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    EXPECT_EQ(ImportRtf("{\\rtf1{\\colortbl;\\red200\\green0\\blue0;}d}"), "d\r");
+    test_callbacks::StopHost();
+    SetDocumentWindowHandle(slot_, previous);
+    sys::DestroyWindow(window);
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_EQ(gAlerts[0], "The maximum number of colors has been reached. Not all colors could be appended.");
+    EXPECT_EQ(gDocumentPaints, 1);
+    EXPECT_EQ(CountColors(GetCurrentColorList(), 0), colours);
+    EXPECT_EQ(gColourMenuRebuilds, std::vector<std::int16_t>{-1});
+
+    // Without a hook the table reads the same.
+    SetRtfReaderHooks({});
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    gAlerts.clear();
+    ImportRtf("{\\rtf1{\\colortbl;\\red0\\green0\\blue255;}\\cf1 e}");
+    EXPECT_TRUE(gAlerts.empty());
+    EXPECT_EQ(CharAt(0).color, FindColorByName(GetCurrentColorList(), "Blue", 0));
 }
 
 TEST_F(TextFilterTest, DeepNestingEndsWithAnErrorNotACrash) {
