@@ -886,6 +886,48 @@ TEST_F(RtfPictureTest, BinaryDataKeepsBracesAndBadBitmapsAreRefused) {
     }
 }
 
+// A device-dependent bitmap goes through the system's bitmaps, which give it
+// back as device-independent data: one bit and 32 bits keep their pixels (the
+// referee, ImageMagick, reads the bitmap file the box holds); an 8-bit one,
+// which the screen's context does not take, comes back light grey.
+TEST_F(RtfPictureTest, DeviceBitmapsKeepTheirPixelsThroughTheSystem) {
+    if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+    struct Case {
+        std::string words;
+        std::vector<std::string> pixels;  // RRGGBB, rows from the top
+    };
+    const Case cases[] = {
+        {"\\picw4\\pich2\\wbmbitspixel1 A000 5000",
+         {"FFFFFF", "000000", "FFFFFF", "000000", "000000", "FFFFFF", "000000", "FFFFFF"}},
+        {"\\picw2\\pich2\\wbmbitspixel32\\wbmplanes1 0000FF00 00FF0000 FF000000 80808000",
+         {"FF0000", "00FF00", "0000FF", "808080"}},
+        {"\\picw2\\pich1\\wbmbitspixel8 0102", {"C0C0C0", "C0C0C0"}},
+    };
+    for (const Case& c : cases) {
+        ClearStory(story_);
+        SetStorySelection(story_, 0, 0);
+        gAlerts.clear();
+        ImportRtf("{\\rtf1 {\\pict\\wbitmap0" + c.words + "}}");
+        ASSERT_TRUE(gAlerts.empty()) << gAlerts[0];
+        PictureBoxRecord* picture = Anchored();
+        ASSERT_NE(picture, nullptr) << c.words;
+        const auto* block = DerefHandleAs<char>(picture->content);
+        const std::string bmp(block + 46, block + GetHandleSize(picture->content));
+        const std::string in = WriteFile("device.bmp", bmp), out = temp_ + "/device.rgb";
+        const std::string command = "convert '" + in + "' -depth 8 'rgb:" + out + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string rgb = ReadFile(out);
+        std::vector<std::string> pixels;
+        for (std::size_t i = 0; i + 3 <= rgb.size(); i += 3) {
+            char hex[7];
+            std::snprintf(hex, sizeof hex, "%02X%02X%02X", static_cast<unsigned char>(rgb[i]),
+                          static_cast<unsigned char>(rgb[i + 1]), static_cast<unsigned char>(rgb[i + 2]));
+            pixels.push_back(hex);
+        }
+        EXPECT_EQ(pixels, c.pixels) << c.words;
+    }
+}
+
 TEST_F(RtfPictureTest, AWrittenMetafileKeepsItsGoal) {
     ImportRtf("{\\rtf1 {\\pict\\wmetafile8\\picw1000\\pich500\\picwgoal1440\\pichgoal720 " + kMetafileHex + "}}");
     ASSERT_NE(Anchored(), nullptr);
