@@ -1309,7 +1309,7 @@ std::int16_t RtfColorEntry(ColorInfoRecord description, std::uint16_t index) {
     char name[64];
     std::snprintf(name, sizeof name, "RTF R(%X)G(%X)B(%X)", description.rgb[0] >> 8, description.rgb[1] >> 8,
                   description.rgb[2] >> 8);
-    description.flag10 = 0;
+    description.fixed = 0;  // the byte of flag bit 2: the new colour is not a fixed one
     std::memset(description.name, 0, sizeof description.name);
     std::memcpy(description.name, name, std::strlen(name));
     if (!AddColorFromInfo(&description)) {
@@ -1619,12 +1619,14 @@ std::int16_t ApplyRtfStyleSheets() {
                 std::memset(record.header.name, 0, sizeof record.header.name);
                 std::strncpy(record.header.name, starred.c_str(), kStyleNameBytes - 1);
             }
-            if (index < 0 && !AddStyleSheet(&index, &record, true)) return GetMemoryError() ? GetMemoryError() : -108;
+            const bool added = index < 0;
+            if (added && !AddStyleSheet(&index, &record, true)) return GetMemoryError() ? GetMemoryError() : -108;
             done[i] = true;
             ++processed;
             processedAny = true;
-            if (entry.next == entry.number && CurrentDocument) {
-                // A style followed by itself names its own document number.
+            if (added && entry.next == entry.number && CurrentDocument) {
+                // A style followed by itself names its own document number;
+                // a style of the document that matched is left as it is.
                 auto* stored = reinterpret_cast<ParaStyleRecord*>(DerefHandleAs<std::uint8_t>(CurrentDocument->paragraphStyles) +
                                                                   index * kParaStyleBytes);
                 stored->header.nextStyle = static_cast<std::int16_t>(index + 1);

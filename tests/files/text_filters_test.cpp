@@ -554,6 +554,8 @@ TEST_F(TextFilterTest, RtfColourTableMatchesOrAddsColours) {
     const ColorId added = FindColorByName(list, "RTF R(C8)G(0)B(0)", 0);
     ASSERT_FALSE(added & kColorIdEndBit);
     EXPECT_EQ(CharAt(1).color, added);
+    EXPECT_NE(GetColorAttribute(list, 1, 100), 1u) << "Black, whose description the new colour starts from, is fixed";
+    EXPECT_EQ(GetColorAttribute(list, added, 100), 1u) << "the new colour can be edited and deleted";
     EXPECT_EQ(CharAt(2).color, added);  // the same colour twice makes one
     EXPECT_EQ(CharAt(3).color, 1);      // entry 0: nearest to Black
     EXPECT_EQ(CharAt(4).color, red);    // 300 is kept to 255
@@ -761,6 +763,30 @@ TEST_F(TextFilterTest, TabStopsLastThroughGroupsAndComeWithStyles) {
     Import("tabs.rtf", rtf, kTextFlagUseValue | kTextFlagValue);
     EXPECT_EQ(CountStyleSheets(true), count);
     EXPECT_LT(StyleIndex("*Tabbed"), 0);
+}
+
+// A style of the document that an entry matches is used as it stands: an
+// entry followed by itself does not change the style's next style.
+TEST_F(TextFilterTest, AMatchedStyleKeepsItsNextStyle) {
+    const std::uint32_t include = kTextFlagUseValue | kTextFlagValue;
+    Import("first.rtf", "{\\rtf1{\\stylesheet{\\s1\\snext7 Body;}{\\s7 Other;}}\\s1 a}", include);
+    ASSERT_TRUE(gAlerts.empty()) << gAlerts[0];
+    const std::int16_t body = StyleIndex("Body");
+    ASSERT_GE(body, 0);
+    auto nextOfBody = [&] {
+        std::uint8_t* record = nullptr;
+        EXPECT_TRUE(GetStyleSheetByIndex(body, &record, kNoHandle, true));
+        ParaStyleRecord style;
+        std::memcpy(&style, record, sizeof style);
+        return +style.header.nextStyle;
+    };
+    const std::int32_t next = nextOfBody();
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    Import("second.rtf", "{\\rtf1{\\stylesheet{\\s1 Body;}}\\s1 b}", include);
+    EXPECT_LT(StyleIndex("*Body"), 0);
+    EXPECT_EQ(nextOfBody(), next);
+    EXPECT_EQ(ParaStyleAt(0), body + 1);
 }
 
 TEST_F(TextFilterTest, StyleBasedOnItselfIsReported) {
