@@ -1473,7 +1473,8 @@ std::int16_t ReadPictureGroup() {
         switch (code) {
             case kPicw: case kPich: case kPicwgoal: case kPichgoal: case kPicscalex: case kPicscaley: case kPiccropl:
             case kPiccropr: case kPiccropt: case kPiccropb: case kWmetafile: case kDibitmap: case kWbitmap:
-            case kPmmetafile: case kWbmbitspixel: case kWbmplanes: case kWbmwidthbytes: {
+            case kPmmetafile: case kWbmbitspixel: case kWbmplanes:
+            case kWbmwidthbytes: {  // its number is dropped: the system's bitmaps pad rows to 16 bits
                 error = NeedNumber(&n);
                 if (error) return error;
                 switch (code) {
@@ -1493,7 +1494,6 @@ std::int16_t ReadPictureGroup() {
                     case kPmmetafile: picture.kind = RtfPictureKind::kOs2Metafile; break;
                     case kWbmbitspixel: picture.bitsPerPixel = n; break;
                     case kWbmplanes: picture.planes = n; break;
-                    case kWbmwidthbytes: picture.widthBytes = n; break;
                     default: break;
                 }
                 continue;
