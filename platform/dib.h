@@ -130,6 +130,10 @@ Handle NewDibHandle(std::int32_t width, std::int32_t height, int depth, std::int
                     const TransformRecord* transform, const sys::RgbQuad* colorSource, std::int32_t* rowBytes);
 void DisposeDibHandle(Handle dib);
 Handle NewDibFromBitmap(sys::DeviceContext dc, sys::DrawObject bitmap, sys::DrawObject palette);
+// The same bitmap as packed device-independent data in a plain handle: its
+// information header, its colour table (depths up to 8) and its rows; 0
+// when it cannot be made.
+Handle BitmapToDibData(sys::DeviceContext dc, sys::DrawObject bitmap, sys::DrawObject palette);
 // 0 invalid, 1 valid with position deltas, 2 valid without.
 int CheckRleStream(sys::BitmapInfoHeader* header, const std::uint8_t* data, std::int32_t length);
 std::int32_t CompressDibRle(const std::uint8_t* pixels, const sys::BitmapInfoHeader& header, std::uint8_t* output,

@@ -163,6 +163,26 @@ Handle NewDibFromBitmap(sys::DeviceContext dc, sys::DrawObject bitmap, sys::Draw
     return handle;
 }
 
+Handle BitmapToDibData(sys::DeviceContext dc, sys::DrawObject bitmap, sys::DrawObject palette) {
+    Handle dib = NewDibFromBitmap(dc, bitmap, palette);
+    if (!dib) return kNoHandle;
+    const sys::BitmapInfoHeader header = DerefHandleAs<DibRecord>(dib)->header;
+    const int depth = header.bitCount;
+    const std::size_t colours = depth <= 8 ? std::size_t(1) << depth : 0;
+    const std::size_t rows = std::size_t(sys::DibRowBytes(header.width, depth)) * std::size_t(std::abs(header.height));
+    const std::size_t total = sizeof header + colours * sizeof(sys::RgbQuad) + rows;
+    Handle packed = total <= 0x7FFFFFFFu ? AllocateHandle(std::int32_t(total)) : kNoHandle;
+    if (packed) {
+        const auto* from = DerefHandleAs<DibRecord>(dib);
+        auto* to = DerefHandleAs<std::uint8_t>(packed);
+        std::memcpy(to, &header, sizeof header);
+        std::memcpy(to + sizeof header, from->colors, colours * sizeof(sys::RgbQuad));
+        std::memcpy(to + sizeof header + colours * sizeof(sys::RgbQuad), from->pixels, rows);
+    }
+    DisposeDibHandle(dib);
+    return packed;
+}
+
 // ---------------------------------------------------------------------------
 // Run-length streams
 

@@ -6,6 +6,7 @@
 #include "files/append/append_commit.h"
 #include "files/append/append_dialogs.h"
 #include "files/append/append_merge.h"
+#include "files/text/rtf_reader.h"
 #include "shell/screen_invalidation.h"
 
 #include <algorithm>
@@ -432,6 +433,8 @@ const bool gAppendCommitHooksInstalled = [] {
     };
     hooks.invalidateDocumentView = InvalidateCurrentDocumentView;
     SetAppendCommitHooks(hooks);
+    // A colour table read from RTF may add colours to the document.
+    SetRtfReaderHooks({RebuildColorMenu});
     AppendDescriptionHooks describers;
     describers.describeDash = [](const std::uint8_t* record, Handle text) {
         return DescribeDashStripe(*reinterpret_cast<const DashStyleRecord*>(record), true, text);

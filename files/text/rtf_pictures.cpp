@@ -17,6 +17,7 @@
 #include "pictures/picture_file.h"
 #include "pictures/picture_placement.h"
 #include "pictures/pict_conversion.h"
+#include "platform/dib.h"
 #include "platform/fixed.h"
 #include "system/draw/draw.h"
 #include "text/anchored_items.h"
@@ -81,7 +82,7 @@ std::int16_t FromDib(const std::uint8_t* dib, std::size_t size, const RtfPicture
     made->block[46] = 'B';
     made->block[47] = 'M';
     Put32(made->block, 48, static_cast<std::uint32_t>(bytes + 14));
-    const std::uint32_t palette = bits * p.planes < 24 ? 1u << (bits * static_cast<std::uint32_t>(p.planes)) : 0;
+    const std::uint32_t palette = bits < 24 ? 1u << bits : 0;
     Put32(made->block, 56, 54 + 4 * std::min<std::uint32_t>(palette, static_cast<std::uint32_t>(colours)));
     std::memcpy(made->block.data() + 60, dib, bytes);
     made->width = info.width;
@@ -105,34 +106,28 @@ std::int16_t FromDib(const std::uint8_t* dib, std::size_t size, const RtfPicture
     return 0;
 }
 
-// A device-dependent bitmap: rows of widthBytes (even), top row first.
+// A device-dependent bitmap: the rows as the system takes them (each padded
+// to 16 bits, the top row first) made into a bitmap of the system, which
+// gives it back as device-independent data at its own depth.
 std::int16_t FromDeviceBitmap(const RtfPictureDescription& p, Made* made) {
-    const std::int32_t bits = p.planes * p.bitsPerPixel;
+    const std::int64_t bits = static_cast<std::int64_t>(p.planes) * p.bitsPerPixel;
     if (p.pictureWidth <= 0 || p.pictureHeight <= 0 || p.pictureWidth > 0xFFFF || p.pictureHeight > 0xFFFF ||
-        (bits != 1 && bits != 4 && bits != 8 && bits != 24))
+        p.planes <= 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32))
         return kBadPicture;
-    const std::uint64_t sourceRow = p.widthBytes > 0 ? static_cast<std::uint64_t>(p.widthBytes)
-                                                     : (static_cast<std::uint64_t>(p.pictureWidth) * bits + 15) / 16 * 2;
-    if (sourceRow * 8 < static_cast<std::uint64_t>(p.pictureWidth) * bits) return kBadPicture;
-    if (sourceRow * static_cast<std::uint64_t>(p.pictureHeight) > p.data.size()) return kBadPicture;
-    const std::uint64_t dibRow = (static_cast<std::uint64_t>(p.pictureWidth) * bits + 31) / 32 * 4;
-    const std::uint32_t colours = bits < 24 ? 1u << bits : 0;
-    if (dibRow * p.pictureHeight > 0x7FFFFF00u) return kBadPicture;
-    std::vector<std::uint8_t> dib(40 + colours * 4 + dibRow * p.pictureHeight, 0);
-    sys::BitmapInfoHeader info;
-    info.width = p.pictureWidth;
-    info.height = p.pictureHeight;
-    info.bitCount = static_cast<std::uint16_t>(bits);
-    std::memcpy(dib.data(), &info, sizeof info);
-    // A grey ramp stands for the device's colours; one bit is black on white.
-    for (std::uint32_t c = 0; c < colours; ++c) {
-        const std::uint8_t level = static_cast<std::uint8_t>(colours > 1 ? c * 255 / (colours - 1) : 0);
-        dib[40 + c * 4] = dib[40 + c * 4 + 1] = dib[40 + c * 4 + 2] = level;
+    const std::uint64_t row = (static_cast<std::uint64_t>(p.pictureWidth) * static_cast<std::uint64_t>(bits) + 15) / 16 * 2;
+    if (row * static_cast<std::uint64_t>(p.pictureHeight) > p.data.size()) return kBadPicture;
+    const sys::DrawObject bitmap = sys::NewBitmap(p.pictureWidth, p.pictureHeight, p.planes, p.bitsPerPixel, p.data.data());
+    if (!bitmap) return kNoMemory;
+    const Handle dib = BitmapToDibData(0, bitmap, 0);
+    const bool deleted = sys::DeleteDrawingObject(bitmap);
+    if (dib == kNoHandle || !deleted) {
+        if (dib != kNoHandle) FreeHandle(dib);
+        return kNoMemory;
     }
-    for (std::int32_t y = 0; y < p.pictureHeight; ++y)
-        std::memcpy(dib.data() + 40 + colours * 4 + (p.pictureHeight - 1 - y) * dibRow,
-                    p.data.data() + y * sourceRow, static_cast<std::size_t>(std::min(sourceRow, dibRow)));
-    return FromDib(dib.data(), dib.size(), p, made);
+    const auto* bytes = DerefHandleAs<std::uint8_t>(dib);
+    const std::vector<std::uint8_t> packed(bytes, bytes + GetHandleSize(dib));
+    FreeHandle(dib);
+    return FromDib(packed.data(), packed.size(), p, made);
 }
 
 std::int16_t FromMetafile(const RtfPictureDescription& p, Made* made) {

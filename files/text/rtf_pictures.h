@@ -19,7 +19,7 @@ struct RtfPictureDescription {
     std::int32_t goalWidth = 0, goalHeight = 0;          // twips
     std::int32_t scaleX = 100, scaleY = 100;             // per cent
     std::int32_t cropLeft = 0, cropRight = 0, cropTop = 0, cropBottom = 0;  // twips
-    std::int32_t planes = 1, bitsPerPixel = 1, widthBytes = 0;
+    std::int32_t planes = 1, bitsPerPixel = 1;
     bool scaled = false;
     Fixed frameWidth = 0;
     Fixed frameShade = 0x10000;

@@ -35,6 +35,7 @@
 #include "text/style_records.h"
 #include "typography/font_info.h"
 #include "typography/style_tables.h"
+#include "ui/document_windows.h"
 #include "ui/pending_error.h"
 
 namespace {
@@ -69,6 +70,7 @@ struct Frame {
     std::shared_ptr<MarkerPair> markers;
     std::uint16_t style = kNoStyle;
     ParaAttributeSet savedPara{};
+    std::vector<TabStop> savedTabs;  // the tab stops in use when a nested group started
     CharAttributeSet savedChar{};
     std::uint8_t tabKind = 0;    // of the next \tx: 0 left, 1 centre, 2 right, 3 decimal
     std::uint16_t tabFill = 0;   // its fill character
@@ -81,6 +83,7 @@ struct StyleEntry {
     std::string name;
     CharAttributeSet character{};
     ParaAttributeSet paragraph{};
+    std::vector<TabStop> tabs;
 };
 
 struct FontSubstitution {
@@ -127,6 +130,7 @@ struct Reader {
 };
 
 Reader* R = nullptr;
+RtfReaderHooks Hooks;
 
 Frame& Top() { return R->frames.back(); }
 StoryRecord* Story() { return DerefStory(R->story); }
@@ -500,7 +504,40 @@ Fixed HalfPoints(std::int32_t n) {
     return static_cast<Fixed>(std::clamp<std::int64_t>(static_cast<std::int64_t>(n) * 32768, INT32_MIN, INT32_MAX));
 }
 
-void ApplyRtfParaAttributes(const ParaAttributeSet& block) {
+// The tab stops of the insertion paragraph format: the current tab-list
+// setting, which groups save and styles take as stops of their own (a
+// shared list's index lasts only while some paragraph uses it).
+std::vector<TabStop> InsertionTabStops() {
+    const TabListEntry* entry = GetTabListEntry(GetStoryDocument(R->story), Story()->insertionPara.tabList);
+    if (!entry || entry->stops == kNoHandle) return {};
+    const auto* held = DerefHandleAs<TabStop>(entry->stops);
+    const std::int32_t count =
+        std::min<std::int32_t>(entry->stopCount, GetHandleSize(entry->stops) / static_cast<std::int32_t>(sizeof(TabStop)));
+    return std::vector<TabStop>(held, held + std::max(count, 0));
+}
+
+bool SameStops(const std::vector<TabStop>& a, const std::vector<TabStop>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(TabStop)) == 0);
+}
+
+// The stops become the insertion paragraph's tab list (none for no stops).
+std::int16_t SetRtfTabStops(const std::vector<TabStop>& stops) {
+    if (stops.empty()) {
+        SetPara(54, 0);
+        return 0;
+    }
+    if (R->paragraphInStep && SameStops(stops, InsertionTabStops())) return 0;
+    Handle list = AllocateHandle(static_cast<std::int32_t>(stops.size() * sizeof(TabStop)));
+    if (list == kNoHandle) return -108;
+    std::memcpy(DerefHandle(list), stops.data(), stops.size() * sizeof(TabStop));
+    SetParaAttribute(R->story, 54, static_cast<std::int32_t>(list), nullptr);
+    FreeHandle(list);
+    return 0;
+}
+
+// A saved or a style's paragraph format made current; its tab stops come
+// back with it.
+std::int16_t ApplyRtfParaAttributes(const ParaAttributeSet& block, const std::vector<TabStop>& tabs) {
     SetPara(1, (block.flags & 0x01) != 0);
     SetPara(4, (block.flags & 0x08) != 0);
     SetPara(5, (block.flags & 0x10) != 0);
@@ -513,7 +550,7 @@ void ApplyRtfParaAttributes(const ParaAttributeSet& block) {
     SetPara(29, block.leading);
     SetPara(30, block.spaceBefore);
     SetPara(31, block.spaceAfter);
-    SetPara(54, 0);
+    return SetRtfTabStops(tabs);
 }
 
 void StartRtfParagraphMark(std::int32_t offset) {
@@ -533,10 +570,10 @@ std::int16_t SetRtfStyle(std::uint16_t n) {
     for (const StyleEntry& entry : R->styles) {
         if (entry.number != n) continue;
         SetCharAttribute(R->story, 0, 0, &entry.character, false);
-        ApplyRtfParaAttributes(entry.paragraph);
+        const std::int16_t error = ApplyRtfParaAttributes(entry.paragraph, entry.tabs);
         R->paragraphMarks.back().second = n;
         Top().style = n;
-        return 0;
+        return error;
     }
     if (n == 0) {
         R->paragraphMarks.back().second = kNoStyle;
@@ -549,25 +586,12 @@ std::int16_t SetRtfStyle(std::uint16_t n) {
 // A tab stop of the next \tx added to the insertion paragraph's list, in
 // position order; a stop at a position already held replaces it.
 std::int16_t AddRtfTabStop(std::uint8_t kind, std::uint16_t fill, Fixed position) {
-    std::vector<TabStop> stops;
-    const std::int16_t slot = GetStoryDocument(R->story);
-    if (const TabListEntry* entry = GetTabListEntry(slot, Story()->insertionPara.tabList);
-        entry && entry->stops != kNoHandle) {
-        const auto* held = DerefHandleAs<TabStop>(entry->stops);
-        const std::int32_t count =
-            std::min<std::int32_t>(entry->stopCount, GetHandleSize(entry->stops) / static_cast<std::int32_t>(sizeof(TabStop)));
-        stops.assign(held, held + count);
-    }
+    std::vector<TabStop> stops = InsertionTabStops();
     TabStop stop{kind, static_cast<std::uint8_t>(kind == 3 ? 1 : 0), fill, position};
     auto at = std::find_if(stops.begin(), stops.end(), [&](const TabStop& t) { return t.position >= position; });
     if (at != stops.end() && at->position == position) *at = stop;
     else stops.insert(at, stop);
-    Handle list = AllocateHandle(static_cast<std::int32_t>(stops.size() * sizeof(TabStop)));
-    if (list == kNoHandle) return -108;
-    std::memcpy(DerefHandle(list), stops.data(), stops.size() * sizeof(TabStop));
-    SetParaAttribute(R->story, 54, static_cast<std::int32_t>(list), nullptr);
-    FreeHandle(list);
-    return 0;
+    return SetRtfTabStops(stops);
 }
 
 std::int16_t ResetRtfParagraph() {
@@ -597,6 +621,7 @@ void ResetRtfCharacter() {
 void PushRtfGroup() {
     StoryRecord* s = Story();
     Top().savedPara = s->insertionPara;
+    Top().savedTabs = InsertionTabStops();
     Top().savedChar = s->insertionChar;
     Frame copy = Top();
     R->frames.push_back(copy);
@@ -607,7 +632,8 @@ std::int16_t PopRtfGroup() {
     R->frames.pop_back();
     const Frame& frame = Top();
     std::int16_t error = SetRtfStyle(frame.style);
-    ApplyRtfParaAttributes(frame.savedPara);
+    const std::int16_t restored = ApplyRtfParaAttributes(frame.savedPara, frame.savedTabs);
+    if (!error) error = restored;
     StoryRecord* s = Story();
     s->insertionChar.font = frame.savedChar.font;
     s->insertionChar.style = frame.savedChar.style;
@@ -1283,11 +1309,13 @@ std::int16_t RtfColorEntry(ColorInfoRecord description, std::uint16_t index) {
     char name[64];
     std::snprintf(name, sizeof name, "RTF R(%X)G(%X)B(%X)", description.rgb[0] >> 8, description.rgb[1] >> 8,
                   description.rgb[2] >> 8);
-    description.flag10 = 0;
+    description.fixed = 0;  // the byte of flag bit 2: the new colour is not a fixed one
     std::memset(description.name, 0, sizeof description.name);
     std::memcpy(description.name, name, std::strlen(name));
     if (!AddColorFromInfo(&description)) {
         AlertErrorCode(72);
+        // The alert's area of the document window is painted at once.
+        if (const sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) sys::UpdateWindow(window);
         return 0;
     }
     const ColorId id = FindColorByName(list, name, 0);
@@ -1300,7 +1328,17 @@ std::int16_t RtfColorEntry(ColorInfoRecord description, std::uint16_t index) {
     return 0;
 }
 
+std::int16_t ReadRtfColorEntries();
+
+// Colours the table added stay whatever comes after, so the menu is rebuilt
+// however the table ended.
 std::int16_t ReadColorTable() {
+    const std::int16_t result = ReadRtfColorEntries();
+    if (Hooks.rebuildColorMenu) Hooks.rebuildColorMenu(-1);
+    return result;
+}
+
+std::int16_t ReadRtfColorEntries() {
     Top().handler = &SkipRtfToken;
     ColorInfoRecord description{};
     auto base = [&]() {
@@ -1388,6 +1426,7 @@ std::int16_t ReadRtfStyleEntry() {
     const StoryRecord* s = Story();
     entry.character = s->insertionChar;
     entry.paragraph = s->insertionPara;
+    entry.tabs = InsertionTabStops();
     if (FindInMap(R->styleMap, entry.number) >= 0) return -1;
     if (!haveNext) entry.next = entry.number;
     R->styleMap.push_back({entry.number, entry.next});
@@ -1434,7 +1473,8 @@ std::int16_t ReadPictureGroup() {
         switch (code) {
             case kPicw: case kPich: case kPicwgoal: case kPichgoal: case kPicscalex: case kPicscaley: case kPiccropl:
             case kPiccropr: case kPiccropt: case kPiccropb: case kWmetafile: case kDibitmap: case kWbitmap:
-            case kPmmetafile: case kWbmbitspixel: case kWbmplanes: case kWbmwidthbytes: {
+            case kPmmetafile: case kWbmbitspixel: case kWbmplanes:
+            case kWbmwidthbytes: {  // its number is dropped: the system's bitmaps pad rows to 16 bits
                 error = NeedNumber(&n);
                 if (error) return error;
                 switch (code) {
@@ -1454,7 +1494,6 @@ std::int16_t ReadPictureGroup() {
                     case kPmmetafile: picture.kind = RtfPictureKind::kOs2Metafile; break;
                     case kWbmbitspixel: picture.bitsPerPixel = n; break;
                     case kWbmplanes: picture.planes = n; break;
-                    case kWbmwidthbytes: picture.widthBytes = n; break;
                     default: break;
                 }
                 continue;
@@ -1511,9 +1550,15 @@ std::int16_t ReadPictureGroup() {
 // Whether a new style's record matches an existing one: the first 180 bytes
 // (name, flags, numbers, tabs and the paragraph attributes up to the rule
 // below's offset) but for the working number, which the list sets itself.
+// Tab lists are held in handles of their own: their stops are compared.
 bool SameStyleRecord(const ParaStyleRecord& existing, ParaStyleRecord candidate, std::uint16_t ownNumber) {
     if (candidate.header.nextStyle == static_cast<std::int16_t>(ownNumber)) candidate.header.nextStyle = existing.header.nextStyle;
     candidate.header.workingNumber = existing.header.workingNumber;
+    const Handle mine = candidate.tabs, theirs = existing.tabs;
+    const std::int32_t size = mine != kNoHandle ? GetHandleSize(mine) : 0;
+    if (size != (theirs != kNoHandle ? GetHandleSize(theirs) : 0)) return false;
+    if (size > 0 && std::memcmp(DerefHandle(mine), DerefHandle(theirs), static_cast<std::size_t>(size)) != 0) return false;
+    candidate.tabs = existing.tabs;
     return std::memcmp(&existing, &candidate, 180) == 0;
 }
 
@@ -1545,6 +1590,19 @@ std::int16_t ApplyRtfStyleSheets() {
             record.paragraph = entry.paragraph;
             record.paragraph.tabList = -1;
             record.ownChars = entry.character;
+            // The style keeps its own copy of the stops (the document's list takes another).
+            struct TabsOwner {
+                Handle tabs = kNoHandle;
+                ~TabsOwner() { if (tabs != kNoHandle) FreeHandle(tabs); }
+            } owner;
+            if (!entry.tabs.empty()) {
+                const auto bytes = static_cast<std::int32_t>(entry.tabs.size() * sizeof(TabStop));
+                owner.tabs = AllocateHandle(bytes);
+                if (owner.tabs == kNoHandle) return -108;
+                std::memcpy(DerefHandle(owner.tabs), entry.tabs.data(), static_cast<std::size_t>(bytes));
+                record.tabs = owner.tabs;
+                record.tabCount = static_cast<std::uint16_t>(entry.tabs.size());
+            }
             std::int16_t index = -1;
             for (;;) {
                 std::uint8_t* existing = nullptr;
@@ -1561,12 +1619,14 @@ std::int16_t ApplyRtfStyleSheets() {
                 std::memset(record.header.name, 0, sizeof record.header.name);
                 std::strncpy(record.header.name, starred.c_str(), kStyleNameBytes - 1);
             }
-            if (index < 0 && !AddStyleSheet(&index, &record, true)) return GetMemoryError() ? GetMemoryError() : -108;
+            const bool added = index < 0;
+            if (added && !AddStyleSheet(&index, &record, true)) return GetMemoryError() ? GetMemoryError() : -108;
             done[i] = true;
             ++processed;
             processedAny = true;
-            if (entry.next == entry.number && CurrentDocument) {
-                // A style followed by itself names its own document number.
+            if (added && entry.next == entry.number && CurrentDocument) {
+                // A style followed by itself names its own document number;
+                // a style of the document that matched is left as it is.
                 auto* stored = reinterpret_cast<ParaStyleRecord*>(DerefHandleAs<std::uint8_t>(CurrentDocument->paragraphStyles) +
                                                                   index * kParaStyleBytes);
                 stored->header.nextStyle = static_cast<std::int16_t>(index + 1);
@@ -1636,6 +1696,8 @@ std::int16_t ReadStream() {
 }
 
 }  // namespace
+
+void SetRtfReaderHooks(const RtfReaderHooks& hooks) { Hooks = hooks; }
 
 Fixed RtfZeroAdvance(const CharAttributeSet& attributes) {
     TextBoxRecord* box = CurrentTextBox;

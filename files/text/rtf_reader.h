@@ -65,6 +65,14 @@ constexpr std::int16_t kErrorMissingResource = -192;
 // Groups nested deeper than this end the reading with an error.
 constexpr std::int32_t kRtfMaxGroupDepth = 1000;
 
+// The shell's side of an import; none installed: nothing of it. The colour
+// menu is rebuilt once a colour table has been read (slot -1: built again
+// for the document when it next opens).
+struct RtfReaderHooks {
+    bool (*rebuildColorMenu)(std::int16_t slot) = nullptr;
+};
+void SetRtfReaderHooks(const RtfReaderHooks& hooks);
+
 // Reads the RTF of the source (a NUL-terminated file path, or a memory
 // source record) into the story at its insertion offset; afterwards the
 // selection stands after the imported text. Shows its own alerts and

@@ -51,6 +51,9 @@
 #include "ui/application_preferences.h"
 #include "ui/filter_registry.h"
 #include "ui/program_languages.h"
+#include "ui/document_windows.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
 
 namespace {
 
@@ -576,6 +579,84 @@ TEST_F(TextFilterTest, AnUnreadableNearestColourIsNamedByItsListPlace) {
                               std::to_string(static_cast<std::uint32_t>(last) << 16 | 535) + ").");
 }
 
+std::vector<std::int16_t> gColourMenuRebuilds;
+int gDocumentPaints = 0;
+
+std::uint32_t RefuseColourSetting(void* record) {
+    auto* colour = static_cast<ColorCallbackRecord*>(record);
+    colour->handled = 1;
+    colour->result = 0;
+    return 0;
+}
+
+sys::LResult CountPaints(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
+    if (message != sys::kMessagePaint) return sys::DefaultWindowProcedure(window, message, wParam, lParam);
+    ++gDocumentPaints;
+    sys::PaintInfo paint;
+    sys::BeginPaint(window, &paint);
+    sys::EndPaint(window, paint);
+    return 0;
+}
+
+// A colour table ends by rebuilding the colour menu, whichever way it ends;
+// a colour that cannot be added is reported and the document window, which
+// the alert covered, is painted at once.
+TEST_F(TextFilterTest, ColourTablesRebuildTheMenuAndAFailedColourRepaints) {
+    RtfReaderHooks hooks;
+    hooks.rebuildColorMenu = [](std::int16_t slot) {
+        gColourMenuRebuilds.push_back(slot);
+        return true;
+    };
+    SetRtfReaderHooks(hooks);
+    gColourMenuRebuilds.clear();
+    ImportRtf("{\\rtf1 a}");
+    EXPECT_TRUE(gColourMenuRebuilds.empty()) << "no colour table";
+    ImportRtf("{\\rtf1{\\colortbl;\\red1\\green2\\blue3;}b}");
+    EXPECT_EQ(gColourMenuRebuilds, std::vector<std::int16_t>{-1});
+    gColourMenuRebuilds.clear();
+    ImportRtf("{\\rtf1{\\colortbl;\\red9\\green8\\blue7 x;}c}");  // text not after ";"
+    EXPECT_EQ(gColourMenuRebuilds, std::vector<std::int16_t>{-1}) << "a table that ends in an error";
+    ASSERT_EQ(gAlerts.size(), 1u);
+
+    sys::WindowClass documentClass;
+    documentClass.name = "RtfColourTestWindow";
+    documentClass.procedure = CountPaints;
+    sys::RegisterWindowClass(documentClass);
+    const sys::WindowHandle window = sys::CreateWindowWithClass(0, "RtfColourTestWindow", "Doc", sys::kStyleVisible,
+                                                                0, 0, 200, 200, 0, 0, 0, nullptr);
+    ASSERT_NE(window, 0u);
+    const sys::WindowHandle previous = GetDocumentWindowHandle(slot_);
+    SetDocumentWindowHandle(slot_, window);
+    sys::UpdateWindow(window);
+    sys::InvalidateWindowRect(window, nullptr, true);
+    gDocumentPaints = 0;
+    gAlerts.clear();
+    gColourMenuRebuilds.clear();
+    const std::int32_t colours = CountColors(GetCurrentColorList(), 0);
+    test_callbacks::StartHost();
+    test_callbacks::Subscribe(260, RefuseColourSetting);
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    EXPECT_EQ(ImportRtf("{\\rtf1{\\colortbl;\\red200\\green0\\blue0;}d}"), "d\r");
+    test_callbacks::StopHost();
+    SetDocumentWindowHandle(slot_, previous);
+    sys::DestroyWindow(window);
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_EQ(gAlerts[0], "The maximum number of colors has been reached. Not all colors could be appended.");
+    EXPECT_EQ(gDocumentPaints, 1);
+    EXPECT_EQ(CountColors(GetCurrentColorList(), 0), colours);
+    EXPECT_EQ(gColourMenuRebuilds, std::vector<std::int16_t>{-1});
+
+    // Without a hook the table reads the same.
+    SetRtfReaderHooks({});
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    gAlerts.clear();
+    ImportRtf("{\\rtf1{\\colortbl;\\red0\\green0\\blue255;}\\cf1 e}");
+    EXPECT_TRUE(gAlerts.empty());
+    EXPECT_EQ(CharAt(0).color, FindColorByName(GetCurrentColorList(), "Blue", 0));
+}
+
 TEST_F(TextFilterTest, DeepNestingEndsWithAnErrorNotACrash) {
     std::string rtf = "{\\rtf1 a";
     rtf += std::string(100000, '{');
@@ -642,6 +723,8 @@ TEST_F(TextFilterTest, RtfColourTableMatchesOrAddsColours) {
     const ColorId added = FindColorByName(list, "RTF R(C8)G(0)B(0)", 0);
     ASSERT_FALSE(added & kColorIdEndBit);
     EXPECT_EQ(CharAt(1).color, added);
+    EXPECT_NE(GetColorAttribute(list, 1, 100), 1u) << "Black, whose description the new colour starts from, is fixed";
+    EXPECT_EQ(GetColorAttribute(list, added, 100), 1u) << "the new colour can be edited and deleted";
     EXPECT_EQ(CharAt(2).color, added);  // the same colour twice makes one
     EXPECT_EQ(CharAt(3).color, 1);      // entry 0: nearest to Black
     EXPECT_EQ(CharAt(4).color, red);    // 300 is kept to 255
@@ -804,6 +887,77 @@ TEST_F(TextFilterTest, IncludedStyleSheetsAreAddedOnceAndApplied) {
     EXPECT_GE(StyleIndex("*Head"), 0);
 }
 
+// The positions of a paragraph's tab stops, in points.
+std::vector<double> TabPositions(std::int16_t slot, const ParaAttributeSet& para) {
+    std::vector<double> positions;
+    if (const TabListEntry* entry = GetTabListEntry(slot, para.tabList); entry && entry->stops != kNoHandle)
+        for (std::uint16_t i = 0; i < entry->stopCount; ++i)
+            positions.push_back(DerefHandleAs<TabStop>(entry->stops)[i].position / 65536.0);
+    return positions;
+}
+
+// Tab stops go with groups and styles: a closing group gives back the stops
+// it started with, a style takes the stops its entry set.
+TEST_F(TextFilterTest, TabStopsLastThroughGroupsAndComeWithStyles) {
+    using Stops = std::vector<double>;
+    ImportRtf("{\\rtf1\\pard\\tx720 a{\\b b}c\\par\\pard{\\tx1440 d}e}");
+    EXPECT_EQ(TabPositions(slot_, ParaAt(0)), Stops{36}) << "a group closing inside the paragraph";
+    EXPECT_EQ(TabPositions(slot_, ParaAt(4)), Stops{}) << "a group's own stops end with it";
+
+    const std::string rtf = "{\\rtf1{\\stylesheet{\\s1\\tqr\\tx1440\\tx2880 Tabbed;}{\\s2 Plain;}}"
+                            "\\pard\\s1 x\\par\\pard\\s2 y\\par\\pard\\s1\\tx360 z}";
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    ASSERT_EQ(Import("tabs.rtf", rtf, kTextFlagUseValue | kTextFlagValue), "x\ry\rz\r");
+    ASSERT_TRUE(gAlerts.empty()) << gAlerts[0];
+    EXPECT_EQ(TabPositions(slot_, ParaAt(0)), (Stops{72, 144}));
+    EXPECT_EQ(TabPositions(slot_, ParaAt(2)), Stops{}) << "a style without stops";
+    EXPECT_EQ(TabPositions(slot_, ParaAt(4)), (Stops{18, 72, 144})) << "a stop added to the style's";
+    const std::int16_t tabbed = StyleIndex("Tabbed");
+    ASSERT_GE(tabbed, 0);
+    std::uint8_t* record = nullptr;
+    ASSERT_TRUE(GetStyleSheetByIndex(tabbed, &record, kNoHandle, true));
+    ParaStyleRecord style;
+    std::memcpy(&style, record, sizeof style);
+    ASSERT_EQ(+style.tabCount, 2);
+    ASSERT_EQ(GetHandleSize(style.tabs), 2 * static_cast<std::int32_t>(sizeof(TabStop)));
+    const TabStop first = DerefHandleAs<TabStop>(style.tabs)[0];
+    EXPECT_EQ(+first.kind, 2);
+    EXPECT_EQ(first.position, 72 * kPoint);
+
+    // The same definition again is the same style, stops and all.
+    const std::int32_t count = CountStyleSheets(true);
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    Import("tabs.rtf", rtf, kTextFlagUseValue | kTextFlagValue);
+    EXPECT_EQ(CountStyleSheets(true), count);
+    EXPECT_LT(StyleIndex("*Tabbed"), 0);
+}
+
+// A style of the document that an entry matches is used as it stands: an
+// entry followed by itself does not change the style's next style.
+TEST_F(TextFilterTest, AMatchedStyleKeepsItsNextStyle) {
+    const std::uint32_t include = kTextFlagUseValue | kTextFlagValue;
+    Import("first.rtf", "{\\rtf1{\\stylesheet{\\s1\\snext7 Body;}{\\s7 Other;}}\\s1 a}", include);
+    ASSERT_TRUE(gAlerts.empty()) << gAlerts[0];
+    const std::int16_t body = StyleIndex("Body");
+    ASSERT_GE(body, 0);
+    auto nextOfBody = [&] {
+        std::uint8_t* record = nullptr;
+        EXPECT_TRUE(GetStyleSheetByIndex(body, &record, kNoHandle, true));
+        ParaStyleRecord style;
+        std::memcpy(&style, record, sizeof style);
+        return +style.header.nextStyle;
+    };
+    const std::int32_t next = nextOfBody();
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    Import("second.rtf", "{\\rtf1{\\stylesheet{\\s1 Body;}}\\s1 b}", include);
+    EXPECT_LT(StyleIndex("*Body"), 0);
+    EXPECT_EQ(nextOfBody(), next);
+    EXPECT_EQ(ParaStyleAt(0), body + 1);
+}
+
 TEST_F(TextFilterTest, StyleBasedOnItselfIsReported) {
     const std::int32_t before = CountStyleSheets(true);
     Import("self.rtf", "{\\rtf1{\\stylesheet{\\s1\\sbasedon1 Self;}}\\s1 a}", kTextFlagUseValue | kTextFlagValue);
@@ -924,6 +1078,48 @@ TEST_F(RtfPictureTest, BinaryDataKeepsBracesAndBadBitmapsAreRefused) {
         EXPECT_EQ(ImportRtf("{\\rtf1 a{\\pict" + bad + "}b}"), "a\r") << bad;
         EXPECT_EQ(gAlerts.size(), 1u) << bad;
         EXPECT_EQ(FindAnchoredItemAt(story_, 1, box_), nullptr) << bad;
+    }
+}
+
+// A device-dependent bitmap goes through the system's bitmaps, which give it
+// back as device-independent data: one bit and 32 bits keep their pixels (the
+// referee, ImageMagick, reads the bitmap file the box holds); an 8-bit one,
+// which the screen's context does not take, comes back light grey.
+TEST_F(RtfPictureTest, DeviceBitmapsKeepTheirPixelsThroughTheSystem) {
+    if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+    struct Case {
+        std::string words;
+        std::vector<std::string> pixels;  // RRGGBB, rows from the top
+    };
+    const Case cases[] = {
+        {"\\picw4\\pich2\\wbmbitspixel1 A000 5000",
+         {"FFFFFF", "000000", "FFFFFF", "000000", "000000", "FFFFFF", "000000", "FFFFFF"}},
+        {"\\picw2\\pich2\\wbmbitspixel32\\wbmplanes1 0000FF00 00FF0000 FF000000 80808000",
+         {"FF0000", "00FF00", "0000FF", "808080"}},
+        {"\\picw2\\pich1\\wbmbitspixel8 0102", {"C0C0C0", "C0C0C0"}},
+    };
+    for (const Case& c : cases) {
+        ClearStory(story_);
+        SetStorySelection(story_, 0, 0);
+        gAlerts.clear();
+        ImportRtf("{\\rtf1 {\\pict\\wbitmap0" + c.words + "}}");
+        ASSERT_TRUE(gAlerts.empty()) << gAlerts[0];
+        PictureBoxRecord* picture = Anchored();
+        ASSERT_NE(picture, nullptr) << c.words;
+        const auto* block = DerefHandleAs<char>(picture->content);
+        const std::string bmp(block + 46, block + GetHandleSize(picture->content));
+        const std::string in = WriteFile("device.bmp", bmp), out = temp_ + "/device.rgb";
+        const std::string command = "convert '" + in + "' -depth 8 'rgb:" + out + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string rgb = ReadFile(out);
+        std::vector<std::string> pixels;
+        for (std::size_t i = 0; i + 3 <= rgb.size(); i += 3) {
+            char hex[7];
+            std::snprintf(hex, sizeof hex, "%02X%02X%02X", static_cast<unsigned char>(rgb[i]),
+                          static_cast<unsigned char>(rgb[i + 1]), static_cast<unsigned char>(rgb[i + 2]));
+            pixels.push_back(hex);
+        }
+        EXPECT_EQ(pixels, c.pixels) << c.words;
     }
 }
 

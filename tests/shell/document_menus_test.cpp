@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
+#include "files/text/rtf_reader.h"
 #include "geometry/stroke/dash_stripe.h"
 #include "model/group.h"
 #include "model/master_pages.h"
@@ -69,6 +70,24 @@ TEST_F(DocumentMenusTest, MenusAreRebuiltOnlyForAnotherDocumentAndTheDefaultsAre
     EXPECT_FALSE(RebuildColorMenu(slot_));
     EXPECT_GT(ColorMenuEntryCount(), 0);
     EXPECT_EQ(sys::GetMenuItemCount(GetMenuSlot(kMenuSlotColor)), ColorMenuEntryCount());
+}
+
+// An RTF colour table can add colours to the document: the menu built for
+// it is built again when it next opens.
+TEST_F(DocumentMenusTest, AnRtfColourTableHasTheColourMenuBuiltAgain) {
+    ASSERT_TRUE(RebuildColorMenu(slot_));
+    ASSERT_FALSE(RebuildColorMenu(slot_));
+    const std::int32_t colours = ColorMenuEntryCount();
+    Handle story = NewStory(slot_);
+    ASSERT_NE(story, kNoHandle);
+    const std::string rtf = "{\\rtf1{\\colortbl;\\red200\\green0\\blue0;}\\cf1 x}";
+    Handle block = AllocateHandle(static_cast<std::int32_t>(rtf.size()));
+    std::memcpy(DerefHandle(block), rtf.data(), rtf.size());
+    EXPECT_EQ(RtfImportFromMemory(block, story, 0, 0), 0);
+    FreeHandle(block);
+    DisposeStory(story);
+    EXPECT_TRUE(RebuildColorMenu(slot_));
+    EXPECT_EQ(ColorMenuEntryCount(), colours + 1);
 }
 
 TEST_F(DocumentMenusTest, OnlyASolidLineIsOfferedNone) {
