@@ -282,7 +282,9 @@ std::int16_t ReadRasterCellRow(std::uint16_t* sums) {
     if (sums && PlainBytes(src, l) && src.cellWidth != 0) {
         const std::uint32_t reduced = src.trimmedWidth / src.cellWidth;
         const std::size_t n = std::size_t(reduced) * src.cellWidth * l.channels;
-        if (gColumns.size() < n) {
+        // Cells one pixel wide: the column sums are the cells' sums.
+        const bool narrow = src.cellWidth == 1 && n <= src.valuesPerRow;
+        if (!narrow && gColumns.size() < n) {
             try {
                 gColumns.resize(n);
             } catch (const std::bad_alloc&) {
@@ -295,10 +297,11 @@ std::int16_t ReadRasterCellRow(std::uint16_t* sums) {
             const bool keep = y == 0 || (src.flags & kRowsSummed);
             if (const std::int16_t e = ReadStoredRow(row.data, keep)) return e;
             if (!keep) continue;
-            if (y == 0) StartColumns(gColumns.data(), row.data, n, flip);
-            else AddColumns(gColumns.data(), row.data, n, flip);
+            std::uint16_t* columns = narrow ? sums : gColumns.data();
+            if (y == 0) StartColumns(columns, row.data, n, flip);
+            else AddColumns(columns, row.data, n, flip);
         }
-        SumCells(gColumns.data(), reduced, src.cellWidth, l.channels, sums);
+        if (!narrow) SumCells(gColumns.data(), reduced, src.cellWidth, l.channels, sums);
         const std::size_t filled = std::size_t(reduced) * l.channels;
         if (filled < src.valuesPerRow) std::fill(sums + filled, sums + src.valuesPerRow, std::uint16_t(0));
         return 0;
