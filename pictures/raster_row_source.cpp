@@ -6,6 +6,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "callbacks/callback_registry.h"
 #include "colour/builtin_models.h"
 #include "colour/colour_conversion.h"
@@ -179,11 +183,31 @@ void AddRow(const RasterRowSource& src, const RowLayout& l, const std::uint8_t* 
 std::vector<std::uint16_t> gColumns;
 
 void StartColumns(std::uint16_t* columns, const std::uint8_t* row, std::size_t n, std::uint8_t invert) {
-    for (std::size_t i = 0; i < n; ++i) columns[i] = std::uint16_t(row[i] ^ invert);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i flip = _mm_set1_epi8(char(invert)), zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)), flip);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+#endif
+    for (; i < n; ++i) columns[i] = std::uint16_t(row[i] ^ invert);
 }
 
 void AddColumns(std::uint16_t* columns, const std::uint8_t* row, std::size_t n, std::uint8_t invert) {
-    for (std::size_t i = 0; i < n; ++i) columns[i] = std::uint16_t(columns[i] + (row[i] ^ invert));
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i flip = _mm_set1_epi8(char(invert)), zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)), flip);
+        auto* low = reinterpret_cast<__m128i*>(columns + i);
+        auto* high = reinterpret_cast<__m128i*>(columns + i + 8);
+        _mm_storeu_si128(low, _mm_add_epi16(_mm_loadu_si128(low), _mm_unpacklo_epi8(bytes, zero)));
+        _mm_storeu_si128(high, _mm_add_epi16(_mm_loadu_si128(high), _mm_unpackhi_epi8(bytes, zero)));
+    }
+#endif
+    for (; i < n; ++i) columns[i] = std::uint16_t(columns[i] + (row[i] ^ invert));
 }
 
 // The column sums of each cell of N channels added into the cell's sums.

@@ -530,7 +530,8 @@ std::uint64_t Fnv1a(const std::vector<std::vector<std::uint8_t>>& rows) {
 
 // Every byte of whole reductions, pinned: grey of both photometric forms,
 // RGB and CMYK at 300 ppi by factors 1, 2, 3, 4 and 8, in their own space
-// and for the screen, the last with the rows of a cell not summed.
+// and for the screen, the last with the rows of a cell not summed. The fast
+// paths give the conversion engine's bytes.
 TEST(RasterPipeline, WholeReductionsKeepEveryByte) {
     struct Case {
         const char* name;
@@ -539,10 +540,12 @@ TEST(RasterPipeline, WholeReductionsKeepEveryByte) {
         int dpi;
         bool screen, coarse;
         std::uint64_t hash;
+        bool light = false;  // own-space rows inverted
     };
     const Case cases[] = {
         {"grey", 1, 1, kModelGray, 300, false, false, 0x431E6C505AB25A93ull},
         {"grey", 1, 1, kModelGray, 72, false, false, 0x17522D5A8B20362ull},
+        {"grey", 1, 1, kModelGray, 300, false, false, 0x8645593603376AA5ull, true},
         {"white-is-zero", 0, 1, kModelGray, 150, false, false, 0x907F1A116CEBA0Dull},
         {"white-is-zero", 0, 1, kModelGray, 72, true, false, 0xC8E9D737F71F2941ull},
         {"rgb", 2, 3, kModelRgb, 300, false, false, 0x38B0E29AC4C05BBBull},
@@ -578,11 +581,16 @@ TEST(RasterPipeline, WholeReductionsKeepEveryByte) {
             r.layout.alignment = 1;
             r.kind = 5;
         }
+        r.layout.inverted = c.light ? 1 : r.layout.inverted;
         r.budget = 1 << 14;  // several bands
         ASSERT_EQ(PicturePipeline(r), 0);
         const auto rows = AllRows();
         EXPECT_EQ(rows.size(), kHeight / GetRasterPipelineState().factorV);
         EXPECT_EQ(Fnv1a(rows), c.hash) << std::hex << "0x" << Fnv1a(rows);
+        ResetRasterStrips();
+        r.options |= kPipelineNoFastPaths;
+        ASSERT_EQ(PicturePipeline(r), 0);
+        EXPECT_TRUE(AllRows() == rows) << "through the engine";
     }
     ForgetPreferenceRecords();
 }
