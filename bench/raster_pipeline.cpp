@@ -5,7 +5,9 @@
 // own model at 8 bits and reads every band by ReadRasterBand; libvips runs
 // "vips shrink" by the same whole factor, one thread (VIPS_CONCURRENCY=1),
 // writing a raw file. Both are timed by wall clock; "ratio" is libvips's
-// time over ours (target 1.0 or more for RGB, 0.5 for CMYK). The fixtures
+// time over ours (target 1.0 or more for RGB, 0.5 for CMYK). Before the
+// timed runs our bytes are hashed and compared with the pinned hash of each
+// case, so that speed is never bought with a changed result. The fixtures
 // are written once by libtiff. Without the vips command the cases are
 // skipped.
 #include <benchmark/benchmark.h>
@@ -14,6 +16,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -107,8 +110,10 @@ bool HaveVips() {
     return have;
 }
 
-// Every band of the picture reduced to the target, in its own model.
-const char* OurReduction(const Fixture& f, const FileSpec& spec, int dpi, std::uint64_t* checksum) {
+// Every band of the picture reduced to the target, in its own model; with
+// a hash, every byte of every band goes into it (FNV-1a).
+const char* OurReduction(const Fixture& f, const FileSpec& spec, int dpi, std::uint64_t* checksum,
+                         std::uint64_t* hash = nullptr) {
     std::int16_t ref = 0;
     if (OpenFileReference(spec.volume, spec.directoryId, spec.name, kPermissionRead, &ref) != kFileOk)
         return "cannot open the fixture";
@@ -135,7 +140,12 @@ const char* OurReduction(const Fixture& f, const FileSpec& spec, int dpi, std::u
                     break;
                 }
                 if (band.rows == 0) break;
-                *checksum += DerefHandleAs<std::uint8_t>(band.band)[0];
+                const auto* bytes = DerefHandleAs<std::uint8_t>(band.band);
+                *checksum += bytes[0];
+                if (hash) {
+                    const std::size_t n = std::size_t(band.rows) * GetRasterPipelineState().job->current.rowBytes;
+                    for (std::size_t i = 0; i < n; ++i) *hash = (*hash ^ bytes[i]) * 0x100000001B3ull;
+                }
             }
         }
     }
@@ -151,7 +161,7 @@ const char* VipsReduction(const std::string& path, int factor) {
     return std::system(command.c_str()) == 0 ? "" : "vips could not shrink the fixture";
 }
 
-void Reduce(benchmark::State& state, const Fixture& f, int dpi) {
+void Reduce(benchmark::State& state, const Fixture& f, int dpi, std::uint64_t pinned) {
     if (!HaveVips()) {
         state.SkipWithError("the vips command is missing (libvips-tools)");
         return;
@@ -169,8 +179,19 @@ void Reduce(benchmark::State& state, const Fixture& f, int dpi) {
     FileSpec spec{};
     MakeFileSpec(0, 0, path.c_str(), &spec);
     double ours = 0, theirs = 0;
-    std::uint64_t checksum = 0;
-    const char* failure = "";
+    std::uint64_t checksum = 0, hash = 0xCBF29CE484222325ull;
+    // A faster reduction must give the same bytes: checked once, untimed.
+    const char* failure = OurReduction(f, spec, dpi, &checksum, &hash);
+    if (*failure) {
+        state.SkipWithError(failure);
+        return;
+    }
+    if (hash != pinned) {
+        char text[80];
+        std::snprintf(text, sizeof text, "the reduction's bytes changed (hash 0x%016llX)", (unsigned long long)hash);
+        state.SkipWithError(text);
+        return;
+    }
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         failure = OurReduction(f, spec, dpi, &checksum);
@@ -192,9 +213,9 @@ void Reduce(benchmark::State& state, const Fixture& f, int dpi) {
     state.counters["ratio"] = ours > 0 ? theirs / ours : 0;
 }
 
-BENCHMARK_CAPTURE(Reduce, rgb_to_72, kRgb, 72)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(Reduce, rgb_to_300, kRgb, 300)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(Reduce, cmyk_to_72, kCmyk, 72)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(Reduce, cmyk_to_300, kCmyk, 300)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(Reduce, rgb_to_72, kRgb, 72, 0x19107443E9C34929ull)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(Reduce, rgb_to_300, kRgb, 300, 0x804296AB9C096C82ull)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(Reduce, cmyk_to_72, kCmyk, 72, 0x2BE2E4A3A04B9C9Aull)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(Reduce, cmyk_to_300, kCmyk, 300, 0x2CC29C87514BE131ull)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

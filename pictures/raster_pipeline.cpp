@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "callbacks/callback_registry.h"
 #include "colour/builtin_models.h"
 #include "colour/colour_models.h"
@@ -513,6 +517,66 @@ bool MapEightBit(PixelJob* job) {
     return RepackToTarget(job) == 0;
 }
 
+// 8-bit destinations in the picture's own model, no conversion asked for,
+// through a table that is the identity (the sums of single 8-bit samples):
+// each value is its sum, a sum past the table 0, as the engine reads them.
+bool CopySingleSums(PixelJob* job) {
+    const PixelLayout& cur = job->current;
+    const PixelLayout& target = job->target;
+    if (cur.bits != 16 || cur.tableKind != 1 || cur.valueTable == kNoHandle || cur.valueShift != 0) return false;
+    if (target.bits != 8 || target.components != cur.components || cur.extraChannels != 0 ||
+        target.extraChannels != 0 || cur.leadingPad != 0 || cur.trailingPad != 0 || target.leadingPad != 0 ||
+        target.trailingPad != 0 || cur.alignment != 1 || target.alignment != 1)
+        return false;
+    if (job->stepCount != 1 || job->steps[0].kind != 1 || job->steps[0].model != job->model) return false;
+    // A module that watches the job's steps sees them run by the engine.
+    if (IsCallbackSubscribed(kCallbackPixelJob) != 0 || job->secondBuffer == kNoHandle) return false;
+    const auto* table = DerefHandleAs<std::uint8_t>(cur.valueTable);
+    const std::uint32_t size = std::uint32_t(GetHandleSize(cur.valueTable));
+    if (size == 0 || size > 256) return false;
+    for (std::uint32_t i = 0; i < size; ++i)
+        if (table[i] != i) return false;
+    PixelLayout result = target;
+    result.model = job->model;
+    result.width = cur.width;
+    result.rows = cur.rows;
+    ComputePixelLayout(&result);
+    const std::size_t n = std::size_t(cur.width) * cur.components;
+    if (std::uint64_t(GetHandleSize(job->secondBuffer)) < std::uint64_t(result.rowBytes) * cur.rows &&
+        !ResizeHandle(job->secondBuffer, std::int32_t(std::uint64_t(result.rowBytes) * cur.rows)))
+        return false;
+    const std::uint8_t flip = cur.inverted != target.inverted ? 0xFF : 0;
+    const auto* data = DerefHandleAs<std::uint8_t>(job->buffer);
+    auto* outData = DerefHandleAs<std::uint8_t>(job->secondBuffer);
+    for (std::uint32_t y = 0; y < cur.rows; ++y) {
+        const auto* in = reinterpret_cast<const std::uint16_t*>(data + std::size_t(y) * cur.rowBytes);
+        std::uint8_t* out = outData + std::size_t(y) * result.rowBytes;
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        // Sixteen values at a time: those below the table's size kept (an
+        // unsigned comparison by signed ones, the sign bits flipped), then
+        // packed into bytes, which they all fit.
+        const __m128i sign = _mm_set1_epi16(std::int16_t(0x8000));
+        const __m128i limit = _mm_set1_epi16(std::int16_t(size ^ 0x8000));
+        const __m128i flipBytes = _mm_set1_epi8(char(flip));
+        for (; i + 16 <= n; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+            const __m128i keptA = _mm_and_si128(a, _mm_cmplt_epi16(_mm_xor_si128(a, sign), limit));
+            const __m128i keptB = _mm_and_si128(b, _mm_cmplt_epi16(_mm_xor_si128(b, sign), limit));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                             _mm_xor_si128(_mm_packus_epi16(keptA, keptB), flipBytes));
+        }
+#endif
+        for (; i < n; ++i) out[i] = std::uint8_t((in[i] < size ? std::uint8_t(in[i]) : 0) ^ flip);
+    }
+    SwapPixelBuffers(job);
+    job->target.model = job->model;
+    job->current = result;
+    FinishFastPath(job);
+    return true;
+}
+
 // 16-bit destinations in the picture's own model: each value 65,535 - the
 // table's, so light; the alpha clears a pixel to white.
 bool MapSixteenBit(PixelJob* job) {
@@ -580,7 +644,7 @@ std::int16_t ConvertBandWork() {
     if (!(s.request.options & kPipelineNoFastPaths)) {
         switch (job->target.bits) {
             case 1: done = PackLineArt(job); break;
-            case 8: done = MapEightBit(job); break;
+            case 8: done = MapEightBit(job) || CopySingleSums(job); break;
             case 16: done = MapSixteenBit(job); break;
             default: break;
         }

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "callbacks/callback_registry.h"
 #include "colour/builtin_models.h"
 #include "colour/colour_conversion.h"
@@ -140,20 +144,15 @@ std::int16_t ReadStoredRow(std::uint8_t* row, bool keep) {
     return ReadRasterFileRow(row, keep);
 }
 
+// Samples that are plain bytes, one a channel: a cell's sum is only the sum
+// of its bytes.
+bool PlainBytes(const RasterRowSource& src, const RowLayout& l) {
+    return l.bits == 8 && !l.alpha && l.samples == l.channels && src.responseCurve.empty() && !l.lab;
+}
+
 void AddRow(const RasterRowSource& src, const RowLayout& l, const std::uint8_t* row, std::uint16_t* sums) {
     const std::uint32_t reduced = src.cellWidth ? src.trimmedWidth / src.cellWidth : 0;
     const std::uint32_t per = l.channels + (l.alpha ? 1 : 0);
-    if (l.bits == 8 && !l.alpha && l.samples == l.channels && src.responseCurve.empty() && !l.lab) {
-        // Plain bytes: each cell's samples added channel by channel.
-        const std::uint8_t invert = l.channels == 1 ? std::uint8_t(src.inversionMask & 0xFF) : 0;
-        const std::uint32_t n = l.channels, cell = src.cellWidth;
-        for (std::uint32_t r = 0; r < reduced; ++r) {
-            std::uint16_t* out = sums + std::size_t(r) * per;
-            const std::uint8_t* in = row + std::size_t(r) * cell * n;
-            for (std::uint32_t i = 0; i < cell * n; ++i) out[i % n] = std::uint16_t(out[i % n] + (in[i] ^ invert));
-        }
-        return;
-    }
     for (std::uint32_t r = 0; r < reduced; ++r) {
         std::uint16_t* out = sums + std::size_t(r) * per;
         const std::uint32_t x0 = r * src.cellWidth;
@@ -175,6 +174,68 @@ void AddRow(const RasterRowSource& src, const RowLayout& l, const std::uint8_t* 
             }
         }
     }
+}
+
+// Plain-byte cell rows are summed down the columns first, one 16-bit sum a
+// stored byte, and across each cell once its rows are in: both passes run
+// straight through memory. The sums wrap at 16 bits as the cells' own do,
+// so the order of the additions changes no sum.
+std::vector<std::uint16_t> gColumns;
+
+void StartColumns(std::uint16_t* columns, const std::uint8_t* row, std::size_t n, std::uint8_t invert) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i flip = _mm_set1_epi8(char(invert)), zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)), flip);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+#endif
+    for (; i < n; ++i) columns[i] = std::uint16_t(row[i] ^ invert);
+}
+
+void AddColumns(std::uint16_t* columns, const std::uint8_t* row, std::size_t n, std::uint8_t invert) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i flip = _mm_set1_epi8(char(invert)), zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)), flip);
+        auto* low = reinterpret_cast<__m128i*>(columns + i);
+        auto* high = reinterpret_cast<__m128i*>(columns + i + 8);
+        _mm_storeu_si128(low, _mm_add_epi16(_mm_loadu_si128(low), _mm_unpacklo_epi8(bytes, zero)));
+        _mm_storeu_si128(high, _mm_add_epi16(_mm_loadu_si128(high), _mm_unpackhi_epi8(bytes, zero)));
+    }
+#endif
+    for (; i < n; ++i) columns[i] = std::uint16_t(columns[i] + (row[i] ^ invert));
+}
+
+// The column sums of each cell of N channels added into the cell's sums.
+template <std::uint32_t N>
+void SumCells(const std::uint16_t* columns, std::uint32_t reduced, std::uint32_t cell, std::uint16_t* sums) {
+    for (std::uint32_t r = 0; r < reduced; ++r) {
+        const std::uint16_t* in = columns + std::size_t(r) * cell * N;
+        std::uint32_t total[N] = {};
+        for (std::uint32_t x = 0; x < cell; ++x)
+            for (std::uint32_t c = 0; c < N; ++c) total[c] += in[std::size_t(x) * N + c];
+        for (std::uint32_t c = 0; c < N; ++c) sums[std::size_t(r) * N + c] = std::uint16_t(total[c]);
+    }
+}
+
+void SumCells(const std::uint16_t* columns, std::uint32_t reduced, std::uint32_t cell, std::uint32_t n,
+              std::uint16_t* sums) {
+    switch (n) {
+        case 1: return SumCells<1>(columns, reduced, cell, sums);
+        case 3: return SumCells<3>(columns, reduced, cell, sums);
+        case 4: return SumCells<4>(columns, reduced, cell, sums);
+        default: break;
+    }
+    for (std::uint32_t r = 0; r < reduced; ++r)
+        for (std::uint32_t c = 0; c < n; ++c) {
+            std::uint32_t total = 0;
+            for (std::uint32_t x = 0; x < cell; ++x) total += columns[(std::size_t(r) * cell + x) * n + c];
+            sums[std::size_t(r) * n + c] = std::uint16_t(total);
+        }
 }
 
 // The stored row being read: the pipeline's decoder row buffer when it made
@@ -229,26 +290,51 @@ std::int16_t ReadRasterCellRow(std::uint16_t* sums) {
     const RowLayout l = LayoutOfRead();
     RowBuffer row;
     if (!row.Take(src, s)) return kNoMemory;
-    std::uint32_t first = 0;
+    const std::uint8_t invert = std::uint8_t(src.inversionMask & 0xFF);
     if (sums && (src.flags & kStraightBytes)) {
-        // The cell's first row goes straight in: one sum per byte.
-        if (const std::int16_t e = ReadStoredRow(row.data, true)) return e;
-        for (std::uint32_t i = 0; i < src.valuesPerRow && i < row.size; ++i)
-            sums[i] = std::uint16_t(row.data[i] ^ (src.inversionMask & 0xFF));
-        first = 1;
-    } else if (sums) {
-        std::fill(sums, sums + src.valuesPerRow, std::uint16_t(0));
+        // One sum per byte.
+        const std::size_t n = std::min<std::size_t>(src.valuesPerRow, row.size);
+        for (std::uint32_t y = 0; y < src.cellLength; ++y) {
+            const bool keep = y == 0 || (src.flags & kRowsSummed);
+            if (const std::int16_t e = ReadStoredRow(row.data, keep)) return e;
+            if (!keep) continue;
+            if (y == 0) StartColumns(sums, row.data, n, invert);
+            else AddColumns(sums, row.data, n, invert);
+        }
+        return 0;
     }
-    for (std::uint32_t y = first; y < src.cellLength; ++y) {
+    if (sums && PlainBytes(src, l) && src.cellWidth != 0) {
+        const std::uint32_t reduced = src.trimmedWidth / src.cellWidth;
+        const std::size_t n = std::size_t(reduced) * src.cellWidth * l.channels;
+        // Cells one pixel wide: the column sums are the cells' sums.
+        const bool narrow = src.cellWidth == 1 && n <= src.valuesPerRow;
+        if (!narrow && gColumns.size() < n) {
+            try {
+                gColumns.resize(n);
+            } catch (const std::bad_alloc&) {
+                return kNoMemory;
+            }
+        }
+        // Only a grey picture's samples are inverted here.
+        const std::uint8_t flip = l.channels == 1 ? invert : 0;
+        for (std::uint32_t y = 0; y < src.cellLength; ++y) {
+            const bool keep = y == 0 || (src.flags & kRowsSummed);
+            if (const std::int16_t e = ReadStoredRow(row.data, keep)) return e;
+            if (!keep) continue;
+            std::uint16_t* columns = narrow ? sums : gColumns.data();
+            if (y == 0) StartColumns(columns, row.data, n, flip);
+            else AddColumns(columns, row.data, n, flip);
+        }
+        if (!narrow) SumCells(gColumns.data(), reduced, src.cellWidth, l.channels, sums);
+        const std::size_t filled = std::size_t(reduced) * l.channels;
+        if (filled < src.valuesPerRow) std::fill(sums + filled, sums + src.valuesPerRow, std::uint16_t(0));
+        return 0;
+    }
+    if (sums) std::fill(sums, sums + src.valuesPerRow, std::uint16_t(0));
+    for (std::uint32_t y = 0; y < src.cellLength; ++y) {
         const bool keep = sums && (y == 0 || (src.flags & kRowsSummed));
         if (const std::int16_t e = ReadStoredRow(row.data, keep)) return e;
-        if (!keep) continue;
-        if (src.flags & kStraightBytes) {
-            for (std::uint32_t i = 0; i < src.valuesPerRow && i < row.size; ++i)
-                sums[i] = std::uint16_t(sums[i] + (row.data[i] ^ (src.inversionMask & 0xFF)));
-        } else {
-            AddRow(src, l, row.data, sums);
-        }
+        if (keep) AddRow(src, l, row.data, sums);
     }
     return 0;
 }

@@ -212,5 +212,44 @@ TEST_F(XtestPictureScreens, AGreyPictureWithItsOwnScreenAndATurnedOnePrintBlackO
     EXPECT_EQ(cornerInk, 0u) << "outside the turned picture";
 }
 
+TEST_F(XtestPictureScreens, TheHalftoneFieldsTakeWhatIsTyped) {
+    std::vector<XtestStep> steps = NewDocumentByKeys();
+    steps.push_back({"a grey picture", [&] { screened = Place(72, 72); }, nullptr});
+    steps.push_back({"Alt+S, H: Style > Halftone", [this] {
+                         Key(XK_s, {XK_Alt_L});
+                         Key(XK_h);
+                     },
+                     [] { return IsActiveDialogTitled("Picture Halftone"); }});
+    steps.push_back({"Alt+F, 90: the frequency", [this] {
+                         Key(XK_f, {XK_Alt_L});
+                         Type("90");
+                     },
+                     nullptr});
+    steps.push_back({"Alt+N, End, Backspaces, 15: the angle", [this] {
+                         Key(XK_n, {XK_Alt_L});
+                         Key(XK_End);
+                         for (int i = 0; i < 8; ++i) Key(XK_BackSpace);
+                         Type("15");
+                     },
+                     nullptr});
+    steps.push_back({"the fields typed in", [this] { KeepScreen("halftone_typed.png"); }, nullptr});
+    steps.push_back({"Return: OK", [this] { Key(XK_Return); },
+                     [] { return !IsActiveDialogTitled("Picture Halftone"); }});
+    // The settings are read while the document is open: the session closes it.
+    int halftoneFlags = -1;
+    Fixed frequency = -1, angle = -1;
+    steps.push_back({"the picture's settings", [&] {
+                         halftoneFlags = screened->pictureSettings[picture_fields::kHalftoneFlags];
+                         frequency = GetPictureField(screened, picture_fields::kScreenFrequency);
+                         angle = GetPictureField(screened, picture_fields::kScreenAngle);
+                     },
+                     nullptr});
+    Play(std::move(steps));
+    ASSERT_NE(screened, nullptr);
+    EXPECT_EQ(halftoneFlags & 3, 3) << "its own frequency and angle";
+    EXPECT_EQ(frequency, IntToFixed(90));
+    EXPECT_EQ(angle, IntToFixed(15));
+}
+
 }  // namespace
 }  // namespace e2e

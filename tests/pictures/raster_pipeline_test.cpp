@@ -502,3 +502,95 @@ TEST(RasterPipeline, ConversionChainAndSkippedRows) {
     // The skipped row is counted: two rows are left.
     EXPECT_EQ(AllRows().size(), 2u);
 }
+
+namespace {
+
+// The bench's picture pattern (smooth bands with some noise) at a size that
+// leaves cells cut at the right and bottom edges.
+std::vector<std::uint8_t> NoisyBands(std::uint32_t width, std::uint32_t height, std::uint32_t samples) {
+    std::vector<std::uint8_t> data(std::size_t(width) * height * samples);
+    std::uint32_t noise = 1;
+    const std::size_t rowBytes = std::size_t(width) * samples;
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+            noise = noise * 1103515245u + 12345u;
+            data[y * rowBytes + i] = std::uint8_t((i / 64 + y / 64) * 7 + ((noise >> 28) & 3));
+        }
+    return data;
+}
+
+std::uint64_t Fnv1a(const std::vector<std::vector<std::uint8_t>>& rows) {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (const auto& row : rows)
+        for (const std::uint8_t b : row) h = (h ^ b) * 0x100000001B3ull;
+    return h;
+}
+
+}  // namespace
+
+// Every byte of whole reductions, pinned: grey of both photometric forms,
+// RGB and CMYK at 300 ppi by factors 1, 2, 3, 4 and 8, in their own space
+// and for the screen, the last with the rows of a cell not summed. The fast
+// paths give the conversion engine's bytes.
+TEST(RasterPipeline, WholeReductionsKeepEveryByte) {
+    struct Case {
+        const char* name;
+        std::uint32_t photometric, samples;
+        FourCharCode model;
+        int dpi;
+        bool screen, coarse;
+        std::uint64_t hash;
+        bool light = false;  // own-space rows inverted
+    };
+    const Case cases[] = {
+        {"grey", 1, 1, kModelGray, 300, false, false, 0x431E6C505AB25A93ull},
+        {"grey", 1, 1, kModelGray, 72, false, false, 0x17522D5A8B20362ull},
+        {"grey", 1, 1, kModelGray, 300, false, false, 0x8645593603376AA5ull, true},
+        {"white-is-zero", 0, 1, kModelGray, 150, false, false, 0x907F1A116CEBA0Dull},
+        {"white-is-zero", 0, 1, kModelGray, 72, true, false, 0xC8E9D737F71F2941ull},
+        {"rgb", 2, 3, kModelRgb, 300, false, false, 0x38B0E29AC4C05BBBull},
+        {"rgb", 2, 3, kModelRgb, 150, false, false, 0xF7EE3354AEE4688Dull},
+        {"rgb", 2, 3, kModelRgb, 100, false, false, 0xCDBE4DA2F4B1B3FDull},
+        {"rgb", 2, 3, kModelRgb, 72, false, false, 0x47D3CFBE4A5BF984ull},
+        {"rgb", 2, 3, kModelRgb, 37, false, false, 0x30026F430CD1811Dull},
+        {"rgb", 2, 3, kModelRgb, 72, true, false, 0x69A3AEBACE77F108ull},
+        {"rgb", 2, 3, kModelRgb, 72, false, true, 0xCC1032A19FF022ull},
+        {"cmyk", 5, 4, kModelCmyk, 300, false, false, 0x6218CECCD056E941ull},
+        {"cmyk", 5, 4, kModelCmyk, 100, false, false, 0x51DDB754D447D03Aull},
+        {"cmyk", 5, 4, kModelCmyk, 72, false, false, 0xB59E87549975F82Dull},
+        {"cmyk", 5, 4, kModelCmyk, 37, false, false, 0x6F4115FAFDE88956ull},
+    };
+    ASSERT_TRUE(LoadApplicationPreferences());
+    constexpr std::uint32_t kWidth = 1003, kHeight = 70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " to " << c.dpi << (c.screen ? " for the screen" : "")
+                                        << (c.coarse ? " coarse" : ""));
+        if (c.coarse) GetApplicationPreferences()->flags26 |= kAppFlagsCoarseVerticalReduction;
+        else GetApplicationPreferences()->flags26 &= std::uint16_t(~kAppFlagsCoarseVerticalReduction);
+        OpenRead read(Picture(kWidth, kHeight, 8, c.photometric, c.samples, NoisyBands(kWidth, kHeight, c.samples), 300)
+                          .Build());
+        ASSERT_EQ(read.error, 0);
+        PipelineRequest r{};
+        if (c.screen) {
+            r = ScreenRequest(c.model == kModelGray ? kPipelineGrey : 5, IntToFixed(c.dpi));
+        } else {
+            r.resolutionH = r.resolutionV = IntToFixed(c.dpi);
+            r.destination = kPipelineDestinationOwnSpace;
+            r.model = c.model;
+            r.layout.bits = 8;
+            r.layout.alignment = 1;
+            r.kind = 5;
+        }
+        r.layout.inverted = c.light ? 1 : r.layout.inverted;
+        r.budget = 1 << 14;  // several bands
+        ASSERT_EQ(PicturePipeline(r), 0);
+        const auto rows = AllRows();
+        EXPECT_EQ(rows.size(), kHeight / GetRasterPipelineState().factorV);
+        EXPECT_EQ(Fnv1a(rows), c.hash) << std::hex << "0x" << Fnv1a(rows);
+        ResetRasterStrips();
+        r.options |= kPipelineNoFastPaths;
+        ASSERT_EQ(PicturePipeline(r), 0);
+        EXPECT_TRUE(AllRows() == rows) << "through the engine";
+    }
+    ForgetPreferenceRecords();
+}
