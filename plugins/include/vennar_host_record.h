@@ -28,8 +28,22 @@ struct HostCallbackRecord {
     std::uint16_t call24;  // 24
     std::uint8_t parameters26[40];  // 26
     std::int16_t call66;  // 66
-    std::uintptr_t call68;  // 68
-    std::uint8_t parameters72[60];  // 72
+    std::uintptr_t call68;  // 68, m1
+    std::uintptr_t m2;  // 72
+    std::uintptr_t m3;  // 76
+    std::uintptr_t m4;  // 80
+    std::uintptr_t m5;  // 84
+    std::uintptr_t m6;  // 88
+    std::uintptr_t m7;  // 92
+    std::uintptr_t m8;  // 96
+    std::uintptr_t m9;  // 100
+    std::uintptr_t m10;  // 104
+    std::uintptr_t m11;  // 108
+    std::uintptr_t m12;  // 112
+    std::uintptr_t m13;  // 116
+    std::uintptr_t m14;  // 120
+    std::uintptr_t m15;  // 124
+    std::uintptr_t m16;  // 128
     std::uint8_t call132;  // 132
     std::uint8_t call133;  // 133
     std::uintptr_t call134;  // 134
@@ -908,7 +922,7 @@ struct HostCallbackRecord {
     std::uintptr_t value3596;  // 3596
 };
 #pragma pack(pop)
-constexpr std::size_t kHostCallbackRecordSize = 7008;  // 3600 in the 32-bit form
+constexpr std::size_t kHostCallbackRecordSize = 7068;  // 3600 in the 32-bit form
 static_assert(sizeof(HostCallbackRecord) == kHostCallbackRecordSize);
 static_assert(offsetof(HostCallbackRecord, interfaceVersion) == 0);
 static_assert(offsetof(HostCallbackRecord, call2) == 2);
@@ -923,877 +937,891 @@ static_assert(offsetof(HostCallbackRecord, call24) == 28);
 static_assert(offsetof(HostCallbackRecord, parameters26) == 30);
 static_assert(offsetof(HostCallbackRecord, call66) == 70);
 static_assert(offsetof(HostCallbackRecord, call68) == 72);
-static_assert(offsetof(HostCallbackRecord, parameters72) == 80);
-static_assert(offsetof(HostCallbackRecord, call132) == 140);
-static_assert(offsetof(HostCallbackRecord, call133) == 141);
-static_assert(offsetof(HostCallbackRecord, call134) == 142);
-static_assert(offsetof(HostCallbackRecord, call138) == 150);
-static_assert(offsetof(HostCallbackRecord, call140) == 152);
-static_assert(offsetof(HostCallbackRecord, address142) == 154);
-static_assert(offsetof(HostCallbackRecord, address146) == 162);
-static_assert(offsetof(HostCallbackRecord, address150) == 170);
-static_assert(offsetof(HostCallbackRecord, address154) == 178);
-static_assert(offsetof(HostCallbackRecord, address158) == 186);
-static_assert(offsetof(HostCallbackRecord, address162) == 194);
-static_assert(offsetof(HostCallbackRecord, address166) == 202);
-static_assert(offsetof(HostCallbackRecord, address170) == 210);
-static_assert(offsetof(HostCallbackRecord, address174) == 218);
-static_assert(offsetof(HostCallbackRecord, value182) == 230);
-static_assert(offsetof(HostCallbackRecord, address186) == 238);
-static_assert(offsetof(HostCallbackRecord, address194) == 250);
-static_assert(offsetof(HostCallbackRecord, address198) == 258);
-static_assert(offsetof(HostCallbackRecord, cell202) == 266);
-static_assert(offsetof(HostCallbackRecord, address210) == 274);
-static_assert(offsetof(HostCallbackRecord, value214) == 282);
-static_assert(offsetof(HostCallbackRecord, address218) == 290);
-static_assert(offsetof(HostCallbackRecord, ParseMeasurement) == 298);
-static_assert(offsetof(HostCallbackRecord, FormatMeasurement) == 306);
-static_assert(offsetof(HostCallbackRecord, CopyPascalString) == 314);
-static_assert(offsetof(HostCallbackRecord, ComparePascalStrings) == 322);
-static_assert(offsetof(HostCallbackRecord, AppendPascalString) == 330);
-static_assert(offsetof(HostCallbackRecord, CopyBytes) == 338);
-static_assert(offsetof(HostCallbackRecord, SetFixedRect) == 346);
-static_assert(offsetof(HostCallbackRecord, OffsetFixedRect) == 354);
-static_assert(offsetof(HostCallbackRecord, InsetFixedRect) == 362);
-static_assert(offsetof(HostCallbackRecord, IntersectFixedRects) == 370);
-static_assert(offsetof(HostCallbackRecord, UnionFixedRects) == 378);
-static_assert(offsetof(HostCallbackRecord, EqualFixedRects) == 386);
-static_assert(offsetof(HostCallbackRecord, IsFixedRectEmpty) == 394);
-static_assert(offsetof(HostCallbackRecord, RoundFixedRectToShort) == 402);
-static_assert(offsetof(HostCallbackRecord, ConvertShortRectToFixed) == 410);
-static_assert(offsetof(HostCallbackRecord, ScaleFixedRect) == 418);
-static_assert(offsetof(HostCallbackRecord, RegisterErrorText) == 426);
-static_assert(offsetof(HostCallbackRecord, AlertErrorCode) == 434);
-static_assert(offsetof(HostCallbackRecord, ClearPendingError) == 442);
-static_assert(offsetof(HostCallbackRecord, AlertPendingError) == 450);
-static_assert(offsetof(HostCallbackRecord, PostPendingError) == 458);
-static_assert(offsetof(HostCallbackRecord, SetMessageParams) == 466);
-static_assert(offsetof(HostCallbackRecord, PostPendingErrorIf) == 474);
-static_assert(offsetof(HostCallbackRecord, CheckValueInRange) == 482);
-static_assert(offsetof(HostCallbackRecord, ParseValueInRange) == 490);
-static_assert(offsetof(HostCallbackRecord, CheckIntegerInRange) == 498);
-static_assert(offsetof(HostCallbackRecord, ParseIntegerInRange) == 506);
-static_assert(offsetof(HostCallbackRecord, ReadItemValueInRange) == 514);
-static_assert(offsetof(HostCallbackRecord, GetStorySelection) == 522);
-static_assert(offsetof(HostCallbackRecord, GetBoxStorySelection) == 530);
-static_assert(offsetof(HostCallbackRecord, UpdateInsertionCharFormat) == 538);
-static_assert(offsetof(HostCallbackRecord, GetStyledCharAt) == 546);
-static_assert(offsetof(HostCallbackRecord, ReadStoryText) == 554);
-static_assert(offsetof(HostCallbackRecord, InsertStoryChar) == 562);
-static_assert(offsetof(HostCallbackRecord, InsertStoryText) == 570);
-static_assert(offsetof(HostCallbackRecord, DeleteStoryText) == 578);
-static_assert(offsetof(HostCallbackRecord, ReadStoryTextString) == 586);
-static_assert(offsetof(HostCallbackRecord, NoteTextChange) == 594);
-static_assert(offsetof(HostCallbackRecord, ReflowChangedText) == 602);
-static_assert(offsetof(HostCallbackRecord, InvertTextRange) == 610);
-static_assert(offsetof(HostCallbackRecord, InvertTextSelection) == 618);
-static_assert(offsetof(HostCallbackRecord, SelectTextRange) == 626);
-static_assert(offsetof(HostCallbackRecord, GetTextRangeBounds) == 634);
-static_assert(offsetof(HostCallbackRecord, GetPublishedCharAttribute) == 642);
-static_assert(offsetof(HostCallbackRecord, SetSelectionCharAttribute) == 650);
-static_assert(offsetof(HostCallbackRecord, GetPublishedParaAttribute) == 658);
-static_assert(offsetof(HostCallbackRecord, SetModuleParaAttribute) == 666);
-static_assert(offsetof(HostCallbackRecord, GetCharAdvance) == 674);
-static_assert(offsetof(HostCallbackRecord, ScrollRectIntoView) == 682);
-static_assert(offsetof(HostCallbackRecord, GetCharRunsOfBox) == 690);
-static_assert(offsetof(HostCallbackRecord, ComposeBoxLines) == 698);
-static_assert(offsetof(HostCallbackRecord, GetParaRunsOfBox) == 706);
-static_assert(offsetof(HostCallbackRecord, RefreshPictureDisplay) == 714);
-static_assert(offsetof(HostCallbackRecord, SetCurrentPictureScale) == 722);
-static_assert(offsetof(HostCallbackRecord, CreateDocumentWindow) == 730);
-static_assert(offsetof(HostCallbackRecord, reserved442) == 738);
-static_assert(offsetof(HostCallbackRecord, CloseDocWindow) == 746);
-static_assert(offsetof(HostCallbackRecord, ShowWindowNormal) == 754);
-static_assert(offsetof(HostCallbackRecord, ShowWindowAt) == 762);
-static_assert(offsetof(HostCallbackRecord, CloseDialogWindow) == 770);
-static_assert(offsetof(HostCallbackRecord, reserved462) == 778);
-static_assert(offsetof(HostCallbackRecord, FilterDialogCommand) == 786);
-static_assert(offsetof(HostCallbackRecord, SetRadioGroup) == 794);
-static_assert(offsetof(HostCallbackRecord, SetCheckBoxState) == 802);
-static_assert(offsetof(HostCallbackRecord, GetDialogTextClean) == 810);
-static_assert(offsetof(HostCallbackRecord, GetDialogMeasurement) == 818);
-static_assert(offsetof(HostCallbackRecord, SetDialogTextIfChanged) == 826);
-static_assert(offsetof(HostCallbackRecord, SetDialogMeasurement) == 834);
-static_assert(offsetof(HostCallbackRecord, reserved494) == 842);
-static_assert(offsetof(HostCallbackRecord, FillComboBoxFromMenu) == 850);
-static_assert(offsetof(HostCallbackRecord, FillColorComboBox) == 858);
-static_assert(offsetof(HostCallbackRecord, RebuildColorMenu) == 866);
-static_assert(offsetof(HostCallbackRecord, reserved510) == 874);
-static_assert(offsetof(HostCallbackRecord, reserved514) == 882);
-static_assert(offsetof(HostCallbackRecord, DisposeComboBoxItems) == 890);
-static_assert(offsetof(HostCallbackRecord, reserved522) == 898);
-static_assert(offsetof(HostCallbackRecord, TruncateTextToWidth) == 906);
-static_assert(offsetof(HostCallbackRecord, AbbreviatePathToWidth) == 914);
-static_assert(offsetof(HostCallbackRecord, RunAlert) == 922);
-static_assert(offsetof(HostCallbackRecord, HandleAlertDialogMessage) == 930);
-static_assert(offsetof(HostCallbackRecord, unnamed542) == 938);
-static_assert(offsetof(HostCallbackRecord, AllocateNumber200To254) == 946);
-static_assert(offsetof(HostCallbackRecord, reserved550) == 954);
-static_assert(offsetof(HostCallbackRecord, reserved554) == 962);
-static_assert(offsetof(HostCallbackRecord, reserved558) == 970);
-static_assert(offsetof(HostCallbackRecord, SetFocusWindow) == 978);
-static_assert(offsetof(HostCallbackRecord, UpdatePortWindow) == 986);
-static_assert(offsetof(HostCallbackRecord, RunOpenFileDialog) == 994);
-static_assert(offsetof(HostCallbackRecord, RunSaveFileDialog) == 1002);
-static_assert(offsetof(HostCallbackRecord, OpenFileWithFallback) == 1010);
-static_assert(offsetof(HostCallbackRecord, ExpandPath) == 1018);
-static_assert(offsetof(HostCallbackRecord, reserved586) == 1026);
-static_assert(offsetof(HostCallbackRecord, reserved590) == 1034);
-static_assert(offsetof(HostCallbackRecord, GetDefaultPreferenceBlock) == 1042);
-static_assert(offsetof(HostCallbackRecord, SetDefaultPreferenceBlock) == 1050);
-static_assert(offsetof(HostCallbackRecord, CountOpenDocuments) == 1058);
-static_assert(offsetof(HostCallbackRecord, GetMaxDocuments) == 1066);
-static_assert(offsetof(HostCallbackRecord, GetOpenDocumentSlot) == 1074);
-static_assert(offsetof(HostCallbackRecord, GetDocumentPreferenceBlock) == 1082);
-static_assert(offsetof(HostCallbackRecord, SetDocumentPreferenceBlock) == 1090);
-static_assert(offsetof(HostCallbackRecord, reserved622) == 1098);
-static_assert(offsetof(HostCallbackRecord, CountColors) == 1106);
-static_assert(offsetof(HostCallbackRecord, GetNthColorInfo) == 1114);
-static_assert(offsetof(HostCallbackRecord, GetColorInfoByName) == 1122);
-static_assert(offsetof(HostCallbackRecord, GetColorInfo) == 1130);
-static_assert(offsetof(HostCallbackRecord, ConvertColorModel) == 1138);
-static_assert(offsetof(HostCallbackRecord, AddColor) == 1146);
-static_assert(offsetof(HostCallbackRecord, DeleteColor) == 1154);
-static_assert(offsetof(HostCallbackRecord, SetDrawingColor) == 1162);
-static_assert(offsetof(HostCallbackRecord, ResetDrawingColor) == 1170);
-static_assert(offsetof(HostCallbackRecord, CountStyleSheets) == 1178);
-static_assert(offsetof(HostCallbackRecord, GetStyleSheetReference) == 1186);
-static_assert(offsetof(HostCallbackRecord, FindStyleSheetByName) == 1194);
-static_assert(offsetof(HostCallbackRecord, ApplyParaStyleToSelection) == 1202);
-static_assert(offsetof(HostCallbackRecord, AddStyleSheetFromRecord) == 1210);
-static_assert(offsetof(HostCallbackRecord, reserved682) == 1218);
-static_assert(offsetof(HostCallbackRecord, CountCurrentHjSets) == 1226);
-static_assert(offsetof(HostCallbackRecord, GetHJReference) == 1234);
-static_assert(offsetof(HostCallbackRecord, FindHJByName) == 1242);
-static_assert(offsetof(HostCallbackRecord, reserved698) == 1250);
-static_assert(offsetof(HostCallbackRecord, AddHJSet) == 1258);
-static_assert(offsetof(HostCallbackRecord, DeleteHJRecord) == 1266);
-static_assert(offsetof(HostCallbackRecord, HyphenateWord) == 1274);
-static_assert(offsetof(HostCallbackRecord, GetDocViewRect) == 1282);
-static_assert(offsetof(HostCallbackRecord, RebuildStyleSheetMenus) == 1290);
-static_assert(offsetof(HostCallbackRecord, ListUsedFonts) == 1298);
-static_assert(offsetof(HostCallbackRecord, CheckDocumentFontUse) == 1306);
-static_assert(offsetof(HostCallbackRecord, CopyFontListEntry) == 1314);
-static_assert(offsetof(HostCallbackRecord, reserved734) == 1322);
-static_assert(offsetof(HostCallbackRecord, reserved738) == 1330);
-static_assert(offsetof(HostCallbackRecord, OpenDocumentFromSpec) == 1338);
-static_assert(offsetof(HostCallbackRecord, RunPrintCommand) == 1346);
-static_assert(offsetof(HostCallbackRecord, ScrollToPage) == 1354);
-static_assert(offsetof(HostCallbackRecord, ScrollItemIntoView) == 1362);
-static_assert(offsetof(HostCallbackRecord, ShowMasterPage) == 1370);
-static_assert(offsetof(HostCallbackRecord, IsFacingMasterPage) == 1378);
-static_assert(offsetof(HostCallbackRecord, SaveDocument) == 1386);
-static_assert(offsetof(HostCallbackRecord, RequestQuit) == 1394);
-static_assert(offsetof(HostCallbackRecord, GetItemBoxRecord) == 1402);
-static_assert(offsetof(HostCallbackRecord, ReplaceItemFromBoxRecord) == 1410);
-static_assert(offsetof(HostCallbackRecord, GetPictureTransfer) == 1418);
-static_assert(offsetof(HostCallbackRecord, TestItemPlacement) == 1426);
-static_assert(offsetof(HostCallbackRecord, TestPathPolygon) == 1434);
-static_assert(offsetof(HostCallbackRecord, ClassifyPathPolygon) == 1442);
-static_assert(offsetof(HostCallbackRecord, SetCurrentItem) == 1450);
-static_assert(offsetof(HostCallbackRecord, SetGuideColor) == 1458);
-static_assert(offsetof(HostCallbackRecord, CountGuides) == 1466);
-static_assert(offsetof(HostCallbackRecord, GetPublishedGuideList) == 1474);
-static_assert(offsetof(HostCallbackRecord, GetPublishedGuide) == 1482);
-static_assert(offsetof(HostCallbackRecord, SetPublishedGuide) == 1490);
-static_assert(offsetof(HostCallbackRecord, AddPublishedGuide) == 1498);
-static_assert(offsetof(HostCallbackRecord, DeleteGuide) == 1506);
-static_assert(offsetof(HostCallbackRecord, GetPublishedSpread) == 1514);
-static_assert(offsetof(HostCallbackRecord, GetItemPageLocation) == 1522);
-static_assert(offsetof(HostCallbackRecord, GetPageLocation) == 1530);
-static_assert(offsetof(HostCallbackRecord, CountDocumentSpreads) == 1538);
-static_assert(offsetof(HostCallbackRecord, GetLastPageNumber) == 1546);
-static_assert(offsetof(HostCallbackRecord, CountMasterSpreads) == 1554);
-static_assert(offsetof(HostCallbackRecord, GetMasterPageCount) == 1562);
-static_assert(offsetof(HostCallbackRecord, SpreadPointToPage) == 1570);
-static_assert(offsetof(HostCallbackRecord, OffsetPointBySpread) == 1578);
-static_assert(offsetof(HostCallbackRecord, SpreadRectToPage) == 1586);
-static_assert(offsetof(HostCallbackRecord, OffsetRectBySpread) == 1594);
-static_assert(offsetof(HostCallbackRecord, GetSpreadPageNumbers) == 1602);
-static_assert(offsetof(HostCallbackRecord, reserved878) == 1610);
-static_assert(offsetof(HostCallbackRecord, InsertPages) == 1618);
-static_assert(offsetof(HostCallbackRecord, NewMasterPage) == 1626);
-static_assert(offsetof(HostCallbackRecord, DeletePages) == 1634);
-static_assert(offsetof(HostCallbackRecord, MovePages) == 1642);
-static_assert(offsetof(HostCallbackRecord, CopyItemToDocument) == 1650);
-static_assert(offsetof(HostCallbackRecord, ApplyMasterToPages) == 1658);
-static_assert(offsetof(HostCallbackRecord, GetPageNumberText) == 1666);
-static_assert(offsetof(HostCallbackRecord, ParsePageNumberText) == 1674);
-static_assert(offsetof(HostCallbackRecord, RedrawDocument) == 1682);
-static_assert(offsetof(HostCallbackRecord, reserved918) == 1690);
-static_assert(offsetof(HostCallbackRecord, GetTaggedData) == 1698);
-static_assert(offsetof(HostCallbackRecord, SetItemTaggedData) == 1706);
-static_assert(offsetof(HostCallbackRecord, FindTaggedItem) == 1714);
-static_assert(offsetof(HostCallbackRecord, GetSpreadFirstItem) == 1722);
-static_assert(offsetof(HostCallbackRecord, GetNextItem) == 1730);
-static_assert(offsetof(HostCallbackRecord, GetPreviousItem) == 1738);
-static_assert(offsetof(HostCallbackRecord, GetSpreadLastItem) == 1746);
-static_assert(offsetof(HostCallbackRecord, RelinkItemAfter) == 1754);
-static_assert(offsetof(HostCallbackRecord, GetPrevChainBox) == 1762);
-static_assert(offsetof(HostCallbackRecord, GetNextChainBox) == 1770);
-static_assert(offsetof(HostCallbackRecord, LinkTextBoxes) == 1778);
-static_assert(offsetof(HostCallbackRecord, UnlinkTextBox) == 1786);
-static_assert(offsetof(HostCallbackRecord, NewGroupItem) == 1794);
-static_assert(offsetof(HostCallbackRecord, AddItemToGroup) == 1802);
-static_assert(offsetof(HostCallbackRecord, RemoveItemFromGroup) == 1810);
-static_assert(offsetof(HostCallbackRecord, UngroupCurrentItem) == 1818);
-static_assert(offsetof(HostCallbackRecord, CommandSendToBack) == 1826);
-static_assert(offsetof(HostCallbackRecord, CommandBringToFront) == 1834);
-static_assert(offsetof(HostCallbackRecord, DissolveGroup) == 1842);
-static_assert(offsetof(HostCallbackRecord, ToggleGroupConstraint) == 1850);
-static_assert(offsetof(HostCallbackRecord, CommandSendBackward) == 1858);
-static_assert(offsetof(HostCallbackRecord, CommandBringForward) == 1866);
-static_assert(offsetof(HostCallbackRecord, GetItemGroup) == 1874);
-static_assert(offsetof(HostCallbackRecord, GetGroupMembers) == 1882);
-static_assert(offsetof(HostCallbackRecord, FindAnchorOwnerBox) == 1890);
-static_assert(offsetof(HostCallbackRecord, GetFirstAnchoredItem) == 1898);
-static_assert(offsetof(HostCallbackRecord, FindAnchorOffset) == 1906);
-static_assert(offsetof(HostCallbackRecord, FindAnchoredItemAt) == 1914);
-static_assert(offsetof(HostCallbackRecord, GetAnchoredItemValue) == 1922);
-static_assert(offsetof(HostCallbackRecord, NewAnchoredItemFromRecord) == 1930);
-static_assert(offsetof(HostCallbackRecord, NewDocument) == 1938);
-static_assert(offsetof(HostCallbackRecord, NewDefaultBoxRecord) == 1946);
-static_assert(offsetof(HostCallbackRecord, NewItemFromBoxRecord) == 1954);
-static_assert(offsetof(HostCallbackRecord, DisposeBoxRecord) == 1962);
-static_assert(offsetof(HostCallbackRecord, DisposeItem) == 1970);
-static_assert(offsetof(HostCallbackRecord, ImportIntoCurrentBox) == 1978);
-static_assert(offsetof(HostCallbackRecord, SaveTextOfBox) == 1986);
-static_assert(offsetof(HostCallbackRecord, RegisterOldModuleIdentity) == 1994);
-static_assert(offsetof(HostCallbackRecord, AllocateModuleNumber) == 2002);
-static_assert(offsetof(HostCallbackRecord, AllocateMenuCommandId) == 2010);
-static_assert(offsetof(HostCallbackRecord, AllocatePopupId) == 2018);
-static_assert(offsetof(HostCallbackRecord, RegisterPictureImportFilter) == 2026);
-static_assert(offsetof(HostCallbackRecord, GetPictureFormatEntry) == 2034);
-static_assert(offsetof(HostCallbackRecord, SetPictureFormatEntry) == 2042);
-static_assert(offsetof(HostCallbackRecord, reserved1098) == 2050);
-static_assert(offsetof(HostCallbackRecord, RegisterTextImportFilter) == 2058);
-static_assert(offsetof(HostCallbackRecord, RegisterTextExportFilter) == 2066);
-static_assert(offsetof(HostCallbackRecord, RegisterOlderPluginTool) == 2074);
-static_assert(offsetof(HostCallbackRecord, SelectTool) == 2082);
-static_assert(offsetof(HostCallbackRecord, GetPublishedToolNumber) == 2090);
-static_assert(offsetof(HostCallbackRecord, EndToolState) == 2098);
-static_assert(offsetof(HostCallbackRecord, SetCurrentDocumentFromWindow) == 2106);
-static_assert(offsetof(HostCallbackRecord, MarkDocumentModified) == 2114);
-static_assert(offsetof(HostCallbackRecord, GetStoryFormatChanged) == 2122);
-static_assert(offsetof(HostCallbackRecord, SetCursorById) == 2130);
-static_assert(offsetof(HostCallbackRecord, ToggleTextCaret) == 2138);
-static_assert(offsetof(HostCallbackRecord, CountFontSlots) == 2146);
-static_assert(offsetof(HostCallbackRecord, RebuildFontList) == 2154);
-static_assert(offsetof(HostCallbackRecord, GetKernTableEntry) == 2162);
-static_assert(offsetof(HostCallbackRecord, SetKernTableEntry) == 2170);
-static_assert(offsetof(HostCallbackRecord, UpdateDocumentFonts) == 2178);
-static_assert(offsetof(HostCallbackRecord, RecomposeAllText) == 2186);
-static_assert(offsetof(HostCallbackRecord, ItemWalkService) == 2194);
-static_assert(offsetof(HostCallbackRecord, GetOutputDrawingState) == 2202);
-static_assert(offsetof(HostCallbackRecord, WritePsLine) == 2210);
-static_assert(offsetof(HostCallbackRecord, WritePsText) == 2218);
-static_assert(offsetof(HostCallbackRecord, WritePsData) == 2226);
-static_assert(offsetof(HostCallbackRecord, GetColorShadeValue) == 2234);
-static_assert(offsetof(HostCallbackRecord, GetTrapValue) == 2242);
-static_assert(offsetof(HostCallbackRecord, StartEpsPage) == 2250);
-static_assert(offsetof(HostCallbackRecord, cell1202) == 2258);
-static_assert(offsetof(HostCallbackRecord, SetSpreadOrigin) == 2260);
-static_assert(offsetof(HostCallbackRecord, SetCurrentSpreadOrigin) == 2268);
-static_assert(offsetof(HostCallbackRecord, ResetViewOrigin) == 2276);
-static_assert(offsetof(HostCallbackRecord, unnamed1216) == 2284);
-static_assert(offsetof(HostCallbackRecord, FindItemAtPoint) == 2292);
-static_assert(offsetof(HostCallbackRecord, GetCharAfterSpecialGroup) == 2300);
-static_assert(offsetof(HostCallbackRecord, ExtractStoryText) == 2308);
-static_assert(offsetof(HostCallbackRecord, DeleteTextAndPlaceCaret) == 2316);
-static_assert(offsetof(HostCallbackRecord, GetSpecialGroupEnd) == 2324);
-static_assert(offsetof(HostCallbackRecord, GetSpecialGroupStart) == 2332);
-static_assert(offsetof(HostCallbackRecord, unnamed1244) == 2340);
-static_assert(offsetof(HostCallbackRecord, ConvertColorToRgb) == 2348);
-static_assert(offsetof(HostCallbackRecord, ConvertColorModelValues) == 2356);
-static_assert(offsetof(HostCallbackRecord, ConvertHsbToRgb) == 2364);
-static_assert(offsetof(HostCallbackRecord, ConvertRgbToHsb) == 2372);
-static_assert(offsetof(HostCallbackRecord, FindSpecialRun) == 2380);
-static_assert(offsetof(HostCallbackRecord, FindSpecialRunBoundary) == 2388);
-static_assert(offsetof(HostCallbackRecord, unnamed1272) == 2396);
-static_assert(offsetof(HostCallbackRecord, unnamed1276) == 2404);
-static_assert(offsetof(HostCallbackRecord, unnamed1280) == 2412);
-static_assert(offsetof(HostCallbackRecord, unnamed1284) == 2420);
-static_assert(offsetof(HostCallbackRecord, ShowSelection) == 2428);
-static_assert(offsetof(HostCallbackRecord, procedure1292) == 2436);
-static_assert(offsetof(HostCallbackRecord, unnamed1296) == 2444);
-static_assert(offsetof(HostCallbackRecord, ReadDocumentBytes) == 2452);
-static_assert(offsetof(HostCallbackRecord, WriteDocumentBytes) == 2460);
-static_assert(offsetof(HostCallbackRecord, procedure1308) == 2468);
-static_assert(offsetof(HostCallbackRecord, reserved1312) == 2476);
-static_assert(offsetof(HostCallbackRecord, reserved1316) == 2484);
-static_assert(offsetof(HostCallbackRecord, unnamed1320) == 2492);
-static_assert(offsetof(HostCallbackRecord, unnamed1324) == 2500);
-static_assert(offsetof(HostCallbackRecord, ReadRasterPicture) == 2508);
-static_assert(offsetof(HostCallbackRecord, ConvertRasterPicture) == 2516);
-static_assert(offsetof(HostCallbackRecord, GetRasterPictureInfo) == 2524);
-static_assert(offsetof(HostCallbackRecord, ReadPictureHeader) == 2532);
-static_assert(offsetof(HostCallbackRecord, ReleaseRasterPicture) == 2540);
-static_assert(offsetof(HostCallbackRecord, CloseOpenPictureFile) == 2548);
-static_assert(offsetof(HostCallbackRecord, EnterTextBoxContext) == 2556);
-static_assert(offsetof(HostCallbackRecord, LeaveTextBoxContext) == 2564);
-static_assert(offsetof(HostCallbackRecord, MoveItem) == 2572);
-static_assert(offsetof(HostCallbackRecord, UpdateGroupGeometry) == 2580);
-static_assert(offsetof(HostCallbackRecord, DrawCurrentSelectionMarks) == 2588);
-static_assert(offsetof(HostCallbackRecord, address1372) == 2596);
-static_assert(offsetof(HostCallbackRecord, ResetRasterState) == 2604);
-static_assert(offsetof(HostCallbackRecord, HitTestCurrentHandles) == 2612);
-static_assert(offsetof(HostCallbackRecord, ScrollDocumentView) == 2620);
-static_assert(offsetof(HostCallbackRecord, RenderItemsWithOptions) == 2628);
-static_assert(offsetof(HostCallbackRecord, GetPageLabelText) == 2636);
-static_assert(offsetof(HostCallbackRecord, ApplyTransformToPoint) == 2644);
-static_assert(offsetof(HostCallbackRecord, SetCurrentDocument) == 2652);
-static_assert(offsetof(HostCallbackRecord, PlaceItemOnPage) == 2660);
-static_assert(offsetof(HostCallbackRecord, DeleteAllItemsOfSpread) == 2668);
-static_assert(offsetof(HostCallbackRecord, InsertComboBoxItem) == 2676);
-static_assert(offsetof(HostCallbackRecord, DeleteComboBoxItem) == 2684);
-static_assert(offsetof(HostCallbackRecord, SendMessageToModule) == 2692);
-static_assert(offsetof(HostCallbackRecord, address1424) == 2700);
-static_assert(offsetof(HostCallbackRecord, FindCachedTextPage) == 2708);
-static_assert(offsetof(HostCallbackRecord, GetFileInfoRecord) == 2716);
-static_assert(offsetof(HostCallbackRecord, StripFolderFromPath) == 2724);
-static_assert(offsetof(HostCallbackRecord, CompareLoweredStrings) == 2732);
-static_assert(offsetof(HostCallbackRecord, GetItemFormatSummary) == 2740);
-static_assert(offsetof(HostCallbackRecord, GetNextStoryBox) == 2748);
-static_assert(offsetof(HostCallbackRecord, reserved1452) == 2756);
-static_assert(offsetof(HostCallbackRecord, IsFacingMasterSpread) == 2764);
-static_assert(offsetof(HostCallbackRecord, AddStringToResource) == 2772);
-static_assert(offsetof(HostCallbackRecord, RemoveStringFromResource) == 2780);
-static_assert(offsetof(HostCallbackRecord, LoadDocumentTable) == 2788);
-static_assert(offsetof(HostCallbackRecord, ReloadDocumentTable) == 2796);
-static_assert(offsetof(HostCallbackRecord, ClearBytes) == 2804);
-static_assert(offsetof(HostCallbackRecord, value1480) == 2812);
-static_assert(offsetof(HostCallbackRecord, value1484) == 2816);
-static_assert(offsetof(HostCallbackRecord, value1488) == 2820);
-static_assert(offsetof(HostCallbackRecord, value1492) == 2824);
-static_assert(offsetof(HostCallbackRecord, GetKernTable) == 2832);
-static_assert(offsetof(HostCallbackRecord, AddKernTable) == 2840);
-static_assert(offsetof(HostCallbackRecord, RemoveKernTable) == 2848);
-static_assert(offsetof(HostCallbackRecord, LockKernTable) == 2856);
-static_assert(offsetof(HostCallbackRecord, UnlockKernTable) == 2864);
-static_assert(offsetof(HostCallbackRecord, FixedToViewPixels) == 2872);
-static_assert(offsetof(HostCallbackRecord, PrintWithPublishedSettings) == 2880);
-static_assert(offsetof(HostCallbackRecord, InsertSpecialCharacter) == 2888);
-static_assert(offsetof(HostCallbackRecord, DeleteSpecialCharacter) == 2896);
-static_assert(offsetof(HostCallbackRecord, GetTaggedDataOfItem) == 2904);
-static_assert(offsetof(HostCallbackRecord, SetTaggedDataOfItem) == 2912);
-static_assert(offsetof(HostCallbackRecord, FindTaggedItemOfType) == 2920);
-static_assert(offsetof(HostCallbackRecord, LocateTextOffset) == 2928);
-static_assert(offsetof(HostCallbackRecord, unnamed1548) == 2936);
-static_assert(offsetof(HostCallbackRecord, GetApplicationPreferenceBlock) == 2944);
-static_assert(offsetof(HostCallbackRecord, SetApplicationPreferenceBlock) == 2952);
-static_assert(offsetof(HostCallbackRecord, IsItemOffPage) == 2960);
-static_assert(offsetof(HostCallbackRecord, GetParaStyleRecord) == 2968);
-static_assert(offsetof(HostCallbackRecord, SetParaStyleRecord) == 2976);
-static_assert(offsetof(HostCallbackRecord, SetStyleSheetFromPublished) == 2984);
-static_assert(offsetof(HostCallbackRecord, ReleaseTextPage) == 2992);
-static_assert(offsetof(HostCallbackRecord, GetHJRecordByNumber) == 3000);
-static_assert(offsetof(HostCallbackRecord, GetHJRecordByName) == 3008);
-static_assert(offsetof(HostCallbackRecord, GetDocumentTable) == 3016);
-static_assert(offsetof(HostCallbackRecord, SetDocumentTable) == 3024);
-static_assert(offsetof(HostCallbackRecord, RegisterPublishedHyphenationMethod) == 3032);
-static_assert(offsetof(HostCallbackRecord, LegacyItemQuery) == 3040);
-static_assert(offsetof(HostCallbackRecord, GetPublishedItemTransform) == 3048);
-static_assert(offsetof(HostCallbackRecord, GetPublishedItemInverseTransform) == 3056);
-static_assert(offsetof(HostCallbackRecord, GetPublishedTextContentTransform) == 3064);
-static_assert(offsetof(HostCallbackRecord, GetPublishedTextContentInverseTransform) == 3072);
-static_assert(offsetof(HostCallbackRecord, GetPublishedPictureTransform) == 3080);
-static_assert(offsetof(HostCallbackRecord, GetPublishedPictureInverseTransform) == 3088);
-static_assert(offsetof(HostCallbackRecord, reserved1628) == 3096);
-static_assert(offsetof(HostCallbackRecord, ResetPublishedTransform) == 3104);
-static_assert(offsetof(HostCallbackRecord, SetTranslateTransform) == 3112);
-static_assert(offsetof(HostCallbackRecord, SetRotateTransform) == 3120);
-static_assert(offsetof(HostCallbackRecord, SetScaleTransform) == 3128);
-static_assert(offsetof(HostCallbackRecord, SetSkewTransform) == 3136);
-static_assert(offsetof(HostCallbackRecord, InvertPublishedTransform) == 3144);
-static_assert(offsetof(HostCallbackRecord, ConcatPublishedTransforms) == 3152);
-static_assert(offsetof(HostCallbackRecord, ApplyTransformToPolygon) == 3160);
-static_assert(offsetof(HostCallbackRecord, NewRectPolygon) == 3168);
-static_assert(offsetof(HostCallbackRecord, BoundTransformedRect) == 3176);
-static_assert(offsetof(HostCallbackRecord, unnamed1672) == 3184);
-static_assert(offsetof(HostCallbackRecord, DrawPictureWithTransform) == 3192);
-static_assert(offsetof(HostCallbackRecord, DrawTransformedRaster) == 3200);
-static_assert(offsetof(HostCallbackRecord, PenMoveTo) == 3208);
-static_assert(offsetof(HostCallbackRecord, PenLineTo) == 3216);
-static_assert(offsetof(HostCallbackRecord, PenMoveBy) == 3224);
-static_assert(offsetof(HostCallbackRecord, PenLineBy) == 3232);
-static_assert(offsetof(HostCallbackRecord, DrawPolygonFigure) == 3240);
-static_assert(offsetof(HostCallbackRecord, ScalePointFromView) == 3248);
-static_assert(offsetof(HostCallbackRecord, ScalePointToView) == 3256);
-static_assert(offsetof(HostCallbackRecord, AutoScrollDuringDrag) == 3264);
-static_assert(offsetof(HostCallbackRecord, reserved1716) == 3272);
-static_assert(offsetof(HostCallbackRecord, ImportIntoBox) == 3280);
-static_assert(offsetof(HostCallbackRecord, ExportTextOfBox) == 3288);
-static_assert(offsetof(HostCallbackRecord, LookupFontInList) == 3296);
-static_assert(offsetof(HostCallbackRecord, SetSection) == 3304);
-static_assert(offsetof(HostCallbackRecord, RedrawItem) == 3312);
-static_assert(offsetof(HostCallbackRecord, reserved1740) == 3320);
-static_assert(offsetof(HostCallbackRecord, SetDialogItemFont) == 3328);
-static_assert(offsetof(HostCallbackRecord, reserved1748) == 3336);
-static_assert(offsetof(HostCallbackRecord, reserved1752) == 3344);
-static_assert(offsetof(HostCallbackRecord, BlendColors) == 3352);
-static_assert(offsetof(HostCallbackRecord, ShrinkFixedRectByTwo) == 3360);
-static_assert(offsetof(HostCallbackRecord, GrowFixedRectByTwo) == 3368);
-static_assert(offsetof(HostCallbackRecord, DrawOwnerDrawnControl) == 3376);
-static_assert(offsetof(HostCallbackRecord, unnamed1772) == 3384);
-static_assert(offsetof(HostCallbackRecord, GetModuleFieldByCreator) == 3392);
-static_assert(offsetof(HostCallbackRecord, unnamed1780) == 3400);
-static_assert(offsetof(HostCallbackRecord, BlendStyleEntry) == 3408);
-static_assert(offsetof(HostCallbackRecord, CopyItemsBetweenDocuments) == 3416);
-static_assert(offsetof(HostCallbackRecord, reserved1792) == 3424);
-static_assert(offsetof(HostCallbackRecord, value1796) == 3432);
-static_assert(offsetof(HostCallbackRecord, cell1798) == 3434);
-static_assert(offsetof(HostCallbackRecord, address1800) == 3436);
-static_assert(offsetof(HostCallbackRecord, address1804) == 3444);
-static_assert(offsetof(HostCallbackRecord, address1808) == 3452);
-static_assert(offsetof(HostCallbackRecord, address1812) == 3460);
-static_assert(offsetof(HostCallbackRecord, address1816) == 3468);
-static_assert(offsetof(HostCallbackRecord, GetDocumentSettingsBlock) == 3476);
-static_assert(offsetof(HostCallbackRecord, SetDocumentSettingsBlock) == 3484);
-static_assert(offsetof(HostCallbackRecord, reserved1828) == 3492);
-static_assert(offsetof(HostCallbackRecord, GetModuleIdentity) == 3500);
-static_assert(offsetof(HostCallbackRecord, CollectPageOutputInfo) == 3508);
-static_assert(offsetof(HostCallbackRecord, MoveAnchoredItem) == 3516);
-static_assert(offsetof(HostCallbackRecord, procedure1844) == 3524);
-static_assert(offsetof(HostCallbackRecord, procedure1848) == 3532);
-static_assert(offsetof(HostCallbackRecord, unnamed1852) == 3540);
-static_assert(offsetof(HostCallbackRecord, LegacyItemValue) == 3548);
-static_assert(offsetof(HostCallbackRecord, LegacyClearOutputs) == 3556);
-static_assert(offsetof(HostCallbackRecord, reserved1864) == 3564);
-static_assert(offsetof(HostCallbackRecord, AlwaysTrue) == 3572);
-static_assert(offsetof(HostCallbackRecord, GetCharFormatRecord) == 3580);
-static_assert(offsetof(HostCallbackRecord, GetParaFormatRecord) == 3588);
-static_assert(offsetof(HostCallbackRecord, OpenLibraryDialog) == 3596);
-static_assert(offsetof(HostCallbackRecord, ClearDocumentChanged) == 3604);
-static_assert(offsetof(HostCallbackRecord, address1888) == 3612);
-static_assert(offsetof(HostCallbackRecord, GetBoxSelectionHidden) == 3620);
-static_assert(offsetof(HostCallbackRecord, SetBoxSelectionHidden) == 3628);
-static_assert(offsetof(HostCallbackRecord, procedure1900) == 3636);
-static_assert(offsetof(HostCallbackRecord, GetBoxContentRect) == 3644);
-static_assert(offsetof(HostCallbackRecord, unnamed1908) == 3652);
-static_assert(offsetof(HostCallbackRecord, GetPictureLinkInfo) == 3660);
-static_assert(offsetof(HostCallbackRecord, GetRunaroundValue) == 3668);
-static_assert(offsetof(HostCallbackRecord, GetFontMetric) == 3676);
-static_assert(offsetof(HostCallbackRecord, OpenDocumentFromSpecEx) == 3684);
-static_assert(offsetof(HostCallbackRecord, GetColorModelOfId) == 3692);
-static_assert(offsetof(HostCallbackRecord, RegisterTextImportType) == 3700);
-static_assert(offsetof(HostCallbackRecord, GetDocDrawRect) == 3708);
-static_assert(offsetof(HostCallbackRecord, LocateSpreadUnderMouse) == 3716);
-static_assert(offsetof(HostCallbackRecord, DrawItemShape) == 3724);
-static_assert(offsetof(HostCallbackRecord, RegisterTextExportType) == 3732);
-static_assert(offsetof(HostCallbackRecord, LegacyItemCheck) == 3740);
-static_assert(offsetof(HostCallbackRecord, DisposeOffscreenRecord) == 3748);
-static_assert(offsetof(HostCallbackRecord, unnamed1960) == 3756);
-static_assert(offsetof(HostCallbackRecord, unnamed1964) == 3764);
-static_assert(offsetof(HostCallbackRecord, RebuildFontMenus) == 3772);
-static_assert(offsetof(HostCallbackRecord, ReadEpsPlates) == 3780);
-static_assert(offsetof(HostCallbackRecord, IsPictureLocked) == 3788);
-static_assert(offsetof(HostCallbackRecord, SetPictureLinkMark) == 3796);
-static_assert(offsetof(HostCallbackRecord, procedure1984) == 3804);
-static_assert(offsetof(HostCallbackRecord, SetupRasterSource) == 3812);
-static_assert(offsetof(HostCallbackRecord, UpdateProgressBar) == 3820);
-static_assert(offsetof(HostCallbackRecord, value1996) == 3828);
-static_assert(offsetof(HostCallbackRecord, address2000) == 3832);
-static_assert(offsetof(HostCallbackRecord, address2004) == 3840);
-static_assert(offsetof(HostCallbackRecord, value2008) == 3848);
-static_assert(offsetof(HostCallbackRecord, value2012) == 3852);
-static_assert(offsetof(HostCallbackRecord, address2016) == 3856);
-static_assert(offsetof(HostCallbackRecord, address2020) == 3864);
-static_assert(offsetof(HostCallbackRecord, address2024) == 3872);
-static_assert(offsetof(HostCallbackRecord, value2028) == 3880);
-static_assert(offsetof(HostCallbackRecord, cell2032) == 3888);
-static_assert(offsetof(HostCallbackRecord, address2034) == 3890);
-static_assert(offsetof(HostCallbackRecord, address2038) == 3898);
-static_assert(offsetof(HostCallbackRecord, unnamed2042) == 3906);
-static_assert(offsetof(HostCallbackRecord, address2046) == 3914);
-static_assert(offsetof(HostCallbackRecord, InvalidateItem) == 3922);
-static_assert(offsetof(HostCallbackRecord, InvalidateItemFrame) == 3930);
-static_assert(offsetof(HostCallbackRecord, ResolveItemCopy) == 3938);
-static_assert(offsetof(HostCallbackRecord, NudgeSelection) == 3946);
-static_assert(offsetof(HostCallbackRecord, PurgeSpreadItems) == 3954);
-static_assert(offsetof(HostCallbackRecord, InvalidateLayoutPalette) == 3962);
-static_assert(offsetof(HostCallbackRecord, SetViewScaleTransform) == 3970);
-static_assert(offsetof(HostCallbackRecord, FixedPolygonToRegion) == 3978);
-static_assert(offsetof(HostCallbackRecord, OffsetPolygon) == 3986);
-static_assert(offsetof(HostCallbackRecord, GetPortWindow) == 3994);
-static_assert(offsetof(HostCallbackRecord, LockOffscreenBuffer) == 4002);
-static_assert(offsetof(HostCallbackRecord, unnamed2094) == 4010);
-static_assert(offsetof(HostCallbackRecord, CollectFilesOfKinds) == 4018);
-static_assert(offsetof(HostCallbackRecord, GetFontInfoCopy) == 4026);
-static_assert(offsetof(HostCallbackRecord, address2106) == 4034);
-static_assert(offsetof(HostCallbackRecord, address2110) == 4042);
-static_assert(offsetof(HostCallbackRecord, value2114) == 4050);
-static_assert(offsetof(HostCallbackRecord, unnamed2115) == 4051);
-static_assert(offsetof(HostCallbackRecord, reserved2120) == 4060);
-static_assert(offsetof(HostCallbackRecord, reserved2124) == 4068);
-static_assert(offsetof(HostCallbackRecord, GetColorRgbById) == 4076);
-static_assert(offsetof(HostCallbackRecord, GetColorIdByRgb) == 4084);
-static_assert(offsetof(HostCallbackRecord, FindSpecialRunEnd) == 4092);
-static_assert(offsetof(HostCallbackRecord, FindSpecialRunStart) == 4100);
-static_assert(offsetof(HostCallbackRecord, unnamed2144) == 4108);
-static_assert(offsetof(HostCallbackRecord, unnamed2148) == 4116);
-static_assert(offsetof(HostCallbackRecord, procedure2152) == 4124);
-static_assert(offsetof(HostCallbackRecord, address2156) == 4132);
-static_assert(offsetof(HostCallbackRecord, address2160) == 4140);
-static_assert(offsetof(HostCallbackRecord, procedure2164) == 4148);
-static_assert(offsetof(HostCallbackRecord, reserved2168) == 4156);
-static_assert(offsetof(HostCallbackRecord, OpenPictureFile) == 4164);
-static_assert(offsetof(HostCallbackRecord, ClosePictureFile) == 4172);
-static_assert(offsetof(HostCallbackRecord, GetPictureFileName) == 4180);
-static_assert(offsetof(HostCallbackRecord, address2184) == 4188);
-static_assert(offsetof(HostCallbackRecord, address2188) == 4196);
-static_assert(offsetof(HostCallbackRecord, RegisterFrameStyle) == 4204);
-static_assert(offsetof(HostCallbackRecord, reserved2196) == 4212);
-static_assert(offsetof(HostCallbackRecord, RebuildFontListAll) == 4220);
-static_assert(offsetof(HostCallbackRecord, unnamed2204) == 4228);
-static_assert(offsetof(HostCallbackRecord, unnamed2208) == 4236);
-static_assert(offsetof(HostCallbackRecord, unnamed2212) == 4244);
-static_assert(offsetof(HostCallbackRecord, unnamed2216) == 4252);
-static_assert(offsetof(HostCallbackRecord, unnamed2220) == 4260);
-static_assert(offsetof(HostCallbackRecord, unnamed2224) == 4268);
-static_assert(offsetof(HostCallbackRecord, unnamed2228) == 4276);
-static_assert(offsetof(HostCallbackRecord, FixedPolygonToShortPolygon) == 4284);
-static_assert(offsetof(HostCallbackRecord, CopyFileWithAttributes) == 4292);
-static_assert(offsetof(HostCallbackRecord, GetStorySelectionHidden) == 4300);
-static_assert(offsetof(HostCallbackRecord, SetStorySelectionHidden) == 4308);
-static_assert(offsetof(HostCallbackRecord, DrawItem) == 4316);
-static_assert(offsetof(HostCallbackRecord, IsDocumentEditLocked) == 4324);
-static_assert(offsetof(HostCallbackRecord, SetDocumentEditLocked) == 4332);
-static_assert(offsetof(HostCallbackRecord, GetHyphenationMethodList) == 4340);
-static_assert(offsetof(HostCallbackRecord, address2264) == 4348);
-static_assert(offsetof(HostCallbackRecord, GetItemBounds) == 4356);
-static_assert(offsetof(HostCallbackRecord, GetDocumentTitle) == 4364);
-static_assert(offsetof(HostCallbackRecord, SaveDocumentEx) == 4372);
-static_assert(offsetof(HostCallbackRecord, RegisterPictureFilterEx) == 4380);
-static_assert(offsetof(HostCallbackRecord, RegisterFileFilterEx) == 4388);
-static_assert(offsetof(HostCallbackRecord, SharedTextToMeasurement) == 4396);
-static_assert(offsetof(HostCallbackRecord, TextToMeasurement) == 4404);
-static_assert(offsetof(HostCallbackRecord, MeasurementToSharedText) == 4412);
-static_assert(offsetof(HostCallbackRecord, MeasurementToText) == 4420);
-static_assert(offsetof(HostCallbackRecord, DispatchMenuCommand) == 4428);
-static_assert(offsetof(HostCallbackRecord, GetItemShapeScreenRect) == 4436);
-static_assert(offsetof(HostCallbackRecord, GetFramePixelWidth) == 4444);
-static_assert(offsetof(HostCallbackRecord, GetExceptionList) == 4452);
-static_assert(offsetof(HostCallbackRecord, ReleaseExceptionList) == 4460);
-static_assert(offsetof(HostCallbackRecord, UseExceptionList) == 4468);
-static_assert(offsetof(HostCallbackRecord, DisposeOffscreenBuffer) == 4476);
-static_assert(offsetof(HostCallbackRecord, UnlockOffscreenBuffer) == 4484);
-static_assert(offsetof(HostCallbackRecord, DeleteAnchoredItem) == 4492);
-static_assert(offsetof(HostCallbackRecord, RegisterFileType) == 4500);
-static_assert(offsetof(HostCallbackRecord, LocatePageOfPoint) == 4508);
-static_assert(offsetof(HostCallbackRecord, SetModuleDialogItemText) == 4516);
-static_assert(offsetof(HostCallbackRecord, RegisterOldModuleIdentityFromResource) == 4524);
-static_assert(offsetof(HostCallbackRecord, InsertPagesNow) == 4532);
-static_assert(offsetof(HostCallbackRecord, CopyPathInto) == 4540);
-static_assert(offsetof(HostCallbackRecord, DuplicatePath) == 4548);
-static_assert(offsetof(HostCallbackRecord, SubtractPaths) == 4556);
-static_assert(offsetof(HostCallbackRecord, IntersectPaths) == 4564);
-static_assert(offsetof(HostCallbackRecord, UnionPaths) == 4572);
-static_assert(offsetof(HostCallbackRecord, ExclusiveOrPaths) == 4580);
-static_assert(offsetof(HostCallbackRecord, DisposeHandleAndClear) == 4588);
-static_assert(offsetof(HostCallbackRecord, IsPathEmpty) == 4596);
-static_assert(offsetof(HostCallbackRecord, PathsEqual) == 4604);
-static_assert(offsetof(HostCallbackRecord, reserved2396) == 4612);
-static_assert(offsetof(HostCallbackRecord, TranslatePath) == 4620);
-static_assert(offsetof(HostCallbackRecord, NewPathHandle) == 4628);
-static_assert(offsetof(HostCallbackRecord, IsPointInPath) == 4636);
-static_assert(offsetof(HostCallbackRecord, PathIntersectsRect) == 4644);
-static_assert(offsetof(HostCallbackRecord, SetPathToRect) == 4652);
-static_assert(offsetof(HostCallbackRecord, SetPathToRectCorners) == 4660);
-static_assert(offsetof(HostCallbackRecord, ClearPath) == 4668);
-static_assert(offsetof(HostCallbackRecord, PathFromPolygonFigure) == 4676);
-static_assert(offsetof(HostCallbackRecord, IsPathSingleRect) == 4684);
-static_assert(offsetof(HostCallbackRecord, ApplyTransformToPath) == 4692);
-static_assert(offsetof(HostCallbackRecord, IsDocumentWindow) == 4700);
-static_assert(offsetof(HostCallbackRecord, WriteCollectReport) == 4708);
-static_assert(offsetof(HostCallbackRecord, WriteModuleFile) == 4716);
-static_assert(offsetof(HostCallbackRecord, GetItemShapedBoxRecord) == 4724);
-static_assert(offsetof(HostCallbackRecord, ReplaceItemFromShapedBoxRecord) == 4732);
-static_assert(offsetof(HostCallbackRecord, NewDefaultShapedBoxRecord) == 4740);
-static_assert(offsetof(HostCallbackRecord, DrawTextWithPublishedTransform) == 4748);
-static_assert(offsetof(HostCallbackRecord, reserved2468) == 4756);
-static_assert(offsetof(HostCallbackRecord, call2472) == 4764);
-static_assert(offsetof(HostCallbackRecord, GetFileTypeEntry) == 4766);
-static_assert(offsetof(HostCallbackRecord, GetColorComponents) == 4774);
-static_assert(offsetof(HostCallbackRecord, RotateItemAboutPoint) == 4782);
-static_assert(offsetof(HostCallbackRecord, WritePsFontText) == 4790);
-static_assert(offsetof(HostCallbackRecord, OpenExceptionList) == 4798);
-static_assert(offsetof(HostCallbackRecord, CloseExceptionList) == 4806);
-static_assert(offsetof(HostCallbackRecord, HyphenateWordEx) == 4814);
-static_assert(offsetof(HostCallbackRecord, AddException) == 4822);
-static_assert(offsetof(HostCallbackRecord, RemoveException) == 4830);
-static_assert(offsetof(HostCallbackRecord, CountExceptions) == 4838);
-static_assert(offsetof(HostCallbackRecord, GetException) == 4846);
-static_assert(offsetof(HostCallbackRecord, IsTextBox) == 4854);
-static_assert(offsetof(HostCallbackRecord, IsPictureBox) == 4862);
-static_assert(offsetof(HostCallbackRecord, IsPluginItem) == 4870);
-static_assert(offsetof(HostCallbackRecord, IsEmptyBox) == 4878);
-static_assert(offsetof(HostCallbackRecord, HasRunaroundPath) == 4886);
-static_assert(offsetof(HostCallbackRecord, GetRunaroundSubPathCount) == 4894);
-static_assert(offsetof(HostCallbackRecord, IsAnchoredItem) == 4902);
-static_assert(offsetof(HostCallbackRecord, IsAnchoredBit1Clear) == 4910);
-static_assert(offsetof(HostCallbackRecord, IsAnchoredBit1Set) == 4918);
-static_assert(offsetof(HostCallbackRecord, IsAnchoredBit2Set) == 4926);
-static_assert(offsetof(HostCallbackRecord, GetAnchoredItemCount) == 4934);
-static_assert(offsetof(HostCallbackRecord, unnamed2562) == 4942);
-static_assert(offsetof(HostCallbackRecord, unnamed2566) == 4950);
-static_assert(offsetof(HostCallbackRecord, SendPaletteCallback) == 4958);
-static_assert(offsetof(HostCallbackRecord, unnamed2574) == 4966);
-static_assert(offsetof(HostCallbackRecord, unnamed2578) == 4974);
-static_assert(offsetof(HostCallbackRecord, MoveCurrentItemTo) == 4982);
-static_assert(offsetof(HostCallbackRecord, LegacyItemBoxQuery) == 4990);
-static_assert(offsetof(HostCallbackRecord, procedure2590) == 4998);
-static_assert(offsetof(HostCallbackRecord, procedure2594) == 5006);
-static_assert(offsetof(HostCallbackRecord, procedure2598) == 5014);
-static_assert(offsetof(HostCallbackRecord, procedure2602) == 5022);
-static_assert(offsetof(HostCallbackRecord, procedure2606) == 5030);
-static_assert(offsetof(HostCallbackRecord, LegacyGetItemLink) == 5038);
-static_assert(offsetof(HostCallbackRecord, LegacySetItemLink) == 5046);
-static_assert(offsetof(HostCallbackRecord, CompactDocument) == 5054);
-static_assert(offsetof(HostCallbackRecord, GetHyphenationMethod) == 5062);
-static_assert(offsetof(HostCallbackRecord, SetHyphenationMethod) == 5070);
-static_assert(offsetof(HostCallbackRecord, GetBackupFolderCopy) == 5078);
-static_assert(offsetof(HostCallbackRecord, SetBackupFolderData) == 5086);
-static_assert(offsetof(HostCallbackRecord, CopyFontListRecord) == 5094);
-static_assert(offsetof(HostCallbackRecord, AddFontsToDocument) == 5102);
-static_assert(offsetof(HostCallbackRecord, GetDocumentFontList) == 5110);
-static_assert(offsetof(HostCallbackRecord, RenderItemsOffscreen) == 5118);
-static_assert(offsetof(HostCallbackRecord, GetDuplicateOffset) == 5126);
-static_assert(offsetof(HostCallbackRecord, SetDuplicateOffset) == 5134);
-static_assert(offsetof(HostCallbackRecord, reserved2662) == 5142);
-static_assert(offsetof(HostCallbackRecord, GetGuideColorValues) == 5150);
-static_assert(offsetof(HostCallbackRecord, SetGuideColorValues) == 5158);
-static_assert(offsetof(HostCallbackRecord, AddItemToLibrary) == 5166);
-static_assert(offsetof(HostCallbackRecord, CountLibraryEntries) == 5174);
-static_assert(offsetof(HostCallbackRecord, GetLibraryEntryLabel) == 5182);
-static_assert(offsetof(HostCallbackRecord, SetLibraryEntryLabel) == 5190);
-static_assert(offsetof(HostCallbackRecord, GetCurrentLibrary) == 5198);
-static_assert(offsetof(HostCallbackRecord, IsLibraryOpen) == 5206);
-static_assert(offsetof(HostCallbackRecord, CollectForOutput) == 5214);
-static_assert(offsetof(HostCallbackRecord, GetItemTypeCode) == 5222);
-static_assert(offsetof(HostCallbackRecord, GetMasterPageName) == 5230);
-static_assert(offsetof(HostCallbackRecord, GetDocumentInfo) == 5238);
-static_assert(offsetof(HostCallbackRecord, ComposeBoxLinesEx) == 5246);
-static_assert(offsetof(HostCallbackRecord, GetCharRunsOfBoxEx) == 5254);
-static_assert(offsetof(HostCallbackRecord, GetParaRunsOfBoxEx) == 5262);
-static_assert(offsetof(HostCallbackRecord, GetPublishedHJRecord) == 5270);
-static_assert(offsetof(HostCallbackRecord, SetHJRecord) == 5278);
-static_assert(offsetof(HostCallbackRecord, GetPageMarginRecord) == 5286);
-static_assert(offsetof(HostCallbackRecord, CopyHandleData) == 5294);
-static_assert(offsetof(HostCallbackRecord, reserved2742) == 5302);
-static_assert(offsetof(HostCallbackRecord, IsValidItem) == 5310);
-static_assert(offsetof(HostCallbackRecord, IsImportFilterEnabled) == 5318);
-static_assert(offsetof(HostCallbackRecord, InvalidatePictureCaches) == 5326);
-static_assert(offsetof(HostCallbackRecord, GetGroupMember) == 5334);
-static_assert(offsetof(HostCallbackRecord, RebuildGroupMembers) == 5342);
-static_assert(offsetof(HostCallbackRecord, GetItemKindAndShape) == 5350);
-static_assert(offsetof(HostCallbackRecord, unnamed2770) == 5358);
-static_assert(offsetof(HostCallbackRecord, SelectTextRanges) == 5366);
-static_assert(offsetof(HostCallbackRecord, ReflowPictureItem) == 5374);
-static_assert(offsetof(HostCallbackRecord, RegionFromPath) == 5382);
-static_assert(offsetof(HostCallbackRecord, OutputOptionsBlock) == 5390);
-static_assert(offsetof(HostCallbackRecord, reserved2790) == 5398);
-static_assert(offsetof(HostCallbackRecord, RunUsageCheck) == 5406);
-static_assert(offsetof(HostCallbackRecord, MakeItemArea) == 5414);
-static_assert(offsetof(HostCallbackRecord, CopyArea) == 5422);
-static_assert(offsetof(HostCallbackRecord, DuplicateArea) == 5430);
-static_assert(offsetof(HostCallbackRecord, SubtractAreas) == 5438);
-static_assert(offsetof(HostCallbackRecord, IntersectAreas) == 5446);
-static_assert(offsetof(HostCallbackRecord, UnionAreas) == 5454);
-static_assert(offsetof(HostCallbackRecord, ExclusiveOrAreas) == 5462);
-static_assert(offsetof(HostCallbackRecord, DisposeArea) == 5470);
-static_assert(offsetof(HostCallbackRecord, IsAreaEmpty) == 5478);
-static_assert(offsetof(HostCallbackRecord, AreasEqual) == 5486);
-static_assert(offsetof(HostCallbackRecord, InsetArea) == 5494);
-static_assert(offsetof(HostCallbackRecord, OffsetArea) == 5502);
-static_assert(offsetof(HostCallbackRecord, NewEmptyArea) == 5510);
-static_assert(offsetof(HostCallbackRecord, IsPointInArea) == 5518);
-static_assert(offsetof(HostCallbackRecord, AreaIntersectsRect) == 5526);
-static_assert(offsetof(HostCallbackRecord, SetAreaToRect) == 5534);
-static_assert(offsetof(HostCallbackRecord, SetAreaToRectCorners) == 5542);
-static_assert(offsetof(HostCallbackRecord, ClearArea) == 5550);
-static_assert(offsetof(HostCallbackRecord, MakePolygonArea) == 5558);
-static_assert(offsetof(HostCallbackRecord, IsAreaRect) == 5566);
-static_assert(offsetof(HostCallbackRecord, TransformArea) == 5574);
-static_assert(offsetof(HostCallbackRecord, procedure2882) == 5582);
-static_assert(offsetof(HostCallbackRecord, CollectMatchingFiles) == 5590);
-static_assert(offsetof(HostCallbackRecord, procedure2890) == 5598);
-static_assert(offsetof(HostCallbackRecord, GetActiveWindowHandle) == 5606);
-static_assert(offsetof(HostCallbackRecord, unnamed2898) == 5614);
-static_assert(offsetof(HostCallbackRecord, MakeItemViewArea) == 5622);
-static_assert(offsetof(HostCallbackRecord, MakeRectPath) == 5630);
-static_assert(offsetof(HostCallbackRecord, ScalePath) == 5638);
-static_assert(offsetof(HostCallbackRecord, SubPathToPolygonRecord) == 5646);
-static_assert(offsetof(HostCallbackRecord, InsetAreaByFixed) == 5654);
-static_assert(offsetof(HostCallbackRecord, unnamed2922) == 5662);
-static_assert(offsetof(HostCallbackRecord, reserved2926) == 5670);
-static_assert(offsetof(HostCallbackRecord, ScaleArea) == 5678);
-static_assert(offsetof(HostCallbackRecord, MakePolygonAreaEx) == 5686);
-static_assert(offsetof(HostCallbackRecord, NewRectPathArea) == 5694);
-static_assert(offsetof(HostCallbackRecord, GetAreaBounds) == 5702);
-static_assert(offsetof(HostCallbackRecord, SetSelectionDisplay) == 5710);
-static_assert(offsetof(HostCallbackRecord, unnamed2950) == 5718);
-static_assert(offsetof(HostCallbackRecord, procedure2954) == 5726);
-static_assert(offsetof(HostCallbackRecord, OffsetPath) == 5734);
-static_assert(offsetof(HostCallbackRecord, value2962) == 5742);
-static_assert(offsetof(HostCallbackRecord, FindCharRunAt) == 5744);
-static_assert(offsetof(HostCallbackRecord, FindParaRunAt) == 5752);
-static_assert(offsetof(HostCallbackRecord, MakeItemShapeArea) == 5760);
-static_assert(offsetof(HostCallbackRecord, FindChainBoxAtOffset) == 5768);
-static_assert(offsetof(HostCallbackRecord, ScrollTextRangeIntoView) == 5776);
-static_assert(offsetof(HostCallbackRecord, value2984) == 5784);
-static_assert(offsetof(HostCallbackRecord, SetCurrentToolNumber) == 5792);
-static_assert(offsetof(HostCallbackRecord, procedure2992) == 5800);
-static_assert(offsetof(HostCallbackRecord, reserved2996) == 5808);
-static_assert(offsetof(HostCallbackRecord, unnamed3000) == 5816);
-static_assert(offsetof(HostCallbackRecord, reserved3004) == 5824);
-static_assert(offsetof(HostCallbackRecord, LoadKeyboardShortcut) == 5832);
-static_assert(offsetof(HostCallbackRecord, EnableMenuEntry) == 5840);
-static_assert(offsetof(HostCallbackRecord, unnamed3016) == 5848);
-static_assert(offsetof(HostCallbackRecord, reserved3020) == 5856);
-static_assert(offsetof(HostCallbackRecord, reserved3024) == 5864);
-static_assert(offsetof(HostCallbackRecord, AutoSaveDocument) == 5872);
-static_assert(offsetof(HostCallbackRecord, unnamed3032) == 5880);
-static_assert(offsetof(HostCallbackRecord, unnamed3036) == 5888);
-static_assert(offsetof(HostCallbackRecord, unnamed3040) == 5896);
-static_assert(offsetof(HostCallbackRecord, unnamed3044) == 5904);
-static_assert(offsetof(HostCallbackRecord, unnamed3048) == 5912);
-static_assert(offsetof(HostCallbackRecord, unnamed3052) == 5920);
-static_assert(offsetof(HostCallbackRecord, unnamed3056) == 5928);
-static_assert(offsetof(HostCallbackRecord, unnamed3060) == 5936);
-static_assert(offsetof(HostCallbackRecord, unnamed3064) == 5944);
-static_assert(offsetof(HostCallbackRecord, unnamed3068) == 5952);
-static_assert(offsetof(HostCallbackRecord, unnamed3072) == 5960);
-static_assert(offsetof(HostCallbackRecord, unnamed3076) == 5968);
-static_assert(offsetof(HostCallbackRecord, unnamed3080) == 5976);
-static_assert(offsetof(HostCallbackRecord, unnamed3084) == 5984);
-static_assert(offsetof(HostCallbackRecord, unnamed3088) == 5992);
-static_assert(offsetof(HostCallbackRecord, unnamed3092) == 6000);
-static_assert(offsetof(HostCallbackRecord, unnamed3096) == 6008);
-static_assert(offsetof(HostCallbackRecord, unnamed3100) == 6016);
-static_assert(offsetof(HostCallbackRecord, unnamed3104) == 6024);
-static_assert(offsetof(HostCallbackRecord, unnamed3108) == 6032);
-static_assert(offsetof(HostCallbackRecord, unnamed3112) == 6040);
-static_assert(offsetof(HostCallbackRecord, unnamed3116) == 6048);
-static_assert(offsetof(HostCallbackRecord, unnamed3120) == 6056);
-static_assert(offsetof(HostCallbackRecord, unnamed3124) == 6064);
-static_assert(offsetof(HostCallbackRecord, unnamed3128) == 6072);
-static_assert(offsetof(HostCallbackRecord, unnamed3132) == 6080);
-static_assert(offsetof(HostCallbackRecord, unnamed3136) == 6088);
-static_assert(offsetof(HostCallbackRecord, unnamed3140) == 6096);
-static_assert(offsetof(HostCallbackRecord, unnamed3144) == 6104);
-static_assert(offsetof(HostCallbackRecord, unnamed3148) == 6112);
-static_assert(offsetof(HostCallbackRecord, unnamed3152) == 6120);
-static_assert(offsetof(HostCallbackRecord, unnamed3156) == 6128);
-static_assert(offsetof(HostCallbackRecord, unnamed3160) == 6136);
-static_assert(offsetof(HostCallbackRecord, unnamed3164) == 6144);
-static_assert(offsetof(HostCallbackRecord, unnamed3168) == 6152);
-static_assert(offsetof(HostCallbackRecord, unnamed3172) == 6160);
-static_assert(offsetof(HostCallbackRecord, unnamed3176) == 6168);
-static_assert(offsetof(HostCallbackRecord, unnamed3180) == 6176);
-static_assert(offsetof(HostCallbackRecord, unnamed3184) == 6184);
-static_assert(offsetof(HostCallbackRecord, unnamed3188) == 6192);
-static_assert(offsetof(HostCallbackRecord, unnamed3192) == 6200);
-static_assert(offsetof(HostCallbackRecord, unnamed3196) == 6208);
-static_assert(offsetof(HostCallbackRecord, unnamed3200) == 6216);
-static_assert(offsetof(HostCallbackRecord, unnamed3204) == 6224);
-static_assert(offsetof(HostCallbackRecord, unnamed3208) == 6232);
-static_assert(offsetof(HostCallbackRecord, unnamed3212) == 6240);
-static_assert(offsetof(HostCallbackRecord, ReadItemTaggedData) == 6248);
-static_assert(offsetof(HostCallbackRecord, NewOffscreenBuffer) == 6256);
-static_assert(offsetof(HostCallbackRecord, GetItemScreenRect) == 6264);
-static_assert(offsetof(HostCallbackRecord, procedure3228) == 6272);
-static_assert(offsetof(HostCallbackRecord, ReplaceStoryFromPublishedLines) == 6280);
-static_assert(offsetof(HostCallbackRecord, MakeTableGrid) == 6288);
-static_assert(offsetof(HostCallbackRecord, LayoutPublishedTableCells) == 6296);
-static_assert(offsetof(HostCallbackRecord, GetTableGroup) == 6304);
-static_assert(offsetof(HostCallbackRecord, GetTableDims) == 6312);
-static_assert(offsetof(HostCallbackRecord, GetTableCellPosition) == 6320);
-static_assert(offsetof(HostCallbackRecord, GetTableFirstCell) == 6328);
-static_assert(offsetof(HostCallbackRecord, GetTableCell) == 6336);
-static_assert(offsetof(HostCallbackRecord, GetTableCellRecord) == 6344);
-static_assert(offsetof(HostCallbackRecord, GetTableCellFlag) == 6352);
-static_assert(offsetof(HostCallbackRecord, InvertTableCellFrame) == 6360);
-static_assert(offsetof(HostCallbackRecord, SetTableCellValue) == 6368);
-static_assert(offsetof(HostCallbackRecord, InvertTableCellIfFlagged) == 6376);
-static_assert(offsetof(HostCallbackRecord, SplitTableCellRects) == 6384);
-static_assert(offsetof(HostCallbackRecord, InsertTableRows) == 6392);
-static_assert(offsetof(HostCallbackRecord, InsertTableColumns) == 6400);
-static_assert(offsetof(HostCallbackRecord, DeleteTableRows) == 6408);
-static_assert(offsetof(HostCallbackRecord, DeleteTableColumns) == 6416);
-static_assert(offsetof(HostCallbackRecord, InsertTableRowAt) == 6424);
-static_assert(offsetof(HostCallbackRecord, InsertTableColumnAt) == 6432);
-static_assert(offsetof(HostCallbackRecord, RelayoutTable) == 6440);
-static_assert(offsetof(HostCallbackRecord, RemoveTableCells) == 6448);
-static_assert(offsetof(HostCallbackRecord, GetDefaultCellRect) == 6456);
-static_assert(offsetof(HostCallbackRecord, RepairTableGroup) == 6464);
-static_assert(offsetof(HostCallbackRecord, GetTableCellRects) == 6472);
-static_assert(offsetof(HostCallbackRecord, IsTableCellShared) == 6480);
-static_assert(offsetof(HostCallbackRecord, procedure3336) == 6488);
-static_assert(offsetof(HostCallbackRecord, GetItemOutsetValue) == 6496);
-static_assert(offsetof(HostCallbackRecord, SetItemOutsetValue) == 6504);
-static_assert(offsetof(HostCallbackRecord, SetItemRunaroundRecord) == 6512);
-static_assert(offsetof(HostCallbackRecord, MergeTableCells) == 6520);
-static_assert(offsetof(HostCallbackRecord, SelectTableCells) == 6528);
-static_assert(offsetof(HostCallbackRecord, RunMissingFontsDialog) == 6536);
-static_assert(offsetof(HostCallbackRecord, CheckDocumentFonts) == 6544);
-static_assert(offsetof(HostCallbackRecord, procedure3368) == 6552);
-static_assert(offsetof(HostCallbackRecord, GetTableSelection) == 6560);
-static_assert(offsetof(HostCallbackRecord, SetTableSelection) == 6568);
-static_assert(offsetof(HostCallbackRecord, GetTableColumnWidths) == 6576);
-static_assert(offsetof(HostCallbackRecord, SetTableColumnWidths) == 6584);
-static_assert(offsetof(HostCallbackRecord, GetTableRowRange) == 6592);
-static_assert(offsetof(HostCallbackRecord, SetTableRowHeights) == 6600);
-static_assert(offsetof(HostCallbackRecord, GetProgramVersion) == 6608);
-static_assert(offsetof(HostCallbackRecord, GetTableGridRect) == 6616);
-static_assert(offsetof(HostCallbackRecord, SetTableGridRect) == 6624);
-static_assert(offsetof(HostCallbackRecord, MarkPictureRecentlyUsed) == 6632);
-static_assert(offsetof(HostCallbackRecord, LoadPictureData) == 6640);
-static_assert(offsetof(HostCallbackRecord, DocumentOpen) == 6648);
-static_assert(offsetof(HostCallbackRecord, ReloadItemContent) == 6656);
-static_assert(offsetof(HostCallbackRecord, procedure3424) == 6664);
-static_assert(offsetof(HostCallbackRecord, unnamed3428) == 6672);
-static_assert(offsetof(HostCallbackRecord, unnamed3432) == 6680);
-static_assert(offsetof(HostCallbackRecord, unnamed3436) == 6688);
-static_assert(offsetof(HostCallbackRecord, SetItemName) == 6696);
-static_assert(offsetof(HostCallbackRecord, GetItemName) == 6704);
-static_assert(offsetof(HostCallbackRecord, FindItemByName) == 6712);
-static_assert(offsetof(HostCallbackRecord, EnsureItemId) == 6720);
-static_assert(offsetof(HostCallbackRecord, SnapCursorToGuides) == 6728);
-static_assert(offsetof(HostCallbackRecord, SnapMouseToGuides) == 6736);
-static_assert(offsetof(HostCallbackRecord, GetItemOutlinePath) == 6744);
-static_assert(offsetof(HostCallbackRecord, BeginOffscreenPort) == 6752);
-static_assert(offsetof(HostCallbackRecord, EndOffscreenPort) == 6760);
-static_assert(offsetof(HostCallbackRecord, SelectOffscreenBuffer) == 6768);
-static_assert(offsetof(HostCallbackRecord, unnamed3480) == 6776);
-static_assert(offsetof(HostCallbackRecord, unnamed3484) == 6784);
-static_assert(offsetof(HostCallbackRecord, value3488) == 6792);
-static_assert(offsetof(HostCallbackRecord, value3492) == 6800);
-static_assert(offsetof(HostCallbackRecord, value3496) == 6808);
-static_assert(offsetof(HostCallbackRecord, NewOffscreenDevice) == 6816);
-static_assert(offsetof(HostCallbackRecord, ReleaseOffscreenDevice) == 6824);
-static_assert(offsetof(HostCallbackRecord, GetConstantOne) == 6832);
-static_assert(offsetof(HostCallbackRecord, unnamed3512) == 6840);
-static_assert(offsetof(HostCallbackRecord, reserved3516) == 6848);
-static_assert(offsetof(HostCallbackRecord, procedure3520) == 6856);
-static_assert(offsetof(HostCallbackRecord, unnamed3524) == 6864);
-static_assert(offsetof(HostCallbackRecord, reserved3528) == 6872);
-static_assert(offsetof(HostCallbackRecord, procedure3532) == 6880);
-static_assert(offsetof(HostCallbackRecord, unnamed3536) == 6888);
-static_assert(offsetof(HostCallbackRecord, unnamed3540) == 6896);
-static_assert(offsetof(HostCallbackRecord, procedure3544) == 6904);
-static_assert(offsetof(HostCallbackRecord, GetItemId) == 6912);
-static_assert(offsetof(HostCallbackRecord, MatchFileTypeFilter) == 6920);
-static_assert(offsetof(HostCallbackRecord, value3556) == 6928);
-static_assert(offsetof(HostCallbackRecord, GetItemSpreadIndex) == 6932);
-static_assert(offsetof(HostCallbackRecord, SetMasterPageView) == 6940);
-static_assert(offsetof(HostCallbackRecord, FindItemById) == 6948);
-static_assert(offsetof(HostCallbackRecord, SetItemId) == 6956);
-static_assert(offsetof(HostCallbackRecord, ZoomDocumentView) == 6964);
-static_assert(offsetof(HostCallbackRecord, unnamed3580) == 6972);
-static_assert(offsetof(HostCallbackRecord, unnamed3584) == 6980);
-static_assert(offsetof(HostCallbackRecord, GetComposedLine) == 6988);
-static_assert(offsetof(HostCallbackRecord, value3592) == 6996);
-static_assert(offsetof(HostCallbackRecord, value3596) == 7000);
+static_assert(offsetof(HostCallbackRecord, m2) == 80);
+static_assert(offsetof(HostCallbackRecord, m3) == 88);
+static_assert(offsetof(HostCallbackRecord, m4) == 96);
+static_assert(offsetof(HostCallbackRecord, m5) == 104);
+static_assert(offsetof(HostCallbackRecord, m6) == 112);
+static_assert(offsetof(HostCallbackRecord, m7) == 120);
+static_assert(offsetof(HostCallbackRecord, m8) == 128);
+static_assert(offsetof(HostCallbackRecord, m9) == 136);
+static_assert(offsetof(HostCallbackRecord, m10) == 144);
+static_assert(offsetof(HostCallbackRecord, m11) == 152);
+static_assert(offsetof(HostCallbackRecord, m12) == 160);
+static_assert(offsetof(HostCallbackRecord, m13) == 168);
+static_assert(offsetof(HostCallbackRecord, m14) == 176);
+static_assert(offsetof(HostCallbackRecord, m15) == 184);
+static_assert(offsetof(HostCallbackRecord, m16) == 192);
+static_assert(offsetof(HostCallbackRecord, call132) == 200);
+static_assert(offsetof(HostCallbackRecord, call133) == 201);
+static_assert(offsetof(HostCallbackRecord, call134) == 202);
+static_assert(offsetof(HostCallbackRecord, call138) == 210);
+static_assert(offsetof(HostCallbackRecord, call140) == 212);
+static_assert(offsetof(HostCallbackRecord, address142) == 214);
+static_assert(offsetof(HostCallbackRecord, address146) == 222);
+static_assert(offsetof(HostCallbackRecord, address150) == 230);
+static_assert(offsetof(HostCallbackRecord, address154) == 238);
+static_assert(offsetof(HostCallbackRecord, address158) == 246);
+static_assert(offsetof(HostCallbackRecord, address162) == 254);
+static_assert(offsetof(HostCallbackRecord, address166) == 262);
+static_assert(offsetof(HostCallbackRecord, address170) == 270);
+static_assert(offsetof(HostCallbackRecord, address174) == 278);
+static_assert(offsetof(HostCallbackRecord, value182) == 290);
+static_assert(offsetof(HostCallbackRecord, address186) == 298);
+static_assert(offsetof(HostCallbackRecord, address194) == 310);
+static_assert(offsetof(HostCallbackRecord, address198) == 318);
+static_assert(offsetof(HostCallbackRecord, cell202) == 326);
+static_assert(offsetof(HostCallbackRecord, address210) == 334);
+static_assert(offsetof(HostCallbackRecord, value214) == 342);
+static_assert(offsetof(HostCallbackRecord, address218) == 350);
+static_assert(offsetof(HostCallbackRecord, ParseMeasurement) == 358);
+static_assert(offsetof(HostCallbackRecord, FormatMeasurement) == 366);
+static_assert(offsetof(HostCallbackRecord, CopyPascalString) == 374);
+static_assert(offsetof(HostCallbackRecord, ComparePascalStrings) == 382);
+static_assert(offsetof(HostCallbackRecord, AppendPascalString) == 390);
+static_assert(offsetof(HostCallbackRecord, CopyBytes) == 398);
+static_assert(offsetof(HostCallbackRecord, SetFixedRect) == 406);
+static_assert(offsetof(HostCallbackRecord, OffsetFixedRect) == 414);
+static_assert(offsetof(HostCallbackRecord, InsetFixedRect) == 422);
+static_assert(offsetof(HostCallbackRecord, IntersectFixedRects) == 430);
+static_assert(offsetof(HostCallbackRecord, UnionFixedRects) == 438);
+static_assert(offsetof(HostCallbackRecord, EqualFixedRects) == 446);
+static_assert(offsetof(HostCallbackRecord, IsFixedRectEmpty) == 454);
+static_assert(offsetof(HostCallbackRecord, RoundFixedRectToShort) == 462);
+static_assert(offsetof(HostCallbackRecord, ConvertShortRectToFixed) == 470);
+static_assert(offsetof(HostCallbackRecord, ScaleFixedRect) == 478);
+static_assert(offsetof(HostCallbackRecord, RegisterErrorText) == 486);
+static_assert(offsetof(HostCallbackRecord, AlertErrorCode) == 494);
+static_assert(offsetof(HostCallbackRecord, ClearPendingError) == 502);
+static_assert(offsetof(HostCallbackRecord, AlertPendingError) == 510);
+static_assert(offsetof(HostCallbackRecord, PostPendingError) == 518);
+static_assert(offsetof(HostCallbackRecord, SetMessageParams) == 526);
+static_assert(offsetof(HostCallbackRecord, PostPendingErrorIf) == 534);
+static_assert(offsetof(HostCallbackRecord, CheckValueInRange) == 542);
+static_assert(offsetof(HostCallbackRecord, ParseValueInRange) == 550);
+static_assert(offsetof(HostCallbackRecord, CheckIntegerInRange) == 558);
+static_assert(offsetof(HostCallbackRecord, ParseIntegerInRange) == 566);
+static_assert(offsetof(HostCallbackRecord, ReadItemValueInRange) == 574);
+static_assert(offsetof(HostCallbackRecord, GetStorySelection) == 582);
+static_assert(offsetof(HostCallbackRecord, GetBoxStorySelection) == 590);
+static_assert(offsetof(HostCallbackRecord, UpdateInsertionCharFormat) == 598);
+static_assert(offsetof(HostCallbackRecord, GetStyledCharAt) == 606);
+static_assert(offsetof(HostCallbackRecord, ReadStoryText) == 614);
+static_assert(offsetof(HostCallbackRecord, InsertStoryChar) == 622);
+static_assert(offsetof(HostCallbackRecord, InsertStoryText) == 630);
+static_assert(offsetof(HostCallbackRecord, DeleteStoryText) == 638);
+static_assert(offsetof(HostCallbackRecord, ReadStoryTextString) == 646);
+static_assert(offsetof(HostCallbackRecord, NoteTextChange) == 654);
+static_assert(offsetof(HostCallbackRecord, ReflowChangedText) == 662);
+static_assert(offsetof(HostCallbackRecord, InvertTextRange) == 670);
+static_assert(offsetof(HostCallbackRecord, InvertTextSelection) == 678);
+static_assert(offsetof(HostCallbackRecord, SelectTextRange) == 686);
+static_assert(offsetof(HostCallbackRecord, GetTextRangeBounds) == 694);
+static_assert(offsetof(HostCallbackRecord, GetPublishedCharAttribute) == 702);
+static_assert(offsetof(HostCallbackRecord, SetSelectionCharAttribute) == 710);
+static_assert(offsetof(HostCallbackRecord, GetPublishedParaAttribute) == 718);
+static_assert(offsetof(HostCallbackRecord, SetModuleParaAttribute) == 726);
+static_assert(offsetof(HostCallbackRecord, GetCharAdvance) == 734);
+static_assert(offsetof(HostCallbackRecord, ScrollRectIntoView) == 742);
+static_assert(offsetof(HostCallbackRecord, GetCharRunsOfBox) == 750);
+static_assert(offsetof(HostCallbackRecord, ComposeBoxLines) == 758);
+static_assert(offsetof(HostCallbackRecord, GetParaRunsOfBox) == 766);
+static_assert(offsetof(HostCallbackRecord, RefreshPictureDisplay) == 774);
+static_assert(offsetof(HostCallbackRecord, SetCurrentPictureScale) == 782);
+static_assert(offsetof(HostCallbackRecord, CreateDocumentWindow) == 790);
+static_assert(offsetof(HostCallbackRecord, reserved442) == 798);
+static_assert(offsetof(HostCallbackRecord, CloseDocWindow) == 806);
+static_assert(offsetof(HostCallbackRecord, ShowWindowNormal) == 814);
+static_assert(offsetof(HostCallbackRecord, ShowWindowAt) == 822);
+static_assert(offsetof(HostCallbackRecord, CloseDialogWindow) == 830);
+static_assert(offsetof(HostCallbackRecord, reserved462) == 838);
+static_assert(offsetof(HostCallbackRecord, FilterDialogCommand) == 846);
+static_assert(offsetof(HostCallbackRecord, SetRadioGroup) == 854);
+static_assert(offsetof(HostCallbackRecord, SetCheckBoxState) == 862);
+static_assert(offsetof(HostCallbackRecord, GetDialogTextClean) == 870);
+static_assert(offsetof(HostCallbackRecord, GetDialogMeasurement) == 878);
+static_assert(offsetof(HostCallbackRecord, SetDialogTextIfChanged) == 886);
+static_assert(offsetof(HostCallbackRecord, SetDialogMeasurement) == 894);
+static_assert(offsetof(HostCallbackRecord, reserved494) == 902);
+static_assert(offsetof(HostCallbackRecord, FillComboBoxFromMenu) == 910);
+static_assert(offsetof(HostCallbackRecord, FillColorComboBox) == 918);
+static_assert(offsetof(HostCallbackRecord, RebuildColorMenu) == 926);
+static_assert(offsetof(HostCallbackRecord, reserved510) == 934);
+static_assert(offsetof(HostCallbackRecord, reserved514) == 942);
+static_assert(offsetof(HostCallbackRecord, DisposeComboBoxItems) == 950);
+static_assert(offsetof(HostCallbackRecord, reserved522) == 958);
+static_assert(offsetof(HostCallbackRecord, TruncateTextToWidth) == 966);
+static_assert(offsetof(HostCallbackRecord, AbbreviatePathToWidth) == 974);
+static_assert(offsetof(HostCallbackRecord, RunAlert) == 982);
+static_assert(offsetof(HostCallbackRecord, HandleAlertDialogMessage) == 990);
+static_assert(offsetof(HostCallbackRecord, unnamed542) == 998);
+static_assert(offsetof(HostCallbackRecord, AllocateNumber200To254) == 1006);
+static_assert(offsetof(HostCallbackRecord, reserved550) == 1014);
+static_assert(offsetof(HostCallbackRecord, reserved554) == 1022);
+static_assert(offsetof(HostCallbackRecord, reserved558) == 1030);
+static_assert(offsetof(HostCallbackRecord, SetFocusWindow) == 1038);
+static_assert(offsetof(HostCallbackRecord, UpdatePortWindow) == 1046);
+static_assert(offsetof(HostCallbackRecord, RunOpenFileDialog) == 1054);
+static_assert(offsetof(HostCallbackRecord, RunSaveFileDialog) == 1062);
+static_assert(offsetof(HostCallbackRecord, OpenFileWithFallback) == 1070);
+static_assert(offsetof(HostCallbackRecord, ExpandPath) == 1078);
+static_assert(offsetof(HostCallbackRecord, reserved586) == 1086);
+static_assert(offsetof(HostCallbackRecord, reserved590) == 1094);
+static_assert(offsetof(HostCallbackRecord, GetDefaultPreferenceBlock) == 1102);
+static_assert(offsetof(HostCallbackRecord, SetDefaultPreferenceBlock) == 1110);
+static_assert(offsetof(HostCallbackRecord, CountOpenDocuments) == 1118);
+static_assert(offsetof(HostCallbackRecord, GetMaxDocuments) == 1126);
+static_assert(offsetof(HostCallbackRecord, GetOpenDocumentSlot) == 1134);
+static_assert(offsetof(HostCallbackRecord, GetDocumentPreferenceBlock) == 1142);
+static_assert(offsetof(HostCallbackRecord, SetDocumentPreferenceBlock) == 1150);
+static_assert(offsetof(HostCallbackRecord, reserved622) == 1158);
+static_assert(offsetof(HostCallbackRecord, CountColors) == 1166);
+static_assert(offsetof(HostCallbackRecord, GetNthColorInfo) == 1174);
+static_assert(offsetof(HostCallbackRecord, GetColorInfoByName) == 1182);
+static_assert(offsetof(HostCallbackRecord, GetColorInfo) == 1190);
+static_assert(offsetof(HostCallbackRecord, ConvertColorModel) == 1198);
+static_assert(offsetof(HostCallbackRecord, AddColor) == 1206);
+static_assert(offsetof(HostCallbackRecord, DeleteColor) == 1214);
+static_assert(offsetof(HostCallbackRecord, SetDrawingColor) == 1222);
+static_assert(offsetof(HostCallbackRecord, ResetDrawingColor) == 1230);
+static_assert(offsetof(HostCallbackRecord, CountStyleSheets) == 1238);
+static_assert(offsetof(HostCallbackRecord, GetStyleSheetReference) == 1246);
+static_assert(offsetof(HostCallbackRecord, FindStyleSheetByName) == 1254);
+static_assert(offsetof(HostCallbackRecord, ApplyParaStyleToSelection) == 1262);
+static_assert(offsetof(HostCallbackRecord, AddStyleSheetFromRecord) == 1270);
+static_assert(offsetof(HostCallbackRecord, reserved682) == 1278);
+static_assert(offsetof(HostCallbackRecord, CountCurrentHjSets) == 1286);
+static_assert(offsetof(HostCallbackRecord, GetHJReference) == 1294);
+static_assert(offsetof(HostCallbackRecord, FindHJByName) == 1302);
+static_assert(offsetof(HostCallbackRecord, reserved698) == 1310);
+static_assert(offsetof(HostCallbackRecord, AddHJSet) == 1318);
+static_assert(offsetof(HostCallbackRecord, DeleteHJRecord) == 1326);
+static_assert(offsetof(HostCallbackRecord, HyphenateWord) == 1334);
+static_assert(offsetof(HostCallbackRecord, GetDocViewRect) == 1342);
+static_assert(offsetof(HostCallbackRecord, RebuildStyleSheetMenus) == 1350);
+static_assert(offsetof(HostCallbackRecord, ListUsedFonts) == 1358);
+static_assert(offsetof(HostCallbackRecord, CheckDocumentFontUse) == 1366);
+static_assert(offsetof(HostCallbackRecord, CopyFontListEntry) == 1374);
+static_assert(offsetof(HostCallbackRecord, reserved734) == 1382);
+static_assert(offsetof(HostCallbackRecord, reserved738) == 1390);
+static_assert(offsetof(HostCallbackRecord, OpenDocumentFromSpec) == 1398);
+static_assert(offsetof(HostCallbackRecord, RunPrintCommand) == 1406);
+static_assert(offsetof(HostCallbackRecord, ScrollToPage) == 1414);
+static_assert(offsetof(HostCallbackRecord, ScrollItemIntoView) == 1422);
+static_assert(offsetof(HostCallbackRecord, ShowMasterPage) == 1430);
+static_assert(offsetof(HostCallbackRecord, IsFacingMasterPage) == 1438);
+static_assert(offsetof(HostCallbackRecord, SaveDocument) == 1446);
+static_assert(offsetof(HostCallbackRecord, RequestQuit) == 1454);
+static_assert(offsetof(HostCallbackRecord, GetItemBoxRecord) == 1462);
+static_assert(offsetof(HostCallbackRecord, ReplaceItemFromBoxRecord) == 1470);
+static_assert(offsetof(HostCallbackRecord, GetPictureTransfer) == 1478);
+static_assert(offsetof(HostCallbackRecord, TestItemPlacement) == 1486);
+static_assert(offsetof(HostCallbackRecord, TestPathPolygon) == 1494);
+static_assert(offsetof(HostCallbackRecord, ClassifyPathPolygon) == 1502);
+static_assert(offsetof(HostCallbackRecord, SetCurrentItem) == 1510);
+static_assert(offsetof(HostCallbackRecord, SetGuideColor) == 1518);
+static_assert(offsetof(HostCallbackRecord, CountGuides) == 1526);
+static_assert(offsetof(HostCallbackRecord, GetPublishedGuideList) == 1534);
+static_assert(offsetof(HostCallbackRecord, GetPublishedGuide) == 1542);
+static_assert(offsetof(HostCallbackRecord, SetPublishedGuide) == 1550);
+static_assert(offsetof(HostCallbackRecord, AddPublishedGuide) == 1558);
+static_assert(offsetof(HostCallbackRecord, DeleteGuide) == 1566);
+static_assert(offsetof(HostCallbackRecord, GetPublishedSpread) == 1574);
+static_assert(offsetof(HostCallbackRecord, GetItemPageLocation) == 1582);
+static_assert(offsetof(HostCallbackRecord, GetPageLocation) == 1590);
+static_assert(offsetof(HostCallbackRecord, CountDocumentSpreads) == 1598);
+static_assert(offsetof(HostCallbackRecord, GetLastPageNumber) == 1606);
+static_assert(offsetof(HostCallbackRecord, CountMasterSpreads) == 1614);
+static_assert(offsetof(HostCallbackRecord, GetMasterPageCount) == 1622);
+static_assert(offsetof(HostCallbackRecord, SpreadPointToPage) == 1630);
+static_assert(offsetof(HostCallbackRecord, OffsetPointBySpread) == 1638);
+static_assert(offsetof(HostCallbackRecord, SpreadRectToPage) == 1646);
+static_assert(offsetof(HostCallbackRecord, OffsetRectBySpread) == 1654);
+static_assert(offsetof(HostCallbackRecord, GetSpreadPageNumbers) == 1662);
+static_assert(offsetof(HostCallbackRecord, reserved878) == 1670);
+static_assert(offsetof(HostCallbackRecord, InsertPages) == 1678);
+static_assert(offsetof(HostCallbackRecord, NewMasterPage) == 1686);
+static_assert(offsetof(HostCallbackRecord, DeletePages) == 1694);
+static_assert(offsetof(HostCallbackRecord, MovePages) == 1702);
+static_assert(offsetof(HostCallbackRecord, CopyItemToDocument) == 1710);
+static_assert(offsetof(HostCallbackRecord, ApplyMasterToPages) == 1718);
+static_assert(offsetof(HostCallbackRecord, GetPageNumberText) == 1726);
+static_assert(offsetof(HostCallbackRecord, ParsePageNumberText) == 1734);
+static_assert(offsetof(HostCallbackRecord, RedrawDocument) == 1742);
+static_assert(offsetof(HostCallbackRecord, reserved918) == 1750);
+static_assert(offsetof(HostCallbackRecord, GetTaggedData) == 1758);
+static_assert(offsetof(HostCallbackRecord, SetItemTaggedData) == 1766);
+static_assert(offsetof(HostCallbackRecord, FindTaggedItem) == 1774);
+static_assert(offsetof(HostCallbackRecord, GetSpreadFirstItem) == 1782);
+static_assert(offsetof(HostCallbackRecord, GetNextItem) == 1790);
+static_assert(offsetof(HostCallbackRecord, GetPreviousItem) == 1798);
+static_assert(offsetof(HostCallbackRecord, GetSpreadLastItem) == 1806);
+static_assert(offsetof(HostCallbackRecord, RelinkItemAfter) == 1814);
+static_assert(offsetof(HostCallbackRecord, GetPrevChainBox) == 1822);
+static_assert(offsetof(HostCallbackRecord, GetNextChainBox) == 1830);
+static_assert(offsetof(HostCallbackRecord, LinkTextBoxes) == 1838);
+static_assert(offsetof(HostCallbackRecord, UnlinkTextBox) == 1846);
+static_assert(offsetof(HostCallbackRecord, NewGroupItem) == 1854);
+static_assert(offsetof(HostCallbackRecord, AddItemToGroup) == 1862);
+static_assert(offsetof(HostCallbackRecord, RemoveItemFromGroup) == 1870);
+static_assert(offsetof(HostCallbackRecord, UngroupCurrentItem) == 1878);
+static_assert(offsetof(HostCallbackRecord, CommandSendToBack) == 1886);
+static_assert(offsetof(HostCallbackRecord, CommandBringToFront) == 1894);
+static_assert(offsetof(HostCallbackRecord, DissolveGroup) == 1902);
+static_assert(offsetof(HostCallbackRecord, ToggleGroupConstraint) == 1910);
+static_assert(offsetof(HostCallbackRecord, CommandSendBackward) == 1918);
+static_assert(offsetof(HostCallbackRecord, CommandBringForward) == 1926);
+static_assert(offsetof(HostCallbackRecord, GetItemGroup) == 1934);
+static_assert(offsetof(HostCallbackRecord, GetGroupMembers) == 1942);
+static_assert(offsetof(HostCallbackRecord, FindAnchorOwnerBox) == 1950);
+static_assert(offsetof(HostCallbackRecord, GetFirstAnchoredItem) == 1958);
+static_assert(offsetof(HostCallbackRecord, FindAnchorOffset) == 1966);
+static_assert(offsetof(HostCallbackRecord, FindAnchoredItemAt) == 1974);
+static_assert(offsetof(HostCallbackRecord, GetAnchoredItemValue) == 1982);
+static_assert(offsetof(HostCallbackRecord, NewAnchoredItemFromRecord) == 1990);
+static_assert(offsetof(HostCallbackRecord, NewDocument) == 1998);
+static_assert(offsetof(HostCallbackRecord, NewDefaultBoxRecord) == 2006);
+static_assert(offsetof(HostCallbackRecord, NewItemFromBoxRecord) == 2014);
+static_assert(offsetof(HostCallbackRecord, DisposeBoxRecord) == 2022);
+static_assert(offsetof(HostCallbackRecord, DisposeItem) == 2030);
+static_assert(offsetof(HostCallbackRecord, ImportIntoCurrentBox) == 2038);
+static_assert(offsetof(HostCallbackRecord, SaveTextOfBox) == 2046);
+static_assert(offsetof(HostCallbackRecord, RegisterOldModuleIdentity) == 2054);
+static_assert(offsetof(HostCallbackRecord, AllocateModuleNumber) == 2062);
+static_assert(offsetof(HostCallbackRecord, AllocateMenuCommandId) == 2070);
+static_assert(offsetof(HostCallbackRecord, AllocatePopupId) == 2078);
+static_assert(offsetof(HostCallbackRecord, RegisterPictureImportFilter) == 2086);
+static_assert(offsetof(HostCallbackRecord, GetPictureFormatEntry) == 2094);
+static_assert(offsetof(HostCallbackRecord, SetPictureFormatEntry) == 2102);
+static_assert(offsetof(HostCallbackRecord, reserved1098) == 2110);
+static_assert(offsetof(HostCallbackRecord, RegisterTextImportFilter) == 2118);
+static_assert(offsetof(HostCallbackRecord, RegisterTextExportFilter) == 2126);
+static_assert(offsetof(HostCallbackRecord, RegisterOlderPluginTool) == 2134);
+static_assert(offsetof(HostCallbackRecord, SelectTool) == 2142);
+static_assert(offsetof(HostCallbackRecord, GetPublishedToolNumber) == 2150);
+static_assert(offsetof(HostCallbackRecord, EndToolState) == 2158);
+static_assert(offsetof(HostCallbackRecord, SetCurrentDocumentFromWindow) == 2166);
+static_assert(offsetof(HostCallbackRecord, MarkDocumentModified) == 2174);
+static_assert(offsetof(HostCallbackRecord, GetStoryFormatChanged) == 2182);
+static_assert(offsetof(HostCallbackRecord, SetCursorById) == 2190);
+static_assert(offsetof(HostCallbackRecord, ToggleTextCaret) == 2198);
+static_assert(offsetof(HostCallbackRecord, CountFontSlots) == 2206);
+static_assert(offsetof(HostCallbackRecord, RebuildFontList) == 2214);
+static_assert(offsetof(HostCallbackRecord, GetKernTableEntry) == 2222);
+static_assert(offsetof(HostCallbackRecord, SetKernTableEntry) == 2230);
+static_assert(offsetof(HostCallbackRecord, UpdateDocumentFonts) == 2238);
+static_assert(offsetof(HostCallbackRecord, RecomposeAllText) == 2246);
+static_assert(offsetof(HostCallbackRecord, ItemWalkService) == 2254);
+static_assert(offsetof(HostCallbackRecord, GetOutputDrawingState) == 2262);
+static_assert(offsetof(HostCallbackRecord, WritePsLine) == 2270);
+static_assert(offsetof(HostCallbackRecord, WritePsText) == 2278);
+static_assert(offsetof(HostCallbackRecord, WritePsData) == 2286);
+static_assert(offsetof(HostCallbackRecord, GetColorShadeValue) == 2294);
+static_assert(offsetof(HostCallbackRecord, GetTrapValue) == 2302);
+static_assert(offsetof(HostCallbackRecord, StartEpsPage) == 2310);
+static_assert(offsetof(HostCallbackRecord, cell1202) == 2318);
+static_assert(offsetof(HostCallbackRecord, SetSpreadOrigin) == 2320);
+static_assert(offsetof(HostCallbackRecord, SetCurrentSpreadOrigin) == 2328);
+static_assert(offsetof(HostCallbackRecord, ResetViewOrigin) == 2336);
+static_assert(offsetof(HostCallbackRecord, unnamed1216) == 2344);
+static_assert(offsetof(HostCallbackRecord, FindItemAtPoint) == 2352);
+static_assert(offsetof(HostCallbackRecord, GetCharAfterSpecialGroup) == 2360);
+static_assert(offsetof(HostCallbackRecord, ExtractStoryText) == 2368);
+static_assert(offsetof(HostCallbackRecord, DeleteTextAndPlaceCaret) == 2376);
+static_assert(offsetof(HostCallbackRecord, GetSpecialGroupEnd) == 2384);
+static_assert(offsetof(HostCallbackRecord, GetSpecialGroupStart) == 2392);
+static_assert(offsetof(HostCallbackRecord, unnamed1244) == 2400);
+static_assert(offsetof(HostCallbackRecord, ConvertColorToRgb) == 2408);
+static_assert(offsetof(HostCallbackRecord, ConvertColorModelValues) == 2416);
+static_assert(offsetof(HostCallbackRecord, ConvertHsbToRgb) == 2424);
+static_assert(offsetof(HostCallbackRecord, ConvertRgbToHsb) == 2432);
+static_assert(offsetof(HostCallbackRecord, FindSpecialRun) == 2440);
+static_assert(offsetof(HostCallbackRecord, FindSpecialRunBoundary) == 2448);
+static_assert(offsetof(HostCallbackRecord, unnamed1272) == 2456);
+static_assert(offsetof(HostCallbackRecord, unnamed1276) == 2464);
+static_assert(offsetof(HostCallbackRecord, unnamed1280) == 2472);
+static_assert(offsetof(HostCallbackRecord, unnamed1284) == 2480);
+static_assert(offsetof(HostCallbackRecord, ShowSelection) == 2488);
+static_assert(offsetof(HostCallbackRecord, procedure1292) == 2496);
+static_assert(offsetof(HostCallbackRecord, unnamed1296) == 2504);
+static_assert(offsetof(HostCallbackRecord, ReadDocumentBytes) == 2512);
+static_assert(offsetof(HostCallbackRecord, WriteDocumentBytes) == 2520);
+static_assert(offsetof(HostCallbackRecord, procedure1308) == 2528);
+static_assert(offsetof(HostCallbackRecord, reserved1312) == 2536);
+static_assert(offsetof(HostCallbackRecord, reserved1316) == 2544);
+static_assert(offsetof(HostCallbackRecord, unnamed1320) == 2552);
+static_assert(offsetof(HostCallbackRecord, unnamed1324) == 2560);
+static_assert(offsetof(HostCallbackRecord, ReadRasterPicture) == 2568);
+static_assert(offsetof(HostCallbackRecord, ConvertRasterPicture) == 2576);
+static_assert(offsetof(HostCallbackRecord, GetRasterPictureInfo) == 2584);
+static_assert(offsetof(HostCallbackRecord, ReadPictureHeader) == 2592);
+static_assert(offsetof(HostCallbackRecord, ReleaseRasterPicture) == 2600);
+static_assert(offsetof(HostCallbackRecord, CloseOpenPictureFile) == 2608);
+static_assert(offsetof(HostCallbackRecord, EnterTextBoxContext) == 2616);
+static_assert(offsetof(HostCallbackRecord, LeaveTextBoxContext) == 2624);
+static_assert(offsetof(HostCallbackRecord, MoveItem) == 2632);
+static_assert(offsetof(HostCallbackRecord, UpdateGroupGeometry) == 2640);
+static_assert(offsetof(HostCallbackRecord, DrawCurrentSelectionMarks) == 2648);
+static_assert(offsetof(HostCallbackRecord, address1372) == 2656);
+static_assert(offsetof(HostCallbackRecord, ResetRasterState) == 2664);
+static_assert(offsetof(HostCallbackRecord, HitTestCurrentHandles) == 2672);
+static_assert(offsetof(HostCallbackRecord, ScrollDocumentView) == 2680);
+static_assert(offsetof(HostCallbackRecord, RenderItemsWithOptions) == 2688);
+static_assert(offsetof(HostCallbackRecord, GetPageLabelText) == 2696);
+static_assert(offsetof(HostCallbackRecord, ApplyTransformToPoint) == 2704);
+static_assert(offsetof(HostCallbackRecord, SetCurrentDocument) == 2712);
+static_assert(offsetof(HostCallbackRecord, PlaceItemOnPage) == 2720);
+static_assert(offsetof(HostCallbackRecord, DeleteAllItemsOfSpread) == 2728);
+static_assert(offsetof(HostCallbackRecord, InsertComboBoxItem) == 2736);
+static_assert(offsetof(HostCallbackRecord, DeleteComboBoxItem) == 2744);
+static_assert(offsetof(HostCallbackRecord, SendMessageToModule) == 2752);
+static_assert(offsetof(HostCallbackRecord, address1424) == 2760);
+static_assert(offsetof(HostCallbackRecord, FindCachedTextPage) == 2768);
+static_assert(offsetof(HostCallbackRecord, GetFileInfoRecord) == 2776);
+static_assert(offsetof(HostCallbackRecord, StripFolderFromPath) == 2784);
+static_assert(offsetof(HostCallbackRecord, CompareLoweredStrings) == 2792);
+static_assert(offsetof(HostCallbackRecord, GetItemFormatSummary) == 2800);
+static_assert(offsetof(HostCallbackRecord, GetNextStoryBox) == 2808);
+static_assert(offsetof(HostCallbackRecord, reserved1452) == 2816);
+static_assert(offsetof(HostCallbackRecord, IsFacingMasterSpread) == 2824);
+static_assert(offsetof(HostCallbackRecord, AddStringToResource) == 2832);
+static_assert(offsetof(HostCallbackRecord, RemoveStringFromResource) == 2840);
+static_assert(offsetof(HostCallbackRecord, LoadDocumentTable) == 2848);
+static_assert(offsetof(HostCallbackRecord, ReloadDocumentTable) == 2856);
+static_assert(offsetof(HostCallbackRecord, ClearBytes) == 2864);
+static_assert(offsetof(HostCallbackRecord, value1480) == 2872);
+static_assert(offsetof(HostCallbackRecord, value1484) == 2876);
+static_assert(offsetof(HostCallbackRecord, value1488) == 2880);
+static_assert(offsetof(HostCallbackRecord, value1492) == 2884);
+static_assert(offsetof(HostCallbackRecord, GetKernTable) == 2892);
+static_assert(offsetof(HostCallbackRecord, AddKernTable) == 2900);
+static_assert(offsetof(HostCallbackRecord, RemoveKernTable) == 2908);
+static_assert(offsetof(HostCallbackRecord, LockKernTable) == 2916);
+static_assert(offsetof(HostCallbackRecord, UnlockKernTable) == 2924);
+static_assert(offsetof(HostCallbackRecord, FixedToViewPixels) == 2932);
+static_assert(offsetof(HostCallbackRecord, PrintWithPublishedSettings) == 2940);
+static_assert(offsetof(HostCallbackRecord, InsertSpecialCharacter) == 2948);
+static_assert(offsetof(HostCallbackRecord, DeleteSpecialCharacter) == 2956);
+static_assert(offsetof(HostCallbackRecord, GetTaggedDataOfItem) == 2964);
+static_assert(offsetof(HostCallbackRecord, SetTaggedDataOfItem) == 2972);
+static_assert(offsetof(HostCallbackRecord, FindTaggedItemOfType) == 2980);
+static_assert(offsetof(HostCallbackRecord, LocateTextOffset) == 2988);
+static_assert(offsetof(HostCallbackRecord, unnamed1548) == 2996);
+static_assert(offsetof(HostCallbackRecord, GetApplicationPreferenceBlock) == 3004);
+static_assert(offsetof(HostCallbackRecord, SetApplicationPreferenceBlock) == 3012);
+static_assert(offsetof(HostCallbackRecord, IsItemOffPage) == 3020);
+static_assert(offsetof(HostCallbackRecord, GetParaStyleRecord) == 3028);
+static_assert(offsetof(HostCallbackRecord, SetParaStyleRecord) == 3036);
+static_assert(offsetof(HostCallbackRecord, SetStyleSheetFromPublished) == 3044);
+static_assert(offsetof(HostCallbackRecord, ReleaseTextPage) == 3052);
+static_assert(offsetof(HostCallbackRecord, GetHJRecordByNumber) == 3060);
+static_assert(offsetof(HostCallbackRecord, GetHJRecordByName) == 3068);
+static_assert(offsetof(HostCallbackRecord, GetDocumentTable) == 3076);
+static_assert(offsetof(HostCallbackRecord, SetDocumentTable) == 3084);
+static_assert(offsetof(HostCallbackRecord, RegisterPublishedHyphenationMethod) == 3092);
+static_assert(offsetof(HostCallbackRecord, LegacyItemQuery) == 3100);
+static_assert(offsetof(HostCallbackRecord, GetPublishedItemTransform) == 3108);
+static_assert(offsetof(HostCallbackRecord, GetPublishedItemInverseTransform) == 3116);
+static_assert(offsetof(HostCallbackRecord, GetPublishedTextContentTransform) == 3124);
+static_assert(offsetof(HostCallbackRecord, GetPublishedTextContentInverseTransform) == 3132);
+static_assert(offsetof(HostCallbackRecord, GetPublishedPictureTransform) == 3140);
+static_assert(offsetof(HostCallbackRecord, GetPublishedPictureInverseTransform) == 3148);
+static_assert(offsetof(HostCallbackRecord, reserved1628) == 3156);
+static_assert(offsetof(HostCallbackRecord, ResetPublishedTransform) == 3164);
+static_assert(offsetof(HostCallbackRecord, SetTranslateTransform) == 3172);
+static_assert(offsetof(HostCallbackRecord, SetRotateTransform) == 3180);
+static_assert(offsetof(HostCallbackRecord, SetScaleTransform) == 3188);
+static_assert(offsetof(HostCallbackRecord, SetSkewTransform) == 3196);
+static_assert(offsetof(HostCallbackRecord, InvertPublishedTransform) == 3204);
+static_assert(offsetof(HostCallbackRecord, ConcatPublishedTransforms) == 3212);
+static_assert(offsetof(HostCallbackRecord, ApplyTransformToPolygon) == 3220);
+static_assert(offsetof(HostCallbackRecord, NewRectPolygon) == 3228);
+static_assert(offsetof(HostCallbackRecord, BoundTransformedRect) == 3236);
+static_assert(offsetof(HostCallbackRecord, unnamed1672) == 3244);
+static_assert(offsetof(HostCallbackRecord, DrawPictureWithTransform) == 3252);
+static_assert(offsetof(HostCallbackRecord, DrawTransformedRaster) == 3260);
+static_assert(offsetof(HostCallbackRecord, PenMoveTo) == 3268);
+static_assert(offsetof(HostCallbackRecord, PenLineTo) == 3276);
+static_assert(offsetof(HostCallbackRecord, PenMoveBy) == 3284);
+static_assert(offsetof(HostCallbackRecord, PenLineBy) == 3292);
+static_assert(offsetof(HostCallbackRecord, DrawPolygonFigure) == 3300);
+static_assert(offsetof(HostCallbackRecord, ScalePointFromView) == 3308);
+static_assert(offsetof(HostCallbackRecord, ScalePointToView) == 3316);
+static_assert(offsetof(HostCallbackRecord, AutoScrollDuringDrag) == 3324);
+static_assert(offsetof(HostCallbackRecord, reserved1716) == 3332);
+static_assert(offsetof(HostCallbackRecord, ImportIntoBox) == 3340);
+static_assert(offsetof(HostCallbackRecord, ExportTextOfBox) == 3348);
+static_assert(offsetof(HostCallbackRecord, LookupFontInList) == 3356);
+static_assert(offsetof(HostCallbackRecord, SetSection) == 3364);
+static_assert(offsetof(HostCallbackRecord, RedrawItem) == 3372);
+static_assert(offsetof(HostCallbackRecord, reserved1740) == 3380);
+static_assert(offsetof(HostCallbackRecord, SetDialogItemFont) == 3388);
+static_assert(offsetof(HostCallbackRecord, reserved1748) == 3396);
+static_assert(offsetof(HostCallbackRecord, reserved1752) == 3404);
+static_assert(offsetof(HostCallbackRecord, BlendColors) == 3412);
+static_assert(offsetof(HostCallbackRecord, ShrinkFixedRectByTwo) == 3420);
+static_assert(offsetof(HostCallbackRecord, GrowFixedRectByTwo) == 3428);
+static_assert(offsetof(HostCallbackRecord, DrawOwnerDrawnControl) == 3436);
+static_assert(offsetof(HostCallbackRecord, unnamed1772) == 3444);
+static_assert(offsetof(HostCallbackRecord, GetModuleFieldByCreator) == 3452);
+static_assert(offsetof(HostCallbackRecord, unnamed1780) == 3460);
+static_assert(offsetof(HostCallbackRecord, BlendStyleEntry) == 3468);
+static_assert(offsetof(HostCallbackRecord, CopyItemsBetweenDocuments) == 3476);
+static_assert(offsetof(HostCallbackRecord, reserved1792) == 3484);
+static_assert(offsetof(HostCallbackRecord, value1796) == 3492);
+static_assert(offsetof(HostCallbackRecord, cell1798) == 3494);
+static_assert(offsetof(HostCallbackRecord, address1800) == 3496);
+static_assert(offsetof(HostCallbackRecord, address1804) == 3504);
+static_assert(offsetof(HostCallbackRecord, address1808) == 3512);
+static_assert(offsetof(HostCallbackRecord, address1812) == 3520);
+static_assert(offsetof(HostCallbackRecord, address1816) == 3528);
+static_assert(offsetof(HostCallbackRecord, GetDocumentSettingsBlock) == 3536);
+static_assert(offsetof(HostCallbackRecord, SetDocumentSettingsBlock) == 3544);
+static_assert(offsetof(HostCallbackRecord, reserved1828) == 3552);
+static_assert(offsetof(HostCallbackRecord, GetModuleIdentity) == 3560);
+static_assert(offsetof(HostCallbackRecord, CollectPageOutputInfo) == 3568);
+static_assert(offsetof(HostCallbackRecord, MoveAnchoredItem) == 3576);
+static_assert(offsetof(HostCallbackRecord, procedure1844) == 3584);
+static_assert(offsetof(HostCallbackRecord, procedure1848) == 3592);
+static_assert(offsetof(HostCallbackRecord, unnamed1852) == 3600);
+static_assert(offsetof(HostCallbackRecord, LegacyItemValue) == 3608);
+static_assert(offsetof(HostCallbackRecord, LegacyClearOutputs) == 3616);
+static_assert(offsetof(HostCallbackRecord, reserved1864) == 3624);
+static_assert(offsetof(HostCallbackRecord, AlwaysTrue) == 3632);
+static_assert(offsetof(HostCallbackRecord, GetCharFormatRecord) == 3640);
+static_assert(offsetof(HostCallbackRecord, GetParaFormatRecord) == 3648);
+static_assert(offsetof(HostCallbackRecord, OpenLibraryDialog) == 3656);
+static_assert(offsetof(HostCallbackRecord, ClearDocumentChanged) == 3664);
+static_assert(offsetof(HostCallbackRecord, address1888) == 3672);
+static_assert(offsetof(HostCallbackRecord, GetBoxSelectionHidden) == 3680);
+static_assert(offsetof(HostCallbackRecord, SetBoxSelectionHidden) == 3688);
+static_assert(offsetof(HostCallbackRecord, procedure1900) == 3696);
+static_assert(offsetof(HostCallbackRecord, GetBoxContentRect) == 3704);
+static_assert(offsetof(HostCallbackRecord, unnamed1908) == 3712);
+static_assert(offsetof(HostCallbackRecord, GetPictureLinkInfo) == 3720);
+static_assert(offsetof(HostCallbackRecord, GetRunaroundValue) == 3728);
+static_assert(offsetof(HostCallbackRecord, GetFontMetric) == 3736);
+static_assert(offsetof(HostCallbackRecord, OpenDocumentFromSpecEx) == 3744);
+static_assert(offsetof(HostCallbackRecord, GetColorModelOfId) == 3752);
+static_assert(offsetof(HostCallbackRecord, RegisterTextImportType) == 3760);
+static_assert(offsetof(HostCallbackRecord, GetDocDrawRect) == 3768);
+static_assert(offsetof(HostCallbackRecord, LocateSpreadUnderMouse) == 3776);
+static_assert(offsetof(HostCallbackRecord, DrawItemShape) == 3784);
+static_assert(offsetof(HostCallbackRecord, RegisterTextExportType) == 3792);
+static_assert(offsetof(HostCallbackRecord, LegacyItemCheck) == 3800);
+static_assert(offsetof(HostCallbackRecord, DisposeOffscreenRecord) == 3808);
+static_assert(offsetof(HostCallbackRecord, unnamed1960) == 3816);
+static_assert(offsetof(HostCallbackRecord, unnamed1964) == 3824);
+static_assert(offsetof(HostCallbackRecord, RebuildFontMenus) == 3832);
+static_assert(offsetof(HostCallbackRecord, ReadEpsPlates) == 3840);
+static_assert(offsetof(HostCallbackRecord, IsPictureLocked) == 3848);
+static_assert(offsetof(HostCallbackRecord, SetPictureLinkMark) == 3856);
+static_assert(offsetof(HostCallbackRecord, procedure1984) == 3864);
+static_assert(offsetof(HostCallbackRecord, SetupRasterSource) == 3872);
+static_assert(offsetof(HostCallbackRecord, UpdateProgressBar) == 3880);
+static_assert(offsetof(HostCallbackRecord, value1996) == 3888);
+static_assert(offsetof(HostCallbackRecord, address2000) == 3892);
+static_assert(offsetof(HostCallbackRecord, address2004) == 3900);
+static_assert(offsetof(HostCallbackRecord, value2008) == 3908);
+static_assert(offsetof(HostCallbackRecord, value2012) == 3912);
+static_assert(offsetof(HostCallbackRecord, address2016) == 3916);
+static_assert(offsetof(HostCallbackRecord, address2020) == 3924);
+static_assert(offsetof(HostCallbackRecord, address2024) == 3932);
+static_assert(offsetof(HostCallbackRecord, value2028) == 3940);
+static_assert(offsetof(HostCallbackRecord, cell2032) == 3948);
+static_assert(offsetof(HostCallbackRecord, address2034) == 3950);
+static_assert(offsetof(HostCallbackRecord, address2038) == 3958);
+static_assert(offsetof(HostCallbackRecord, unnamed2042) == 3966);
+static_assert(offsetof(HostCallbackRecord, address2046) == 3974);
+static_assert(offsetof(HostCallbackRecord, InvalidateItem) == 3982);
+static_assert(offsetof(HostCallbackRecord, InvalidateItemFrame) == 3990);
+static_assert(offsetof(HostCallbackRecord, ResolveItemCopy) == 3998);
+static_assert(offsetof(HostCallbackRecord, NudgeSelection) == 4006);
+static_assert(offsetof(HostCallbackRecord, PurgeSpreadItems) == 4014);
+static_assert(offsetof(HostCallbackRecord, InvalidateLayoutPalette) == 4022);
+static_assert(offsetof(HostCallbackRecord, SetViewScaleTransform) == 4030);
+static_assert(offsetof(HostCallbackRecord, FixedPolygonToRegion) == 4038);
+static_assert(offsetof(HostCallbackRecord, OffsetPolygon) == 4046);
+static_assert(offsetof(HostCallbackRecord, GetPortWindow) == 4054);
+static_assert(offsetof(HostCallbackRecord, LockOffscreenBuffer) == 4062);
+static_assert(offsetof(HostCallbackRecord, unnamed2094) == 4070);
+static_assert(offsetof(HostCallbackRecord, CollectFilesOfKinds) == 4078);
+static_assert(offsetof(HostCallbackRecord, GetFontInfoCopy) == 4086);
+static_assert(offsetof(HostCallbackRecord, address2106) == 4094);
+static_assert(offsetof(HostCallbackRecord, address2110) == 4102);
+static_assert(offsetof(HostCallbackRecord, value2114) == 4110);
+static_assert(offsetof(HostCallbackRecord, unnamed2115) == 4111);
+static_assert(offsetof(HostCallbackRecord, reserved2120) == 4120);
+static_assert(offsetof(HostCallbackRecord, reserved2124) == 4128);
+static_assert(offsetof(HostCallbackRecord, GetColorRgbById) == 4136);
+static_assert(offsetof(HostCallbackRecord, GetColorIdByRgb) == 4144);
+static_assert(offsetof(HostCallbackRecord, FindSpecialRunEnd) == 4152);
+static_assert(offsetof(HostCallbackRecord, FindSpecialRunStart) == 4160);
+static_assert(offsetof(HostCallbackRecord, unnamed2144) == 4168);
+static_assert(offsetof(HostCallbackRecord, unnamed2148) == 4176);
+static_assert(offsetof(HostCallbackRecord, procedure2152) == 4184);
+static_assert(offsetof(HostCallbackRecord, address2156) == 4192);
+static_assert(offsetof(HostCallbackRecord, address2160) == 4200);
+static_assert(offsetof(HostCallbackRecord, procedure2164) == 4208);
+static_assert(offsetof(HostCallbackRecord, reserved2168) == 4216);
+static_assert(offsetof(HostCallbackRecord, OpenPictureFile) == 4224);
+static_assert(offsetof(HostCallbackRecord, ClosePictureFile) == 4232);
+static_assert(offsetof(HostCallbackRecord, GetPictureFileName) == 4240);
+static_assert(offsetof(HostCallbackRecord, address2184) == 4248);
+static_assert(offsetof(HostCallbackRecord, address2188) == 4256);
+static_assert(offsetof(HostCallbackRecord, RegisterFrameStyle) == 4264);
+static_assert(offsetof(HostCallbackRecord, reserved2196) == 4272);
+static_assert(offsetof(HostCallbackRecord, RebuildFontListAll) == 4280);
+static_assert(offsetof(HostCallbackRecord, unnamed2204) == 4288);
+static_assert(offsetof(HostCallbackRecord, unnamed2208) == 4296);
+static_assert(offsetof(HostCallbackRecord, unnamed2212) == 4304);
+static_assert(offsetof(HostCallbackRecord, unnamed2216) == 4312);
+static_assert(offsetof(HostCallbackRecord, unnamed2220) == 4320);
+static_assert(offsetof(HostCallbackRecord, unnamed2224) == 4328);
+static_assert(offsetof(HostCallbackRecord, unnamed2228) == 4336);
+static_assert(offsetof(HostCallbackRecord, FixedPolygonToShortPolygon) == 4344);
+static_assert(offsetof(HostCallbackRecord, CopyFileWithAttributes) == 4352);
+static_assert(offsetof(HostCallbackRecord, GetStorySelectionHidden) == 4360);
+static_assert(offsetof(HostCallbackRecord, SetStorySelectionHidden) == 4368);
+static_assert(offsetof(HostCallbackRecord, DrawItem) == 4376);
+static_assert(offsetof(HostCallbackRecord, IsDocumentEditLocked) == 4384);
+static_assert(offsetof(HostCallbackRecord, SetDocumentEditLocked) == 4392);
+static_assert(offsetof(HostCallbackRecord, GetHyphenationMethodList) == 4400);
+static_assert(offsetof(HostCallbackRecord, address2264) == 4408);
+static_assert(offsetof(HostCallbackRecord, GetItemBounds) == 4416);
+static_assert(offsetof(HostCallbackRecord, GetDocumentTitle) == 4424);
+static_assert(offsetof(HostCallbackRecord, SaveDocumentEx) == 4432);
+static_assert(offsetof(HostCallbackRecord, RegisterPictureFilterEx) == 4440);
+static_assert(offsetof(HostCallbackRecord, RegisterFileFilterEx) == 4448);
+static_assert(offsetof(HostCallbackRecord, SharedTextToMeasurement) == 4456);
+static_assert(offsetof(HostCallbackRecord, TextToMeasurement) == 4464);
+static_assert(offsetof(HostCallbackRecord, MeasurementToSharedText) == 4472);
+static_assert(offsetof(HostCallbackRecord, MeasurementToText) == 4480);
+static_assert(offsetof(HostCallbackRecord, DispatchMenuCommand) == 4488);
+static_assert(offsetof(HostCallbackRecord, GetItemShapeScreenRect) == 4496);
+static_assert(offsetof(HostCallbackRecord, GetFramePixelWidth) == 4504);
+static_assert(offsetof(HostCallbackRecord, GetExceptionList) == 4512);
+static_assert(offsetof(HostCallbackRecord, ReleaseExceptionList) == 4520);
+static_assert(offsetof(HostCallbackRecord, UseExceptionList) == 4528);
+static_assert(offsetof(HostCallbackRecord, DisposeOffscreenBuffer) == 4536);
+static_assert(offsetof(HostCallbackRecord, UnlockOffscreenBuffer) == 4544);
+static_assert(offsetof(HostCallbackRecord, DeleteAnchoredItem) == 4552);
+static_assert(offsetof(HostCallbackRecord, RegisterFileType) == 4560);
+static_assert(offsetof(HostCallbackRecord, LocatePageOfPoint) == 4568);
+static_assert(offsetof(HostCallbackRecord, SetModuleDialogItemText) == 4576);
+static_assert(offsetof(HostCallbackRecord, RegisterOldModuleIdentityFromResource) == 4584);
+static_assert(offsetof(HostCallbackRecord, InsertPagesNow) == 4592);
+static_assert(offsetof(HostCallbackRecord, CopyPathInto) == 4600);
+static_assert(offsetof(HostCallbackRecord, DuplicatePath) == 4608);
+static_assert(offsetof(HostCallbackRecord, SubtractPaths) == 4616);
+static_assert(offsetof(HostCallbackRecord, IntersectPaths) == 4624);
+static_assert(offsetof(HostCallbackRecord, UnionPaths) == 4632);
+static_assert(offsetof(HostCallbackRecord, ExclusiveOrPaths) == 4640);
+static_assert(offsetof(HostCallbackRecord, DisposeHandleAndClear) == 4648);
+static_assert(offsetof(HostCallbackRecord, IsPathEmpty) == 4656);
+static_assert(offsetof(HostCallbackRecord, PathsEqual) == 4664);
+static_assert(offsetof(HostCallbackRecord, reserved2396) == 4672);
+static_assert(offsetof(HostCallbackRecord, TranslatePath) == 4680);
+static_assert(offsetof(HostCallbackRecord, NewPathHandle) == 4688);
+static_assert(offsetof(HostCallbackRecord, IsPointInPath) == 4696);
+static_assert(offsetof(HostCallbackRecord, PathIntersectsRect) == 4704);
+static_assert(offsetof(HostCallbackRecord, SetPathToRect) == 4712);
+static_assert(offsetof(HostCallbackRecord, SetPathToRectCorners) == 4720);
+static_assert(offsetof(HostCallbackRecord, ClearPath) == 4728);
+static_assert(offsetof(HostCallbackRecord, PathFromPolygonFigure) == 4736);
+static_assert(offsetof(HostCallbackRecord, IsPathSingleRect) == 4744);
+static_assert(offsetof(HostCallbackRecord, ApplyTransformToPath) == 4752);
+static_assert(offsetof(HostCallbackRecord, IsDocumentWindow) == 4760);
+static_assert(offsetof(HostCallbackRecord, WriteCollectReport) == 4768);
+static_assert(offsetof(HostCallbackRecord, WriteModuleFile) == 4776);
+static_assert(offsetof(HostCallbackRecord, GetItemShapedBoxRecord) == 4784);
+static_assert(offsetof(HostCallbackRecord, ReplaceItemFromShapedBoxRecord) == 4792);
+static_assert(offsetof(HostCallbackRecord, NewDefaultShapedBoxRecord) == 4800);
+static_assert(offsetof(HostCallbackRecord, DrawTextWithPublishedTransform) == 4808);
+static_assert(offsetof(HostCallbackRecord, reserved2468) == 4816);
+static_assert(offsetof(HostCallbackRecord, call2472) == 4824);
+static_assert(offsetof(HostCallbackRecord, GetFileTypeEntry) == 4826);
+static_assert(offsetof(HostCallbackRecord, GetColorComponents) == 4834);
+static_assert(offsetof(HostCallbackRecord, RotateItemAboutPoint) == 4842);
+static_assert(offsetof(HostCallbackRecord, WritePsFontText) == 4850);
+static_assert(offsetof(HostCallbackRecord, OpenExceptionList) == 4858);
+static_assert(offsetof(HostCallbackRecord, CloseExceptionList) == 4866);
+static_assert(offsetof(HostCallbackRecord, HyphenateWordEx) == 4874);
+static_assert(offsetof(HostCallbackRecord, AddException) == 4882);
+static_assert(offsetof(HostCallbackRecord, RemoveException) == 4890);
+static_assert(offsetof(HostCallbackRecord, CountExceptions) == 4898);
+static_assert(offsetof(HostCallbackRecord, GetException) == 4906);
+static_assert(offsetof(HostCallbackRecord, IsTextBox) == 4914);
+static_assert(offsetof(HostCallbackRecord, IsPictureBox) == 4922);
+static_assert(offsetof(HostCallbackRecord, IsPluginItem) == 4930);
+static_assert(offsetof(HostCallbackRecord, IsEmptyBox) == 4938);
+static_assert(offsetof(HostCallbackRecord, HasRunaroundPath) == 4946);
+static_assert(offsetof(HostCallbackRecord, GetRunaroundSubPathCount) == 4954);
+static_assert(offsetof(HostCallbackRecord, IsAnchoredItem) == 4962);
+static_assert(offsetof(HostCallbackRecord, IsAnchoredBit1Clear) == 4970);
+static_assert(offsetof(HostCallbackRecord, IsAnchoredBit1Set) == 4978);
+static_assert(offsetof(HostCallbackRecord, IsAnchoredBit2Set) == 4986);
+static_assert(offsetof(HostCallbackRecord, GetAnchoredItemCount) == 4994);
+static_assert(offsetof(HostCallbackRecord, unnamed2562) == 5002);
+static_assert(offsetof(HostCallbackRecord, unnamed2566) == 5010);
+static_assert(offsetof(HostCallbackRecord, SendPaletteCallback) == 5018);
+static_assert(offsetof(HostCallbackRecord, unnamed2574) == 5026);
+static_assert(offsetof(HostCallbackRecord, unnamed2578) == 5034);
+static_assert(offsetof(HostCallbackRecord, MoveCurrentItemTo) == 5042);
+static_assert(offsetof(HostCallbackRecord, LegacyItemBoxQuery) == 5050);
+static_assert(offsetof(HostCallbackRecord, procedure2590) == 5058);
+static_assert(offsetof(HostCallbackRecord, procedure2594) == 5066);
+static_assert(offsetof(HostCallbackRecord, procedure2598) == 5074);
+static_assert(offsetof(HostCallbackRecord, procedure2602) == 5082);
+static_assert(offsetof(HostCallbackRecord, procedure2606) == 5090);
+static_assert(offsetof(HostCallbackRecord, LegacyGetItemLink) == 5098);
+static_assert(offsetof(HostCallbackRecord, LegacySetItemLink) == 5106);
+static_assert(offsetof(HostCallbackRecord, CompactDocument) == 5114);
+static_assert(offsetof(HostCallbackRecord, GetHyphenationMethod) == 5122);
+static_assert(offsetof(HostCallbackRecord, SetHyphenationMethod) == 5130);
+static_assert(offsetof(HostCallbackRecord, GetBackupFolderCopy) == 5138);
+static_assert(offsetof(HostCallbackRecord, SetBackupFolderData) == 5146);
+static_assert(offsetof(HostCallbackRecord, CopyFontListRecord) == 5154);
+static_assert(offsetof(HostCallbackRecord, AddFontsToDocument) == 5162);
+static_assert(offsetof(HostCallbackRecord, GetDocumentFontList) == 5170);
+static_assert(offsetof(HostCallbackRecord, RenderItemsOffscreen) == 5178);
+static_assert(offsetof(HostCallbackRecord, GetDuplicateOffset) == 5186);
+static_assert(offsetof(HostCallbackRecord, SetDuplicateOffset) == 5194);
+static_assert(offsetof(HostCallbackRecord, reserved2662) == 5202);
+static_assert(offsetof(HostCallbackRecord, GetGuideColorValues) == 5210);
+static_assert(offsetof(HostCallbackRecord, SetGuideColorValues) == 5218);
+static_assert(offsetof(HostCallbackRecord, AddItemToLibrary) == 5226);
+static_assert(offsetof(HostCallbackRecord, CountLibraryEntries) == 5234);
+static_assert(offsetof(HostCallbackRecord, GetLibraryEntryLabel) == 5242);
+static_assert(offsetof(HostCallbackRecord, SetLibraryEntryLabel) == 5250);
+static_assert(offsetof(HostCallbackRecord, GetCurrentLibrary) == 5258);
+static_assert(offsetof(HostCallbackRecord, IsLibraryOpen) == 5266);
+static_assert(offsetof(HostCallbackRecord, CollectForOutput) == 5274);
+static_assert(offsetof(HostCallbackRecord, GetItemTypeCode) == 5282);
+static_assert(offsetof(HostCallbackRecord, GetMasterPageName) == 5290);
+static_assert(offsetof(HostCallbackRecord, GetDocumentInfo) == 5298);
+static_assert(offsetof(HostCallbackRecord, ComposeBoxLinesEx) == 5306);
+static_assert(offsetof(HostCallbackRecord, GetCharRunsOfBoxEx) == 5314);
+static_assert(offsetof(HostCallbackRecord, GetParaRunsOfBoxEx) == 5322);
+static_assert(offsetof(HostCallbackRecord, GetPublishedHJRecord) == 5330);
+static_assert(offsetof(HostCallbackRecord, SetHJRecord) == 5338);
+static_assert(offsetof(HostCallbackRecord, GetPageMarginRecord) == 5346);
+static_assert(offsetof(HostCallbackRecord, CopyHandleData) == 5354);
+static_assert(offsetof(HostCallbackRecord, reserved2742) == 5362);
+static_assert(offsetof(HostCallbackRecord, IsValidItem) == 5370);
+static_assert(offsetof(HostCallbackRecord, IsImportFilterEnabled) == 5378);
+static_assert(offsetof(HostCallbackRecord, InvalidatePictureCaches) == 5386);
+static_assert(offsetof(HostCallbackRecord, GetGroupMember) == 5394);
+static_assert(offsetof(HostCallbackRecord, RebuildGroupMembers) == 5402);
+static_assert(offsetof(HostCallbackRecord, GetItemKindAndShape) == 5410);
+static_assert(offsetof(HostCallbackRecord, unnamed2770) == 5418);
+static_assert(offsetof(HostCallbackRecord, SelectTextRanges) == 5426);
+static_assert(offsetof(HostCallbackRecord, ReflowPictureItem) == 5434);
+static_assert(offsetof(HostCallbackRecord, RegionFromPath) == 5442);
+static_assert(offsetof(HostCallbackRecord, OutputOptionsBlock) == 5450);
+static_assert(offsetof(HostCallbackRecord, reserved2790) == 5458);
+static_assert(offsetof(HostCallbackRecord, RunUsageCheck) == 5466);
+static_assert(offsetof(HostCallbackRecord, MakeItemArea) == 5474);
+static_assert(offsetof(HostCallbackRecord, CopyArea) == 5482);
+static_assert(offsetof(HostCallbackRecord, DuplicateArea) == 5490);
+static_assert(offsetof(HostCallbackRecord, SubtractAreas) == 5498);
+static_assert(offsetof(HostCallbackRecord, IntersectAreas) == 5506);
+static_assert(offsetof(HostCallbackRecord, UnionAreas) == 5514);
+static_assert(offsetof(HostCallbackRecord, ExclusiveOrAreas) == 5522);
+static_assert(offsetof(HostCallbackRecord, DisposeArea) == 5530);
+static_assert(offsetof(HostCallbackRecord, IsAreaEmpty) == 5538);
+static_assert(offsetof(HostCallbackRecord, AreasEqual) == 5546);
+static_assert(offsetof(HostCallbackRecord, InsetArea) == 5554);
+static_assert(offsetof(HostCallbackRecord, OffsetArea) == 5562);
+static_assert(offsetof(HostCallbackRecord, NewEmptyArea) == 5570);
+static_assert(offsetof(HostCallbackRecord, IsPointInArea) == 5578);
+static_assert(offsetof(HostCallbackRecord, AreaIntersectsRect) == 5586);
+static_assert(offsetof(HostCallbackRecord, SetAreaToRect) == 5594);
+static_assert(offsetof(HostCallbackRecord, SetAreaToRectCorners) == 5602);
+static_assert(offsetof(HostCallbackRecord, ClearArea) == 5610);
+static_assert(offsetof(HostCallbackRecord, MakePolygonArea) == 5618);
+static_assert(offsetof(HostCallbackRecord, IsAreaRect) == 5626);
+static_assert(offsetof(HostCallbackRecord, TransformArea) == 5634);
+static_assert(offsetof(HostCallbackRecord, procedure2882) == 5642);
+static_assert(offsetof(HostCallbackRecord, CollectMatchingFiles) == 5650);
+static_assert(offsetof(HostCallbackRecord, procedure2890) == 5658);
+static_assert(offsetof(HostCallbackRecord, GetActiveWindowHandle) == 5666);
+static_assert(offsetof(HostCallbackRecord, unnamed2898) == 5674);
+static_assert(offsetof(HostCallbackRecord, MakeItemViewArea) == 5682);
+static_assert(offsetof(HostCallbackRecord, MakeRectPath) == 5690);
+static_assert(offsetof(HostCallbackRecord, ScalePath) == 5698);
+static_assert(offsetof(HostCallbackRecord, SubPathToPolygonRecord) == 5706);
+static_assert(offsetof(HostCallbackRecord, InsetAreaByFixed) == 5714);
+static_assert(offsetof(HostCallbackRecord, unnamed2922) == 5722);
+static_assert(offsetof(HostCallbackRecord, reserved2926) == 5730);
+static_assert(offsetof(HostCallbackRecord, ScaleArea) == 5738);
+static_assert(offsetof(HostCallbackRecord, MakePolygonAreaEx) == 5746);
+static_assert(offsetof(HostCallbackRecord, NewRectPathArea) == 5754);
+static_assert(offsetof(HostCallbackRecord, GetAreaBounds) == 5762);
+static_assert(offsetof(HostCallbackRecord, SetSelectionDisplay) == 5770);
+static_assert(offsetof(HostCallbackRecord, unnamed2950) == 5778);
+static_assert(offsetof(HostCallbackRecord, procedure2954) == 5786);
+static_assert(offsetof(HostCallbackRecord, OffsetPath) == 5794);
+static_assert(offsetof(HostCallbackRecord, value2962) == 5802);
+static_assert(offsetof(HostCallbackRecord, FindCharRunAt) == 5804);
+static_assert(offsetof(HostCallbackRecord, FindParaRunAt) == 5812);
+static_assert(offsetof(HostCallbackRecord, MakeItemShapeArea) == 5820);
+static_assert(offsetof(HostCallbackRecord, FindChainBoxAtOffset) == 5828);
+static_assert(offsetof(HostCallbackRecord, ScrollTextRangeIntoView) == 5836);
+static_assert(offsetof(HostCallbackRecord, value2984) == 5844);
+static_assert(offsetof(HostCallbackRecord, SetCurrentToolNumber) == 5852);
+static_assert(offsetof(HostCallbackRecord, procedure2992) == 5860);
+static_assert(offsetof(HostCallbackRecord, reserved2996) == 5868);
+static_assert(offsetof(HostCallbackRecord, unnamed3000) == 5876);
+static_assert(offsetof(HostCallbackRecord, reserved3004) == 5884);
+static_assert(offsetof(HostCallbackRecord, LoadKeyboardShortcut) == 5892);
+static_assert(offsetof(HostCallbackRecord, EnableMenuEntry) == 5900);
+static_assert(offsetof(HostCallbackRecord, unnamed3016) == 5908);
+static_assert(offsetof(HostCallbackRecord, reserved3020) == 5916);
+static_assert(offsetof(HostCallbackRecord, reserved3024) == 5924);
+static_assert(offsetof(HostCallbackRecord, AutoSaveDocument) == 5932);
+static_assert(offsetof(HostCallbackRecord, unnamed3032) == 5940);
+static_assert(offsetof(HostCallbackRecord, unnamed3036) == 5948);
+static_assert(offsetof(HostCallbackRecord, unnamed3040) == 5956);
+static_assert(offsetof(HostCallbackRecord, unnamed3044) == 5964);
+static_assert(offsetof(HostCallbackRecord, unnamed3048) == 5972);
+static_assert(offsetof(HostCallbackRecord, unnamed3052) == 5980);
+static_assert(offsetof(HostCallbackRecord, unnamed3056) == 5988);
+static_assert(offsetof(HostCallbackRecord, unnamed3060) == 5996);
+static_assert(offsetof(HostCallbackRecord, unnamed3064) == 6004);
+static_assert(offsetof(HostCallbackRecord, unnamed3068) == 6012);
+static_assert(offsetof(HostCallbackRecord, unnamed3072) == 6020);
+static_assert(offsetof(HostCallbackRecord, unnamed3076) == 6028);
+static_assert(offsetof(HostCallbackRecord, unnamed3080) == 6036);
+static_assert(offsetof(HostCallbackRecord, unnamed3084) == 6044);
+static_assert(offsetof(HostCallbackRecord, unnamed3088) == 6052);
+static_assert(offsetof(HostCallbackRecord, unnamed3092) == 6060);
+static_assert(offsetof(HostCallbackRecord, unnamed3096) == 6068);
+static_assert(offsetof(HostCallbackRecord, unnamed3100) == 6076);
+static_assert(offsetof(HostCallbackRecord, unnamed3104) == 6084);
+static_assert(offsetof(HostCallbackRecord, unnamed3108) == 6092);
+static_assert(offsetof(HostCallbackRecord, unnamed3112) == 6100);
+static_assert(offsetof(HostCallbackRecord, unnamed3116) == 6108);
+static_assert(offsetof(HostCallbackRecord, unnamed3120) == 6116);
+static_assert(offsetof(HostCallbackRecord, unnamed3124) == 6124);
+static_assert(offsetof(HostCallbackRecord, unnamed3128) == 6132);
+static_assert(offsetof(HostCallbackRecord, unnamed3132) == 6140);
+static_assert(offsetof(HostCallbackRecord, unnamed3136) == 6148);
+static_assert(offsetof(HostCallbackRecord, unnamed3140) == 6156);
+static_assert(offsetof(HostCallbackRecord, unnamed3144) == 6164);
+static_assert(offsetof(HostCallbackRecord, unnamed3148) == 6172);
+static_assert(offsetof(HostCallbackRecord, unnamed3152) == 6180);
+static_assert(offsetof(HostCallbackRecord, unnamed3156) == 6188);
+static_assert(offsetof(HostCallbackRecord, unnamed3160) == 6196);
+static_assert(offsetof(HostCallbackRecord, unnamed3164) == 6204);
+static_assert(offsetof(HostCallbackRecord, unnamed3168) == 6212);
+static_assert(offsetof(HostCallbackRecord, unnamed3172) == 6220);
+static_assert(offsetof(HostCallbackRecord, unnamed3176) == 6228);
+static_assert(offsetof(HostCallbackRecord, unnamed3180) == 6236);
+static_assert(offsetof(HostCallbackRecord, unnamed3184) == 6244);
+static_assert(offsetof(HostCallbackRecord, unnamed3188) == 6252);
+static_assert(offsetof(HostCallbackRecord, unnamed3192) == 6260);
+static_assert(offsetof(HostCallbackRecord, unnamed3196) == 6268);
+static_assert(offsetof(HostCallbackRecord, unnamed3200) == 6276);
+static_assert(offsetof(HostCallbackRecord, unnamed3204) == 6284);
+static_assert(offsetof(HostCallbackRecord, unnamed3208) == 6292);
+static_assert(offsetof(HostCallbackRecord, unnamed3212) == 6300);
+static_assert(offsetof(HostCallbackRecord, ReadItemTaggedData) == 6308);
+static_assert(offsetof(HostCallbackRecord, NewOffscreenBuffer) == 6316);
+static_assert(offsetof(HostCallbackRecord, GetItemScreenRect) == 6324);
+static_assert(offsetof(HostCallbackRecord, procedure3228) == 6332);
+static_assert(offsetof(HostCallbackRecord, ReplaceStoryFromPublishedLines) == 6340);
+static_assert(offsetof(HostCallbackRecord, MakeTableGrid) == 6348);
+static_assert(offsetof(HostCallbackRecord, LayoutPublishedTableCells) == 6356);
+static_assert(offsetof(HostCallbackRecord, GetTableGroup) == 6364);
+static_assert(offsetof(HostCallbackRecord, GetTableDims) == 6372);
+static_assert(offsetof(HostCallbackRecord, GetTableCellPosition) == 6380);
+static_assert(offsetof(HostCallbackRecord, GetTableFirstCell) == 6388);
+static_assert(offsetof(HostCallbackRecord, GetTableCell) == 6396);
+static_assert(offsetof(HostCallbackRecord, GetTableCellRecord) == 6404);
+static_assert(offsetof(HostCallbackRecord, GetTableCellFlag) == 6412);
+static_assert(offsetof(HostCallbackRecord, InvertTableCellFrame) == 6420);
+static_assert(offsetof(HostCallbackRecord, SetTableCellValue) == 6428);
+static_assert(offsetof(HostCallbackRecord, InvertTableCellIfFlagged) == 6436);
+static_assert(offsetof(HostCallbackRecord, SplitTableCellRects) == 6444);
+static_assert(offsetof(HostCallbackRecord, InsertTableRows) == 6452);
+static_assert(offsetof(HostCallbackRecord, InsertTableColumns) == 6460);
+static_assert(offsetof(HostCallbackRecord, DeleteTableRows) == 6468);
+static_assert(offsetof(HostCallbackRecord, DeleteTableColumns) == 6476);
+static_assert(offsetof(HostCallbackRecord, InsertTableRowAt) == 6484);
+static_assert(offsetof(HostCallbackRecord, InsertTableColumnAt) == 6492);
+static_assert(offsetof(HostCallbackRecord, RelayoutTable) == 6500);
+static_assert(offsetof(HostCallbackRecord, RemoveTableCells) == 6508);
+static_assert(offsetof(HostCallbackRecord, GetDefaultCellRect) == 6516);
+static_assert(offsetof(HostCallbackRecord, RepairTableGroup) == 6524);
+static_assert(offsetof(HostCallbackRecord, GetTableCellRects) == 6532);
+static_assert(offsetof(HostCallbackRecord, IsTableCellShared) == 6540);
+static_assert(offsetof(HostCallbackRecord, procedure3336) == 6548);
+static_assert(offsetof(HostCallbackRecord, GetItemOutsetValue) == 6556);
+static_assert(offsetof(HostCallbackRecord, SetItemOutsetValue) == 6564);
+static_assert(offsetof(HostCallbackRecord, SetItemRunaroundRecord) == 6572);
+static_assert(offsetof(HostCallbackRecord, MergeTableCells) == 6580);
+static_assert(offsetof(HostCallbackRecord, SelectTableCells) == 6588);
+static_assert(offsetof(HostCallbackRecord, RunMissingFontsDialog) == 6596);
+static_assert(offsetof(HostCallbackRecord, CheckDocumentFonts) == 6604);
+static_assert(offsetof(HostCallbackRecord, procedure3368) == 6612);
+static_assert(offsetof(HostCallbackRecord, GetTableSelection) == 6620);
+static_assert(offsetof(HostCallbackRecord, SetTableSelection) == 6628);
+static_assert(offsetof(HostCallbackRecord, GetTableColumnWidths) == 6636);
+static_assert(offsetof(HostCallbackRecord, SetTableColumnWidths) == 6644);
+static_assert(offsetof(HostCallbackRecord, GetTableRowRange) == 6652);
+static_assert(offsetof(HostCallbackRecord, SetTableRowHeights) == 6660);
+static_assert(offsetof(HostCallbackRecord, GetProgramVersion) == 6668);
+static_assert(offsetof(HostCallbackRecord, GetTableGridRect) == 6676);
+static_assert(offsetof(HostCallbackRecord, SetTableGridRect) == 6684);
+static_assert(offsetof(HostCallbackRecord, MarkPictureRecentlyUsed) == 6692);
+static_assert(offsetof(HostCallbackRecord, LoadPictureData) == 6700);
+static_assert(offsetof(HostCallbackRecord, DocumentOpen) == 6708);
+static_assert(offsetof(HostCallbackRecord, ReloadItemContent) == 6716);
+static_assert(offsetof(HostCallbackRecord, procedure3424) == 6724);
+static_assert(offsetof(HostCallbackRecord, unnamed3428) == 6732);
+static_assert(offsetof(HostCallbackRecord, unnamed3432) == 6740);
+static_assert(offsetof(HostCallbackRecord, unnamed3436) == 6748);
+static_assert(offsetof(HostCallbackRecord, SetItemName) == 6756);
+static_assert(offsetof(HostCallbackRecord, GetItemName) == 6764);
+static_assert(offsetof(HostCallbackRecord, FindItemByName) == 6772);
+static_assert(offsetof(HostCallbackRecord, EnsureItemId) == 6780);
+static_assert(offsetof(HostCallbackRecord, SnapCursorToGuides) == 6788);
+static_assert(offsetof(HostCallbackRecord, SnapMouseToGuides) == 6796);
+static_assert(offsetof(HostCallbackRecord, GetItemOutlinePath) == 6804);
+static_assert(offsetof(HostCallbackRecord, BeginOffscreenPort) == 6812);
+static_assert(offsetof(HostCallbackRecord, EndOffscreenPort) == 6820);
+static_assert(offsetof(HostCallbackRecord, SelectOffscreenBuffer) == 6828);
+static_assert(offsetof(HostCallbackRecord, unnamed3480) == 6836);
+static_assert(offsetof(HostCallbackRecord, unnamed3484) == 6844);
+static_assert(offsetof(HostCallbackRecord, value3488) == 6852);
+static_assert(offsetof(HostCallbackRecord, value3492) == 6860);
+static_assert(offsetof(HostCallbackRecord, value3496) == 6868);
+static_assert(offsetof(HostCallbackRecord, NewOffscreenDevice) == 6876);
+static_assert(offsetof(HostCallbackRecord, ReleaseOffscreenDevice) == 6884);
+static_assert(offsetof(HostCallbackRecord, GetConstantOne) == 6892);
+static_assert(offsetof(HostCallbackRecord, unnamed3512) == 6900);
+static_assert(offsetof(HostCallbackRecord, reserved3516) == 6908);
+static_assert(offsetof(HostCallbackRecord, procedure3520) == 6916);
+static_assert(offsetof(HostCallbackRecord, unnamed3524) == 6924);
+static_assert(offsetof(HostCallbackRecord, reserved3528) == 6932);
+static_assert(offsetof(HostCallbackRecord, procedure3532) == 6940);
+static_assert(offsetof(HostCallbackRecord, unnamed3536) == 6948);
+static_assert(offsetof(HostCallbackRecord, unnamed3540) == 6956);
+static_assert(offsetof(HostCallbackRecord, procedure3544) == 6964);
+static_assert(offsetof(HostCallbackRecord, GetItemId) == 6972);
+static_assert(offsetof(HostCallbackRecord, MatchFileTypeFilter) == 6980);
+static_assert(offsetof(HostCallbackRecord, value3556) == 6988);
+static_assert(offsetof(HostCallbackRecord, GetItemSpreadIndex) == 6992);
+static_assert(offsetof(HostCallbackRecord, SetMasterPageView) == 7000);
+static_assert(offsetof(HostCallbackRecord, FindItemById) == 7008);
+static_assert(offsetof(HostCallbackRecord, SetItemId) == 7016);
+static_assert(offsetof(HostCallbackRecord, ZoomDocumentView) == 7024);
+static_assert(offsetof(HostCallbackRecord, unnamed3580) == 7032);
+static_assert(offsetof(HostCallbackRecord, unnamed3584) == 7040);
+static_assert(offsetof(HostCallbackRecord, GetComposedLine) == 7048);
+static_assert(offsetof(HostCallbackRecord, value3592) == 7056);
+static_assert(offsetof(HostCallbackRecord, value3596) == 7060);
 
 // The place of each position of the 32-bit form in this one.
 struct HostRecordPlace {
@@ -1816,882 +1844,896 @@ inline constexpr HostRecordPlace kHostRecordPlaces[] = {
     {26, 30, 40, 40},
     {66, 70, 2, 2},
     {68, 72, 4, 8},
-    {72, 80, 60, 60},
-    {132, 140, 1, 1},
-    {133, 141, 1, 1},
-    {134, 142, 4, 8},
-    {138, 150, 2, 2},
-    {140, 152, 2, 2},
-    {142, 154, 4, 8},
-    {146, 162, 4, 8},
-    {150, 170, 4, 8},
-    {154, 178, 4, 8},
-    {158, 186, 4, 8},
-    {162, 194, 4, 8},
-    {166, 202, 4, 8},
-    {170, 210, 4, 8},
-    {174, 218, 4, 8},
-    {182, 230, 4, 8},
-    {186, 238, 4, 8},
-    {194, 250, 4, 8},
-    {198, 258, 4, 8},
-    {202, 266, 2, 2},
-    {210, 274, 4, 8},
-    {214, 282, 4, 8},
-    {218, 290, 4, 8},
-    {222, 298, 4, 8},
-    {226, 306, 4, 8},
-    {230, 314, 4, 8},
-    {234, 322, 4, 8},
-    {238, 330, 4, 8},
-    {242, 338, 4, 8},
-    {246, 346, 4, 8},
-    {250, 354, 4, 8},
-    {254, 362, 4, 8},
-    {258, 370, 4, 8},
-    {262, 378, 4, 8},
-    {266, 386, 4, 8},
-    {270, 394, 4, 8},
-    {274, 402, 4, 8},
-    {278, 410, 4, 8},
-    {282, 418, 4, 8},
-    {286, 426, 4, 8},
-    {290, 434, 4, 8},
-    {294, 442, 4, 8},
-    {298, 450, 4, 8},
-    {302, 458, 4, 8},
-    {306, 466, 4, 8},
-    {310, 474, 4, 8},
-    {314, 482, 4, 8},
-    {318, 490, 4, 8},
-    {322, 498, 4, 8},
-    {326, 506, 4, 8},
-    {330, 514, 4, 8},
-    {334, 522, 4, 8},
-    {338, 530, 4, 8},
-    {342, 538, 4, 8},
-    {346, 546, 4, 8},
-    {350, 554, 4, 8},
-    {354, 562, 4, 8},
-    {358, 570, 4, 8},
-    {362, 578, 4, 8},
-    {366, 586, 4, 8},
-    {370, 594, 4, 8},
-    {374, 602, 4, 8},
-    {378, 610, 4, 8},
-    {382, 618, 4, 8},
-    {386, 626, 4, 8},
-    {390, 634, 4, 8},
-    {394, 642, 4, 8},
-    {398, 650, 4, 8},
-    {402, 658, 4, 8},
-    {406, 666, 4, 8},
-    {410, 674, 4, 8},
-    {414, 682, 4, 8},
-    {418, 690, 4, 8},
-    {422, 698, 4, 8},
-    {426, 706, 4, 8},
-    {430, 714, 4, 8},
-    {434, 722, 4, 8},
-    {438, 730, 4, 8},
-    {442, 738, 4, 8},
-    {446, 746, 4, 8},
-    {450, 754, 4, 8},
-    {454, 762, 4, 8},
-    {458, 770, 4, 8},
-    {462, 778, 4, 8},
-    {466, 786, 4, 8},
-    {470, 794, 4, 8},
-    {474, 802, 4, 8},
-    {478, 810, 4, 8},
-    {482, 818, 4, 8},
-    {486, 826, 4, 8},
-    {490, 834, 4, 8},
-    {494, 842, 4, 8},
-    {498, 850, 4, 8},
-    {502, 858, 4, 8},
-    {506, 866, 4, 8},
-    {510, 874, 4, 8},
-    {514, 882, 4, 8},
-    {518, 890, 4, 8},
-    {522, 898, 4, 8},
-    {526, 906, 4, 8},
-    {530, 914, 4, 8},
-    {534, 922, 4, 8},
-    {538, 930, 4, 8},
-    {542, 938, 4, 8},
-    {546, 946, 4, 8},
-    {550, 954, 4, 8},
-    {554, 962, 4, 8},
-    {558, 970, 4, 8},
-    {562, 978, 4, 8},
-    {566, 986, 4, 8},
-    {570, 994, 4, 8},
-    {574, 1002, 4, 8},
-    {578, 1010, 4, 8},
-    {582, 1018, 4, 8},
-    {586, 1026, 4, 8},
-    {590, 1034, 4, 8},
-    {594, 1042, 4, 8},
-    {598, 1050, 4, 8},
-    {602, 1058, 4, 8},
-    {606, 1066, 4, 8},
-    {610, 1074, 4, 8},
-    {614, 1082, 4, 8},
-    {618, 1090, 4, 8},
-    {622, 1098, 4, 8},
-    {626, 1106, 4, 8},
-    {630, 1114, 4, 8},
-    {634, 1122, 4, 8},
-    {638, 1130, 4, 8},
-    {642, 1138, 4, 8},
-    {646, 1146, 4, 8},
-    {650, 1154, 4, 8},
-    {654, 1162, 4, 8},
-    {658, 1170, 4, 8},
-    {662, 1178, 4, 8},
-    {666, 1186, 4, 8},
-    {670, 1194, 4, 8},
-    {674, 1202, 4, 8},
-    {678, 1210, 4, 8},
-    {682, 1218, 4, 8},
-    {686, 1226, 4, 8},
-    {690, 1234, 4, 8},
-    {694, 1242, 4, 8},
-    {698, 1250, 4, 8},
-    {702, 1258, 4, 8},
-    {706, 1266, 4, 8},
-    {710, 1274, 4, 8},
-    {714, 1282, 4, 8},
-    {718, 1290, 4, 8},
-    {722, 1298, 4, 8},
-    {726, 1306, 4, 8},
-    {730, 1314, 4, 8},
-    {734, 1322, 4, 8},
-    {738, 1330, 4, 8},
-    {742, 1338, 4, 8},
-    {746, 1346, 4, 8},
-    {750, 1354, 4, 8},
-    {754, 1362, 4, 8},
-    {758, 1370, 4, 8},
-    {762, 1378, 4, 8},
-    {766, 1386, 4, 8},
-    {770, 1394, 4, 8},
-    {774, 1402, 4, 8},
-    {778, 1410, 4, 8},
-    {782, 1418, 4, 8},
-    {786, 1426, 4, 8},
-    {790, 1434, 4, 8},
-    {794, 1442, 4, 8},
-    {798, 1450, 4, 8},
-    {802, 1458, 4, 8},
-    {806, 1466, 4, 8},
-    {810, 1474, 4, 8},
-    {814, 1482, 4, 8},
-    {818, 1490, 4, 8},
-    {822, 1498, 4, 8},
-    {826, 1506, 4, 8},
-    {830, 1514, 4, 8},
-    {834, 1522, 4, 8},
-    {838, 1530, 4, 8},
-    {842, 1538, 4, 8},
-    {846, 1546, 4, 8},
-    {850, 1554, 4, 8},
-    {854, 1562, 4, 8},
-    {858, 1570, 4, 8},
-    {862, 1578, 4, 8},
-    {866, 1586, 4, 8},
-    {870, 1594, 4, 8},
-    {874, 1602, 4, 8},
-    {878, 1610, 4, 8},
-    {882, 1618, 4, 8},
-    {886, 1626, 4, 8},
-    {890, 1634, 4, 8},
-    {894, 1642, 4, 8},
-    {898, 1650, 4, 8},
-    {902, 1658, 4, 8},
-    {906, 1666, 4, 8},
-    {910, 1674, 4, 8},
-    {914, 1682, 4, 8},
-    {918, 1690, 4, 8},
-    {922, 1698, 4, 8},
-    {926, 1706, 4, 8},
-    {930, 1714, 4, 8},
-    {934, 1722, 4, 8},
-    {938, 1730, 4, 8},
-    {942, 1738, 4, 8},
-    {946, 1746, 4, 8},
-    {950, 1754, 4, 8},
-    {954, 1762, 4, 8},
-    {958, 1770, 4, 8},
-    {962, 1778, 4, 8},
-    {966, 1786, 4, 8},
-    {970, 1794, 4, 8},
-    {974, 1802, 4, 8},
-    {978, 1810, 4, 8},
-    {982, 1818, 4, 8},
-    {986, 1826, 4, 8},
-    {990, 1834, 4, 8},
-    {994, 1842, 4, 8},
-    {998, 1850, 4, 8},
-    {1002, 1858, 4, 8},
-    {1006, 1866, 4, 8},
-    {1010, 1874, 4, 8},
-    {1014, 1882, 4, 8},
-    {1018, 1890, 4, 8},
-    {1022, 1898, 4, 8},
-    {1026, 1906, 4, 8},
-    {1030, 1914, 4, 8},
-    {1034, 1922, 4, 8},
-    {1038, 1930, 4, 8},
-    {1042, 1938, 4, 8},
-    {1046, 1946, 4, 8},
-    {1050, 1954, 4, 8},
-    {1054, 1962, 4, 8},
-    {1058, 1970, 4, 8},
-    {1062, 1978, 4, 8},
-    {1066, 1986, 4, 8},
-    {1070, 1994, 4, 8},
-    {1074, 2002, 4, 8},
-    {1078, 2010, 4, 8},
-    {1082, 2018, 4, 8},
-    {1086, 2026, 4, 8},
-    {1090, 2034, 4, 8},
-    {1094, 2042, 4, 8},
-    {1098, 2050, 4, 8},
-    {1102, 2058, 4, 8},
-    {1106, 2066, 4, 8},
-    {1110, 2074, 4, 8},
-    {1114, 2082, 4, 8},
-    {1118, 2090, 4, 8},
-    {1122, 2098, 4, 8},
-    {1126, 2106, 4, 8},
-    {1130, 2114, 4, 8},
-    {1134, 2122, 4, 8},
-    {1138, 2130, 4, 8},
-    {1142, 2138, 4, 8},
-    {1146, 2146, 4, 8},
-    {1150, 2154, 4, 8},
-    {1154, 2162, 4, 8},
-    {1158, 2170, 4, 8},
-    {1162, 2178, 4, 8},
-    {1166, 2186, 4, 8},
-    {1170, 2194, 4, 8},
-    {1174, 2202, 4, 8},
-    {1178, 2210, 4, 8},
-    {1182, 2218, 4, 8},
-    {1186, 2226, 4, 8},
-    {1190, 2234, 4, 8},
-    {1194, 2242, 4, 8},
-    {1198, 2250, 4, 8},
-    {1202, 2258, 1, 1},
-    {1204, 2260, 4, 8},
-    {1208, 2268, 4, 8},
-    {1212, 2276, 4, 8},
-    {1216, 2284, 4, 8},
-    {1220, 2292, 4, 8},
-    {1224, 2300, 4, 8},
-    {1228, 2308, 4, 8},
-    {1232, 2316, 4, 8},
-    {1236, 2324, 4, 8},
-    {1240, 2332, 4, 8},
-    {1244, 2340, 4, 8},
-    {1248, 2348, 4, 8},
-    {1252, 2356, 4, 8},
-    {1256, 2364, 4, 8},
-    {1260, 2372, 4, 8},
-    {1264, 2380, 4, 8},
-    {1268, 2388, 4, 8},
-    {1272, 2396, 4, 8},
-    {1276, 2404, 4, 8},
-    {1280, 2412, 4, 8},
-    {1284, 2420, 4, 8},
-    {1288, 2428, 4, 8},
-    {1292, 2436, 4, 8},
-    {1296, 2444, 4, 8},
-    {1300, 2452, 4, 8},
-    {1304, 2460, 4, 8},
-    {1308, 2468, 4, 8},
-    {1312, 2476, 4, 8},
-    {1316, 2484, 4, 8},
-    {1320, 2492, 4, 8},
-    {1324, 2500, 4, 8},
-    {1328, 2508, 4, 8},
-    {1332, 2516, 4, 8},
-    {1336, 2524, 4, 8},
-    {1340, 2532, 4, 8},
-    {1344, 2540, 4, 8},
-    {1348, 2548, 4, 8},
-    {1352, 2556, 4, 8},
-    {1356, 2564, 4, 8},
-    {1360, 2572, 4, 8},
-    {1364, 2580, 4, 8},
-    {1368, 2588, 4, 8},
-    {1372, 2596, 4, 8},
-    {1376, 2604, 4, 8},
-    {1380, 2612, 4, 8},
-    {1384, 2620, 4, 8},
-    {1388, 2628, 4, 8},
-    {1392, 2636, 4, 8},
-    {1396, 2644, 4, 8},
-    {1400, 2652, 4, 8},
-    {1404, 2660, 4, 8},
-    {1408, 2668, 4, 8},
-    {1412, 2676, 4, 8},
-    {1416, 2684, 4, 8},
-    {1420, 2692, 4, 8},
-    {1424, 2700, 4, 8},
-    {1428, 2708, 4, 8},
-    {1432, 2716, 4, 8},
-    {1436, 2724, 4, 8},
-    {1440, 2732, 4, 8},
-    {1444, 2740, 4, 8},
-    {1448, 2748, 4, 8},
-    {1452, 2756, 4, 8},
-    {1456, 2764, 4, 8},
-    {1460, 2772, 4, 8},
-    {1464, 2780, 4, 8},
-    {1468, 2788, 4, 8},
-    {1472, 2796, 4, 8},
-    {1476, 2804, 4, 8},
-    {1480, 2812, 4, 4},
-    {1484, 2816, 4, 4},
-    {1488, 2820, 4, 4},
-    {1492, 2824, 4, 8},
-    {1496, 2832, 4, 8},
-    {1500, 2840, 4, 8},
-    {1504, 2848, 4, 8},
-    {1508, 2856, 4, 8},
-    {1512, 2864, 4, 8},
-    {1516, 2872, 4, 8},
-    {1520, 2880, 4, 8},
-    {1524, 2888, 4, 8},
-    {1528, 2896, 4, 8},
-    {1532, 2904, 4, 8},
-    {1536, 2912, 4, 8},
-    {1540, 2920, 4, 8},
-    {1544, 2928, 4, 8},
-    {1548, 2936, 4, 8},
-    {1552, 2944, 4, 8},
-    {1556, 2952, 4, 8},
-    {1560, 2960, 4, 8},
-    {1564, 2968, 4, 8},
-    {1568, 2976, 4, 8},
-    {1572, 2984, 4, 8},
-    {1576, 2992, 4, 8},
-    {1580, 3000, 4, 8},
-    {1584, 3008, 4, 8},
-    {1588, 3016, 4, 8},
-    {1592, 3024, 4, 8},
-    {1596, 3032, 4, 8},
-    {1600, 3040, 4, 8},
-    {1604, 3048, 4, 8},
-    {1608, 3056, 4, 8},
-    {1612, 3064, 4, 8},
-    {1616, 3072, 4, 8},
-    {1620, 3080, 4, 8},
-    {1624, 3088, 4, 8},
-    {1628, 3096, 4, 8},
-    {1632, 3104, 4, 8},
-    {1636, 3112, 4, 8},
-    {1640, 3120, 4, 8},
-    {1644, 3128, 4, 8},
-    {1648, 3136, 4, 8},
-    {1652, 3144, 4, 8},
-    {1656, 3152, 4, 8},
-    {1660, 3160, 4, 8},
-    {1664, 3168, 4, 8},
-    {1668, 3176, 4, 8},
-    {1672, 3184, 4, 8},
-    {1676, 3192, 4, 8},
-    {1680, 3200, 4, 8},
-    {1684, 3208, 4, 8},
-    {1688, 3216, 4, 8},
-    {1692, 3224, 4, 8},
-    {1696, 3232, 4, 8},
-    {1700, 3240, 4, 8},
-    {1704, 3248, 4, 8},
-    {1708, 3256, 4, 8},
-    {1712, 3264, 4, 8},
-    {1716, 3272, 4, 8},
-    {1720, 3280, 4, 8},
-    {1724, 3288, 4, 8},
-    {1728, 3296, 4, 8},
-    {1732, 3304, 4, 8},
-    {1736, 3312, 4, 8},
-    {1740, 3320, 4, 8},
-    {1744, 3328, 4, 8},
-    {1748, 3336, 4, 8},
-    {1752, 3344, 4, 8},
-    {1756, 3352, 4, 8},
-    {1760, 3360, 4, 8},
-    {1764, 3368, 4, 8},
-    {1768, 3376, 4, 8},
-    {1772, 3384, 4, 8},
-    {1776, 3392, 4, 8},
-    {1780, 3400, 4, 8},
-    {1784, 3408, 4, 8},
-    {1788, 3416, 4, 8},
-    {1792, 3424, 4, 8},
-    {1796, 3432, 2, 2},
-    {1798, 3434, 2, 2},
-    {1800, 3436, 4, 8},
-    {1804, 3444, 4, 8},
-    {1808, 3452, 4, 8},
-    {1812, 3460, 4, 8},
-    {1816, 3468, 4, 8},
-    {1820, 3476, 4, 8},
-    {1824, 3484, 4, 8},
-    {1828, 3492, 4, 8},
-    {1832, 3500, 4, 8},
-    {1836, 3508, 4, 8},
-    {1840, 3516, 4, 8},
-    {1844, 3524, 4, 8},
-    {1848, 3532, 4, 8},
-    {1852, 3540, 4, 8},
-    {1856, 3548, 4, 8},
-    {1860, 3556, 4, 8},
-    {1864, 3564, 4, 8},
-    {1868, 3572, 4, 8},
-    {1872, 3580, 4, 8},
-    {1876, 3588, 4, 8},
-    {1880, 3596, 4, 8},
-    {1884, 3604, 4, 8},
-    {1888, 3612, 4, 8},
-    {1892, 3620, 4, 8},
-    {1896, 3628, 4, 8},
-    {1900, 3636, 4, 8},
-    {1904, 3644, 4, 8},
-    {1908, 3652, 4, 8},
-    {1912, 3660, 4, 8},
-    {1916, 3668, 4, 8},
-    {1920, 3676, 4, 8},
-    {1924, 3684, 4, 8},
-    {1928, 3692, 4, 8},
-    {1932, 3700, 4, 8},
-    {1936, 3708, 4, 8},
-    {1940, 3716, 4, 8},
-    {1944, 3724, 4, 8},
-    {1948, 3732, 4, 8},
-    {1952, 3740, 4, 8},
-    {1956, 3748, 4, 8},
-    {1960, 3756, 4, 8},
-    {1964, 3764, 4, 8},
-    {1968, 3772, 4, 8},
-    {1972, 3780, 4, 8},
-    {1976, 3788, 4, 8},
-    {1980, 3796, 4, 8},
-    {1984, 3804, 4, 8},
-    {1988, 3812, 4, 8},
-    {1992, 3820, 4, 8},
-    {1996, 3828, 4, 4},
-    {2000, 3832, 4, 8},
-    {2004, 3840, 4, 8},
-    {2008, 3848, 4, 4},
-    {2012, 3852, 4, 4},
-    {2016, 3856, 4, 8},
-    {2020, 3864, 4, 8},
-    {2024, 3872, 4, 8},
-    {2028, 3880, 4, 8},
-    {2032, 3888, 1, 1},
-    {2034, 3890, 4, 8},
-    {2038, 3898, 4, 8},
-    {2042, 3906, 4, 8},
-    {2046, 3914, 4, 8},
-    {2050, 3922, 4, 8},
-    {2054, 3930, 4, 8},
-    {2058, 3938, 4, 8},
-    {2062, 3946, 4, 8},
-    {2066, 3954, 4, 8},
-    {2070, 3962, 4, 8},
-    {2074, 3970, 4, 8},
-    {2078, 3978, 4, 8},
-    {2082, 3986, 4, 8},
-    {2086, 3994, 4, 8},
-    {2090, 4002, 4, 8},
-    {2094, 4010, 4, 8},
-    {2098, 4018, 4, 8},
-    {2102, 4026, 4, 8},
-    {2106, 4034, 4, 8},
-    {2110, 4042, 4, 8},
-    {2114, 4050, 1, 1},
-    {2115, 4051, 4, 8},
-    {2120, 4060, 4, 8},
-    {2124, 4068, 4, 8},
-    {2128, 4076, 4, 8},
-    {2132, 4084, 4, 8},
-    {2136, 4092, 4, 8},
-    {2140, 4100, 4, 8},
-    {2144, 4108, 4, 8},
-    {2148, 4116, 4, 8},
-    {2152, 4124, 4, 8},
-    {2156, 4132, 4, 8},
-    {2160, 4140, 4, 8},
-    {2164, 4148, 4, 8},
-    {2168, 4156, 4, 8},
-    {2172, 4164, 4, 8},
-    {2176, 4172, 4, 8},
-    {2180, 4180, 4, 8},
-    {2184, 4188, 4, 8},
-    {2188, 4196, 4, 8},
-    {2192, 4204, 4, 8},
-    {2196, 4212, 4, 8},
-    {2200, 4220, 4, 8},
-    {2204, 4228, 4, 8},
-    {2208, 4236, 4, 8},
-    {2212, 4244, 4, 8},
-    {2216, 4252, 4, 8},
-    {2220, 4260, 4, 8},
-    {2224, 4268, 4, 8},
-    {2228, 4276, 4, 8},
-    {2232, 4284, 4, 8},
-    {2236, 4292, 4, 8},
-    {2240, 4300, 4, 8},
-    {2244, 4308, 4, 8},
-    {2248, 4316, 4, 8},
-    {2252, 4324, 4, 8},
-    {2256, 4332, 4, 8},
-    {2260, 4340, 4, 8},
-    {2264, 4348, 4, 8},
-    {2268, 4356, 4, 8},
-    {2272, 4364, 4, 8},
-    {2276, 4372, 4, 8},
-    {2280, 4380, 4, 8},
-    {2284, 4388, 4, 8},
-    {2288, 4396, 4, 8},
-    {2292, 4404, 4, 8},
-    {2296, 4412, 4, 8},
-    {2300, 4420, 4, 8},
-    {2304, 4428, 4, 8},
-    {2308, 4436, 4, 8},
-    {2312, 4444, 4, 8},
-    {2316, 4452, 4, 8},
-    {2320, 4460, 4, 8},
-    {2324, 4468, 4, 8},
-    {2328, 4476, 4, 8},
-    {2332, 4484, 4, 8},
-    {2336, 4492, 4, 8},
-    {2340, 4500, 4, 8},
-    {2344, 4508, 4, 8},
-    {2348, 4516, 4, 8},
-    {2352, 4524, 4, 8},
-    {2356, 4532, 4, 8},
-    {2360, 4540, 4, 8},
-    {2364, 4548, 4, 8},
-    {2368, 4556, 4, 8},
-    {2372, 4564, 4, 8},
-    {2376, 4572, 4, 8},
-    {2380, 4580, 4, 8},
-    {2384, 4588, 4, 8},
-    {2388, 4596, 4, 8},
-    {2392, 4604, 4, 8},
-    {2396, 4612, 4, 8},
-    {2400, 4620, 4, 8},
-    {2404, 4628, 4, 8},
-    {2408, 4636, 4, 8},
-    {2412, 4644, 4, 8},
-    {2416, 4652, 4, 8},
-    {2420, 4660, 4, 8},
-    {2424, 4668, 4, 8},
-    {2428, 4676, 4, 8},
-    {2432, 4684, 4, 8},
-    {2436, 4692, 4, 8},
-    {2440, 4700, 4, 8},
-    {2444, 4708, 4, 8},
-    {2448, 4716, 4, 8},
-    {2452, 4724, 4, 8},
-    {2456, 4732, 4, 8},
-    {2460, 4740, 4, 8},
-    {2464, 4748, 4, 8},
-    {2468, 4756, 4, 8},
-    {2472, 4764, 2, 2},
-    {2474, 4766, 4, 8},
-    {2478, 4774, 4, 8},
-    {2482, 4782, 4, 8},
-    {2486, 4790, 4, 8},
-    {2490, 4798, 4, 8},
-    {2494, 4806, 4, 8},
-    {2498, 4814, 4, 8},
-    {2502, 4822, 4, 8},
-    {2506, 4830, 4, 8},
-    {2510, 4838, 4, 8},
-    {2514, 4846, 4, 8},
-    {2518, 4854, 4, 8},
-    {2522, 4862, 4, 8},
-    {2526, 4870, 4, 8},
-    {2530, 4878, 4, 8},
-    {2534, 4886, 4, 8},
-    {2538, 4894, 4, 8},
-    {2542, 4902, 4, 8},
-    {2546, 4910, 4, 8},
-    {2550, 4918, 4, 8},
-    {2554, 4926, 4, 8},
-    {2558, 4934, 4, 8},
-    {2562, 4942, 4, 8},
-    {2566, 4950, 4, 8},
-    {2570, 4958, 4, 8},
-    {2574, 4966, 4, 8},
-    {2578, 4974, 4, 8},
-    {2582, 4982, 4, 8},
-    {2586, 4990, 4, 8},
-    {2590, 4998, 4, 8},
-    {2594, 5006, 4, 8},
-    {2598, 5014, 4, 8},
-    {2602, 5022, 4, 8},
-    {2606, 5030, 4, 8},
-    {2610, 5038, 4, 8},
-    {2614, 5046, 4, 8},
-    {2618, 5054, 4, 8},
-    {2622, 5062, 4, 8},
-    {2626, 5070, 4, 8},
-    {2630, 5078, 4, 8},
-    {2634, 5086, 4, 8},
-    {2638, 5094, 4, 8},
-    {2642, 5102, 4, 8},
-    {2646, 5110, 4, 8},
-    {2650, 5118, 4, 8},
-    {2654, 5126, 4, 8},
-    {2658, 5134, 4, 8},
-    {2662, 5142, 4, 8},
-    {2666, 5150, 4, 8},
-    {2670, 5158, 4, 8},
-    {2674, 5166, 4, 8},
-    {2678, 5174, 4, 8},
-    {2682, 5182, 4, 8},
-    {2686, 5190, 4, 8},
-    {2690, 5198, 4, 8},
-    {2694, 5206, 4, 8},
-    {2698, 5214, 4, 8},
-    {2702, 5222, 4, 8},
-    {2706, 5230, 4, 8},
-    {2710, 5238, 4, 8},
-    {2714, 5246, 4, 8},
-    {2718, 5254, 4, 8},
-    {2722, 5262, 4, 8},
-    {2726, 5270, 4, 8},
-    {2730, 5278, 4, 8},
-    {2734, 5286, 4, 8},
-    {2738, 5294, 4, 8},
-    {2742, 5302, 4, 8},
-    {2746, 5310, 4, 8},
-    {2750, 5318, 4, 8},
-    {2754, 5326, 4, 8},
-    {2758, 5334, 4, 8},
-    {2762, 5342, 4, 8},
-    {2766, 5350, 4, 8},
-    {2770, 5358, 4, 8},
-    {2774, 5366, 4, 8},
-    {2778, 5374, 4, 8},
-    {2782, 5382, 4, 8},
-    {2786, 5390, 4, 8},
-    {2790, 5398, 4, 8},
-    {2794, 5406, 4, 8},
-    {2798, 5414, 4, 8},
-    {2802, 5422, 4, 8},
-    {2806, 5430, 4, 8},
-    {2810, 5438, 4, 8},
-    {2814, 5446, 4, 8},
-    {2818, 5454, 4, 8},
-    {2822, 5462, 4, 8},
-    {2826, 5470, 4, 8},
-    {2830, 5478, 4, 8},
-    {2834, 5486, 4, 8},
-    {2838, 5494, 4, 8},
-    {2842, 5502, 4, 8},
-    {2846, 5510, 4, 8},
-    {2850, 5518, 4, 8},
-    {2854, 5526, 4, 8},
-    {2858, 5534, 4, 8},
-    {2862, 5542, 4, 8},
-    {2866, 5550, 4, 8},
-    {2870, 5558, 4, 8},
-    {2874, 5566, 4, 8},
-    {2878, 5574, 4, 8},
-    {2882, 5582, 4, 8},
-    {2886, 5590, 4, 8},
-    {2890, 5598, 4, 8},
-    {2894, 5606, 4, 8},
-    {2898, 5614, 4, 8},
-    {2902, 5622, 4, 8},
-    {2906, 5630, 4, 8},
-    {2910, 5638, 4, 8},
-    {2914, 5646, 4, 8},
-    {2918, 5654, 4, 8},
-    {2922, 5662, 4, 8},
-    {2926, 5670, 4, 8},
-    {2930, 5678, 4, 8},
-    {2934, 5686, 4, 8},
-    {2938, 5694, 4, 8},
-    {2942, 5702, 4, 8},
-    {2946, 5710, 4, 8},
-    {2950, 5718, 4, 8},
-    {2954, 5726, 4, 8},
-    {2958, 5734, 4, 8},
-    {2962, 5742, 2, 2},
-    {2964, 5744, 4, 8},
-    {2968, 5752, 4, 8},
-    {2972, 5760, 4, 8},
-    {2976, 5768, 4, 8},
-    {2980, 5776, 4, 8},
-    {2984, 5784, 4, 8},
-    {2988, 5792, 4, 8},
-    {2992, 5800, 4, 8},
-    {2996, 5808, 4, 8},
-    {3000, 5816, 4, 8},
-    {3004, 5824, 4, 8},
-    {3008, 5832, 4, 8},
-    {3012, 5840, 4, 8},
-    {3016, 5848, 4, 8},
-    {3020, 5856, 4, 8},
-    {3024, 5864, 4, 8},
-    {3028, 5872, 4, 8},
-    {3032, 5880, 4, 8},
-    {3036, 5888, 4, 8},
-    {3040, 5896, 4, 8},
-    {3044, 5904, 4, 8},
-    {3048, 5912, 4, 8},
-    {3052, 5920, 4, 8},
-    {3056, 5928, 4, 8},
-    {3060, 5936, 4, 8},
-    {3064, 5944, 4, 8},
-    {3068, 5952, 4, 8},
-    {3072, 5960, 4, 8},
-    {3076, 5968, 4, 8},
-    {3080, 5976, 4, 8},
-    {3084, 5984, 4, 8},
-    {3088, 5992, 4, 8},
-    {3092, 6000, 4, 8},
-    {3096, 6008, 4, 8},
-    {3100, 6016, 4, 8},
-    {3104, 6024, 4, 8},
-    {3108, 6032, 4, 8},
-    {3112, 6040, 4, 8},
-    {3116, 6048, 4, 8},
-    {3120, 6056, 4, 8},
-    {3124, 6064, 4, 8},
-    {3128, 6072, 4, 8},
-    {3132, 6080, 4, 8},
-    {3136, 6088, 4, 8},
-    {3140, 6096, 4, 8},
-    {3144, 6104, 4, 8},
-    {3148, 6112, 4, 8},
-    {3152, 6120, 4, 8},
-    {3156, 6128, 4, 8},
-    {3160, 6136, 4, 8},
-    {3164, 6144, 4, 8},
-    {3168, 6152, 4, 8},
-    {3172, 6160, 4, 8},
-    {3176, 6168, 4, 8},
-    {3180, 6176, 4, 8},
-    {3184, 6184, 4, 8},
-    {3188, 6192, 4, 8},
-    {3192, 6200, 4, 8},
-    {3196, 6208, 4, 8},
-    {3200, 6216, 4, 8},
-    {3204, 6224, 4, 8},
-    {3208, 6232, 4, 8},
-    {3212, 6240, 4, 8},
-    {3216, 6248, 4, 8},
-    {3220, 6256, 4, 8},
-    {3224, 6264, 4, 8},
-    {3228, 6272, 4, 8},
-    {3232, 6280, 4, 8},
-    {3236, 6288, 4, 8},
-    {3240, 6296, 4, 8},
-    {3244, 6304, 4, 8},
-    {3248, 6312, 4, 8},
-    {3252, 6320, 4, 8},
-    {3256, 6328, 4, 8},
-    {3260, 6336, 4, 8},
-    {3264, 6344, 4, 8},
-    {3268, 6352, 4, 8},
-    {3272, 6360, 4, 8},
-    {3276, 6368, 4, 8},
-    {3280, 6376, 4, 8},
-    {3284, 6384, 4, 8},
-    {3288, 6392, 4, 8},
-    {3292, 6400, 4, 8},
-    {3296, 6408, 4, 8},
-    {3300, 6416, 4, 8},
-    {3304, 6424, 4, 8},
-    {3308, 6432, 4, 8},
-    {3312, 6440, 4, 8},
-    {3316, 6448, 4, 8},
-    {3320, 6456, 4, 8},
-    {3324, 6464, 4, 8},
-    {3328, 6472, 4, 8},
-    {3332, 6480, 4, 8},
-    {3336, 6488, 4, 8},
-    {3340, 6496, 4, 8},
-    {3344, 6504, 4, 8},
-    {3348, 6512, 4, 8},
-    {3352, 6520, 4, 8},
-    {3356, 6528, 4, 8},
-    {3360, 6536, 4, 8},
-    {3364, 6544, 4, 8},
-    {3368, 6552, 4, 8},
-    {3372, 6560, 4, 8},
-    {3376, 6568, 4, 8},
-    {3380, 6576, 4, 8},
-    {3384, 6584, 4, 8},
-    {3388, 6592, 4, 8},
-    {3392, 6600, 4, 8},
-    {3396, 6608, 4, 8},
-    {3400, 6616, 4, 8},
-    {3404, 6624, 4, 8},
-    {3408, 6632, 4, 8},
-    {3412, 6640, 4, 8},
-    {3416, 6648, 4, 8},
-    {3420, 6656, 4, 8},
-    {3424, 6664, 4, 8},
-    {3428, 6672, 4, 8},
-    {3432, 6680, 4, 8},
-    {3436, 6688, 4, 8},
-    {3440, 6696, 4, 8},
-    {3444, 6704, 4, 8},
-    {3448, 6712, 4, 8},
-    {3452, 6720, 4, 8},
-    {3456, 6728, 4, 8},
-    {3460, 6736, 4, 8},
-    {3464, 6744, 4, 8},
-    {3468, 6752, 4, 8},
-    {3472, 6760, 4, 8},
-    {3476, 6768, 4, 8},
-    {3480, 6776, 4, 8},
-    {3484, 6784, 4, 8},
-    {3488, 6792, 4, 8},
-    {3492, 6800, 4, 8},
-    {3496, 6808, 4, 8},
-    {3500, 6816, 4, 8},
-    {3504, 6824, 4, 8},
-    {3508, 6832, 4, 8},
-    {3512, 6840, 4, 8},
-    {3516, 6848, 4, 8},
-    {3520, 6856, 4, 8},
-    {3524, 6864, 4, 8},
-    {3528, 6872, 4, 8},
-    {3532, 6880, 4, 8},
-    {3536, 6888, 4, 8},
-    {3540, 6896, 4, 8},
-    {3544, 6904, 4, 8},
-    {3548, 6912, 4, 8},
-    {3552, 6920, 4, 8},
-    {3556, 6928, 4, 4},
-    {3560, 6932, 4, 8},
-    {3564, 6940, 4, 8},
-    {3568, 6948, 4, 8},
-    {3572, 6956, 4, 8},
-    {3576, 6964, 4, 8},
-    {3580, 6972, 4, 8},
-    {3584, 6980, 4, 8},
-    {3588, 6988, 4, 8},
-    {3592, 6996, 4, 4},
-    {3596, 7000, 4, 8},
+    {72, 80, 4, 8},
+    {76, 88, 4, 8},
+    {80, 96, 4, 8},
+    {84, 104, 4, 8},
+    {88, 112, 4, 8},
+    {92, 120, 4, 8},
+    {96, 128, 4, 8},
+    {100, 136, 4, 8},
+    {104, 144, 4, 8},
+    {108, 152, 4, 8},
+    {112, 160, 4, 8},
+    {116, 168, 4, 8},
+    {120, 176, 4, 8},
+    {124, 184, 4, 8},
+    {128, 192, 4, 8},
+    {132, 200, 1, 1},
+    {133, 201, 1, 1},
+    {134, 202, 4, 8},
+    {138, 210, 2, 2},
+    {140, 212, 2, 2},
+    {142, 214, 4, 8},
+    {146, 222, 4, 8},
+    {150, 230, 4, 8},
+    {154, 238, 4, 8},
+    {158, 246, 4, 8},
+    {162, 254, 4, 8},
+    {166, 262, 4, 8},
+    {170, 270, 4, 8},
+    {174, 278, 4, 8},
+    {182, 290, 4, 8},
+    {186, 298, 4, 8},
+    {194, 310, 4, 8},
+    {198, 318, 4, 8},
+    {202, 326, 2, 2},
+    {210, 334, 4, 8},
+    {214, 342, 4, 8},
+    {218, 350, 4, 8},
+    {222, 358, 4, 8},
+    {226, 366, 4, 8},
+    {230, 374, 4, 8},
+    {234, 382, 4, 8},
+    {238, 390, 4, 8},
+    {242, 398, 4, 8},
+    {246, 406, 4, 8},
+    {250, 414, 4, 8},
+    {254, 422, 4, 8},
+    {258, 430, 4, 8},
+    {262, 438, 4, 8},
+    {266, 446, 4, 8},
+    {270, 454, 4, 8},
+    {274, 462, 4, 8},
+    {278, 470, 4, 8},
+    {282, 478, 4, 8},
+    {286, 486, 4, 8},
+    {290, 494, 4, 8},
+    {294, 502, 4, 8},
+    {298, 510, 4, 8},
+    {302, 518, 4, 8},
+    {306, 526, 4, 8},
+    {310, 534, 4, 8},
+    {314, 542, 4, 8},
+    {318, 550, 4, 8},
+    {322, 558, 4, 8},
+    {326, 566, 4, 8},
+    {330, 574, 4, 8},
+    {334, 582, 4, 8},
+    {338, 590, 4, 8},
+    {342, 598, 4, 8},
+    {346, 606, 4, 8},
+    {350, 614, 4, 8},
+    {354, 622, 4, 8},
+    {358, 630, 4, 8},
+    {362, 638, 4, 8},
+    {366, 646, 4, 8},
+    {370, 654, 4, 8},
+    {374, 662, 4, 8},
+    {378, 670, 4, 8},
+    {382, 678, 4, 8},
+    {386, 686, 4, 8},
+    {390, 694, 4, 8},
+    {394, 702, 4, 8},
+    {398, 710, 4, 8},
+    {402, 718, 4, 8},
+    {406, 726, 4, 8},
+    {410, 734, 4, 8},
+    {414, 742, 4, 8},
+    {418, 750, 4, 8},
+    {422, 758, 4, 8},
+    {426, 766, 4, 8},
+    {430, 774, 4, 8},
+    {434, 782, 4, 8},
+    {438, 790, 4, 8},
+    {442, 798, 4, 8},
+    {446, 806, 4, 8},
+    {450, 814, 4, 8},
+    {454, 822, 4, 8},
+    {458, 830, 4, 8},
+    {462, 838, 4, 8},
+    {466, 846, 4, 8},
+    {470, 854, 4, 8},
+    {474, 862, 4, 8},
+    {478, 870, 4, 8},
+    {482, 878, 4, 8},
+    {486, 886, 4, 8},
+    {490, 894, 4, 8},
+    {494, 902, 4, 8},
+    {498, 910, 4, 8},
+    {502, 918, 4, 8},
+    {506, 926, 4, 8},
+    {510, 934, 4, 8},
+    {514, 942, 4, 8},
+    {518, 950, 4, 8},
+    {522, 958, 4, 8},
+    {526, 966, 4, 8},
+    {530, 974, 4, 8},
+    {534, 982, 4, 8},
+    {538, 990, 4, 8},
+    {542, 998, 4, 8},
+    {546, 1006, 4, 8},
+    {550, 1014, 4, 8},
+    {554, 1022, 4, 8},
+    {558, 1030, 4, 8},
+    {562, 1038, 4, 8},
+    {566, 1046, 4, 8},
+    {570, 1054, 4, 8},
+    {574, 1062, 4, 8},
+    {578, 1070, 4, 8},
+    {582, 1078, 4, 8},
+    {586, 1086, 4, 8},
+    {590, 1094, 4, 8},
+    {594, 1102, 4, 8},
+    {598, 1110, 4, 8},
+    {602, 1118, 4, 8},
+    {606, 1126, 4, 8},
+    {610, 1134, 4, 8},
+    {614, 1142, 4, 8},
+    {618, 1150, 4, 8},
+    {622, 1158, 4, 8},
+    {626, 1166, 4, 8},
+    {630, 1174, 4, 8},
+    {634, 1182, 4, 8},
+    {638, 1190, 4, 8},
+    {642, 1198, 4, 8},
+    {646, 1206, 4, 8},
+    {650, 1214, 4, 8},
+    {654, 1222, 4, 8},
+    {658, 1230, 4, 8},
+    {662, 1238, 4, 8},
+    {666, 1246, 4, 8},
+    {670, 1254, 4, 8},
+    {674, 1262, 4, 8},
+    {678, 1270, 4, 8},
+    {682, 1278, 4, 8},
+    {686, 1286, 4, 8},
+    {690, 1294, 4, 8},
+    {694, 1302, 4, 8},
+    {698, 1310, 4, 8},
+    {702, 1318, 4, 8},
+    {706, 1326, 4, 8},
+    {710, 1334, 4, 8},
+    {714, 1342, 4, 8},
+    {718, 1350, 4, 8},
+    {722, 1358, 4, 8},
+    {726, 1366, 4, 8},
+    {730, 1374, 4, 8},
+    {734, 1382, 4, 8},
+    {738, 1390, 4, 8},
+    {742, 1398, 4, 8},
+    {746, 1406, 4, 8},
+    {750, 1414, 4, 8},
+    {754, 1422, 4, 8},
+    {758, 1430, 4, 8},
+    {762, 1438, 4, 8},
+    {766, 1446, 4, 8},
+    {770, 1454, 4, 8},
+    {774, 1462, 4, 8},
+    {778, 1470, 4, 8},
+    {782, 1478, 4, 8},
+    {786, 1486, 4, 8},
+    {790, 1494, 4, 8},
+    {794, 1502, 4, 8},
+    {798, 1510, 4, 8},
+    {802, 1518, 4, 8},
+    {806, 1526, 4, 8},
+    {810, 1534, 4, 8},
+    {814, 1542, 4, 8},
+    {818, 1550, 4, 8},
+    {822, 1558, 4, 8},
+    {826, 1566, 4, 8},
+    {830, 1574, 4, 8},
+    {834, 1582, 4, 8},
+    {838, 1590, 4, 8},
+    {842, 1598, 4, 8},
+    {846, 1606, 4, 8},
+    {850, 1614, 4, 8},
+    {854, 1622, 4, 8},
+    {858, 1630, 4, 8},
+    {862, 1638, 4, 8},
+    {866, 1646, 4, 8},
+    {870, 1654, 4, 8},
+    {874, 1662, 4, 8},
+    {878, 1670, 4, 8},
+    {882, 1678, 4, 8},
+    {886, 1686, 4, 8},
+    {890, 1694, 4, 8},
+    {894, 1702, 4, 8},
+    {898, 1710, 4, 8},
+    {902, 1718, 4, 8},
+    {906, 1726, 4, 8},
+    {910, 1734, 4, 8},
+    {914, 1742, 4, 8},
+    {918, 1750, 4, 8},
+    {922, 1758, 4, 8},
+    {926, 1766, 4, 8},
+    {930, 1774, 4, 8},
+    {934, 1782, 4, 8},
+    {938, 1790, 4, 8},
+    {942, 1798, 4, 8},
+    {946, 1806, 4, 8},
+    {950, 1814, 4, 8},
+    {954, 1822, 4, 8},
+    {958, 1830, 4, 8},
+    {962, 1838, 4, 8},
+    {966, 1846, 4, 8},
+    {970, 1854, 4, 8},
+    {974, 1862, 4, 8},
+    {978, 1870, 4, 8},
+    {982, 1878, 4, 8},
+    {986, 1886, 4, 8},
+    {990, 1894, 4, 8},
+    {994, 1902, 4, 8},
+    {998, 1910, 4, 8},
+    {1002, 1918, 4, 8},
+    {1006, 1926, 4, 8},
+    {1010, 1934, 4, 8},
+    {1014, 1942, 4, 8},
+    {1018, 1950, 4, 8},
+    {1022, 1958, 4, 8},
+    {1026, 1966, 4, 8},
+    {1030, 1974, 4, 8},
+    {1034, 1982, 4, 8},
+    {1038, 1990, 4, 8},
+    {1042, 1998, 4, 8},
+    {1046, 2006, 4, 8},
+    {1050, 2014, 4, 8},
+    {1054, 2022, 4, 8},
+    {1058, 2030, 4, 8},
+    {1062, 2038, 4, 8},
+    {1066, 2046, 4, 8},
+    {1070, 2054, 4, 8},
+    {1074, 2062, 4, 8},
+    {1078, 2070, 4, 8},
+    {1082, 2078, 4, 8},
+    {1086, 2086, 4, 8},
+    {1090, 2094, 4, 8},
+    {1094, 2102, 4, 8},
+    {1098, 2110, 4, 8},
+    {1102, 2118, 4, 8},
+    {1106, 2126, 4, 8},
+    {1110, 2134, 4, 8},
+    {1114, 2142, 4, 8},
+    {1118, 2150, 4, 8},
+    {1122, 2158, 4, 8},
+    {1126, 2166, 4, 8},
+    {1130, 2174, 4, 8},
+    {1134, 2182, 4, 8},
+    {1138, 2190, 4, 8},
+    {1142, 2198, 4, 8},
+    {1146, 2206, 4, 8},
+    {1150, 2214, 4, 8},
+    {1154, 2222, 4, 8},
+    {1158, 2230, 4, 8},
+    {1162, 2238, 4, 8},
+    {1166, 2246, 4, 8},
+    {1170, 2254, 4, 8},
+    {1174, 2262, 4, 8},
+    {1178, 2270, 4, 8},
+    {1182, 2278, 4, 8},
+    {1186, 2286, 4, 8},
+    {1190, 2294, 4, 8},
+    {1194, 2302, 4, 8},
+    {1198, 2310, 4, 8},
+    {1202, 2318, 1, 1},
+    {1204, 2320, 4, 8},
+    {1208, 2328, 4, 8},
+    {1212, 2336, 4, 8},
+    {1216, 2344, 4, 8},
+    {1220, 2352, 4, 8},
+    {1224, 2360, 4, 8},
+    {1228, 2368, 4, 8},
+    {1232, 2376, 4, 8},
+    {1236, 2384, 4, 8},
+    {1240, 2392, 4, 8},
+    {1244, 2400, 4, 8},
+    {1248, 2408, 4, 8},
+    {1252, 2416, 4, 8},
+    {1256, 2424, 4, 8},
+    {1260, 2432, 4, 8},
+    {1264, 2440, 4, 8},
+    {1268, 2448, 4, 8},
+    {1272, 2456, 4, 8},
+    {1276, 2464, 4, 8},
+    {1280, 2472, 4, 8},
+    {1284, 2480, 4, 8},
+    {1288, 2488, 4, 8},
+    {1292, 2496, 4, 8},
+    {1296, 2504, 4, 8},
+    {1300, 2512, 4, 8},
+    {1304, 2520, 4, 8},
+    {1308, 2528, 4, 8},
+    {1312, 2536, 4, 8},
+    {1316, 2544, 4, 8},
+    {1320, 2552, 4, 8},
+    {1324, 2560, 4, 8},
+    {1328, 2568, 4, 8},
+    {1332, 2576, 4, 8},
+    {1336, 2584, 4, 8},
+    {1340, 2592, 4, 8},
+    {1344, 2600, 4, 8},
+    {1348, 2608, 4, 8},
+    {1352, 2616, 4, 8},
+    {1356, 2624, 4, 8},
+    {1360, 2632, 4, 8},
+    {1364, 2640, 4, 8},
+    {1368, 2648, 4, 8},
+    {1372, 2656, 4, 8},
+    {1376, 2664, 4, 8},
+    {1380, 2672, 4, 8},
+    {1384, 2680, 4, 8},
+    {1388, 2688, 4, 8},
+    {1392, 2696, 4, 8},
+    {1396, 2704, 4, 8},
+    {1400, 2712, 4, 8},
+    {1404, 2720, 4, 8},
+    {1408, 2728, 4, 8},
+    {1412, 2736, 4, 8},
+    {1416, 2744, 4, 8},
+    {1420, 2752, 4, 8},
+    {1424, 2760, 4, 8},
+    {1428, 2768, 4, 8},
+    {1432, 2776, 4, 8},
+    {1436, 2784, 4, 8},
+    {1440, 2792, 4, 8},
+    {1444, 2800, 4, 8},
+    {1448, 2808, 4, 8},
+    {1452, 2816, 4, 8},
+    {1456, 2824, 4, 8},
+    {1460, 2832, 4, 8},
+    {1464, 2840, 4, 8},
+    {1468, 2848, 4, 8},
+    {1472, 2856, 4, 8},
+    {1476, 2864, 4, 8},
+    {1480, 2872, 4, 4},
+    {1484, 2876, 4, 4},
+    {1488, 2880, 4, 4},
+    {1492, 2884, 4, 8},
+    {1496, 2892, 4, 8},
+    {1500, 2900, 4, 8},
+    {1504, 2908, 4, 8},
+    {1508, 2916, 4, 8},
+    {1512, 2924, 4, 8},
+    {1516, 2932, 4, 8},
+    {1520, 2940, 4, 8},
+    {1524, 2948, 4, 8},
+    {1528, 2956, 4, 8},
+    {1532, 2964, 4, 8},
+    {1536, 2972, 4, 8},
+    {1540, 2980, 4, 8},
+    {1544, 2988, 4, 8},
+    {1548, 2996, 4, 8},
+    {1552, 3004, 4, 8},
+    {1556, 3012, 4, 8},
+    {1560, 3020, 4, 8},
+    {1564, 3028, 4, 8},
+    {1568, 3036, 4, 8},
+    {1572, 3044, 4, 8},
+    {1576, 3052, 4, 8},
+    {1580, 3060, 4, 8},
+    {1584, 3068, 4, 8},
+    {1588, 3076, 4, 8},
+    {1592, 3084, 4, 8},
+    {1596, 3092, 4, 8},
+    {1600, 3100, 4, 8},
+    {1604, 3108, 4, 8},
+    {1608, 3116, 4, 8},
+    {1612, 3124, 4, 8},
+    {1616, 3132, 4, 8},
+    {1620, 3140, 4, 8},
+    {1624, 3148, 4, 8},
+    {1628, 3156, 4, 8},
+    {1632, 3164, 4, 8},
+    {1636, 3172, 4, 8},
+    {1640, 3180, 4, 8},
+    {1644, 3188, 4, 8},
+    {1648, 3196, 4, 8},
+    {1652, 3204, 4, 8},
+    {1656, 3212, 4, 8},
+    {1660, 3220, 4, 8},
+    {1664, 3228, 4, 8},
+    {1668, 3236, 4, 8},
+    {1672, 3244, 4, 8},
+    {1676, 3252, 4, 8},
+    {1680, 3260, 4, 8},
+    {1684, 3268, 4, 8},
+    {1688, 3276, 4, 8},
+    {1692, 3284, 4, 8},
+    {1696, 3292, 4, 8},
+    {1700, 3300, 4, 8},
+    {1704, 3308, 4, 8},
+    {1708, 3316, 4, 8},
+    {1712, 3324, 4, 8},
+    {1716, 3332, 4, 8},
+    {1720, 3340, 4, 8},
+    {1724, 3348, 4, 8},
+    {1728, 3356, 4, 8},
+    {1732, 3364, 4, 8},
+    {1736, 3372, 4, 8},
+    {1740, 3380, 4, 8},
+    {1744, 3388, 4, 8},
+    {1748, 3396, 4, 8},
+    {1752, 3404, 4, 8},
+    {1756, 3412, 4, 8},
+    {1760, 3420, 4, 8},
+    {1764, 3428, 4, 8},
+    {1768, 3436, 4, 8},
+    {1772, 3444, 4, 8},
+    {1776, 3452, 4, 8},
+    {1780, 3460, 4, 8},
+    {1784, 3468, 4, 8},
+    {1788, 3476, 4, 8},
+    {1792, 3484, 4, 8},
+    {1796, 3492, 2, 2},
+    {1798, 3494, 2, 2},
+    {1800, 3496, 4, 8},
+    {1804, 3504, 4, 8},
+    {1808, 3512, 4, 8},
+    {1812, 3520, 4, 8},
+    {1816, 3528, 4, 8},
+    {1820, 3536, 4, 8},
+    {1824, 3544, 4, 8},
+    {1828, 3552, 4, 8},
+    {1832, 3560, 4, 8},
+    {1836, 3568, 4, 8},
+    {1840, 3576, 4, 8},
+    {1844, 3584, 4, 8},
+    {1848, 3592, 4, 8},
+    {1852, 3600, 4, 8},
+    {1856, 3608, 4, 8},
+    {1860, 3616, 4, 8},
+    {1864, 3624, 4, 8},
+    {1868, 3632, 4, 8},
+    {1872, 3640, 4, 8},
+    {1876, 3648, 4, 8},
+    {1880, 3656, 4, 8},
+    {1884, 3664, 4, 8},
+    {1888, 3672, 4, 8},
+    {1892, 3680, 4, 8},
+    {1896, 3688, 4, 8},
+    {1900, 3696, 4, 8},
+    {1904, 3704, 4, 8},
+    {1908, 3712, 4, 8},
+    {1912, 3720, 4, 8},
+    {1916, 3728, 4, 8},
+    {1920, 3736, 4, 8},
+    {1924, 3744, 4, 8},
+    {1928, 3752, 4, 8},
+    {1932, 3760, 4, 8},
+    {1936, 3768, 4, 8},
+    {1940, 3776, 4, 8},
+    {1944, 3784, 4, 8},
+    {1948, 3792, 4, 8},
+    {1952, 3800, 4, 8},
+    {1956, 3808, 4, 8},
+    {1960, 3816, 4, 8},
+    {1964, 3824, 4, 8},
+    {1968, 3832, 4, 8},
+    {1972, 3840, 4, 8},
+    {1976, 3848, 4, 8},
+    {1980, 3856, 4, 8},
+    {1984, 3864, 4, 8},
+    {1988, 3872, 4, 8},
+    {1992, 3880, 4, 8},
+    {1996, 3888, 4, 4},
+    {2000, 3892, 4, 8},
+    {2004, 3900, 4, 8},
+    {2008, 3908, 4, 4},
+    {2012, 3912, 4, 4},
+    {2016, 3916, 4, 8},
+    {2020, 3924, 4, 8},
+    {2024, 3932, 4, 8},
+    {2028, 3940, 4, 8},
+    {2032, 3948, 1, 1},
+    {2034, 3950, 4, 8},
+    {2038, 3958, 4, 8},
+    {2042, 3966, 4, 8},
+    {2046, 3974, 4, 8},
+    {2050, 3982, 4, 8},
+    {2054, 3990, 4, 8},
+    {2058, 3998, 4, 8},
+    {2062, 4006, 4, 8},
+    {2066, 4014, 4, 8},
+    {2070, 4022, 4, 8},
+    {2074, 4030, 4, 8},
+    {2078, 4038, 4, 8},
+    {2082, 4046, 4, 8},
+    {2086, 4054, 4, 8},
+    {2090, 4062, 4, 8},
+    {2094, 4070, 4, 8},
+    {2098, 4078, 4, 8},
+    {2102, 4086, 4, 8},
+    {2106, 4094, 4, 8},
+    {2110, 4102, 4, 8},
+    {2114, 4110, 1, 1},
+    {2115, 4111, 4, 8},
+    {2120, 4120, 4, 8},
+    {2124, 4128, 4, 8},
+    {2128, 4136, 4, 8},
+    {2132, 4144, 4, 8},
+    {2136, 4152, 4, 8},
+    {2140, 4160, 4, 8},
+    {2144, 4168, 4, 8},
+    {2148, 4176, 4, 8},
+    {2152, 4184, 4, 8},
+    {2156, 4192, 4, 8},
+    {2160, 4200, 4, 8},
+    {2164, 4208, 4, 8},
+    {2168, 4216, 4, 8},
+    {2172, 4224, 4, 8},
+    {2176, 4232, 4, 8},
+    {2180, 4240, 4, 8},
+    {2184, 4248, 4, 8},
+    {2188, 4256, 4, 8},
+    {2192, 4264, 4, 8},
+    {2196, 4272, 4, 8},
+    {2200, 4280, 4, 8},
+    {2204, 4288, 4, 8},
+    {2208, 4296, 4, 8},
+    {2212, 4304, 4, 8},
+    {2216, 4312, 4, 8},
+    {2220, 4320, 4, 8},
+    {2224, 4328, 4, 8},
+    {2228, 4336, 4, 8},
+    {2232, 4344, 4, 8},
+    {2236, 4352, 4, 8},
+    {2240, 4360, 4, 8},
+    {2244, 4368, 4, 8},
+    {2248, 4376, 4, 8},
+    {2252, 4384, 4, 8},
+    {2256, 4392, 4, 8},
+    {2260, 4400, 4, 8},
+    {2264, 4408, 4, 8},
+    {2268, 4416, 4, 8},
+    {2272, 4424, 4, 8},
+    {2276, 4432, 4, 8},
+    {2280, 4440, 4, 8},
+    {2284, 4448, 4, 8},
+    {2288, 4456, 4, 8},
+    {2292, 4464, 4, 8},
+    {2296, 4472, 4, 8},
+    {2300, 4480, 4, 8},
+    {2304, 4488, 4, 8},
+    {2308, 4496, 4, 8},
+    {2312, 4504, 4, 8},
+    {2316, 4512, 4, 8},
+    {2320, 4520, 4, 8},
+    {2324, 4528, 4, 8},
+    {2328, 4536, 4, 8},
+    {2332, 4544, 4, 8},
+    {2336, 4552, 4, 8},
+    {2340, 4560, 4, 8},
+    {2344, 4568, 4, 8},
+    {2348, 4576, 4, 8},
+    {2352, 4584, 4, 8},
+    {2356, 4592, 4, 8},
+    {2360, 4600, 4, 8},
+    {2364, 4608, 4, 8},
+    {2368, 4616, 4, 8},
+    {2372, 4624, 4, 8},
+    {2376, 4632, 4, 8},
+    {2380, 4640, 4, 8},
+    {2384, 4648, 4, 8},
+    {2388, 4656, 4, 8},
+    {2392, 4664, 4, 8},
+    {2396, 4672, 4, 8},
+    {2400, 4680, 4, 8},
+    {2404, 4688, 4, 8},
+    {2408, 4696, 4, 8},
+    {2412, 4704, 4, 8},
+    {2416, 4712, 4, 8},
+    {2420, 4720, 4, 8},
+    {2424, 4728, 4, 8},
+    {2428, 4736, 4, 8},
+    {2432, 4744, 4, 8},
+    {2436, 4752, 4, 8},
+    {2440, 4760, 4, 8},
+    {2444, 4768, 4, 8},
+    {2448, 4776, 4, 8},
+    {2452, 4784, 4, 8},
+    {2456, 4792, 4, 8},
+    {2460, 4800, 4, 8},
+    {2464, 4808, 4, 8},
+    {2468, 4816, 4, 8},
+    {2472, 4824, 2, 2},
+    {2474, 4826, 4, 8},
+    {2478, 4834, 4, 8},
+    {2482, 4842, 4, 8},
+    {2486, 4850, 4, 8},
+    {2490, 4858, 4, 8},
+    {2494, 4866, 4, 8},
+    {2498, 4874, 4, 8},
+    {2502, 4882, 4, 8},
+    {2506, 4890, 4, 8},
+    {2510, 4898, 4, 8},
+    {2514, 4906, 4, 8},
+    {2518, 4914, 4, 8},
+    {2522, 4922, 4, 8},
+    {2526, 4930, 4, 8},
+    {2530, 4938, 4, 8},
+    {2534, 4946, 4, 8},
+    {2538, 4954, 4, 8},
+    {2542, 4962, 4, 8},
+    {2546, 4970, 4, 8},
+    {2550, 4978, 4, 8},
+    {2554, 4986, 4, 8},
+    {2558, 4994, 4, 8},
+    {2562, 5002, 4, 8},
+    {2566, 5010, 4, 8},
+    {2570, 5018, 4, 8},
+    {2574, 5026, 4, 8},
+    {2578, 5034, 4, 8},
+    {2582, 5042, 4, 8},
+    {2586, 5050, 4, 8},
+    {2590, 5058, 4, 8},
+    {2594, 5066, 4, 8},
+    {2598, 5074, 4, 8},
+    {2602, 5082, 4, 8},
+    {2606, 5090, 4, 8},
+    {2610, 5098, 4, 8},
+    {2614, 5106, 4, 8},
+    {2618, 5114, 4, 8},
+    {2622, 5122, 4, 8},
+    {2626, 5130, 4, 8},
+    {2630, 5138, 4, 8},
+    {2634, 5146, 4, 8},
+    {2638, 5154, 4, 8},
+    {2642, 5162, 4, 8},
+    {2646, 5170, 4, 8},
+    {2650, 5178, 4, 8},
+    {2654, 5186, 4, 8},
+    {2658, 5194, 4, 8},
+    {2662, 5202, 4, 8},
+    {2666, 5210, 4, 8},
+    {2670, 5218, 4, 8},
+    {2674, 5226, 4, 8},
+    {2678, 5234, 4, 8},
+    {2682, 5242, 4, 8},
+    {2686, 5250, 4, 8},
+    {2690, 5258, 4, 8},
+    {2694, 5266, 4, 8},
+    {2698, 5274, 4, 8},
+    {2702, 5282, 4, 8},
+    {2706, 5290, 4, 8},
+    {2710, 5298, 4, 8},
+    {2714, 5306, 4, 8},
+    {2718, 5314, 4, 8},
+    {2722, 5322, 4, 8},
+    {2726, 5330, 4, 8},
+    {2730, 5338, 4, 8},
+    {2734, 5346, 4, 8},
+    {2738, 5354, 4, 8},
+    {2742, 5362, 4, 8},
+    {2746, 5370, 4, 8},
+    {2750, 5378, 4, 8},
+    {2754, 5386, 4, 8},
+    {2758, 5394, 4, 8},
+    {2762, 5402, 4, 8},
+    {2766, 5410, 4, 8},
+    {2770, 5418, 4, 8},
+    {2774, 5426, 4, 8},
+    {2778, 5434, 4, 8},
+    {2782, 5442, 4, 8},
+    {2786, 5450, 4, 8},
+    {2790, 5458, 4, 8},
+    {2794, 5466, 4, 8},
+    {2798, 5474, 4, 8},
+    {2802, 5482, 4, 8},
+    {2806, 5490, 4, 8},
+    {2810, 5498, 4, 8},
+    {2814, 5506, 4, 8},
+    {2818, 5514, 4, 8},
+    {2822, 5522, 4, 8},
+    {2826, 5530, 4, 8},
+    {2830, 5538, 4, 8},
+    {2834, 5546, 4, 8},
+    {2838, 5554, 4, 8},
+    {2842, 5562, 4, 8},
+    {2846, 5570, 4, 8},
+    {2850, 5578, 4, 8},
+    {2854, 5586, 4, 8},
+    {2858, 5594, 4, 8},
+    {2862, 5602, 4, 8},
+    {2866, 5610, 4, 8},
+    {2870, 5618, 4, 8},
+    {2874, 5626, 4, 8},
+    {2878, 5634, 4, 8},
+    {2882, 5642, 4, 8},
+    {2886, 5650, 4, 8},
+    {2890, 5658, 4, 8},
+    {2894, 5666, 4, 8},
+    {2898, 5674, 4, 8},
+    {2902, 5682, 4, 8},
+    {2906, 5690, 4, 8},
+    {2910, 5698, 4, 8},
+    {2914, 5706, 4, 8},
+    {2918, 5714, 4, 8},
+    {2922, 5722, 4, 8},
+    {2926, 5730, 4, 8},
+    {2930, 5738, 4, 8},
+    {2934, 5746, 4, 8},
+    {2938, 5754, 4, 8},
+    {2942, 5762, 4, 8},
+    {2946, 5770, 4, 8},
+    {2950, 5778, 4, 8},
+    {2954, 5786, 4, 8},
+    {2958, 5794, 4, 8},
+    {2962, 5802, 2, 2},
+    {2964, 5804, 4, 8},
+    {2968, 5812, 4, 8},
+    {2972, 5820, 4, 8},
+    {2976, 5828, 4, 8},
+    {2980, 5836, 4, 8},
+    {2984, 5844, 4, 8},
+    {2988, 5852, 4, 8},
+    {2992, 5860, 4, 8},
+    {2996, 5868, 4, 8},
+    {3000, 5876, 4, 8},
+    {3004, 5884, 4, 8},
+    {3008, 5892, 4, 8},
+    {3012, 5900, 4, 8},
+    {3016, 5908, 4, 8},
+    {3020, 5916, 4, 8},
+    {3024, 5924, 4, 8},
+    {3028, 5932, 4, 8},
+    {3032, 5940, 4, 8},
+    {3036, 5948, 4, 8},
+    {3040, 5956, 4, 8},
+    {3044, 5964, 4, 8},
+    {3048, 5972, 4, 8},
+    {3052, 5980, 4, 8},
+    {3056, 5988, 4, 8},
+    {3060, 5996, 4, 8},
+    {3064, 6004, 4, 8},
+    {3068, 6012, 4, 8},
+    {3072, 6020, 4, 8},
+    {3076, 6028, 4, 8},
+    {3080, 6036, 4, 8},
+    {3084, 6044, 4, 8},
+    {3088, 6052, 4, 8},
+    {3092, 6060, 4, 8},
+    {3096, 6068, 4, 8},
+    {3100, 6076, 4, 8},
+    {3104, 6084, 4, 8},
+    {3108, 6092, 4, 8},
+    {3112, 6100, 4, 8},
+    {3116, 6108, 4, 8},
+    {3120, 6116, 4, 8},
+    {3124, 6124, 4, 8},
+    {3128, 6132, 4, 8},
+    {3132, 6140, 4, 8},
+    {3136, 6148, 4, 8},
+    {3140, 6156, 4, 8},
+    {3144, 6164, 4, 8},
+    {3148, 6172, 4, 8},
+    {3152, 6180, 4, 8},
+    {3156, 6188, 4, 8},
+    {3160, 6196, 4, 8},
+    {3164, 6204, 4, 8},
+    {3168, 6212, 4, 8},
+    {3172, 6220, 4, 8},
+    {3176, 6228, 4, 8},
+    {3180, 6236, 4, 8},
+    {3184, 6244, 4, 8},
+    {3188, 6252, 4, 8},
+    {3192, 6260, 4, 8},
+    {3196, 6268, 4, 8},
+    {3200, 6276, 4, 8},
+    {3204, 6284, 4, 8},
+    {3208, 6292, 4, 8},
+    {3212, 6300, 4, 8},
+    {3216, 6308, 4, 8},
+    {3220, 6316, 4, 8},
+    {3224, 6324, 4, 8},
+    {3228, 6332, 4, 8},
+    {3232, 6340, 4, 8},
+    {3236, 6348, 4, 8},
+    {3240, 6356, 4, 8},
+    {3244, 6364, 4, 8},
+    {3248, 6372, 4, 8},
+    {3252, 6380, 4, 8},
+    {3256, 6388, 4, 8},
+    {3260, 6396, 4, 8},
+    {3264, 6404, 4, 8},
+    {3268, 6412, 4, 8},
+    {3272, 6420, 4, 8},
+    {3276, 6428, 4, 8},
+    {3280, 6436, 4, 8},
+    {3284, 6444, 4, 8},
+    {3288, 6452, 4, 8},
+    {3292, 6460, 4, 8},
+    {3296, 6468, 4, 8},
+    {3300, 6476, 4, 8},
+    {3304, 6484, 4, 8},
+    {3308, 6492, 4, 8},
+    {3312, 6500, 4, 8},
+    {3316, 6508, 4, 8},
+    {3320, 6516, 4, 8},
+    {3324, 6524, 4, 8},
+    {3328, 6532, 4, 8},
+    {3332, 6540, 4, 8},
+    {3336, 6548, 4, 8},
+    {3340, 6556, 4, 8},
+    {3344, 6564, 4, 8},
+    {3348, 6572, 4, 8},
+    {3352, 6580, 4, 8},
+    {3356, 6588, 4, 8},
+    {3360, 6596, 4, 8},
+    {3364, 6604, 4, 8},
+    {3368, 6612, 4, 8},
+    {3372, 6620, 4, 8},
+    {3376, 6628, 4, 8},
+    {3380, 6636, 4, 8},
+    {3384, 6644, 4, 8},
+    {3388, 6652, 4, 8},
+    {3392, 6660, 4, 8},
+    {3396, 6668, 4, 8},
+    {3400, 6676, 4, 8},
+    {3404, 6684, 4, 8},
+    {3408, 6692, 4, 8},
+    {3412, 6700, 4, 8},
+    {3416, 6708, 4, 8},
+    {3420, 6716, 4, 8},
+    {3424, 6724, 4, 8},
+    {3428, 6732, 4, 8},
+    {3432, 6740, 4, 8},
+    {3436, 6748, 4, 8},
+    {3440, 6756, 4, 8},
+    {3444, 6764, 4, 8},
+    {3448, 6772, 4, 8},
+    {3452, 6780, 4, 8},
+    {3456, 6788, 4, 8},
+    {3460, 6796, 4, 8},
+    {3464, 6804, 4, 8},
+    {3468, 6812, 4, 8},
+    {3472, 6820, 4, 8},
+    {3476, 6828, 4, 8},
+    {3480, 6836, 4, 8},
+    {3484, 6844, 4, 8},
+    {3488, 6852, 4, 8},
+    {3492, 6860, 4, 8},
+    {3496, 6868, 4, 8},
+    {3500, 6876, 4, 8},
+    {3504, 6884, 4, 8},
+    {3508, 6892, 4, 8},
+    {3512, 6900, 4, 8},
+    {3516, 6908, 4, 8},
+    {3520, 6916, 4, 8},
+    {3524, 6924, 4, 8},
+    {3528, 6932, 4, 8},
+    {3532, 6940, 4, 8},
+    {3536, 6948, 4, 8},
+    {3540, 6956, 4, 8},
+    {3544, 6964, 4, 8},
+    {3548, 6972, 4, 8},
+    {3552, 6980, 4, 8},
+    {3556, 6988, 4, 4},
+    {3560, 6992, 4, 8},
+    {3564, 7000, 4, 8},
+    {3568, 7008, 4, 8},
+    {3572, 7016, 4, 8},
+    {3576, 7024, 4, 8},
+    {3580, 7032, 4, 8},
+    {3584, 7040, 4, 8},
+    {3588, 7048, 4, 8},
+    {3592, 7056, 4, 4},
+    {3596, 7060, 4, 8},
 };
 
 // The positions of the slot range that no field names: each holds 0.
 inline constexpr std::uint16_t kHostRecordUnnamed[] = {
-938, 2284, 2340, 2396, 2404, 2412, 2420, 2444, 2492, 2500, 2936, 3184, 3384, 3400, 3540, 3652, 3756, 3764, 3906, 4010, 4051, 4108, 4116, 4228, 4236, 4244, 4252, 4260, 4268, 4276, 4942, 4950, 4966, 4974, 5358, 5614, 5662, 5718, 5816, 5848, 5880, 5888, 5896, 5904, 5912, 5920, 5928, 5936, 5944, 5952, 5960, 5968, 5976, 5984, 5992, 6000, 6008, 6016, 6024, 6032, 6040, 6048, 6056, 6064, 6072, 6080, 6088, 6096, 6104, 6112, 6120, 6128, 6136, 6144, 6152, 6160, 6168, 6176, 6184, 6192, 6200, 6208, 6216, 6224, 6232, 6240, 6672, 6680, 6688, 6776, 6784, 6840, 6864, 6888, 6896, 6972, 6980,
+998, 2344, 2400, 2456, 2464, 2472, 2480, 2504, 2552, 2560, 2996, 3244, 3444, 3460, 3600, 3712, 3816, 3824, 3966, 4070, 4111, 4168, 4176, 4288, 4296, 4304, 4312, 4320, 4328, 4336, 5002, 5010, 5026, 5034, 5418, 5674, 5722, 5778, 5876, 5908, 5940, 5948, 5956, 5964, 5972, 5980, 5988, 5996, 6004, 6012, 6020, 6028, 6036, 6044, 6052, 6060, 6068, 6076, 6084, 6092, 6100, 6108, 6116, 6124, 6132, 6140, 6148, 6156, 6164, 6172, 6180, 6188, 6196, 6204, 6212, 6220, 6228, 6236, 6244, 6252, 6260, 6268, 6276, 6284, 6292, 6300, 6732, 6740, 6748, 6836, 6844, 6900, 6924, 6948, 6956, 7032, 7040,
 };
 
 // The platform table of file, memory, resource and utility operations

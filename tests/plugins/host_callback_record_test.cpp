@@ -86,6 +86,12 @@ TEST_F(HostRecord, EveryPositionHasItsPlaceAndTheGapsBetweenThemStay) {
     EXPECT_EQ(offsetof(HostCallbackRecord, call2472), NewPlace(2472));
     EXPECT_EQ(offsetof(HostCallbackRecord, value3596), NewPlace(3596));
     EXPECT_EQ(offsetof(HostCallbackRecord, procedure3544), NewPlace(3544));
+    // The message words m1 to m16 carry addresses: each is a native word.
+    EXPECT_EQ(offsetof(HostCallbackRecord, call68), NewPlace(68));
+    EXPECT_EQ(offsetof(HostCallbackRecord, m2), NewPlace(72));
+    EXPECT_EQ(offsetof(HostCallbackRecord, m16), NewPlace(128));
+    EXPECT_EQ(sizeof(HostCallbackRecord::m16), sizeof(void*));
+    EXPECT_EQ(offsetof(HostCallbackRecord, call132), NewPlace(132));
 }
 
 TEST_F(HostRecord, AFreshRecordHoldsItsVersionTableCellsAndZeros) {
