@@ -44,6 +44,8 @@ void TranslateMessageResults(std::int32_t callbackId, void* param, bool called);
 
 // The shared 32-bit value of the messages (record offset 158 points to it).
 std::int32_t* OlderSharedValueCell();
+// Forgets the saved procedures and subscriptions, with the record.
+void ResetOlderMessageState();
 
 // The module slots described to older modules with callback 2.
 constexpr int kOlderModuleListEntries = 50;

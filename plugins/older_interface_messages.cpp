@@ -147,6 +147,12 @@ std::uint32_t Forward329(void*) { return 0; }
 
 std::int32_t* OlderSharedValueCell() { return &gSharedValue; }
 
+void ResetOlderMessageState() {
+    gSavedProcedure329 = 0;
+    gSubscribed329 = false;
+    gSharedValue = 0;
+}
+
 OlderMessageName LookupOlderMessage(std::int32_t id) {
     constexpr std::uint32_t kCommandClass = 0x80000000;
     switch (id) {
