@@ -4,7 +4,6 @@
 #include "plugins/older_interface_bridge.h"
 
 #include <cstring>
-#include <vector>
 
 #include "callbacks/callback_registry.h"
 #include "geometry/tool_state.h"
@@ -71,6 +70,8 @@ void ApplyRecordStateToHost() {
     // no open document is refused and the host's current document stays.
     const std::uint8_t index = record->call133;
     const std::int16_t current = CurrentDocumentSlot;
+    const std::uint8_t currentIndex = current < 0 ? kNoDocumentIndex : static_cast<std::uint8_t>(current);
+    if (index == currentIndex) return;  // unchanged
     const std::int16_t wanted = index == kNoDocumentIndex ? std::int16_t(-1) : std::int16_t(index);
     if (wanted != current && wanted >= 0 && IsDocumentSlotInUse(wanted)) SetCurrentDocument(wanted);
     record->call133 = CurrentDocumentSlot < 0 ? kNoDocumentIndex : static_cast<std::uint8_t>(CurrentDocumentSlot);
@@ -102,6 +103,7 @@ void CallOlderModule(std::int16_t slot, std::uint32_t messageClass, std::uintptr
     record->call19 = 0;
     const std::int16_t resources = GetCurrentResourceFile();
     record->call2472 = static_cast<std::uint16_t>(resources);
+    const std::int16_t moduleResources = static_cast<std::int16_t>(module->resourceFile);
 
     std::uint32_t* creator = module->creatorEntry;
     const std::uint32_t mask = module->messageMask;
@@ -109,7 +111,7 @@ void CallOlderModule(std::int16_t slot, std::uint32_t messageClass, std::uintptr
         record->call2 = module->resourceFile;
         record->call12 = mask;
         record->call20 = static_cast<std::uint16_t>(slot);
-        SetCurrentResourceFile(static_cast<std::int16_t>(module->resourceFile));
+        if (moduleResources != resources) SetCurrentResourceFile(moduleResources);
         void* entry = module->entryPoint;
         if (entry) reinterpret_cast<OlderEntry>(entry)(record, 0, 0);
         if (messageClass == kOlderClassInitialise) {
@@ -131,7 +133,7 @@ void CallOlderModule(std::int16_t slot, std::uint32_t messageClass, std::uintptr
         creator[0] = kUnknownCreator;
     }
 
-    SetCurrentResourceFile(resources);
+    if (GetCurrentResourceFile() != resources) SetCurrentResourceFile(resources);
     --gNesting;
     if (nested) {
         record->call4 = saved.messageClass;
@@ -159,17 +161,16 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
     // Not built: events of items of module-defined kinds go to every older
     // module, not to the module that owns the item (items carry no owner).
 
-    std::vector<std::int16_t> modules;
-    if (target == kTargetEveryone || target == kTargetOlderOnly || target == kTargetFirstEligible) {
-        const std::vector<std::int16_t> order = GetModuleOrderIndex();
-        for (std::size_t i = 1; i < order.size(); ++i) modules.push_back(order[i]);
-    } else if (target >= 0) {
-        modules.push_back(target);
-    }
+    // Every older module from the order index's second position on, or the
+    // one module named.
+    const bool everyModule = target == kTargetEveryone || target == kTargetOlderOnly || target == kTargetFirstEligible;
+    const std::int16_t last = everyModule ? std::int16_t(GetModuleCount() - 1) : std::int16_t(1);
 
     const std::int16_t current = GetCurrentModuleIndex();
     bool called = false;
-    for (const std::int16_t slot : modules) {
+    for (std::int16_t position = 1; position <= last; ++position) {
+        const std::int16_t slot = everyModule ? GetModuleAtOrderPosition(position) : target;
+        if (slot < 0) break;
         ModuleRecord* module = GetModuleRecord(slot);
         if (!TakesPart(module)) continue;
         SetCurrentModuleIndex(slot);
@@ -179,6 +180,7 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
         record->call18 = (flags & kModuleOwnFlag) ? 1 : 0;
         if (record->call4 == 0) {
             // The callback has no older message: nobody hears it.
+            TranslateMessageResults(callbackId, param, false);
             SetCurrentModuleIndex(current);
             record->call2 = resourceFile;
             record->call4 = messageClass;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "callbacks/callback_registry.h"
@@ -26,15 +27,19 @@ constexpr int kMaxPublishedColors = 240;
 std::int32_t gSharedValue = 0;
 
 // The blocks of one message, freed by the result translation. Messages
-// nest, so each translation keeps its own frame.
+// nest, so each translation keeps its own frame; the frames stay allocated
+// between messages (a deque, so that a frame stays where it is while a
+// nested message adds one).
 struct MessageFrame {
+    bool used = false;  // blocks made: the fields below are this message's
     std::vector<void*> blocks;
     void* codeBlock = nullptr;
     void* m[17] = {};
     std::uint32_t operation = 0;
     std::uint32_t masks[kOlderModuleListEntries] = {};  // as handed out with callback 2
 };
-std::vector<MessageFrame> gFrames;
+std::deque<MessageFrame> gFrames;
+std::size_t gDepth = 0;
 
 std::uint8_t* P(void* param) { return static_cast<std::uint8_t*>(param); }
 std::uint32_t P32(void* param, int n) {
@@ -82,6 +87,12 @@ std::uint32_t& V() { return reinterpret_cast<std::uint32_t&>(gSharedValue); }
 
 // A cleared block for the message; its address goes into mK (0 for the code).
 void* Block(MessageFrame& frame, std::size_t size) {
+    if (!frame.used) {
+        frame.used = true;
+        frame.blocks.clear();
+        frame.codeBlock = nullptr;
+        std::memset(frame.m, 0, sizeof frame.m);
+    }
     void* block = std::calloc(1, size ? size : 1);
     if (block) frame.blocks.push_back(block);
     return block;
@@ -99,6 +110,9 @@ void* BlockInCode(HostCallbackRecord* record, MessageFrame& frame, std::size_t s
     return block;
 }
 
+void* Mb(const MessageFrame& frame, int k) { return frame.used ? frame.m[k] : nullptr; }
+void* Cb(const MessageFrame& frame) { return frame.used ? frame.codeBlock : nullptr; }
+
 bool InRange(std::int32_t id, std::int32_t low, std::int32_t high) { return id >= low && id <= high; }
 
 // Callback 2: the module slots after the host, their resource files and
@@ -112,6 +126,7 @@ void WriteModuleLists(HostCallbackRecord* record, MessageFrame& frame) {
     SetM(record, 13, static_cast<std::uintptr_t>(described));
     if (!files || !masks) return;
     for (int i = 0; i < described; ++i) {
+        frame.masks[i] = 0;
         const ModuleRecord* module = GetModuleRecord(static_cast<std::int16_t>(i + 1));
         if (!module) continue;
         const std::uint8_t kind = module->kind;
@@ -122,7 +137,7 @@ void WriteModuleLists(HostCallbackRecord* record, MessageFrame& frame) {
 }
 
 void ReadModuleLists(MessageFrame& frame) {
-    const auto* masks = static_cast<const std::uint8_t*>(frame.m[15]);
+    const auto* masks = static_cast<const std::uint8_t*>(Mb(frame, 15));
     if (!masks) return;
     const std::int16_t count = GetModuleCount();
     const int described = count > 1 ? std::min<int>(count - 1, kOlderModuleListEntries) : 0;
@@ -223,9 +238,11 @@ void RefreshRecordHostState() {
 
 void TranslateCallbackToMessage(std::int32_t id, void* param) {
     HostCallbackRecord* record = GetHostCallbackRecord();
-    gFrames.emplace_back();
+    if (gDepth == gFrames.size()) gFrames.emplace_back();
+    MessageFrame& frame = gFrames[gDepth++];
+    frame.used = false;
+    frame.operation = 0;
     if (!record) return;
-    MessageFrame& frame = gFrames.back();
     record->call4 = 0;
     const OlderMessageName name = LookupOlderMessage(id);
     if (name.messageClass == 0 || !param) return;
@@ -374,9 +391,8 @@ void TranslateCallbackToMessage(std::int32_t id, void* param) {
 }
 
 void TranslateMessageResults(std::int32_t id, void* param, bool called) {
-    if (gFrames.empty()) return;
-    MessageFrame frame = std::move(gFrames.back());
-    gFrames.pop_back();
+    if (gDepth == 0) return;
+    MessageFrame& frame = gFrames[gDepth - 1];
     HostCallbackRecord* record = GetHostCallbackRecord();
     if (record && param && LookupOlderMessage(id).messageClass != 0) {
         if (id == 2) {
@@ -393,7 +409,7 @@ void TranslateMessageResults(std::int32_t id, void* param, bool called) {
         } else if (id == 23 || id == 36) {
             W32(param, id == 23 ? 8 : 12, V());
         } else if (id == 30) {
-            if (frame.codeBlock) W16(param, 8, static_cast<std::uint16_t>(B32(frame.codeBlock, 0)));
+            if (Cb(frame)) W16(param, 8, static_cast<std::uint16_t>(B32(Cb(frame), 0)));
         } else if (id == 31) {
             record->call8 = 0;
             W32(param, 12, V());
@@ -403,11 +419,11 @@ void TranslateMessageResults(std::int32_t id, void* param, bool called) {
             W8(param, 18, record->call66 == 0 ? 1 : 0);
             record->call66 = 0;
         } else if (id == 105) {
-            if (frame.m[1]) {
-                const std::uint32_t procedure = B32(frame.m[1], 16);
+            if (Mb(frame, 1)) {
+                const std::uint32_t procedure = B32(Mb(frame, 1), 16);
                 gSavedProcedure329 = procedure;
                 W32(param, 24, 329);
-                W16(param, 30, B16(frame.m[1], 22));
+                W16(param, 30, B16(Mb(frame, 1), 22));
                 if (procedure != 0 && !gSubscribed329) {
                     const std::int16_t current = GetCurrentModuleIndex();
                     SetCurrentModuleIndex(0);
@@ -417,8 +433,8 @@ void TranslateMessageResults(std::int32_t id, void* param, bool called) {
                 }
             }
         } else if (id == 121) {
-            if (frame.m[1]) {
-                const std::uint16_t count = B16(frame.m[1], 0);
+            if (Mb(frame, 1)) {
+                const std::uint16_t count = B16(Mb(frame, 1), 0);
                 std::uintptr_t target = 0;
                 std::memcpy(&target, P(param) + 16, sizeof target);
                 // Never more than the block holds (nothing when the length
@@ -426,19 +442,23 @@ void TranslateMessageResults(std::int32_t id, void* param, bool called) {
                 const std::uint32_t length = P32(param, 8);
                 const std::uint32_t capacity = length > 32767 ? 0 : length;
                 if (target && count && count <= capacity)
-                    std::memcpy(reinterpret_cast<void*>(target), static_cast<std::uint8_t*>(frame.m[1]) + 6, count);
+                    std::memcpy(reinterpret_cast<void*>(target), static_cast<std::uint8_t*>(Mb(frame, 1)) + 6, count);
             }
         } else if (id == 178) {
-            if (frame.m[1]) {
-                W16(param, 8, B16(frame.m[1], 0));
-                for (int i = 0; i < 5; ++i) W32(param, 24 + 4 * i, B32(frame.m[1], 14 + 4 * i));
+            if (Mb(frame, 1)) {
+                W16(param, 8, B16(Mb(frame, 1), 0));
+                for (int i = 0; i < 5; ++i) W32(param, 24 + 4 * i, B32(Mb(frame, 1), 14 + 4 * i));
             }
         } else if (id == 201) {
-            if (frame.codeBlock) W32(param, 8, B32(frame.codeBlock, 0));
+            if (Cb(frame)) W32(param, 8, B32(Cb(frame), 0));
         }
-        for (int k = 1; k <= 16; ++k)
-            if (frame.m[k]) SetM(record, k, 0);
+        if (frame.used)
+            for (int k = 1; k <= 16; ++k)
+                if (frame.m[k]) SetM(record, k, 0);
     }
     if (called) ApplyRecordStateToHost();
-    for (void* block : frame.blocks) std::free(block);
+    if (frame.used)
+        for (void* block : frame.blocks) std::free(block);
+    frame.used = false;
+    --gDepth;
 }

@@ -254,6 +254,29 @@ TEST_F(OlderInterface, AModuleStopsAnotherThroughTheMaskListOfSetup) {
     EXPECT_NE(Value(Record("OlderFirst")->order), 0);
 }
 
+TEST_F(OlderInterface, SetupDescribesTheFirstFiftyModulesAndWritesNothingPastThem) {
+    for (int i = 0; i < 52; ++i) folders.Put("OlderFirst", 1, "Many" + std::to_string(100 + i));
+    const Handle list = ListModuleFiles();
+    ASSERT_EQ(LoadModules(list, false), 53);
+    FreeHandle(list);
+    const std::int16_t last = Slot("Many151");
+    ASSERT_GT(last, 50);
+    Record("Many151")->order = kOlderInterfaceOrder;
+    *static_cast<Hook*>(sys::FindModuleEntryPoint(Record("Many151")->instance, "older_hook")) = AnswerHook;
+    std::uintptr_t described = 0;
+    gAnswer = [&described](HostCallbackRecord* r, int) {
+        if (r->call4 != kOlderClassInitialise) return;
+        described = r->m13;
+        // A module that clears every mask it is shown.
+        auto* masks = reinterpret_cast<std::uint32_t*>(r->m15);
+        for (std::uintptr_t i = 0; i < r->m13; ++i) masks[i] = 0;
+    };
+    Params params;
+    Send(kCallbackSetup, params, last);
+    EXPECT_EQ(described, 50u);
+    EXPECT_NE(Value(Record("Many151")->order), 0) << "past the lists: not described, not stopped";
+}
+
 TEST_F(OlderInterface, ANestedMessageGivesTheOuterOneItsFieldsBack) {
     LoadBoth();
     SetMask("OlderFirst", 0x80 | 0x20000000);
