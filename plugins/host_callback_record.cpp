@@ -109,6 +109,14 @@ constexpr SlotEntry kSlots[] = {
 #include "plugins/host_callback_slots.inc"
 };
 
+// Each slot stands where a routine word may be read in place.
+constexpr bool SlotsAligned() {
+    for (const SlotEntry& slot : kSlots)
+        if (slot.newOffset % alignof(HostSlotRoutine) != 0) return false;
+    return true;
+}
+static_assert(SlotsAligned());
+
 HostCallbackRecord* gRecord = nullptr;
 PlatformTable* gPlatform = nullptr;
 

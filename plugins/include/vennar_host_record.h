@@ -3,7 +3,9 @@
 // record stands here in its order; address, routine and procedure fields are
 // 8 bytes wide, so later fields stand further on than in the record's 32-bit
 // form. Each field's comment gives its place in that form; unnamed positions
-// of the slot range hold 0.
+// of the slot range hold 0. Every field stands at a multiple of its own width
+// (the `pad` blocks before some of them hold 0), so that a module or the host
+// may read any word of the record through a pointer of its type.
 //
 // InitHostCallbackRecord (plugins/host_callback_record.h) fills it.
 #pragma once
@@ -13,7 +15,8 @@
 
 using HostSlotRoutine = std::uintptr_t;
 
-#pragma pack(push, 1)
+// Not packed: the `pad` blocks already put each field where natural
+// alignment puts it, and the offsets asserted below hold the layout fixed.
 struct HostCallbackRecord {
     std::uint16_t interfaceVersion;  // 0
     std::uint16_t call2;  // 2
@@ -46,9 +49,11 @@ struct HostCallbackRecord {
     std::uintptr_t m16;  // 128
     std::uint8_t call132;  // 132
     std::uint8_t call133;  // 133
+    std::uint8_t pad202[6];  // alignment
     std::uintptr_t call134;  // 134
     std::uint16_t call138;  // 138
     std::uint16_t call140;  // 140
+    std::uint8_t pad220[4];  // alignment
     std::uintptr_t address142;  // 142
     std::uintptr_t address146;  // 146
     std::uintptr_t address150;  // 150
@@ -59,9 +64,11 @@ struct HostCallbackRecord {
     std::uintptr_t address170;  // 170
     std::uintptr_t address174;  // 174
     std::uint8_t gap178[4];  // 178
+    std::uint8_t pad300[4];  // alignment
     std::uintptr_t value182;  // 182
     std::uintptr_t address186;  // 186
     std::uint8_t gap190[4];  // 190
+    std::uint8_t pad324[4];  // alignment
     std::uintptr_t address194;  // 194
     std::uintptr_t address198;  // 198
     std::uint16_t cell202;  // 202
@@ -316,6 +323,7 @@ struct HostCallbackRecord {
     HostSlotRoutine StartEpsPage;  // 1198, 5 arguments
     std::uint8_t cell1202;  // 1202
     std::uint8_t gap1203[1];  // 1203
+    std::uint8_t pad2338[6];  // alignment
     HostSlotRoutine SetSpreadOrigin;  // 1204, 1 arguments
     HostSlotRoutine SetCurrentSpreadOrigin;  // 1208, 0 arguments
     HostSlotRoutine ResetViewOrigin;  // 1212, 0 arguments
@@ -388,6 +396,7 @@ struct HostCallbackRecord {
     std::uint32_t value1480;  // 1480
     std::uint32_t value1484;  // 1484
     std::uint32_t value1488;  // 1488
+    std::uint8_t pad2908[4];  // alignment
     std::uintptr_t value1492;  // 1492
     HostSlotRoutine GetKernTable;  // 1496, 1 arguments
     HostSlotRoutine AddKernTable;  // 1500, 2 arguments
@@ -466,6 +475,7 @@ struct HostCallbackRecord {
     HostSlotRoutine reserved1792;  // 1792, 3 arguments
     std::uint16_t value1796;  // 1796
     std::uint16_t cell1798;  // 1798
+    std::uint8_t pad3524[4];  // alignment
     std::uintptr_t address1800;  // 1800
     std::uintptr_t address1804;  // 1804
     std::uintptr_t address1808;  // 1808
@@ -516,6 +526,7 @@ struct HostCallbackRecord {
     HostSlotRoutine SetupRasterSource;  // 1988, 4 arguments
     HostSlotRoutine UpdateProgressBar;  // 1992, 2 arguments
     std::uint32_t value1996;  // 1996
+    std::uint8_t pad3924[4];  // alignment
     std::uintptr_t address2000;  // 2000
     std::uintptr_t address2004;  // 2004
     std::uint32_t value2008;  // 2008
@@ -526,6 +537,7 @@ struct HostCallbackRecord {
     std::uintptr_t value2028;  // 2028
     std::uint8_t cell2032;  // 2032
     std::uint8_t gap2033[1];  // 2033
+    std::uint8_t pad3986[6];  // alignment
     std::uintptr_t address2034;  // 2034
     std::uintptr_t address2038;  // 2038
     std::uintptr_t unnamed2042;  // 2042
@@ -547,8 +559,10 @@ struct HostCallbackRecord {
     std::uintptr_t address2106;  // 2106
     std::uintptr_t address2110;  // 2110
     std::uint8_t value2114;  // 2114
+    std::uint8_t pad4153[7];  // alignment
     std::uintptr_t unnamed2115;  // 2115
     std::uint8_t gap2119[1];  // 2119
+    std::uint8_t pad4169[7];  // alignment
     HostSlotRoutine reserved2120;  // 2120, 3 arguments
     HostSlotRoutine reserved2124;  // 2124, 4 arguments
     HostSlotRoutine GetColorRgbById;  // 2128, 3 arguments
@@ -638,6 +652,7 @@ struct HostCallbackRecord {
     HostSlotRoutine DrawTextWithPublishedTransform;  // 2464, 7 arguments
     HostSlotRoutine reserved2468;  // 2468, 1 arguments
     std::uint16_t call2472;  // 2472
+    std::uint8_t pad4882[6];  // alignment
     HostSlotRoutine GetFileTypeEntry;  // 2474, 4 arguments
     HostSlotRoutine GetColorComponents;  // 2478, 4 arguments
     HostSlotRoutine RotateItemAboutPoint;  // 2482, 5 arguments
@@ -761,6 +776,7 @@ struct HostCallbackRecord {
     std::uintptr_t procedure2954;  // 2954, a module procedure for callback 313
     HostSlotRoutine OffsetPath;  // 2958, 3 arguments
     std::uint16_t value2962;  // 2962
+    std::uint8_t pad5866[6];  // alignment
     HostSlotRoutine FindCharRunAt;  // 2964, 5 arguments
     HostSlotRoutine FindParaRunAt;  // 2968, 4 arguments
     HostSlotRoutine MakeItemShapeArea;  // 2972, 3 arguments
@@ -910,6 +926,7 @@ struct HostCallbackRecord {
     HostSlotRoutine GetItemId;  // 3548, 2 arguments
     HostSlotRoutine MatchFileTypeFilter;  // 3552, 7 arguments
     std::uint32_t value3556;  // 3556
+    std::uint8_t pad7060[4];  // alignment
     HostSlotRoutine GetItemSpreadIndex;  // 3560, 1 arguments
     HostSlotRoutine SetMasterPageView;  // 3564, 2 arguments
     HostSlotRoutine FindItemById;  // 3568, 1 arguments
@@ -919,11 +936,12 @@ struct HostCallbackRecord {
     std::uintptr_t unnamed3584;  // 3584
     HostSlotRoutine GetComposedLine;  // 3588, 4 arguments
     std::uint32_t value3592;  // 3592
+    std::uint8_t pad7132[4];  // alignment
     std::uintptr_t value3596;  // 3596
 };
-#pragma pack(pop)
-constexpr std::size_t kHostCallbackRecordSize = 7068;  // 3600 in the 32-bit form
+constexpr std::size_t kHostCallbackRecordSize = 7144;  // 3600 in the 32-bit form
 static_assert(sizeof(HostCallbackRecord) == kHostCallbackRecordSize);
+static_assert(alignof(HostCallbackRecord) == alignof(std::uintptr_t));
 static_assert(offsetof(HostCallbackRecord, interfaceVersion) == 0);
 static_assert(offsetof(HostCallbackRecord, call2) == 2);
 static_assert(offsetof(HostCallbackRecord, call4) == 4);
@@ -954,874 +972,874 @@ static_assert(offsetof(HostCallbackRecord, m15) == 184);
 static_assert(offsetof(HostCallbackRecord, m16) == 192);
 static_assert(offsetof(HostCallbackRecord, call132) == 200);
 static_assert(offsetof(HostCallbackRecord, call133) == 201);
-static_assert(offsetof(HostCallbackRecord, call134) == 202);
-static_assert(offsetof(HostCallbackRecord, call138) == 210);
-static_assert(offsetof(HostCallbackRecord, call140) == 212);
-static_assert(offsetof(HostCallbackRecord, address142) == 214);
-static_assert(offsetof(HostCallbackRecord, address146) == 222);
-static_assert(offsetof(HostCallbackRecord, address150) == 230);
-static_assert(offsetof(HostCallbackRecord, address154) == 238);
-static_assert(offsetof(HostCallbackRecord, address158) == 246);
-static_assert(offsetof(HostCallbackRecord, address162) == 254);
-static_assert(offsetof(HostCallbackRecord, address166) == 262);
-static_assert(offsetof(HostCallbackRecord, address170) == 270);
-static_assert(offsetof(HostCallbackRecord, address174) == 278);
-static_assert(offsetof(HostCallbackRecord, value182) == 290);
-static_assert(offsetof(HostCallbackRecord, address186) == 298);
-static_assert(offsetof(HostCallbackRecord, address194) == 310);
-static_assert(offsetof(HostCallbackRecord, address198) == 318);
-static_assert(offsetof(HostCallbackRecord, cell202) == 326);
-static_assert(offsetof(HostCallbackRecord, address210) == 334);
-static_assert(offsetof(HostCallbackRecord, value214) == 342);
-static_assert(offsetof(HostCallbackRecord, address218) == 350);
-static_assert(offsetof(HostCallbackRecord, ParseMeasurement) == 358);
-static_assert(offsetof(HostCallbackRecord, FormatMeasurement) == 366);
-static_assert(offsetof(HostCallbackRecord, CopyPascalString) == 374);
-static_assert(offsetof(HostCallbackRecord, ComparePascalStrings) == 382);
-static_assert(offsetof(HostCallbackRecord, AppendPascalString) == 390);
-static_assert(offsetof(HostCallbackRecord, CopyBytes) == 398);
-static_assert(offsetof(HostCallbackRecord, SetFixedRect) == 406);
-static_assert(offsetof(HostCallbackRecord, OffsetFixedRect) == 414);
-static_assert(offsetof(HostCallbackRecord, InsetFixedRect) == 422);
-static_assert(offsetof(HostCallbackRecord, IntersectFixedRects) == 430);
-static_assert(offsetof(HostCallbackRecord, UnionFixedRects) == 438);
-static_assert(offsetof(HostCallbackRecord, EqualFixedRects) == 446);
-static_assert(offsetof(HostCallbackRecord, IsFixedRectEmpty) == 454);
-static_assert(offsetof(HostCallbackRecord, RoundFixedRectToShort) == 462);
-static_assert(offsetof(HostCallbackRecord, ConvertShortRectToFixed) == 470);
-static_assert(offsetof(HostCallbackRecord, ScaleFixedRect) == 478);
-static_assert(offsetof(HostCallbackRecord, RegisterErrorText) == 486);
-static_assert(offsetof(HostCallbackRecord, AlertErrorCode) == 494);
-static_assert(offsetof(HostCallbackRecord, ClearPendingError) == 502);
-static_assert(offsetof(HostCallbackRecord, AlertPendingError) == 510);
-static_assert(offsetof(HostCallbackRecord, PostPendingError) == 518);
-static_assert(offsetof(HostCallbackRecord, SetMessageParams) == 526);
-static_assert(offsetof(HostCallbackRecord, PostPendingErrorIf) == 534);
-static_assert(offsetof(HostCallbackRecord, CheckValueInRange) == 542);
-static_assert(offsetof(HostCallbackRecord, ParseValueInRange) == 550);
-static_assert(offsetof(HostCallbackRecord, CheckIntegerInRange) == 558);
-static_assert(offsetof(HostCallbackRecord, ParseIntegerInRange) == 566);
-static_assert(offsetof(HostCallbackRecord, ReadItemValueInRange) == 574);
-static_assert(offsetof(HostCallbackRecord, GetStorySelection) == 582);
-static_assert(offsetof(HostCallbackRecord, GetBoxStorySelection) == 590);
-static_assert(offsetof(HostCallbackRecord, UpdateInsertionCharFormat) == 598);
-static_assert(offsetof(HostCallbackRecord, GetStyledCharAt) == 606);
-static_assert(offsetof(HostCallbackRecord, ReadStoryText) == 614);
-static_assert(offsetof(HostCallbackRecord, InsertStoryChar) == 622);
-static_assert(offsetof(HostCallbackRecord, InsertStoryText) == 630);
-static_assert(offsetof(HostCallbackRecord, DeleteStoryText) == 638);
-static_assert(offsetof(HostCallbackRecord, ReadStoryTextString) == 646);
-static_assert(offsetof(HostCallbackRecord, NoteTextChange) == 654);
-static_assert(offsetof(HostCallbackRecord, ReflowChangedText) == 662);
-static_assert(offsetof(HostCallbackRecord, InvertTextRange) == 670);
-static_assert(offsetof(HostCallbackRecord, InvertTextSelection) == 678);
-static_assert(offsetof(HostCallbackRecord, SelectTextRange) == 686);
-static_assert(offsetof(HostCallbackRecord, GetTextRangeBounds) == 694);
-static_assert(offsetof(HostCallbackRecord, GetPublishedCharAttribute) == 702);
-static_assert(offsetof(HostCallbackRecord, SetSelectionCharAttribute) == 710);
-static_assert(offsetof(HostCallbackRecord, GetPublishedParaAttribute) == 718);
-static_assert(offsetof(HostCallbackRecord, SetModuleParaAttribute) == 726);
-static_assert(offsetof(HostCallbackRecord, GetCharAdvance) == 734);
-static_assert(offsetof(HostCallbackRecord, ScrollRectIntoView) == 742);
-static_assert(offsetof(HostCallbackRecord, GetCharRunsOfBox) == 750);
-static_assert(offsetof(HostCallbackRecord, ComposeBoxLines) == 758);
-static_assert(offsetof(HostCallbackRecord, GetParaRunsOfBox) == 766);
-static_assert(offsetof(HostCallbackRecord, RefreshPictureDisplay) == 774);
-static_assert(offsetof(HostCallbackRecord, SetCurrentPictureScale) == 782);
-static_assert(offsetof(HostCallbackRecord, CreateDocumentWindow) == 790);
-static_assert(offsetof(HostCallbackRecord, reserved442) == 798);
-static_assert(offsetof(HostCallbackRecord, CloseDocWindow) == 806);
-static_assert(offsetof(HostCallbackRecord, ShowWindowNormal) == 814);
-static_assert(offsetof(HostCallbackRecord, ShowWindowAt) == 822);
-static_assert(offsetof(HostCallbackRecord, CloseDialogWindow) == 830);
-static_assert(offsetof(HostCallbackRecord, reserved462) == 838);
-static_assert(offsetof(HostCallbackRecord, FilterDialogCommand) == 846);
-static_assert(offsetof(HostCallbackRecord, SetRadioGroup) == 854);
-static_assert(offsetof(HostCallbackRecord, SetCheckBoxState) == 862);
-static_assert(offsetof(HostCallbackRecord, GetDialogTextClean) == 870);
-static_assert(offsetof(HostCallbackRecord, GetDialogMeasurement) == 878);
-static_assert(offsetof(HostCallbackRecord, SetDialogTextIfChanged) == 886);
-static_assert(offsetof(HostCallbackRecord, SetDialogMeasurement) == 894);
-static_assert(offsetof(HostCallbackRecord, reserved494) == 902);
-static_assert(offsetof(HostCallbackRecord, FillComboBoxFromMenu) == 910);
-static_assert(offsetof(HostCallbackRecord, FillColorComboBox) == 918);
-static_assert(offsetof(HostCallbackRecord, RebuildColorMenu) == 926);
-static_assert(offsetof(HostCallbackRecord, reserved510) == 934);
-static_assert(offsetof(HostCallbackRecord, reserved514) == 942);
-static_assert(offsetof(HostCallbackRecord, DisposeComboBoxItems) == 950);
-static_assert(offsetof(HostCallbackRecord, reserved522) == 958);
-static_assert(offsetof(HostCallbackRecord, TruncateTextToWidth) == 966);
-static_assert(offsetof(HostCallbackRecord, AbbreviatePathToWidth) == 974);
-static_assert(offsetof(HostCallbackRecord, RunAlert) == 982);
-static_assert(offsetof(HostCallbackRecord, HandleAlertDialogMessage) == 990);
-static_assert(offsetof(HostCallbackRecord, unnamed542) == 998);
-static_assert(offsetof(HostCallbackRecord, AllocateNumber200To254) == 1006);
-static_assert(offsetof(HostCallbackRecord, reserved550) == 1014);
-static_assert(offsetof(HostCallbackRecord, reserved554) == 1022);
-static_assert(offsetof(HostCallbackRecord, reserved558) == 1030);
-static_assert(offsetof(HostCallbackRecord, SetFocusWindow) == 1038);
-static_assert(offsetof(HostCallbackRecord, UpdatePortWindow) == 1046);
-static_assert(offsetof(HostCallbackRecord, RunOpenFileDialog) == 1054);
-static_assert(offsetof(HostCallbackRecord, RunSaveFileDialog) == 1062);
-static_assert(offsetof(HostCallbackRecord, OpenFileWithFallback) == 1070);
-static_assert(offsetof(HostCallbackRecord, ExpandPath) == 1078);
-static_assert(offsetof(HostCallbackRecord, reserved586) == 1086);
-static_assert(offsetof(HostCallbackRecord, reserved590) == 1094);
-static_assert(offsetof(HostCallbackRecord, GetDefaultPreferenceBlock) == 1102);
-static_assert(offsetof(HostCallbackRecord, SetDefaultPreferenceBlock) == 1110);
-static_assert(offsetof(HostCallbackRecord, CountOpenDocuments) == 1118);
-static_assert(offsetof(HostCallbackRecord, GetMaxDocuments) == 1126);
-static_assert(offsetof(HostCallbackRecord, GetOpenDocumentSlot) == 1134);
-static_assert(offsetof(HostCallbackRecord, GetDocumentPreferenceBlock) == 1142);
-static_assert(offsetof(HostCallbackRecord, SetDocumentPreferenceBlock) == 1150);
-static_assert(offsetof(HostCallbackRecord, reserved622) == 1158);
-static_assert(offsetof(HostCallbackRecord, CountColors) == 1166);
-static_assert(offsetof(HostCallbackRecord, GetNthColorInfo) == 1174);
-static_assert(offsetof(HostCallbackRecord, GetColorInfoByName) == 1182);
-static_assert(offsetof(HostCallbackRecord, GetColorInfo) == 1190);
-static_assert(offsetof(HostCallbackRecord, ConvertColorModel) == 1198);
-static_assert(offsetof(HostCallbackRecord, AddColor) == 1206);
-static_assert(offsetof(HostCallbackRecord, DeleteColor) == 1214);
-static_assert(offsetof(HostCallbackRecord, SetDrawingColor) == 1222);
-static_assert(offsetof(HostCallbackRecord, ResetDrawingColor) == 1230);
-static_assert(offsetof(HostCallbackRecord, CountStyleSheets) == 1238);
-static_assert(offsetof(HostCallbackRecord, GetStyleSheetReference) == 1246);
-static_assert(offsetof(HostCallbackRecord, FindStyleSheetByName) == 1254);
-static_assert(offsetof(HostCallbackRecord, ApplyParaStyleToSelection) == 1262);
-static_assert(offsetof(HostCallbackRecord, AddStyleSheetFromRecord) == 1270);
-static_assert(offsetof(HostCallbackRecord, reserved682) == 1278);
-static_assert(offsetof(HostCallbackRecord, CountCurrentHjSets) == 1286);
-static_assert(offsetof(HostCallbackRecord, GetHJReference) == 1294);
-static_assert(offsetof(HostCallbackRecord, FindHJByName) == 1302);
-static_assert(offsetof(HostCallbackRecord, reserved698) == 1310);
-static_assert(offsetof(HostCallbackRecord, AddHJSet) == 1318);
-static_assert(offsetof(HostCallbackRecord, DeleteHJRecord) == 1326);
-static_assert(offsetof(HostCallbackRecord, HyphenateWord) == 1334);
-static_assert(offsetof(HostCallbackRecord, GetDocViewRect) == 1342);
-static_assert(offsetof(HostCallbackRecord, RebuildStyleSheetMenus) == 1350);
-static_assert(offsetof(HostCallbackRecord, ListUsedFonts) == 1358);
-static_assert(offsetof(HostCallbackRecord, CheckDocumentFontUse) == 1366);
-static_assert(offsetof(HostCallbackRecord, CopyFontListEntry) == 1374);
-static_assert(offsetof(HostCallbackRecord, reserved734) == 1382);
-static_assert(offsetof(HostCallbackRecord, reserved738) == 1390);
-static_assert(offsetof(HostCallbackRecord, OpenDocumentFromSpec) == 1398);
-static_assert(offsetof(HostCallbackRecord, RunPrintCommand) == 1406);
-static_assert(offsetof(HostCallbackRecord, ScrollToPage) == 1414);
-static_assert(offsetof(HostCallbackRecord, ScrollItemIntoView) == 1422);
-static_assert(offsetof(HostCallbackRecord, ShowMasterPage) == 1430);
-static_assert(offsetof(HostCallbackRecord, IsFacingMasterPage) == 1438);
-static_assert(offsetof(HostCallbackRecord, SaveDocument) == 1446);
-static_assert(offsetof(HostCallbackRecord, RequestQuit) == 1454);
-static_assert(offsetof(HostCallbackRecord, GetItemBoxRecord) == 1462);
-static_assert(offsetof(HostCallbackRecord, ReplaceItemFromBoxRecord) == 1470);
-static_assert(offsetof(HostCallbackRecord, GetPictureTransfer) == 1478);
-static_assert(offsetof(HostCallbackRecord, TestItemPlacement) == 1486);
-static_assert(offsetof(HostCallbackRecord, TestPathPolygon) == 1494);
-static_assert(offsetof(HostCallbackRecord, ClassifyPathPolygon) == 1502);
-static_assert(offsetof(HostCallbackRecord, SetCurrentItem) == 1510);
-static_assert(offsetof(HostCallbackRecord, SetGuideColor) == 1518);
-static_assert(offsetof(HostCallbackRecord, CountGuides) == 1526);
-static_assert(offsetof(HostCallbackRecord, GetPublishedGuideList) == 1534);
-static_assert(offsetof(HostCallbackRecord, GetPublishedGuide) == 1542);
-static_assert(offsetof(HostCallbackRecord, SetPublishedGuide) == 1550);
-static_assert(offsetof(HostCallbackRecord, AddPublishedGuide) == 1558);
-static_assert(offsetof(HostCallbackRecord, DeleteGuide) == 1566);
-static_assert(offsetof(HostCallbackRecord, GetPublishedSpread) == 1574);
-static_assert(offsetof(HostCallbackRecord, GetItemPageLocation) == 1582);
-static_assert(offsetof(HostCallbackRecord, GetPageLocation) == 1590);
-static_assert(offsetof(HostCallbackRecord, CountDocumentSpreads) == 1598);
-static_assert(offsetof(HostCallbackRecord, GetLastPageNumber) == 1606);
-static_assert(offsetof(HostCallbackRecord, CountMasterSpreads) == 1614);
-static_assert(offsetof(HostCallbackRecord, GetMasterPageCount) == 1622);
-static_assert(offsetof(HostCallbackRecord, SpreadPointToPage) == 1630);
-static_assert(offsetof(HostCallbackRecord, OffsetPointBySpread) == 1638);
-static_assert(offsetof(HostCallbackRecord, SpreadRectToPage) == 1646);
-static_assert(offsetof(HostCallbackRecord, OffsetRectBySpread) == 1654);
-static_assert(offsetof(HostCallbackRecord, GetSpreadPageNumbers) == 1662);
-static_assert(offsetof(HostCallbackRecord, reserved878) == 1670);
-static_assert(offsetof(HostCallbackRecord, InsertPages) == 1678);
-static_assert(offsetof(HostCallbackRecord, NewMasterPage) == 1686);
-static_assert(offsetof(HostCallbackRecord, DeletePages) == 1694);
-static_assert(offsetof(HostCallbackRecord, MovePages) == 1702);
-static_assert(offsetof(HostCallbackRecord, CopyItemToDocument) == 1710);
-static_assert(offsetof(HostCallbackRecord, ApplyMasterToPages) == 1718);
-static_assert(offsetof(HostCallbackRecord, GetPageNumberText) == 1726);
-static_assert(offsetof(HostCallbackRecord, ParsePageNumberText) == 1734);
-static_assert(offsetof(HostCallbackRecord, RedrawDocument) == 1742);
-static_assert(offsetof(HostCallbackRecord, reserved918) == 1750);
-static_assert(offsetof(HostCallbackRecord, GetTaggedData) == 1758);
-static_assert(offsetof(HostCallbackRecord, SetItemTaggedData) == 1766);
-static_assert(offsetof(HostCallbackRecord, FindTaggedItem) == 1774);
-static_assert(offsetof(HostCallbackRecord, GetSpreadFirstItem) == 1782);
-static_assert(offsetof(HostCallbackRecord, GetNextItem) == 1790);
-static_assert(offsetof(HostCallbackRecord, GetPreviousItem) == 1798);
-static_assert(offsetof(HostCallbackRecord, GetSpreadLastItem) == 1806);
-static_assert(offsetof(HostCallbackRecord, RelinkItemAfter) == 1814);
-static_assert(offsetof(HostCallbackRecord, GetPrevChainBox) == 1822);
-static_assert(offsetof(HostCallbackRecord, GetNextChainBox) == 1830);
-static_assert(offsetof(HostCallbackRecord, LinkTextBoxes) == 1838);
-static_assert(offsetof(HostCallbackRecord, UnlinkTextBox) == 1846);
-static_assert(offsetof(HostCallbackRecord, NewGroupItem) == 1854);
-static_assert(offsetof(HostCallbackRecord, AddItemToGroup) == 1862);
-static_assert(offsetof(HostCallbackRecord, RemoveItemFromGroup) == 1870);
-static_assert(offsetof(HostCallbackRecord, UngroupCurrentItem) == 1878);
-static_assert(offsetof(HostCallbackRecord, CommandSendToBack) == 1886);
-static_assert(offsetof(HostCallbackRecord, CommandBringToFront) == 1894);
-static_assert(offsetof(HostCallbackRecord, DissolveGroup) == 1902);
-static_assert(offsetof(HostCallbackRecord, ToggleGroupConstraint) == 1910);
-static_assert(offsetof(HostCallbackRecord, CommandSendBackward) == 1918);
-static_assert(offsetof(HostCallbackRecord, CommandBringForward) == 1926);
-static_assert(offsetof(HostCallbackRecord, GetItemGroup) == 1934);
-static_assert(offsetof(HostCallbackRecord, GetGroupMembers) == 1942);
-static_assert(offsetof(HostCallbackRecord, FindAnchorOwnerBox) == 1950);
-static_assert(offsetof(HostCallbackRecord, GetFirstAnchoredItem) == 1958);
-static_assert(offsetof(HostCallbackRecord, FindAnchorOffset) == 1966);
-static_assert(offsetof(HostCallbackRecord, FindAnchoredItemAt) == 1974);
-static_assert(offsetof(HostCallbackRecord, GetAnchoredItemValue) == 1982);
-static_assert(offsetof(HostCallbackRecord, NewAnchoredItemFromRecord) == 1990);
-static_assert(offsetof(HostCallbackRecord, NewDocument) == 1998);
-static_assert(offsetof(HostCallbackRecord, NewDefaultBoxRecord) == 2006);
-static_assert(offsetof(HostCallbackRecord, NewItemFromBoxRecord) == 2014);
-static_assert(offsetof(HostCallbackRecord, DisposeBoxRecord) == 2022);
-static_assert(offsetof(HostCallbackRecord, DisposeItem) == 2030);
-static_assert(offsetof(HostCallbackRecord, ImportIntoCurrentBox) == 2038);
-static_assert(offsetof(HostCallbackRecord, SaveTextOfBox) == 2046);
-static_assert(offsetof(HostCallbackRecord, RegisterOldModuleIdentity) == 2054);
-static_assert(offsetof(HostCallbackRecord, AllocateModuleNumber) == 2062);
-static_assert(offsetof(HostCallbackRecord, AllocateMenuCommandId) == 2070);
-static_assert(offsetof(HostCallbackRecord, AllocatePopupId) == 2078);
-static_assert(offsetof(HostCallbackRecord, RegisterPictureImportFilter) == 2086);
-static_assert(offsetof(HostCallbackRecord, GetPictureFormatEntry) == 2094);
-static_assert(offsetof(HostCallbackRecord, SetPictureFormatEntry) == 2102);
-static_assert(offsetof(HostCallbackRecord, reserved1098) == 2110);
-static_assert(offsetof(HostCallbackRecord, RegisterTextImportFilter) == 2118);
-static_assert(offsetof(HostCallbackRecord, RegisterTextExportFilter) == 2126);
-static_assert(offsetof(HostCallbackRecord, RegisterOlderPluginTool) == 2134);
-static_assert(offsetof(HostCallbackRecord, SelectTool) == 2142);
-static_assert(offsetof(HostCallbackRecord, GetPublishedToolNumber) == 2150);
-static_assert(offsetof(HostCallbackRecord, EndToolState) == 2158);
-static_assert(offsetof(HostCallbackRecord, SetCurrentDocumentFromWindow) == 2166);
-static_assert(offsetof(HostCallbackRecord, MarkDocumentModified) == 2174);
-static_assert(offsetof(HostCallbackRecord, GetStoryFormatChanged) == 2182);
-static_assert(offsetof(HostCallbackRecord, SetCursorById) == 2190);
-static_assert(offsetof(HostCallbackRecord, ToggleTextCaret) == 2198);
-static_assert(offsetof(HostCallbackRecord, CountFontSlots) == 2206);
-static_assert(offsetof(HostCallbackRecord, RebuildFontList) == 2214);
-static_assert(offsetof(HostCallbackRecord, GetKernTableEntry) == 2222);
-static_assert(offsetof(HostCallbackRecord, SetKernTableEntry) == 2230);
-static_assert(offsetof(HostCallbackRecord, UpdateDocumentFonts) == 2238);
-static_assert(offsetof(HostCallbackRecord, RecomposeAllText) == 2246);
-static_assert(offsetof(HostCallbackRecord, ItemWalkService) == 2254);
-static_assert(offsetof(HostCallbackRecord, GetOutputDrawingState) == 2262);
-static_assert(offsetof(HostCallbackRecord, WritePsLine) == 2270);
-static_assert(offsetof(HostCallbackRecord, WritePsText) == 2278);
-static_assert(offsetof(HostCallbackRecord, WritePsData) == 2286);
-static_assert(offsetof(HostCallbackRecord, GetColorShadeValue) == 2294);
-static_assert(offsetof(HostCallbackRecord, GetTrapValue) == 2302);
-static_assert(offsetof(HostCallbackRecord, StartEpsPage) == 2310);
-static_assert(offsetof(HostCallbackRecord, cell1202) == 2318);
-static_assert(offsetof(HostCallbackRecord, SetSpreadOrigin) == 2320);
-static_assert(offsetof(HostCallbackRecord, SetCurrentSpreadOrigin) == 2328);
-static_assert(offsetof(HostCallbackRecord, ResetViewOrigin) == 2336);
-static_assert(offsetof(HostCallbackRecord, unnamed1216) == 2344);
-static_assert(offsetof(HostCallbackRecord, FindItemAtPoint) == 2352);
-static_assert(offsetof(HostCallbackRecord, GetCharAfterSpecialGroup) == 2360);
-static_assert(offsetof(HostCallbackRecord, ExtractStoryText) == 2368);
-static_assert(offsetof(HostCallbackRecord, DeleteTextAndPlaceCaret) == 2376);
-static_assert(offsetof(HostCallbackRecord, GetSpecialGroupEnd) == 2384);
-static_assert(offsetof(HostCallbackRecord, GetSpecialGroupStart) == 2392);
-static_assert(offsetof(HostCallbackRecord, unnamed1244) == 2400);
-static_assert(offsetof(HostCallbackRecord, ConvertColorToRgb) == 2408);
-static_assert(offsetof(HostCallbackRecord, ConvertColorModelValues) == 2416);
-static_assert(offsetof(HostCallbackRecord, ConvertHsbToRgb) == 2424);
-static_assert(offsetof(HostCallbackRecord, ConvertRgbToHsb) == 2432);
-static_assert(offsetof(HostCallbackRecord, FindSpecialRun) == 2440);
-static_assert(offsetof(HostCallbackRecord, FindSpecialRunBoundary) == 2448);
-static_assert(offsetof(HostCallbackRecord, unnamed1272) == 2456);
-static_assert(offsetof(HostCallbackRecord, unnamed1276) == 2464);
-static_assert(offsetof(HostCallbackRecord, unnamed1280) == 2472);
-static_assert(offsetof(HostCallbackRecord, unnamed1284) == 2480);
-static_assert(offsetof(HostCallbackRecord, ShowSelection) == 2488);
-static_assert(offsetof(HostCallbackRecord, procedure1292) == 2496);
-static_assert(offsetof(HostCallbackRecord, unnamed1296) == 2504);
-static_assert(offsetof(HostCallbackRecord, ReadDocumentBytes) == 2512);
-static_assert(offsetof(HostCallbackRecord, WriteDocumentBytes) == 2520);
-static_assert(offsetof(HostCallbackRecord, procedure1308) == 2528);
-static_assert(offsetof(HostCallbackRecord, reserved1312) == 2536);
-static_assert(offsetof(HostCallbackRecord, reserved1316) == 2544);
-static_assert(offsetof(HostCallbackRecord, unnamed1320) == 2552);
-static_assert(offsetof(HostCallbackRecord, unnamed1324) == 2560);
-static_assert(offsetof(HostCallbackRecord, ReadRasterPicture) == 2568);
-static_assert(offsetof(HostCallbackRecord, ConvertRasterPicture) == 2576);
-static_assert(offsetof(HostCallbackRecord, GetRasterPictureInfo) == 2584);
-static_assert(offsetof(HostCallbackRecord, ReadPictureHeader) == 2592);
-static_assert(offsetof(HostCallbackRecord, ReleaseRasterPicture) == 2600);
-static_assert(offsetof(HostCallbackRecord, CloseOpenPictureFile) == 2608);
-static_assert(offsetof(HostCallbackRecord, EnterTextBoxContext) == 2616);
-static_assert(offsetof(HostCallbackRecord, LeaveTextBoxContext) == 2624);
-static_assert(offsetof(HostCallbackRecord, MoveItem) == 2632);
-static_assert(offsetof(HostCallbackRecord, UpdateGroupGeometry) == 2640);
-static_assert(offsetof(HostCallbackRecord, DrawCurrentSelectionMarks) == 2648);
-static_assert(offsetof(HostCallbackRecord, address1372) == 2656);
-static_assert(offsetof(HostCallbackRecord, ResetRasterState) == 2664);
-static_assert(offsetof(HostCallbackRecord, HitTestCurrentHandles) == 2672);
-static_assert(offsetof(HostCallbackRecord, ScrollDocumentView) == 2680);
-static_assert(offsetof(HostCallbackRecord, RenderItemsWithOptions) == 2688);
-static_assert(offsetof(HostCallbackRecord, GetPageLabelText) == 2696);
-static_assert(offsetof(HostCallbackRecord, ApplyTransformToPoint) == 2704);
-static_assert(offsetof(HostCallbackRecord, SetCurrentDocument) == 2712);
-static_assert(offsetof(HostCallbackRecord, PlaceItemOnPage) == 2720);
-static_assert(offsetof(HostCallbackRecord, DeleteAllItemsOfSpread) == 2728);
-static_assert(offsetof(HostCallbackRecord, InsertComboBoxItem) == 2736);
-static_assert(offsetof(HostCallbackRecord, DeleteComboBoxItem) == 2744);
-static_assert(offsetof(HostCallbackRecord, SendMessageToModule) == 2752);
-static_assert(offsetof(HostCallbackRecord, address1424) == 2760);
-static_assert(offsetof(HostCallbackRecord, FindCachedTextPage) == 2768);
-static_assert(offsetof(HostCallbackRecord, GetFileInfoRecord) == 2776);
-static_assert(offsetof(HostCallbackRecord, StripFolderFromPath) == 2784);
-static_assert(offsetof(HostCallbackRecord, CompareLoweredStrings) == 2792);
-static_assert(offsetof(HostCallbackRecord, GetItemFormatSummary) == 2800);
-static_assert(offsetof(HostCallbackRecord, GetNextStoryBox) == 2808);
-static_assert(offsetof(HostCallbackRecord, reserved1452) == 2816);
-static_assert(offsetof(HostCallbackRecord, IsFacingMasterSpread) == 2824);
-static_assert(offsetof(HostCallbackRecord, AddStringToResource) == 2832);
-static_assert(offsetof(HostCallbackRecord, RemoveStringFromResource) == 2840);
-static_assert(offsetof(HostCallbackRecord, LoadDocumentTable) == 2848);
-static_assert(offsetof(HostCallbackRecord, ReloadDocumentTable) == 2856);
-static_assert(offsetof(HostCallbackRecord, ClearBytes) == 2864);
-static_assert(offsetof(HostCallbackRecord, value1480) == 2872);
-static_assert(offsetof(HostCallbackRecord, value1484) == 2876);
-static_assert(offsetof(HostCallbackRecord, value1488) == 2880);
-static_assert(offsetof(HostCallbackRecord, value1492) == 2884);
-static_assert(offsetof(HostCallbackRecord, GetKernTable) == 2892);
-static_assert(offsetof(HostCallbackRecord, AddKernTable) == 2900);
-static_assert(offsetof(HostCallbackRecord, RemoveKernTable) == 2908);
-static_assert(offsetof(HostCallbackRecord, LockKernTable) == 2916);
-static_assert(offsetof(HostCallbackRecord, UnlockKernTable) == 2924);
-static_assert(offsetof(HostCallbackRecord, FixedToViewPixels) == 2932);
-static_assert(offsetof(HostCallbackRecord, PrintWithPublishedSettings) == 2940);
-static_assert(offsetof(HostCallbackRecord, InsertSpecialCharacter) == 2948);
-static_assert(offsetof(HostCallbackRecord, DeleteSpecialCharacter) == 2956);
-static_assert(offsetof(HostCallbackRecord, GetTaggedDataOfItem) == 2964);
-static_assert(offsetof(HostCallbackRecord, SetTaggedDataOfItem) == 2972);
-static_assert(offsetof(HostCallbackRecord, FindTaggedItemOfType) == 2980);
-static_assert(offsetof(HostCallbackRecord, LocateTextOffset) == 2988);
-static_assert(offsetof(HostCallbackRecord, unnamed1548) == 2996);
-static_assert(offsetof(HostCallbackRecord, GetApplicationPreferenceBlock) == 3004);
-static_assert(offsetof(HostCallbackRecord, SetApplicationPreferenceBlock) == 3012);
-static_assert(offsetof(HostCallbackRecord, IsItemOffPage) == 3020);
-static_assert(offsetof(HostCallbackRecord, GetParaStyleRecord) == 3028);
-static_assert(offsetof(HostCallbackRecord, SetParaStyleRecord) == 3036);
-static_assert(offsetof(HostCallbackRecord, SetStyleSheetFromPublished) == 3044);
-static_assert(offsetof(HostCallbackRecord, ReleaseTextPage) == 3052);
-static_assert(offsetof(HostCallbackRecord, GetHJRecordByNumber) == 3060);
-static_assert(offsetof(HostCallbackRecord, GetHJRecordByName) == 3068);
-static_assert(offsetof(HostCallbackRecord, GetDocumentTable) == 3076);
-static_assert(offsetof(HostCallbackRecord, SetDocumentTable) == 3084);
-static_assert(offsetof(HostCallbackRecord, RegisterPublishedHyphenationMethod) == 3092);
-static_assert(offsetof(HostCallbackRecord, LegacyItemQuery) == 3100);
-static_assert(offsetof(HostCallbackRecord, GetPublishedItemTransform) == 3108);
-static_assert(offsetof(HostCallbackRecord, GetPublishedItemInverseTransform) == 3116);
-static_assert(offsetof(HostCallbackRecord, GetPublishedTextContentTransform) == 3124);
-static_assert(offsetof(HostCallbackRecord, GetPublishedTextContentInverseTransform) == 3132);
-static_assert(offsetof(HostCallbackRecord, GetPublishedPictureTransform) == 3140);
-static_assert(offsetof(HostCallbackRecord, GetPublishedPictureInverseTransform) == 3148);
-static_assert(offsetof(HostCallbackRecord, reserved1628) == 3156);
-static_assert(offsetof(HostCallbackRecord, ResetPublishedTransform) == 3164);
-static_assert(offsetof(HostCallbackRecord, SetTranslateTransform) == 3172);
-static_assert(offsetof(HostCallbackRecord, SetRotateTransform) == 3180);
-static_assert(offsetof(HostCallbackRecord, SetScaleTransform) == 3188);
-static_assert(offsetof(HostCallbackRecord, SetSkewTransform) == 3196);
-static_assert(offsetof(HostCallbackRecord, InvertPublishedTransform) == 3204);
-static_assert(offsetof(HostCallbackRecord, ConcatPublishedTransforms) == 3212);
-static_assert(offsetof(HostCallbackRecord, ApplyTransformToPolygon) == 3220);
-static_assert(offsetof(HostCallbackRecord, NewRectPolygon) == 3228);
-static_assert(offsetof(HostCallbackRecord, BoundTransformedRect) == 3236);
-static_assert(offsetof(HostCallbackRecord, unnamed1672) == 3244);
-static_assert(offsetof(HostCallbackRecord, DrawPictureWithTransform) == 3252);
-static_assert(offsetof(HostCallbackRecord, DrawTransformedRaster) == 3260);
-static_assert(offsetof(HostCallbackRecord, PenMoveTo) == 3268);
-static_assert(offsetof(HostCallbackRecord, PenLineTo) == 3276);
-static_assert(offsetof(HostCallbackRecord, PenMoveBy) == 3284);
-static_assert(offsetof(HostCallbackRecord, PenLineBy) == 3292);
-static_assert(offsetof(HostCallbackRecord, DrawPolygonFigure) == 3300);
-static_assert(offsetof(HostCallbackRecord, ScalePointFromView) == 3308);
-static_assert(offsetof(HostCallbackRecord, ScalePointToView) == 3316);
-static_assert(offsetof(HostCallbackRecord, AutoScrollDuringDrag) == 3324);
-static_assert(offsetof(HostCallbackRecord, reserved1716) == 3332);
-static_assert(offsetof(HostCallbackRecord, ImportIntoBox) == 3340);
-static_assert(offsetof(HostCallbackRecord, ExportTextOfBox) == 3348);
-static_assert(offsetof(HostCallbackRecord, LookupFontInList) == 3356);
-static_assert(offsetof(HostCallbackRecord, SetSection) == 3364);
-static_assert(offsetof(HostCallbackRecord, RedrawItem) == 3372);
-static_assert(offsetof(HostCallbackRecord, reserved1740) == 3380);
-static_assert(offsetof(HostCallbackRecord, SetDialogItemFont) == 3388);
-static_assert(offsetof(HostCallbackRecord, reserved1748) == 3396);
-static_assert(offsetof(HostCallbackRecord, reserved1752) == 3404);
-static_assert(offsetof(HostCallbackRecord, BlendColors) == 3412);
-static_assert(offsetof(HostCallbackRecord, ShrinkFixedRectByTwo) == 3420);
-static_assert(offsetof(HostCallbackRecord, GrowFixedRectByTwo) == 3428);
-static_assert(offsetof(HostCallbackRecord, DrawOwnerDrawnControl) == 3436);
-static_assert(offsetof(HostCallbackRecord, unnamed1772) == 3444);
-static_assert(offsetof(HostCallbackRecord, GetModuleFieldByCreator) == 3452);
-static_assert(offsetof(HostCallbackRecord, unnamed1780) == 3460);
-static_assert(offsetof(HostCallbackRecord, BlendStyleEntry) == 3468);
-static_assert(offsetof(HostCallbackRecord, CopyItemsBetweenDocuments) == 3476);
-static_assert(offsetof(HostCallbackRecord, reserved1792) == 3484);
-static_assert(offsetof(HostCallbackRecord, value1796) == 3492);
-static_assert(offsetof(HostCallbackRecord, cell1798) == 3494);
-static_assert(offsetof(HostCallbackRecord, address1800) == 3496);
-static_assert(offsetof(HostCallbackRecord, address1804) == 3504);
-static_assert(offsetof(HostCallbackRecord, address1808) == 3512);
-static_assert(offsetof(HostCallbackRecord, address1812) == 3520);
-static_assert(offsetof(HostCallbackRecord, address1816) == 3528);
-static_assert(offsetof(HostCallbackRecord, GetDocumentSettingsBlock) == 3536);
-static_assert(offsetof(HostCallbackRecord, SetDocumentSettingsBlock) == 3544);
-static_assert(offsetof(HostCallbackRecord, reserved1828) == 3552);
-static_assert(offsetof(HostCallbackRecord, GetModuleIdentity) == 3560);
-static_assert(offsetof(HostCallbackRecord, CollectPageOutputInfo) == 3568);
-static_assert(offsetof(HostCallbackRecord, MoveAnchoredItem) == 3576);
-static_assert(offsetof(HostCallbackRecord, procedure1844) == 3584);
-static_assert(offsetof(HostCallbackRecord, procedure1848) == 3592);
-static_assert(offsetof(HostCallbackRecord, unnamed1852) == 3600);
-static_assert(offsetof(HostCallbackRecord, LegacyItemValue) == 3608);
-static_assert(offsetof(HostCallbackRecord, LegacyClearOutputs) == 3616);
-static_assert(offsetof(HostCallbackRecord, reserved1864) == 3624);
-static_assert(offsetof(HostCallbackRecord, AlwaysTrue) == 3632);
-static_assert(offsetof(HostCallbackRecord, GetCharFormatRecord) == 3640);
-static_assert(offsetof(HostCallbackRecord, GetParaFormatRecord) == 3648);
-static_assert(offsetof(HostCallbackRecord, OpenLibraryDialog) == 3656);
-static_assert(offsetof(HostCallbackRecord, ClearDocumentChanged) == 3664);
-static_assert(offsetof(HostCallbackRecord, address1888) == 3672);
-static_assert(offsetof(HostCallbackRecord, GetBoxSelectionHidden) == 3680);
-static_assert(offsetof(HostCallbackRecord, SetBoxSelectionHidden) == 3688);
-static_assert(offsetof(HostCallbackRecord, procedure1900) == 3696);
-static_assert(offsetof(HostCallbackRecord, GetBoxContentRect) == 3704);
-static_assert(offsetof(HostCallbackRecord, unnamed1908) == 3712);
-static_assert(offsetof(HostCallbackRecord, GetPictureLinkInfo) == 3720);
-static_assert(offsetof(HostCallbackRecord, GetRunaroundValue) == 3728);
-static_assert(offsetof(HostCallbackRecord, GetFontMetric) == 3736);
-static_assert(offsetof(HostCallbackRecord, OpenDocumentFromSpecEx) == 3744);
-static_assert(offsetof(HostCallbackRecord, GetColorModelOfId) == 3752);
-static_assert(offsetof(HostCallbackRecord, RegisterTextImportType) == 3760);
-static_assert(offsetof(HostCallbackRecord, GetDocDrawRect) == 3768);
-static_assert(offsetof(HostCallbackRecord, LocateSpreadUnderMouse) == 3776);
-static_assert(offsetof(HostCallbackRecord, DrawItemShape) == 3784);
-static_assert(offsetof(HostCallbackRecord, RegisterTextExportType) == 3792);
-static_assert(offsetof(HostCallbackRecord, LegacyItemCheck) == 3800);
-static_assert(offsetof(HostCallbackRecord, DisposeOffscreenRecord) == 3808);
-static_assert(offsetof(HostCallbackRecord, unnamed1960) == 3816);
-static_assert(offsetof(HostCallbackRecord, unnamed1964) == 3824);
-static_assert(offsetof(HostCallbackRecord, RebuildFontMenus) == 3832);
-static_assert(offsetof(HostCallbackRecord, ReadEpsPlates) == 3840);
-static_assert(offsetof(HostCallbackRecord, IsPictureLocked) == 3848);
-static_assert(offsetof(HostCallbackRecord, SetPictureLinkMark) == 3856);
-static_assert(offsetof(HostCallbackRecord, procedure1984) == 3864);
-static_assert(offsetof(HostCallbackRecord, SetupRasterSource) == 3872);
-static_assert(offsetof(HostCallbackRecord, UpdateProgressBar) == 3880);
-static_assert(offsetof(HostCallbackRecord, value1996) == 3888);
-static_assert(offsetof(HostCallbackRecord, address2000) == 3892);
-static_assert(offsetof(HostCallbackRecord, address2004) == 3900);
-static_assert(offsetof(HostCallbackRecord, value2008) == 3908);
-static_assert(offsetof(HostCallbackRecord, value2012) == 3912);
-static_assert(offsetof(HostCallbackRecord, address2016) == 3916);
-static_assert(offsetof(HostCallbackRecord, address2020) == 3924);
-static_assert(offsetof(HostCallbackRecord, address2024) == 3932);
-static_assert(offsetof(HostCallbackRecord, value2028) == 3940);
-static_assert(offsetof(HostCallbackRecord, cell2032) == 3948);
-static_assert(offsetof(HostCallbackRecord, address2034) == 3950);
-static_assert(offsetof(HostCallbackRecord, address2038) == 3958);
-static_assert(offsetof(HostCallbackRecord, unnamed2042) == 3966);
-static_assert(offsetof(HostCallbackRecord, address2046) == 3974);
-static_assert(offsetof(HostCallbackRecord, InvalidateItem) == 3982);
-static_assert(offsetof(HostCallbackRecord, InvalidateItemFrame) == 3990);
-static_assert(offsetof(HostCallbackRecord, ResolveItemCopy) == 3998);
-static_assert(offsetof(HostCallbackRecord, NudgeSelection) == 4006);
-static_assert(offsetof(HostCallbackRecord, PurgeSpreadItems) == 4014);
-static_assert(offsetof(HostCallbackRecord, InvalidateLayoutPalette) == 4022);
-static_assert(offsetof(HostCallbackRecord, SetViewScaleTransform) == 4030);
-static_assert(offsetof(HostCallbackRecord, FixedPolygonToRegion) == 4038);
-static_assert(offsetof(HostCallbackRecord, OffsetPolygon) == 4046);
-static_assert(offsetof(HostCallbackRecord, GetPortWindow) == 4054);
-static_assert(offsetof(HostCallbackRecord, LockOffscreenBuffer) == 4062);
-static_assert(offsetof(HostCallbackRecord, unnamed2094) == 4070);
-static_assert(offsetof(HostCallbackRecord, CollectFilesOfKinds) == 4078);
-static_assert(offsetof(HostCallbackRecord, GetFontInfoCopy) == 4086);
-static_assert(offsetof(HostCallbackRecord, address2106) == 4094);
-static_assert(offsetof(HostCallbackRecord, address2110) == 4102);
-static_assert(offsetof(HostCallbackRecord, value2114) == 4110);
-static_assert(offsetof(HostCallbackRecord, unnamed2115) == 4111);
-static_assert(offsetof(HostCallbackRecord, reserved2120) == 4120);
-static_assert(offsetof(HostCallbackRecord, reserved2124) == 4128);
-static_assert(offsetof(HostCallbackRecord, GetColorRgbById) == 4136);
-static_assert(offsetof(HostCallbackRecord, GetColorIdByRgb) == 4144);
-static_assert(offsetof(HostCallbackRecord, FindSpecialRunEnd) == 4152);
-static_assert(offsetof(HostCallbackRecord, FindSpecialRunStart) == 4160);
-static_assert(offsetof(HostCallbackRecord, unnamed2144) == 4168);
-static_assert(offsetof(HostCallbackRecord, unnamed2148) == 4176);
-static_assert(offsetof(HostCallbackRecord, procedure2152) == 4184);
-static_assert(offsetof(HostCallbackRecord, address2156) == 4192);
-static_assert(offsetof(HostCallbackRecord, address2160) == 4200);
-static_assert(offsetof(HostCallbackRecord, procedure2164) == 4208);
-static_assert(offsetof(HostCallbackRecord, reserved2168) == 4216);
-static_assert(offsetof(HostCallbackRecord, OpenPictureFile) == 4224);
-static_assert(offsetof(HostCallbackRecord, ClosePictureFile) == 4232);
-static_assert(offsetof(HostCallbackRecord, GetPictureFileName) == 4240);
-static_assert(offsetof(HostCallbackRecord, address2184) == 4248);
-static_assert(offsetof(HostCallbackRecord, address2188) == 4256);
-static_assert(offsetof(HostCallbackRecord, RegisterFrameStyle) == 4264);
-static_assert(offsetof(HostCallbackRecord, reserved2196) == 4272);
-static_assert(offsetof(HostCallbackRecord, RebuildFontListAll) == 4280);
-static_assert(offsetof(HostCallbackRecord, unnamed2204) == 4288);
-static_assert(offsetof(HostCallbackRecord, unnamed2208) == 4296);
-static_assert(offsetof(HostCallbackRecord, unnamed2212) == 4304);
-static_assert(offsetof(HostCallbackRecord, unnamed2216) == 4312);
-static_assert(offsetof(HostCallbackRecord, unnamed2220) == 4320);
-static_assert(offsetof(HostCallbackRecord, unnamed2224) == 4328);
-static_assert(offsetof(HostCallbackRecord, unnamed2228) == 4336);
-static_assert(offsetof(HostCallbackRecord, FixedPolygonToShortPolygon) == 4344);
-static_assert(offsetof(HostCallbackRecord, CopyFileWithAttributes) == 4352);
-static_assert(offsetof(HostCallbackRecord, GetStorySelectionHidden) == 4360);
-static_assert(offsetof(HostCallbackRecord, SetStorySelectionHidden) == 4368);
-static_assert(offsetof(HostCallbackRecord, DrawItem) == 4376);
-static_assert(offsetof(HostCallbackRecord, IsDocumentEditLocked) == 4384);
-static_assert(offsetof(HostCallbackRecord, SetDocumentEditLocked) == 4392);
-static_assert(offsetof(HostCallbackRecord, GetHyphenationMethodList) == 4400);
-static_assert(offsetof(HostCallbackRecord, address2264) == 4408);
-static_assert(offsetof(HostCallbackRecord, GetItemBounds) == 4416);
-static_assert(offsetof(HostCallbackRecord, GetDocumentTitle) == 4424);
-static_assert(offsetof(HostCallbackRecord, SaveDocumentEx) == 4432);
-static_assert(offsetof(HostCallbackRecord, RegisterPictureFilterEx) == 4440);
-static_assert(offsetof(HostCallbackRecord, RegisterFileFilterEx) == 4448);
-static_assert(offsetof(HostCallbackRecord, SharedTextToMeasurement) == 4456);
-static_assert(offsetof(HostCallbackRecord, TextToMeasurement) == 4464);
-static_assert(offsetof(HostCallbackRecord, MeasurementToSharedText) == 4472);
-static_assert(offsetof(HostCallbackRecord, MeasurementToText) == 4480);
-static_assert(offsetof(HostCallbackRecord, DispatchMenuCommand) == 4488);
-static_assert(offsetof(HostCallbackRecord, GetItemShapeScreenRect) == 4496);
-static_assert(offsetof(HostCallbackRecord, GetFramePixelWidth) == 4504);
-static_assert(offsetof(HostCallbackRecord, GetExceptionList) == 4512);
-static_assert(offsetof(HostCallbackRecord, ReleaseExceptionList) == 4520);
-static_assert(offsetof(HostCallbackRecord, UseExceptionList) == 4528);
-static_assert(offsetof(HostCallbackRecord, DisposeOffscreenBuffer) == 4536);
-static_assert(offsetof(HostCallbackRecord, UnlockOffscreenBuffer) == 4544);
-static_assert(offsetof(HostCallbackRecord, DeleteAnchoredItem) == 4552);
-static_assert(offsetof(HostCallbackRecord, RegisterFileType) == 4560);
-static_assert(offsetof(HostCallbackRecord, LocatePageOfPoint) == 4568);
-static_assert(offsetof(HostCallbackRecord, SetModuleDialogItemText) == 4576);
-static_assert(offsetof(HostCallbackRecord, RegisterOldModuleIdentityFromResource) == 4584);
-static_assert(offsetof(HostCallbackRecord, InsertPagesNow) == 4592);
-static_assert(offsetof(HostCallbackRecord, CopyPathInto) == 4600);
-static_assert(offsetof(HostCallbackRecord, DuplicatePath) == 4608);
-static_assert(offsetof(HostCallbackRecord, SubtractPaths) == 4616);
-static_assert(offsetof(HostCallbackRecord, IntersectPaths) == 4624);
-static_assert(offsetof(HostCallbackRecord, UnionPaths) == 4632);
-static_assert(offsetof(HostCallbackRecord, ExclusiveOrPaths) == 4640);
-static_assert(offsetof(HostCallbackRecord, DisposeHandleAndClear) == 4648);
-static_assert(offsetof(HostCallbackRecord, IsPathEmpty) == 4656);
-static_assert(offsetof(HostCallbackRecord, PathsEqual) == 4664);
-static_assert(offsetof(HostCallbackRecord, reserved2396) == 4672);
-static_assert(offsetof(HostCallbackRecord, TranslatePath) == 4680);
-static_assert(offsetof(HostCallbackRecord, NewPathHandle) == 4688);
-static_assert(offsetof(HostCallbackRecord, IsPointInPath) == 4696);
-static_assert(offsetof(HostCallbackRecord, PathIntersectsRect) == 4704);
-static_assert(offsetof(HostCallbackRecord, SetPathToRect) == 4712);
-static_assert(offsetof(HostCallbackRecord, SetPathToRectCorners) == 4720);
-static_assert(offsetof(HostCallbackRecord, ClearPath) == 4728);
-static_assert(offsetof(HostCallbackRecord, PathFromPolygonFigure) == 4736);
-static_assert(offsetof(HostCallbackRecord, IsPathSingleRect) == 4744);
-static_assert(offsetof(HostCallbackRecord, ApplyTransformToPath) == 4752);
-static_assert(offsetof(HostCallbackRecord, IsDocumentWindow) == 4760);
-static_assert(offsetof(HostCallbackRecord, WriteCollectReport) == 4768);
-static_assert(offsetof(HostCallbackRecord, WriteModuleFile) == 4776);
-static_assert(offsetof(HostCallbackRecord, GetItemShapedBoxRecord) == 4784);
-static_assert(offsetof(HostCallbackRecord, ReplaceItemFromShapedBoxRecord) == 4792);
-static_assert(offsetof(HostCallbackRecord, NewDefaultShapedBoxRecord) == 4800);
-static_assert(offsetof(HostCallbackRecord, DrawTextWithPublishedTransform) == 4808);
-static_assert(offsetof(HostCallbackRecord, reserved2468) == 4816);
-static_assert(offsetof(HostCallbackRecord, call2472) == 4824);
-static_assert(offsetof(HostCallbackRecord, GetFileTypeEntry) == 4826);
-static_assert(offsetof(HostCallbackRecord, GetColorComponents) == 4834);
-static_assert(offsetof(HostCallbackRecord, RotateItemAboutPoint) == 4842);
-static_assert(offsetof(HostCallbackRecord, WritePsFontText) == 4850);
-static_assert(offsetof(HostCallbackRecord, OpenExceptionList) == 4858);
-static_assert(offsetof(HostCallbackRecord, CloseExceptionList) == 4866);
-static_assert(offsetof(HostCallbackRecord, HyphenateWordEx) == 4874);
-static_assert(offsetof(HostCallbackRecord, AddException) == 4882);
-static_assert(offsetof(HostCallbackRecord, RemoveException) == 4890);
-static_assert(offsetof(HostCallbackRecord, CountExceptions) == 4898);
-static_assert(offsetof(HostCallbackRecord, GetException) == 4906);
-static_assert(offsetof(HostCallbackRecord, IsTextBox) == 4914);
-static_assert(offsetof(HostCallbackRecord, IsPictureBox) == 4922);
-static_assert(offsetof(HostCallbackRecord, IsPluginItem) == 4930);
-static_assert(offsetof(HostCallbackRecord, IsEmptyBox) == 4938);
-static_assert(offsetof(HostCallbackRecord, HasRunaroundPath) == 4946);
-static_assert(offsetof(HostCallbackRecord, GetRunaroundSubPathCount) == 4954);
-static_assert(offsetof(HostCallbackRecord, IsAnchoredItem) == 4962);
-static_assert(offsetof(HostCallbackRecord, IsAnchoredBit1Clear) == 4970);
-static_assert(offsetof(HostCallbackRecord, IsAnchoredBit1Set) == 4978);
-static_assert(offsetof(HostCallbackRecord, IsAnchoredBit2Set) == 4986);
-static_assert(offsetof(HostCallbackRecord, GetAnchoredItemCount) == 4994);
-static_assert(offsetof(HostCallbackRecord, unnamed2562) == 5002);
-static_assert(offsetof(HostCallbackRecord, unnamed2566) == 5010);
-static_assert(offsetof(HostCallbackRecord, SendPaletteCallback) == 5018);
-static_assert(offsetof(HostCallbackRecord, unnamed2574) == 5026);
-static_assert(offsetof(HostCallbackRecord, unnamed2578) == 5034);
-static_assert(offsetof(HostCallbackRecord, MoveCurrentItemTo) == 5042);
-static_assert(offsetof(HostCallbackRecord, LegacyItemBoxQuery) == 5050);
-static_assert(offsetof(HostCallbackRecord, procedure2590) == 5058);
-static_assert(offsetof(HostCallbackRecord, procedure2594) == 5066);
-static_assert(offsetof(HostCallbackRecord, procedure2598) == 5074);
-static_assert(offsetof(HostCallbackRecord, procedure2602) == 5082);
-static_assert(offsetof(HostCallbackRecord, procedure2606) == 5090);
-static_assert(offsetof(HostCallbackRecord, LegacyGetItemLink) == 5098);
-static_assert(offsetof(HostCallbackRecord, LegacySetItemLink) == 5106);
-static_assert(offsetof(HostCallbackRecord, CompactDocument) == 5114);
-static_assert(offsetof(HostCallbackRecord, GetHyphenationMethod) == 5122);
-static_assert(offsetof(HostCallbackRecord, SetHyphenationMethod) == 5130);
-static_assert(offsetof(HostCallbackRecord, GetBackupFolderCopy) == 5138);
-static_assert(offsetof(HostCallbackRecord, SetBackupFolderData) == 5146);
-static_assert(offsetof(HostCallbackRecord, CopyFontListRecord) == 5154);
-static_assert(offsetof(HostCallbackRecord, AddFontsToDocument) == 5162);
-static_assert(offsetof(HostCallbackRecord, GetDocumentFontList) == 5170);
-static_assert(offsetof(HostCallbackRecord, RenderItemsOffscreen) == 5178);
-static_assert(offsetof(HostCallbackRecord, GetDuplicateOffset) == 5186);
-static_assert(offsetof(HostCallbackRecord, SetDuplicateOffset) == 5194);
-static_assert(offsetof(HostCallbackRecord, reserved2662) == 5202);
-static_assert(offsetof(HostCallbackRecord, GetGuideColorValues) == 5210);
-static_assert(offsetof(HostCallbackRecord, SetGuideColorValues) == 5218);
-static_assert(offsetof(HostCallbackRecord, AddItemToLibrary) == 5226);
-static_assert(offsetof(HostCallbackRecord, CountLibraryEntries) == 5234);
-static_assert(offsetof(HostCallbackRecord, GetLibraryEntryLabel) == 5242);
-static_assert(offsetof(HostCallbackRecord, SetLibraryEntryLabel) == 5250);
-static_assert(offsetof(HostCallbackRecord, GetCurrentLibrary) == 5258);
-static_assert(offsetof(HostCallbackRecord, IsLibraryOpen) == 5266);
-static_assert(offsetof(HostCallbackRecord, CollectForOutput) == 5274);
-static_assert(offsetof(HostCallbackRecord, GetItemTypeCode) == 5282);
-static_assert(offsetof(HostCallbackRecord, GetMasterPageName) == 5290);
-static_assert(offsetof(HostCallbackRecord, GetDocumentInfo) == 5298);
-static_assert(offsetof(HostCallbackRecord, ComposeBoxLinesEx) == 5306);
-static_assert(offsetof(HostCallbackRecord, GetCharRunsOfBoxEx) == 5314);
-static_assert(offsetof(HostCallbackRecord, GetParaRunsOfBoxEx) == 5322);
-static_assert(offsetof(HostCallbackRecord, GetPublishedHJRecord) == 5330);
-static_assert(offsetof(HostCallbackRecord, SetHJRecord) == 5338);
-static_assert(offsetof(HostCallbackRecord, GetPageMarginRecord) == 5346);
-static_assert(offsetof(HostCallbackRecord, CopyHandleData) == 5354);
-static_assert(offsetof(HostCallbackRecord, reserved2742) == 5362);
-static_assert(offsetof(HostCallbackRecord, IsValidItem) == 5370);
-static_assert(offsetof(HostCallbackRecord, IsImportFilterEnabled) == 5378);
-static_assert(offsetof(HostCallbackRecord, InvalidatePictureCaches) == 5386);
-static_assert(offsetof(HostCallbackRecord, GetGroupMember) == 5394);
-static_assert(offsetof(HostCallbackRecord, RebuildGroupMembers) == 5402);
-static_assert(offsetof(HostCallbackRecord, GetItemKindAndShape) == 5410);
-static_assert(offsetof(HostCallbackRecord, unnamed2770) == 5418);
-static_assert(offsetof(HostCallbackRecord, SelectTextRanges) == 5426);
-static_assert(offsetof(HostCallbackRecord, ReflowPictureItem) == 5434);
-static_assert(offsetof(HostCallbackRecord, RegionFromPath) == 5442);
-static_assert(offsetof(HostCallbackRecord, OutputOptionsBlock) == 5450);
-static_assert(offsetof(HostCallbackRecord, reserved2790) == 5458);
-static_assert(offsetof(HostCallbackRecord, RunUsageCheck) == 5466);
-static_assert(offsetof(HostCallbackRecord, MakeItemArea) == 5474);
-static_assert(offsetof(HostCallbackRecord, CopyArea) == 5482);
-static_assert(offsetof(HostCallbackRecord, DuplicateArea) == 5490);
-static_assert(offsetof(HostCallbackRecord, SubtractAreas) == 5498);
-static_assert(offsetof(HostCallbackRecord, IntersectAreas) == 5506);
-static_assert(offsetof(HostCallbackRecord, UnionAreas) == 5514);
-static_assert(offsetof(HostCallbackRecord, ExclusiveOrAreas) == 5522);
-static_assert(offsetof(HostCallbackRecord, DisposeArea) == 5530);
-static_assert(offsetof(HostCallbackRecord, IsAreaEmpty) == 5538);
-static_assert(offsetof(HostCallbackRecord, AreasEqual) == 5546);
-static_assert(offsetof(HostCallbackRecord, InsetArea) == 5554);
-static_assert(offsetof(HostCallbackRecord, OffsetArea) == 5562);
-static_assert(offsetof(HostCallbackRecord, NewEmptyArea) == 5570);
-static_assert(offsetof(HostCallbackRecord, IsPointInArea) == 5578);
-static_assert(offsetof(HostCallbackRecord, AreaIntersectsRect) == 5586);
-static_assert(offsetof(HostCallbackRecord, SetAreaToRect) == 5594);
-static_assert(offsetof(HostCallbackRecord, SetAreaToRectCorners) == 5602);
-static_assert(offsetof(HostCallbackRecord, ClearArea) == 5610);
-static_assert(offsetof(HostCallbackRecord, MakePolygonArea) == 5618);
-static_assert(offsetof(HostCallbackRecord, IsAreaRect) == 5626);
-static_assert(offsetof(HostCallbackRecord, TransformArea) == 5634);
-static_assert(offsetof(HostCallbackRecord, procedure2882) == 5642);
-static_assert(offsetof(HostCallbackRecord, CollectMatchingFiles) == 5650);
-static_assert(offsetof(HostCallbackRecord, procedure2890) == 5658);
-static_assert(offsetof(HostCallbackRecord, GetActiveWindowHandle) == 5666);
-static_assert(offsetof(HostCallbackRecord, unnamed2898) == 5674);
-static_assert(offsetof(HostCallbackRecord, MakeItemViewArea) == 5682);
-static_assert(offsetof(HostCallbackRecord, MakeRectPath) == 5690);
-static_assert(offsetof(HostCallbackRecord, ScalePath) == 5698);
-static_assert(offsetof(HostCallbackRecord, SubPathToPolygonRecord) == 5706);
-static_assert(offsetof(HostCallbackRecord, InsetAreaByFixed) == 5714);
-static_assert(offsetof(HostCallbackRecord, unnamed2922) == 5722);
-static_assert(offsetof(HostCallbackRecord, reserved2926) == 5730);
-static_assert(offsetof(HostCallbackRecord, ScaleArea) == 5738);
-static_assert(offsetof(HostCallbackRecord, MakePolygonAreaEx) == 5746);
-static_assert(offsetof(HostCallbackRecord, NewRectPathArea) == 5754);
-static_assert(offsetof(HostCallbackRecord, GetAreaBounds) == 5762);
-static_assert(offsetof(HostCallbackRecord, SetSelectionDisplay) == 5770);
-static_assert(offsetof(HostCallbackRecord, unnamed2950) == 5778);
-static_assert(offsetof(HostCallbackRecord, procedure2954) == 5786);
-static_assert(offsetof(HostCallbackRecord, OffsetPath) == 5794);
-static_assert(offsetof(HostCallbackRecord, value2962) == 5802);
-static_assert(offsetof(HostCallbackRecord, FindCharRunAt) == 5804);
-static_assert(offsetof(HostCallbackRecord, FindParaRunAt) == 5812);
-static_assert(offsetof(HostCallbackRecord, MakeItemShapeArea) == 5820);
-static_assert(offsetof(HostCallbackRecord, FindChainBoxAtOffset) == 5828);
-static_assert(offsetof(HostCallbackRecord, ScrollTextRangeIntoView) == 5836);
-static_assert(offsetof(HostCallbackRecord, value2984) == 5844);
-static_assert(offsetof(HostCallbackRecord, SetCurrentToolNumber) == 5852);
-static_assert(offsetof(HostCallbackRecord, procedure2992) == 5860);
-static_assert(offsetof(HostCallbackRecord, reserved2996) == 5868);
-static_assert(offsetof(HostCallbackRecord, unnamed3000) == 5876);
-static_assert(offsetof(HostCallbackRecord, reserved3004) == 5884);
-static_assert(offsetof(HostCallbackRecord, LoadKeyboardShortcut) == 5892);
-static_assert(offsetof(HostCallbackRecord, EnableMenuEntry) == 5900);
-static_assert(offsetof(HostCallbackRecord, unnamed3016) == 5908);
-static_assert(offsetof(HostCallbackRecord, reserved3020) == 5916);
-static_assert(offsetof(HostCallbackRecord, reserved3024) == 5924);
-static_assert(offsetof(HostCallbackRecord, AutoSaveDocument) == 5932);
-static_assert(offsetof(HostCallbackRecord, unnamed3032) == 5940);
-static_assert(offsetof(HostCallbackRecord, unnamed3036) == 5948);
-static_assert(offsetof(HostCallbackRecord, unnamed3040) == 5956);
-static_assert(offsetof(HostCallbackRecord, unnamed3044) == 5964);
-static_assert(offsetof(HostCallbackRecord, unnamed3048) == 5972);
-static_assert(offsetof(HostCallbackRecord, unnamed3052) == 5980);
-static_assert(offsetof(HostCallbackRecord, unnamed3056) == 5988);
-static_assert(offsetof(HostCallbackRecord, unnamed3060) == 5996);
-static_assert(offsetof(HostCallbackRecord, unnamed3064) == 6004);
-static_assert(offsetof(HostCallbackRecord, unnamed3068) == 6012);
-static_assert(offsetof(HostCallbackRecord, unnamed3072) == 6020);
-static_assert(offsetof(HostCallbackRecord, unnamed3076) == 6028);
-static_assert(offsetof(HostCallbackRecord, unnamed3080) == 6036);
-static_assert(offsetof(HostCallbackRecord, unnamed3084) == 6044);
-static_assert(offsetof(HostCallbackRecord, unnamed3088) == 6052);
-static_assert(offsetof(HostCallbackRecord, unnamed3092) == 6060);
-static_assert(offsetof(HostCallbackRecord, unnamed3096) == 6068);
-static_assert(offsetof(HostCallbackRecord, unnamed3100) == 6076);
-static_assert(offsetof(HostCallbackRecord, unnamed3104) == 6084);
-static_assert(offsetof(HostCallbackRecord, unnamed3108) == 6092);
-static_assert(offsetof(HostCallbackRecord, unnamed3112) == 6100);
-static_assert(offsetof(HostCallbackRecord, unnamed3116) == 6108);
-static_assert(offsetof(HostCallbackRecord, unnamed3120) == 6116);
-static_assert(offsetof(HostCallbackRecord, unnamed3124) == 6124);
-static_assert(offsetof(HostCallbackRecord, unnamed3128) == 6132);
-static_assert(offsetof(HostCallbackRecord, unnamed3132) == 6140);
-static_assert(offsetof(HostCallbackRecord, unnamed3136) == 6148);
-static_assert(offsetof(HostCallbackRecord, unnamed3140) == 6156);
-static_assert(offsetof(HostCallbackRecord, unnamed3144) == 6164);
-static_assert(offsetof(HostCallbackRecord, unnamed3148) == 6172);
-static_assert(offsetof(HostCallbackRecord, unnamed3152) == 6180);
-static_assert(offsetof(HostCallbackRecord, unnamed3156) == 6188);
-static_assert(offsetof(HostCallbackRecord, unnamed3160) == 6196);
-static_assert(offsetof(HostCallbackRecord, unnamed3164) == 6204);
-static_assert(offsetof(HostCallbackRecord, unnamed3168) == 6212);
-static_assert(offsetof(HostCallbackRecord, unnamed3172) == 6220);
-static_assert(offsetof(HostCallbackRecord, unnamed3176) == 6228);
-static_assert(offsetof(HostCallbackRecord, unnamed3180) == 6236);
-static_assert(offsetof(HostCallbackRecord, unnamed3184) == 6244);
-static_assert(offsetof(HostCallbackRecord, unnamed3188) == 6252);
-static_assert(offsetof(HostCallbackRecord, unnamed3192) == 6260);
-static_assert(offsetof(HostCallbackRecord, unnamed3196) == 6268);
-static_assert(offsetof(HostCallbackRecord, unnamed3200) == 6276);
-static_assert(offsetof(HostCallbackRecord, unnamed3204) == 6284);
-static_assert(offsetof(HostCallbackRecord, unnamed3208) == 6292);
-static_assert(offsetof(HostCallbackRecord, unnamed3212) == 6300);
-static_assert(offsetof(HostCallbackRecord, ReadItemTaggedData) == 6308);
-static_assert(offsetof(HostCallbackRecord, NewOffscreenBuffer) == 6316);
-static_assert(offsetof(HostCallbackRecord, GetItemScreenRect) == 6324);
-static_assert(offsetof(HostCallbackRecord, procedure3228) == 6332);
-static_assert(offsetof(HostCallbackRecord, ReplaceStoryFromPublishedLines) == 6340);
-static_assert(offsetof(HostCallbackRecord, MakeTableGrid) == 6348);
-static_assert(offsetof(HostCallbackRecord, LayoutPublishedTableCells) == 6356);
-static_assert(offsetof(HostCallbackRecord, GetTableGroup) == 6364);
-static_assert(offsetof(HostCallbackRecord, GetTableDims) == 6372);
-static_assert(offsetof(HostCallbackRecord, GetTableCellPosition) == 6380);
-static_assert(offsetof(HostCallbackRecord, GetTableFirstCell) == 6388);
-static_assert(offsetof(HostCallbackRecord, GetTableCell) == 6396);
-static_assert(offsetof(HostCallbackRecord, GetTableCellRecord) == 6404);
-static_assert(offsetof(HostCallbackRecord, GetTableCellFlag) == 6412);
-static_assert(offsetof(HostCallbackRecord, InvertTableCellFrame) == 6420);
-static_assert(offsetof(HostCallbackRecord, SetTableCellValue) == 6428);
-static_assert(offsetof(HostCallbackRecord, InvertTableCellIfFlagged) == 6436);
-static_assert(offsetof(HostCallbackRecord, SplitTableCellRects) == 6444);
-static_assert(offsetof(HostCallbackRecord, InsertTableRows) == 6452);
-static_assert(offsetof(HostCallbackRecord, InsertTableColumns) == 6460);
-static_assert(offsetof(HostCallbackRecord, DeleteTableRows) == 6468);
-static_assert(offsetof(HostCallbackRecord, DeleteTableColumns) == 6476);
-static_assert(offsetof(HostCallbackRecord, InsertTableRowAt) == 6484);
-static_assert(offsetof(HostCallbackRecord, InsertTableColumnAt) == 6492);
-static_assert(offsetof(HostCallbackRecord, RelayoutTable) == 6500);
-static_assert(offsetof(HostCallbackRecord, RemoveTableCells) == 6508);
-static_assert(offsetof(HostCallbackRecord, GetDefaultCellRect) == 6516);
-static_assert(offsetof(HostCallbackRecord, RepairTableGroup) == 6524);
-static_assert(offsetof(HostCallbackRecord, GetTableCellRects) == 6532);
-static_assert(offsetof(HostCallbackRecord, IsTableCellShared) == 6540);
-static_assert(offsetof(HostCallbackRecord, procedure3336) == 6548);
-static_assert(offsetof(HostCallbackRecord, GetItemOutsetValue) == 6556);
-static_assert(offsetof(HostCallbackRecord, SetItemOutsetValue) == 6564);
-static_assert(offsetof(HostCallbackRecord, SetItemRunaroundRecord) == 6572);
-static_assert(offsetof(HostCallbackRecord, MergeTableCells) == 6580);
-static_assert(offsetof(HostCallbackRecord, SelectTableCells) == 6588);
-static_assert(offsetof(HostCallbackRecord, RunMissingFontsDialog) == 6596);
-static_assert(offsetof(HostCallbackRecord, CheckDocumentFonts) == 6604);
-static_assert(offsetof(HostCallbackRecord, procedure3368) == 6612);
-static_assert(offsetof(HostCallbackRecord, GetTableSelection) == 6620);
-static_assert(offsetof(HostCallbackRecord, SetTableSelection) == 6628);
-static_assert(offsetof(HostCallbackRecord, GetTableColumnWidths) == 6636);
-static_assert(offsetof(HostCallbackRecord, SetTableColumnWidths) == 6644);
-static_assert(offsetof(HostCallbackRecord, GetTableRowRange) == 6652);
-static_assert(offsetof(HostCallbackRecord, SetTableRowHeights) == 6660);
-static_assert(offsetof(HostCallbackRecord, GetProgramVersion) == 6668);
-static_assert(offsetof(HostCallbackRecord, GetTableGridRect) == 6676);
-static_assert(offsetof(HostCallbackRecord, SetTableGridRect) == 6684);
-static_assert(offsetof(HostCallbackRecord, MarkPictureRecentlyUsed) == 6692);
-static_assert(offsetof(HostCallbackRecord, LoadPictureData) == 6700);
-static_assert(offsetof(HostCallbackRecord, DocumentOpen) == 6708);
-static_assert(offsetof(HostCallbackRecord, ReloadItemContent) == 6716);
-static_assert(offsetof(HostCallbackRecord, procedure3424) == 6724);
-static_assert(offsetof(HostCallbackRecord, unnamed3428) == 6732);
-static_assert(offsetof(HostCallbackRecord, unnamed3432) == 6740);
-static_assert(offsetof(HostCallbackRecord, unnamed3436) == 6748);
-static_assert(offsetof(HostCallbackRecord, SetItemName) == 6756);
-static_assert(offsetof(HostCallbackRecord, GetItemName) == 6764);
-static_assert(offsetof(HostCallbackRecord, FindItemByName) == 6772);
-static_assert(offsetof(HostCallbackRecord, EnsureItemId) == 6780);
-static_assert(offsetof(HostCallbackRecord, SnapCursorToGuides) == 6788);
-static_assert(offsetof(HostCallbackRecord, SnapMouseToGuides) == 6796);
-static_assert(offsetof(HostCallbackRecord, GetItemOutlinePath) == 6804);
-static_assert(offsetof(HostCallbackRecord, BeginOffscreenPort) == 6812);
-static_assert(offsetof(HostCallbackRecord, EndOffscreenPort) == 6820);
-static_assert(offsetof(HostCallbackRecord, SelectOffscreenBuffer) == 6828);
-static_assert(offsetof(HostCallbackRecord, unnamed3480) == 6836);
-static_assert(offsetof(HostCallbackRecord, unnamed3484) == 6844);
-static_assert(offsetof(HostCallbackRecord, value3488) == 6852);
-static_assert(offsetof(HostCallbackRecord, value3492) == 6860);
-static_assert(offsetof(HostCallbackRecord, value3496) == 6868);
-static_assert(offsetof(HostCallbackRecord, NewOffscreenDevice) == 6876);
-static_assert(offsetof(HostCallbackRecord, ReleaseOffscreenDevice) == 6884);
-static_assert(offsetof(HostCallbackRecord, GetConstantOne) == 6892);
-static_assert(offsetof(HostCallbackRecord, unnamed3512) == 6900);
-static_assert(offsetof(HostCallbackRecord, reserved3516) == 6908);
-static_assert(offsetof(HostCallbackRecord, procedure3520) == 6916);
-static_assert(offsetof(HostCallbackRecord, unnamed3524) == 6924);
-static_assert(offsetof(HostCallbackRecord, reserved3528) == 6932);
-static_assert(offsetof(HostCallbackRecord, procedure3532) == 6940);
-static_assert(offsetof(HostCallbackRecord, unnamed3536) == 6948);
-static_assert(offsetof(HostCallbackRecord, unnamed3540) == 6956);
-static_assert(offsetof(HostCallbackRecord, procedure3544) == 6964);
-static_assert(offsetof(HostCallbackRecord, GetItemId) == 6972);
-static_assert(offsetof(HostCallbackRecord, MatchFileTypeFilter) == 6980);
-static_assert(offsetof(HostCallbackRecord, value3556) == 6988);
-static_assert(offsetof(HostCallbackRecord, GetItemSpreadIndex) == 6992);
-static_assert(offsetof(HostCallbackRecord, SetMasterPageView) == 7000);
-static_assert(offsetof(HostCallbackRecord, FindItemById) == 7008);
-static_assert(offsetof(HostCallbackRecord, SetItemId) == 7016);
-static_assert(offsetof(HostCallbackRecord, ZoomDocumentView) == 7024);
-static_assert(offsetof(HostCallbackRecord, unnamed3580) == 7032);
-static_assert(offsetof(HostCallbackRecord, unnamed3584) == 7040);
-static_assert(offsetof(HostCallbackRecord, GetComposedLine) == 7048);
-static_assert(offsetof(HostCallbackRecord, value3592) == 7056);
-static_assert(offsetof(HostCallbackRecord, value3596) == 7060);
+static_assert(offsetof(HostCallbackRecord, call134) == 208);
+static_assert(offsetof(HostCallbackRecord, call138) == 216);
+static_assert(offsetof(HostCallbackRecord, call140) == 218);
+static_assert(offsetof(HostCallbackRecord, address142) == 224);
+static_assert(offsetof(HostCallbackRecord, address146) == 232);
+static_assert(offsetof(HostCallbackRecord, address150) == 240);
+static_assert(offsetof(HostCallbackRecord, address154) == 248);
+static_assert(offsetof(HostCallbackRecord, address158) == 256);
+static_assert(offsetof(HostCallbackRecord, address162) == 264);
+static_assert(offsetof(HostCallbackRecord, address166) == 272);
+static_assert(offsetof(HostCallbackRecord, address170) == 280);
+static_assert(offsetof(HostCallbackRecord, address174) == 288);
+static_assert(offsetof(HostCallbackRecord, value182) == 304);
+static_assert(offsetof(HostCallbackRecord, address186) == 312);
+static_assert(offsetof(HostCallbackRecord, address194) == 328);
+static_assert(offsetof(HostCallbackRecord, address198) == 336);
+static_assert(offsetof(HostCallbackRecord, cell202) == 344);
+static_assert(offsetof(HostCallbackRecord, address210) == 352);
+static_assert(offsetof(HostCallbackRecord, value214) == 360);
+static_assert(offsetof(HostCallbackRecord, address218) == 368);
+static_assert(offsetof(HostCallbackRecord, ParseMeasurement) == 376);
+static_assert(offsetof(HostCallbackRecord, FormatMeasurement) == 384);
+static_assert(offsetof(HostCallbackRecord, CopyPascalString) == 392);
+static_assert(offsetof(HostCallbackRecord, ComparePascalStrings) == 400);
+static_assert(offsetof(HostCallbackRecord, AppendPascalString) == 408);
+static_assert(offsetof(HostCallbackRecord, CopyBytes) == 416);
+static_assert(offsetof(HostCallbackRecord, SetFixedRect) == 424);
+static_assert(offsetof(HostCallbackRecord, OffsetFixedRect) == 432);
+static_assert(offsetof(HostCallbackRecord, InsetFixedRect) == 440);
+static_assert(offsetof(HostCallbackRecord, IntersectFixedRects) == 448);
+static_assert(offsetof(HostCallbackRecord, UnionFixedRects) == 456);
+static_assert(offsetof(HostCallbackRecord, EqualFixedRects) == 464);
+static_assert(offsetof(HostCallbackRecord, IsFixedRectEmpty) == 472);
+static_assert(offsetof(HostCallbackRecord, RoundFixedRectToShort) == 480);
+static_assert(offsetof(HostCallbackRecord, ConvertShortRectToFixed) == 488);
+static_assert(offsetof(HostCallbackRecord, ScaleFixedRect) == 496);
+static_assert(offsetof(HostCallbackRecord, RegisterErrorText) == 504);
+static_assert(offsetof(HostCallbackRecord, AlertErrorCode) == 512);
+static_assert(offsetof(HostCallbackRecord, ClearPendingError) == 520);
+static_assert(offsetof(HostCallbackRecord, AlertPendingError) == 528);
+static_assert(offsetof(HostCallbackRecord, PostPendingError) == 536);
+static_assert(offsetof(HostCallbackRecord, SetMessageParams) == 544);
+static_assert(offsetof(HostCallbackRecord, PostPendingErrorIf) == 552);
+static_assert(offsetof(HostCallbackRecord, CheckValueInRange) == 560);
+static_assert(offsetof(HostCallbackRecord, ParseValueInRange) == 568);
+static_assert(offsetof(HostCallbackRecord, CheckIntegerInRange) == 576);
+static_assert(offsetof(HostCallbackRecord, ParseIntegerInRange) == 584);
+static_assert(offsetof(HostCallbackRecord, ReadItemValueInRange) == 592);
+static_assert(offsetof(HostCallbackRecord, GetStorySelection) == 600);
+static_assert(offsetof(HostCallbackRecord, GetBoxStorySelection) == 608);
+static_assert(offsetof(HostCallbackRecord, UpdateInsertionCharFormat) == 616);
+static_assert(offsetof(HostCallbackRecord, GetStyledCharAt) == 624);
+static_assert(offsetof(HostCallbackRecord, ReadStoryText) == 632);
+static_assert(offsetof(HostCallbackRecord, InsertStoryChar) == 640);
+static_assert(offsetof(HostCallbackRecord, InsertStoryText) == 648);
+static_assert(offsetof(HostCallbackRecord, DeleteStoryText) == 656);
+static_assert(offsetof(HostCallbackRecord, ReadStoryTextString) == 664);
+static_assert(offsetof(HostCallbackRecord, NoteTextChange) == 672);
+static_assert(offsetof(HostCallbackRecord, ReflowChangedText) == 680);
+static_assert(offsetof(HostCallbackRecord, InvertTextRange) == 688);
+static_assert(offsetof(HostCallbackRecord, InvertTextSelection) == 696);
+static_assert(offsetof(HostCallbackRecord, SelectTextRange) == 704);
+static_assert(offsetof(HostCallbackRecord, GetTextRangeBounds) == 712);
+static_assert(offsetof(HostCallbackRecord, GetPublishedCharAttribute) == 720);
+static_assert(offsetof(HostCallbackRecord, SetSelectionCharAttribute) == 728);
+static_assert(offsetof(HostCallbackRecord, GetPublishedParaAttribute) == 736);
+static_assert(offsetof(HostCallbackRecord, SetModuleParaAttribute) == 744);
+static_assert(offsetof(HostCallbackRecord, GetCharAdvance) == 752);
+static_assert(offsetof(HostCallbackRecord, ScrollRectIntoView) == 760);
+static_assert(offsetof(HostCallbackRecord, GetCharRunsOfBox) == 768);
+static_assert(offsetof(HostCallbackRecord, ComposeBoxLines) == 776);
+static_assert(offsetof(HostCallbackRecord, GetParaRunsOfBox) == 784);
+static_assert(offsetof(HostCallbackRecord, RefreshPictureDisplay) == 792);
+static_assert(offsetof(HostCallbackRecord, SetCurrentPictureScale) == 800);
+static_assert(offsetof(HostCallbackRecord, CreateDocumentWindow) == 808);
+static_assert(offsetof(HostCallbackRecord, reserved442) == 816);
+static_assert(offsetof(HostCallbackRecord, CloseDocWindow) == 824);
+static_assert(offsetof(HostCallbackRecord, ShowWindowNormal) == 832);
+static_assert(offsetof(HostCallbackRecord, ShowWindowAt) == 840);
+static_assert(offsetof(HostCallbackRecord, CloseDialogWindow) == 848);
+static_assert(offsetof(HostCallbackRecord, reserved462) == 856);
+static_assert(offsetof(HostCallbackRecord, FilterDialogCommand) == 864);
+static_assert(offsetof(HostCallbackRecord, SetRadioGroup) == 872);
+static_assert(offsetof(HostCallbackRecord, SetCheckBoxState) == 880);
+static_assert(offsetof(HostCallbackRecord, GetDialogTextClean) == 888);
+static_assert(offsetof(HostCallbackRecord, GetDialogMeasurement) == 896);
+static_assert(offsetof(HostCallbackRecord, SetDialogTextIfChanged) == 904);
+static_assert(offsetof(HostCallbackRecord, SetDialogMeasurement) == 912);
+static_assert(offsetof(HostCallbackRecord, reserved494) == 920);
+static_assert(offsetof(HostCallbackRecord, FillComboBoxFromMenu) == 928);
+static_assert(offsetof(HostCallbackRecord, FillColorComboBox) == 936);
+static_assert(offsetof(HostCallbackRecord, RebuildColorMenu) == 944);
+static_assert(offsetof(HostCallbackRecord, reserved510) == 952);
+static_assert(offsetof(HostCallbackRecord, reserved514) == 960);
+static_assert(offsetof(HostCallbackRecord, DisposeComboBoxItems) == 968);
+static_assert(offsetof(HostCallbackRecord, reserved522) == 976);
+static_assert(offsetof(HostCallbackRecord, TruncateTextToWidth) == 984);
+static_assert(offsetof(HostCallbackRecord, AbbreviatePathToWidth) == 992);
+static_assert(offsetof(HostCallbackRecord, RunAlert) == 1000);
+static_assert(offsetof(HostCallbackRecord, HandleAlertDialogMessage) == 1008);
+static_assert(offsetof(HostCallbackRecord, unnamed542) == 1016);
+static_assert(offsetof(HostCallbackRecord, AllocateNumber200To254) == 1024);
+static_assert(offsetof(HostCallbackRecord, reserved550) == 1032);
+static_assert(offsetof(HostCallbackRecord, reserved554) == 1040);
+static_assert(offsetof(HostCallbackRecord, reserved558) == 1048);
+static_assert(offsetof(HostCallbackRecord, SetFocusWindow) == 1056);
+static_assert(offsetof(HostCallbackRecord, UpdatePortWindow) == 1064);
+static_assert(offsetof(HostCallbackRecord, RunOpenFileDialog) == 1072);
+static_assert(offsetof(HostCallbackRecord, RunSaveFileDialog) == 1080);
+static_assert(offsetof(HostCallbackRecord, OpenFileWithFallback) == 1088);
+static_assert(offsetof(HostCallbackRecord, ExpandPath) == 1096);
+static_assert(offsetof(HostCallbackRecord, reserved586) == 1104);
+static_assert(offsetof(HostCallbackRecord, reserved590) == 1112);
+static_assert(offsetof(HostCallbackRecord, GetDefaultPreferenceBlock) == 1120);
+static_assert(offsetof(HostCallbackRecord, SetDefaultPreferenceBlock) == 1128);
+static_assert(offsetof(HostCallbackRecord, CountOpenDocuments) == 1136);
+static_assert(offsetof(HostCallbackRecord, GetMaxDocuments) == 1144);
+static_assert(offsetof(HostCallbackRecord, GetOpenDocumentSlot) == 1152);
+static_assert(offsetof(HostCallbackRecord, GetDocumentPreferenceBlock) == 1160);
+static_assert(offsetof(HostCallbackRecord, SetDocumentPreferenceBlock) == 1168);
+static_assert(offsetof(HostCallbackRecord, reserved622) == 1176);
+static_assert(offsetof(HostCallbackRecord, CountColors) == 1184);
+static_assert(offsetof(HostCallbackRecord, GetNthColorInfo) == 1192);
+static_assert(offsetof(HostCallbackRecord, GetColorInfoByName) == 1200);
+static_assert(offsetof(HostCallbackRecord, GetColorInfo) == 1208);
+static_assert(offsetof(HostCallbackRecord, ConvertColorModel) == 1216);
+static_assert(offsetof(HostCallbackRecord, AddColor) == 1224);
+static_assert(offsetof(HostCallbackRecord, DeleteColor) == 1232);
+static_assert(offsetof(HostCallbackRecord, SetDrawingColor) == 1240);
+static_assert(offsetof(HostCallbackRecord, ResetDrawingColor) == 1248);
+static_assert(offsetof(HostCallbackRecord, CountStyleSheets) == 1256);
+static_assert(offsetof(HostCallbackRecord, GetStyleSheetReference) == 1264);
+static_assert(offsetof(HostCallbackRecord, FindStyleSheetByName) == 1272);
+static_assert(offsetof(HostCallbackRecord, ApplyParaStyleToSelection) == 1280);
+static_assert(offsetof(HostCallbackRecord, AddStyleSheetFromRecord) == 1288);
+static_assert(offsetof(HostCallbackRecord, reserved682) == 1296);
+static_assert(offsetof(HostCallbackRecord, CountCurrentHjSets) == 1304);
+static_assert(offsetof(HostCallbackRecord, GetHJReference) == 1312);
+static_assert(offsetof(HostCallbackRecord, FindHJByName) == 1320);
+static_assert(offsetof(HostCallbackRecord, reserved698) == 1328);
+static_assert(offsetof(HostCallbackRecord, AddHJSet) == 1336);
+static_assert(offsetof(HostCallbackRecord, DeleteHJRecord) == 1344);
+static_assert(offsetof(HostCallbackRecord, HyphenateWord) == 1352);
+static_assert(offsetof(HostCallbackRecord, GetDocViewRect) == 1360);
+static_assert(offsetof(HostCallbackRecord, RebuildStyleSheetMenus) == 1368);
+static_assert(offsetof(HostCallbackRecord, ListUsedFonts) == 1376);
+static_assert(offsetof(HostCallbackRecord, CheckDocumentFontUse) == 1384);
+static_assert(offsetof(HostCallbackRecord, CopyFontListEntry) == 1392);
+static_assert(offsetof(HostCallbackRecord, reserved734) == 1400);
+static_assert(offsetof(HostCallbackRecord, reserved738) == 1408);
+static_assert(offsetof(HostCallbackRecord, OpenDocumentFromSpec) == 1416);
+static_assert(offsetof(HostCallbackRecord, RunPrintCommand) == 1424);
+static_assert(offsetof(HostCallbackRecord, ScrollToPage) == 1432);
+static_assert(offsetof(HostCallbackRecord, ScrollItemIntoView) == 1440);
+static_assert(offsetof(HostCallbackRecord, ShowMasterPage) == 1448);
+static_assert(offsetof(HostCallbackRecord, IsFacingMasterPage) == 1456);
+static_assert(offsetof(HostCallbackRecord, SaveDocument) == 1464);
+static_assert(offsetof(HostCallbackRecord, RequestQuit) == 1472);
+static_assert(offsetof(HostCallbackRecord, GetItemBoxRecord) == 1480);
+static_assert(offsetof(HostCallbackRecord, ReplaceItemFromBoxRecord) == 1488);
+static_assert(offsetof(HostCallbackRecord, GetPictureTransfer) == 1496);
+static_assert(offsetof(HostCallbackRecord, TestItemPlacement) == 1504);
+static_assert(offsetof(HostCallbackRecord, TestPathPolygon) == 1512);
+static_assert(offsetof(HostCallbackRecord, ClassifyPathPolygon) == 1520);
+static_assert(offsetof(HostCallbackRecord, SetCurrentItem) == 1528);
+static_assert(offsetof(HostCallbackRecord, SetGuideColor) == 1536);
+static_assert(offsetof(HostCallbackRecord, CountGuides) == 1544);
+static_assert(offsetof(HostCallbackRecord, GetPublishedGuideList) == 1552);
+static_assert(offsetof(HostCallbackRecord, GetPublishedGuide) == 1560);
+static_assert(offsetof(HostCallbackRecord, SetPublishedGuide) == 1568);
+static_assert(offsetof(HostCallbackRecord, AddPublishedGuide) == 1576);
+static_assert(offsetof(HostCallbackRecord, DeleteGuide) == 1584);
+static_assert(offsetof(HostCallbackRecord, GetPublishedSpread) == 1592);
+static_assert(offsetof(HostCallbackRecord, GetItemPageLocation) == 1600);
+static_assert(offsetof(HostCallbackRecord, GetPageLocation) == 1608);
+static_assert(offsetof(HostCallbackRecord, CountDocumentSpreads) == 1616);
+static_assert(offsetof(HostCallbackRecord, GetLastPageNumber) == 1624);
+static_assert(offsetof(HostCallbackRecord, CountMasterSpreads) == 1632);
+static_assert(offsetof(HostCallbackRecord, GetMasterPageCount) == 1640);
+static_assert(offsetof(HostCallbackRecord, SpreadPointToPage) == 1648);
+static_assert(offsetof(HostCallbackRecord, OffsetPointBySpread) == 1656);
+static_assert(offsetof(HostCallbackRecord, SpreadRectToPage) == 1664);
+static_assert(offsetof(HostCallbackRecord, OffsetRectBySpread) == 1672);
+static_assert(offsetof(HostCallbackRecord, GetSpreadPageNumbers) == 1680);
+static_assert(offsetof(HostCallbackRecord, reserved878) == 1688);
+static_assert(offsetof(HostCallbackRecord, InsertPages) == 1696);
+static_assert(offsetof(HostCallbackRecord, NewMasterPage) == 1704);
+static_assert(offsetof(HostCallbackRecord, DeletePages) == 1712);
+static_assert(offsetof(HostCallbackRecord, MovePages) == 1720);
+static_assert(offsetof(HostCallbackRecord, CopyItemToDocument) == 1728);
+static_assert(offsetof(HostCallbackRecord, ApplyMasterToPages) == 1736);
+static_assert(offsetof(HostCallbackRecord, GetPageNumberText) == 1744);
+static_assert(offsetof(HostCallbackRecord, ParsePageNumberText) == 1752);
+static_assert(offsetof(HostCallbackRecord, RedrawDocument) == 1760);
+static_assert(offsetof(HostCallbackRecord, reserved918) == 1768);
+static_assert(offsetof(HostCallbackRecord, GetTaggedData) == 1776);
+static_assert(offsetof(HostCallbackRecord, SetItemTaggedData) == 1784);
+static_assert(offsetof(HostCallbackRecord, FindTaggedItem) == 1792);
+static_assert(offsetof(HostCallbackRecord, GetSpreadFirstItem) == 1800);
+static_assert(offsetof(HostCallbackRecord, GetNextItem) == 1808);
+static_assert(offsetof(HostCallbackRecord, GetPreviousItem) == 1816);
+static_assert(offsetof(HostCallbackRecord, GetSpreadLastItem) == 1824);
+static_assert(offsetof(HostCallbackRecord, RelinkItemAfter) == 1832);
+static_assert(offsetof(HostCallbackRecord, GetPrevChainBox) == 1840);
+static_assert(offsetof(HostCallbackRecord, GetNextChainBox) == 1848);
+static_assert(offsetof(HostCallbackRecord, LinkTextBoxes) == 1856);
+static_assert(offsetof(HostCallbackRecord, UnlinkTextBox) == 1864);
+static_assert(offsetof(HostCallbackRecord, NewGroupItem) == 1872);
+static_assert(offsetof(HostCallbackRecord, AddItemToGroup) == 1880);
+static_assert(offsetof(HostCallbackRecord, RemoveItemFromGroup) == 1888);
+static_assert(offsetof(HostCallbackRecord, UngroupCurrentItem) == 1896);
+static_assert(offsetof(HostCallbackRecord, CommandSendToBack) == 1904);
+static_assert(offsetof(HostCallbackRecord, CommandBringToFront) == 1912);
+static_assert(offsetof(HostCallbackRecord, DissolveGroup) == 1920);
+static_assert(offsetof(HostCallbackRecord, ToggleGroupConstraint) == 1928);
+static_assert(offsetof(HostCallbackRecord, CommandSendBackward) == 1936);
+static_assert(offsetof(HostCallbackRecord, CommandBringForward) == 1944);
+static_assert(offsetof(HostCallbackRecord, GetItemGroup) == 1952);
+static_assert(offsetof(HostCallbackRecord, GetGroupMembers) == 1960);
+static_assert(offsetof(HostCallbackRecord, FindAnchorOwnerBox) == 1968);
+static_assert(offsetof(HostCallbackRecord, GetFirstAnchoredItem) == 1976);
+static_assert(offsetof(HostCallbackRecord, FindAnchorOffset) == 1984);
+static_assert(offsetof(HostCallbackRecord, FindAnchoredItemAt) == 1992);
+static_assert(offsetof(HostCallbackRecord, GetAnchoredItemValue) == 2000);
+static_assert(offsetof(HostCallbackRecord, NewAnchoredItemFromRecord) == 2008);
+static_assert(offsetof(HostCallbackRecord, NewDocument) == 2016);
+static_assert(offsetof(HostCallbackRecord, NewDefaultBoxRecord) == 2024);
+static_assert(offsetof(HostCallbackRecord, NewItemFromBoxRecord) == 2032);
+static_assert(offsetof(HostCallbackRecord, DisposeBoxRecord) == 2040);
+static_assert(offsetof(HostCallbackRecord, DisposeItem) == 2048);
+static_assert(offsetof(HostCallbackRecord, ImportIntoCurrentBox) == 2056);
+static_assert(offsetof(HostCallbackRecord, SaveTextOfBox) == 2064);
+static_assert(offsetof(HostCallbackRecord, RegisterOldModuleIdentity) == 2072);
+static_assert(offsetof(HostCallbackRecord, AllocateModuleNumber) == 2080);
+static_assert(offsetof(HostCallbackRecord, AllocateMenuCommandId) == 2088);
+static_assert(offsetof(HostCallbackRecord, AllocatePopupId) == 2096);
+static_assert(offsetof(HostCallbackRecord, RegisterPictureImportFilter) == 2104);
+static_assert(offsetof(HostCallbackRecord, GetPictureFormatEntry) == 2112);
+static_assert(offsetof(HostCallbackRecord, SetPictureFormatEntry) == 2120);
+static_assert(offsetof(HostCallbackRecord, reserved1098) == 2128);
+static_assert(offsetof(HostCallbackRecord, RegisterTextImportFilter) == 2136);
+static_assert(offsetof(HostCallbackRecord, RegisterTextExportFilter) == 2144);
+static_assert(offsetof(HostCallbackRecord, RegisterOlderPluginTool) == 2152);
+static_assert(offsetof(HostCallbackRecord, SelectTool) == 2160);
+static_assert(offsetof(HostCallbackRecord, GetPublishedToolNumber) == 2168);
+static_assert(offsetof(HostCallbackRecord, EndToolState) == 2176);
+static_assert(offsetof(HostCallbackRecord, SetCurrentDocumentFromWindow) == 2184);
+static_assert(offsetof(HostCallbackRecord, MarkDocumentModified) == 2192);
+static_assert(offsetof(HostCallbackRecord, GetStoryFormatChanged) == 2200);
+static_assert(offsetof(HostCallbackRecord, SetCursorById) == 2208);
+static_assert(offsetof(HostCallbackRecord, ToggleTextCaret) == 2216);
+static_assert(offsetof(HostCallbackRecord, CountFontSlots) == 2224);
+static_assert(offsetof(HostCallbackRecord, RebuildFontList) == 2232);
+static_assert(offsetof(HostCallbackRecord, GetKernTableEntry) == 2240);
+static_assert(offsetof(HostCallbackRecord, SetKernTableEntry) == 2248);
+static_assert(offsetof(HostCallbackRecord, UpdateDocumentFonts) == 2256);
+static_assert(offsetof(HostCallbackRecord, RecomposeAllText) == 2264);
+static_assert(offsetof(HostCallbackRecord, ItemWalkService) == 2272);
+static_assert(offsetof(HostCallbackRecord, GetOutputDrawingState) == 2280);
+static_assert(offsetof(HostCallbackRecord, WritePsLine) == 2288);
+static_assert(offsetof(HostCallbackRecord, WritePsText) == 2296);
+static_assert(offsetof(HostCallbackRecord, WritePsData) == 2304);
+static_assert(offsetof(HostCallbackRecord, GetColorShadeValue) == 2312);
+static_assert(offsetof(HostCallbackRecord, GetTrapValue) == 2320);
+static_assert(offsetof(HostCallbackRecord, StartEpsPage) == 2328);
+static_assert(offsetof(HostCallbackRecord, cell1202) == 2336);
+static_assert(offsetof(HostCallbackRecord, SetSpreadOrigin) == 2344);
+static_assert(offsetof(HostCallbackRecord, SetCurrentSpreadOrigin) == 2352);
+static_assert(offsetof(HostCallbackRecord, ResetViewOrigin) == 2360);
+static_assert(offsetof(HostCallbackRecord, unnamed1216) == 2368);
+static_assert(offsetof(HostCallbackRecord, FindItemAtPoint) == 2376);
+static_assert(offsetof(HostCallbackRecord, GetCharAfterSpecialGroup) == 2384);
+static_assert(offsetof(HostCallbackRecord, ExtractStoryText) == 2392);
+static_assert(offsetof(HostCallbackRecord, DeleteTextAndPlaceCaret) == 2400);
+static_assert(offsetof(HostCallbackRecord, GetSpecialGroupEnd) == 2408);
+static_assert(offsetof(HostCallbackRecord, GetSpecialGroupStart) == 2416);
+static_assert(offsetof(HostCallbackRecord, unnamed1244) == 2424);
+static_assert(offsetof(HostCallbackRecord, ConvertColorToRgb) == 2432);
+static_assert(offsetof(HostCallbackRecord, ConvertColorModelValues) == 2440);
+static_assert(offsetof(HostCallbackRecord, ConvertHsbToRgb) == 2448);
+static_assert(offsetof(HostCallbackRecord, ConvertRgbToHsb) == 2456);
+static_assert(offsetof(HostCallbackRecord, FindSpecialRun) == 2464);
+static_assert(offsetof(HostCallbackRecord, FindSpecialRunBoundary) == 2472);
+static_assert(offsetof(HostCallbackRecord, unnamed1272) == 2480);
+static_assert(offsetof(HostCallbackRecord, unnamed1276) == 2488);
+static_assert(offsetof(HostCallbackRecord, unnamed1280) == 2496);
+static_assert(offsetof(HostCallbackRecord, unnamed1284) == 2504);
+static_assert(offsetof(HostCallbackRecord, ShowSelection) == 2512);
+static_assert(offsetof(HostCallbackRecord, procedure1292) == 2520);
+static_assert(offsetof(HostCallbackRecord, unnamed1296) == 2528);
+static_assert(offsetof(HostCallbackRecord, ReadDocumentBytes) == 2536);
+static_assert(offsetof(HostCallbackRecord, WriteDocumentBytes) == 2544);
+static_assert(offsetof(HostCallbackRecord, procedure1308) == 2552);
+static_assert(offsetof(HostCallbackRecord, reserved1312) == 2560);
+static_assert(offsetof(HostCallbackRecord, reserved1316) == 2568);
+static_assert(offsetof(HostCallbackRecord, unnamed1320) == 2576);
+static_assert(offsetof(HostCallbackRecord, unnamed1324) == 2584);
+static_assert(offsetof(HostCallbackRecord, ReadRasterPicture) == 2592);
+static_assert(offsetof(HostCallbackRecord, ConvertRasterPicture) == 2600);
+static_assert(offsetof(HostCallbackRecord, GetRasterPictureInfo) == 2608);
+static_assert(offsetof(HostCallbackRecord, ReadPictureHeader) == 2616);
+static_assert(offsetof(HostCallbackRecord, ReleaseRasterPicture) == 2624);
+static_assert(offsetof(HostCallbackRecord, CloseOpenPictureFile) == 2632);
+static_assert(offsetof(HostCallbackRecord, EnterTextBoxContext) == 2640);
+static_assert(offsetof(HostCallbackRecord, LeaveTextBoxContext) == 2648);
+static_assert(offsetof(HostCallbackRecord, MoveItem) == 2656);
+static_assert(offsetof(HostCallbackRecord, UpdateGroupGeometry) == 2664);
+static_assert(offsetof(HostCallbackRecord, DrawCurrentSelectionMarks) == 2672);
+static_assert(offsetof(HostCallbackRecord, address1372) == 2680);
+static_assert(offsetof(HostCallbackRecord, ResetRasterState) == 2688);
+static_assert(offsetof(HostCallbackRecord, HitTestCurrentHandles) == 2696);
+static_assert(offsetof(HostCallbackRecord, ScrollDocumentView) == 2704);
+static_assert(offsetof(HostCallbackRecord, RenderItemsWithOptions) == 2712);
+static_assert(offsetof(HostCallbackRecord, GetPageLabelText) == 2720);
+static_assert(offsetof(HostCallbackRecord, ApplyTransformToPoint) == 2728);
+static_assert(offsetof(HostCallbackRecord, SetCurrentDocument) == 2736);
+static_assert(offsetof(HostCallbackRecord, PlaceItemOnPage) == 2744);
+static_assert(offsetof(HostCallbackRecord, DeleteAllItemsOfSpread) == 2752);
+static_assert(offsetof(HostCallbackRecord, InsertComboBoxItem) == 2760);
+static_assert(offsetof(HostCallbackRecord, DeleteComboBoxItem) == 2768);
+static_assert(offsetof(HostCallbackRecord, SendMessageToModule) == 2776);
+static_assert(offsetof(HostCallbackRecord, address1424) == 2784);
+static_assert(offsetof(HostCallbackRecord, FindCachedTextPage) == 2792);
+static_assert(offsetof(HostCallbackRecord, GetFileInfoRecord) == 2800);
+static_assert(offsetof(HostCallbackRecord, StripFolderFromPath) == 2808);
+static_assert(offsetof(HostCallbackRecord, CompareLoweredStrings) == 2816);
+static_assert(offsetof(HostCallbackRecord, GetItemFormatSummary) == 2824);
+static_assert(offsetof(HostCallbackRecord, GetNextStoryBox) == 2832);
+static_assert(offsetof(HostCallbackRecord, reserved1452) == 2840);
+static_assert(offsetof(HostCallbackRecord, IsFacingMasterSpread) == 2848);
+static_assert(offsetof(HostCallbackRecord, AddStringToResource) == 2856);
+static_assert(offsetof(HostCallbackRecord, RemoveStringFromResource) == 2864);
+static_assert(offsetof(HostCallbackRecord, LoadDocumentTable) == 2872);
+static_assert(offsetof(HostCallbackRecord, ReloadDocumentTable) == 2880);
+static_assert(offsetof(HostCallbackRecord, ClearBytes) == 2888);
+static_assert(offsetof(HostCallbackRecord, value1480) == 2896);
+static_assert(offsetof(HostCallbackRecord, value1484) == 2900);
+static_assert(offsetof(HostCallbackRecord, value1488) == 2904);
+static_assert(offsetof(HostCallbackRecord, value1492) == 2912);
+static_assert(offsetof(HostCallbackRecord, GetKernTable) == 2920);
+static_assert(offsetof(HostCallbackRecord, AddKernTable) == 2928);
+static_assert(offsetof(HostCallbackRecord, RemoveKernTable) == 2936);
+static_assert(offsetof(HostCallbackRecord, LockKernTable) == 2944);
+static_assert(offsetof(HostCallbackRecord, UnlockKernTable) == 2952);
+static_assert(offsetof(HostCallbackRecord, FixedToViewPixels) == 2960);
+static_assert(offsetof(HostCallbackRecord, PrintWithPublishedSettings) == 2968);
+static_assert(offsetof(HostCallbackRecord, InsertSpecialCharacter) == 2976);
+static_assert(offsetof(HostCallbackRecord, DeleteSpecialCharacter) == 2984);
+static_assert(offsetof(HostCallbackRecord, GetTaggedDataOfItem) == 2992);
+static_assert(offsetof(HostCallbackRecord, SetTaggedDataOfItem) == 3000);
+static_assert(offsetof(HostCallbackRecord, FindTaggedItemOfType) == 3008);
+static_assert(offsetof(HostCallbackRecord, LocateTextOffset) == 3016);
+static_assert(offsetof(HostCallbackRecord, unnamed1548) == 3024);
+static_assert(offsetof(HostCallbackRecord, GetApplicationPreferenceBlock) == 3032);
+static_assert(offsetof(HostCallbackRecord, SetApplicationPreferenceBlock) == 3040);
+static_assert(offsetof(HostCallbackRecord, IsItemOffPage) == 3048);
+static_assert(offsetof(HostCallbackRecord, GetParaStyleRecord) == 3056);
+static_assert(offsetof(HostCallbackRecord, SetParaStyleRecord) == 3064);
+static_assert(offsetof(HostCallbackRecord, SetStyleSheetFromPublished) == 3072);
+static_assert(offsetof(HostCallbackRecord, ReleaseTextPage) == 3080);
+static_assert(offsetof(HostCallbackRecord, GetHJRecordByNumber) == 3088);
+static_assert(offsetof(HostCallbackRecord, GetHJRecordByName) == 3096);
+static_assert(offsetof(HostCallbackRecord, GetDocumentTable) == 3104);
+static_assert(offsetof(HostCallbackRecord, SetDocumentTable) == 3112);
+static_assert(offsetof(HostCallbackRecord, RegisterPublishedHyphenationMethod) == 3120);
+static_assert(offsetof(HostCallbackRecord, LegacyItemQuery) == 3128);
+static_assert(offsetof(HostCallbackRecord, GetPublishedItemTransform) == 3136);
+static_assert(offsetof(HostCallbackRecord, GetPublishedItemInverseTransform) == 3144);
+static_assert(offsetof(HostCallbackRecord, GetPublishedTextContentTransform) == 3152);
+static_assert(offsetof(HostCallbackRecord, GetPublishedTextContentInverseTransform) == 3160);
+static_assert(offsetof(HostCallbackRecord, GetPublishedPictureTransform) == 3168);
+static_assert(offsetof(HostCallbackRecord, GetPublishedPictureInverseTransform) == 3176);
+static_assert(offsetof(HostCallbackRecord, reserved1628) == 3184);
+static_assert(offsetof(HostCallbackRecord, ResetPublishedTransform) == 3192);
+static_assert(offsetof(HostCallbackRecord, SetTranslateTransform) == 3200);
+static_assert(offsetof(HostCallbackRecord, SetRotateTransform) == 3208);
+static_assert(offsetof(HostCallbackRecord, SetScaleTransform) == 3216);
+static_assert(offsetof(HostCallbackRecord, SetSkewTransform) == 3224);
+static_assert(offsetof(HostCallbackRecord, InvertPublishedTransform) == 3232);
+static_assert(offsetof(HostCallbackRecord, ConcatPublishedTransforms) == 3240);
+static_assert(offsetof(HostCallbackRecord, ApplyTransformToPolygon) == 3248);
+static_assert(offsetof(HostCallbackRecord, NewRectPolygon) == 3256);
+static_assert(offsetof(HostCallbackRecord, BoundTransformedRect) == 3264);
+static_assert(offsetof(HostCallbackRecord, unnamed1672) == 3272);
+static_assert(offsetof(HostCallbackRecord, DrawPictureWithTransform) == 3280);
+static_assert(offsetof(HostCallbackRecord, DrawTransformedRaster) == 3288);
+static_assert(offsetof(HostCallbackRecord, PenMoveTo) == 3296);
+static_assert(offsetof(HostCallbackRecord, PenLineTo) == 3304);
+static_assert(offsetof(HostCallbackRecord, PenMoveBy) == 3312);
+static_assert(offsetof(HostCallbackRecord, PenLineBy) == 3320);
+static_assert(offsetof(HostCallbackRecord, DrawPolygonFigure) == 3328);
+static_assert(offsetof(HostCallbackRecord, ScalePointFromView) == 3336);
+static_assert(offsetof(HostCallbackRecord, ScalePointToView) == 3344);
+static_assert(offsetof(HostCallbackRecord, AutoScrollDuringDrag) == 3352);
+static_assert(offsetof(HostCallbackRecord, reserved1716) == 3360);
+static_assert(offsetof(HostCallbackRecord, ImportIntoBox) == 3368);
+static_assert(offsetof(HostCallbackRecord, ExportTextOfBox) == 3376);
+static_assert(offsetof(HostCallbackRecord, LookupFontInList) == 3384);
+static_assert(offsetof(HostCallbackRecord, SetSection) == 3392);
+static_assert(offsetof(HostCallbackRecord, RedrawItem) == 3400);
+static_assert(offsetof(HostCallbackRecord, reserved1740) == 3408);
+static_assert(offsetof(HostCallbackRecord, SetDialogItemFont) == 3416);
+static_assert(offsetof(HostCallbackRecord, reserved1748) == 3424);
+static_assert(offsetof(HostCallbackRecord, reserved1752) == 3432);
+static_assert(offsetof(HostCallbackRecord, BlendColors) == 3440);
+static_assert(offsetof(HostCallbackRecord, ShrinkFixedRectByTwo) == 3448);
+static_assert(offsetof(HostCallbackRecord, GrowFixedRectByTwo) == 3456);
+static_assert(offsetof(HostCallbackRecord, DrawOwnerDrawnControl) == 3464);
+static_assert(offsetof(HostCallbackRecord, unnamed1772) == 3472);
+static_assert(offsetof(HostCallbackRecord, GetModuleFieldByCreator) == 3480);
+static_assert(offsetof(HostCallbackRecord, unnamed1780) == 3488);
+static_assert(offsetof(HostCallbackRecord, BlendStyleEntry) == 3496);
+static_assert(offsetof(HostCallbackRecord, CopyItemsBetweenDocuments) == 3504);
+static_assert(offsetof(HostCallbackRecord, reserved1792) == 3512);
+static_assert(offsetof(HostCallbackRecord, value1796) == 3520);
+static_assert(offsetof(HostCallbackRecord, cell1798) == 3522);
+static_assert(offsetof(HostCallbackRecord, address1800) == 3528);
+static_assert(offsetof(HostCallbackRecord, address1804) == 3536);
+static_assert(offsetof(HostCallbackRecord, address1808) == 3544);
+static_assert(offsetof(HostCallbackRecord, address1812) == 3552);
+static_assert(offsetof(HostCallbackRecord, address1816) == 3560);
+static_assert(offsetof(HostCallbackRecord, GetDocumentSettingsBlock) == 3568);
+static_assert(offsetof(HostCallbackRecord, SetDocumentSettingsBlock) == 3576);
+static_assert(offsetof(HostCallbackRecord, reserved1828) == 3584);
+static_assert(offsetof(HostCallbackRecord, GetModuleIdentity) == 3592);
+static_assert(offsetof(HostCallbackRecord, CollectPageOutputInfo) == 3600);
+static_assert(offsetof(HostCallbackRecord, MoveAnchoredItem) == 3608);
+static_assert(offsetof(HostCallbackRecord, procedure1844) == 3616);
+static_assert(offsetof(HostCallbackRecord, procedure1848) == 3624);
+static_assert(offsetof(HostCallbackRecord, unnamed1852) == 3632);
+static_assert(offsetof(HostCallbackRecord, LegacyItemValue) == 3640);
+static_assert(offsetof(HostCallbackRecord, LegacyClearOutputs) == 3648);
+static_assert(offsetof(HostCallbackRecord, reserved1864) == 3656);
+static_assert(offsetof(HostCallbackRecord, AlwaysTrue) == 3664);
+static_assert(offsetof(HostCallbackRecord, GetCharFormatRecord) == 3672);
+static_assert(offsetof(HostCallbackRecord, GetParaFormatRecord) == 3680);
+static_assert(offsetof(HostCallbackRecord, OpenLibraryDialog) == 3688);
+static_assert(offsetof(HostCallbackRecord, ClearDocumentChanged) == 3696);
+static_assert(offsetof(HostCallbackRecord, address1888) == 3704);
+static_assert(offsetof(HostCallbackRecord, GetBoxSelectionHidden) == 3712);
+static_assert(offsetof(HostCallbackRecord, SetBoxSelectionHidden) == 3720);
+static_assert(offsetof(HostCallbackRecord, procedure1900) == 3728);
+static_assert(offsetof(HostCallbackRecord, GetBoxContentRect) == 3736);
+static_assert(offsetof(HostCallbackRecord, unnamed1908) == 3744);
+static_assert(offsetof(HostCallbackRecord, GetPictureLinkInfo) == 3752);
+static_assert(offsetof(HostCallbackRecord, GetRunaroundValue) == 3760);
+static_assert(offsetof(HostCallbackRecord, GetFontMetric) == 3768);
+static_assert(offsetof(HostCallbackRecord, OpenDocumentFromSpecEx) == 3776);
+static_assert(offsetof(HostCallbackRecord, GetColorModelOfId) == 3784);
+static_assert(offsetof(HostCallbackRecord, RegisterTextImportType) == 3792);
+static_assert(offsetof(HostCallbackRecord, GetDocDrawRect) == 3800);
+static_assert(offsetof(HostCallbackRecord, LocateSpreadUnderMouse) == 3808);
+static_assert(offsetof(HostCallbackRecord, DrawItemShape) == 3816);
+static_assert(offsetof(HostCallbackRecord, RegisterTextExportType) == 3824);
+static_assert(offsetof(HostCallbackRecord, LegacyItemCheck) == 3832);
+static_assert(offsetof(HostCallbackRecord, DisposeOffscreenRecord) == 3840);
+static_assert(offsetof(HostCallbackRecord, unnamed1960) == 3848);
+static_assert(offsetof(HostCallbackRecord, unnamed1964) == 3856);
+static_assert(offsetof(HostCallbackRecord, RebuildFontMenus) == 3864);
+static_assert(offsetof(HostCallbackRecord, ReadEpsPlates) == 3872);
+static_assert(offsetof(HostCallbackRecord, IsPictureLocked) == 3880);
+static_assert(offsetof(HostCallbackRecord, SetPictureLinkMark) == 3888);
+static_assert(offsetof(HostCallbackRecord, procedure1984) == 3896);
+static_assert(offsetof(HostCallbackRecord, SetupRasterSource) == 3904);
+static_assert(offsetof(HostCallbackRecord, UpdateProgressBar) == 3912);
+static_assert(offsetof(HostCallbackRecord, value1996) == 3920);
+static_assert(offsetof(HostCallbackRecord, address2000) == 3928);
+static_assert(offsetof(HostCallbackRecord, address2004) == 3936);
+static_assert(offsetof(HostCallbackRecord, value2008) == 3944);
+static_assert(offsetof(HostCallbackRecord, value2012) == 3948);
+static_assert(offsetof(HostCallbackRecord, address2016) == 3952);
+static_assert(offsetof(HostCallbackRecord, address2020) == 3960);
+static_assert(offsetof(HostCallbackRecord, address2024) == 3968);
+static_assert(offsetof(HostCallbackRecord, value2028) == 3976);
+static_assert(offsetof(HostCallbackRecord, cell2032) == 3984);
+static_assert(offsetof(HostCallbackRecord, address2034) == 3992);
+static_assert(offsetof(HostCallbackRecord, address2038) == 4000);
+static_assert(offsetof(HostCallbackRecord, unnamed2042) == 4008);
+static_assert(offsetof(HostCallbackRecord, address2046) == 4016);
+static_assert(offsetof(HostCallbackRecord, InvalidateItem) == 4024);
+static_assert(offsetof(HostCallbackRecord, InvalidateItemFrame) == 4032);
+static_assert(offsetof(HostCallbackRecord, ResolveItemCopy) == 4040);
+static_assert(offsetof(HostCallbackRecord, NudgeSelection) == 4048);
+static_assert(offsetof(HostCallbackRecord, PurgeSpreadItems) == 4056);
+static_assert(offsetof(HostCallbackRecord, InvalidateLayoutPalette) == 4064);
+static_assert(offsetof(HostCallbackRecord, SetViewScaleTransform) == 4072);
+static_assert(offsetof(HostCallbackRecord, FixedPolygonToRegion) == 4080);
+static_assert(offsetof(HostCallbackRecord, OffsetPolygon) == 4088);
+static_assert(offsetof(HostCallbackRecord, GetPortWindow) == 4096);
+static_assert(offsetof(HostCallbackRecord, LockOffscreenBuffer) == 4104);
+static_assert(offsetof(HostCallbackRecord, unnamed2094) == 4112);
+static_assert(offsetof(HostCallbackRecord, CollectFilesOfKinds) == 4120);
+static_assert(offsetof(HostCallbackRecord, GetFontInfoCopy) == 4128);
+static_assert(offsetof(HostCallbackRecord, address2106) == 4136);
+static_assert(offsetof(HostCallbackRecord, address2110) == 4144);
+static_assert(offsetof(HostCallbackRecord, value2114) == 4152);
+static_assert(offsetof(HostCallbackRecord, unnamed2115) == 4160);
+static_assert(offsetof(HostCallbackRecord, reserved2120) == 4176);
+static_assert(offsetof(HostCallbackRecord, reserved2124) == 4184);
+static_assert(offsetof(HostCallbackRecord, GetColorRgbById) == 4192);
+static_assert(offsetof(HostCallbackRecord, GetColorIdByRgb) == 4200);
+static_assert(offsetof(HostCallbackRecord, FindSpecialRunEnd) == 4208);
+static_assert(offsetof(HostCallbackRecord, FindSpecialRunStart) == 4216);
+static_assert(offsetof(HostCallbackRecord, unnamed2144) == 4224);
+static_assert(offsetof(HostCallbackRecord, unnamed2148) == 4232);
+static_assert(offsetof(HostCallbackRecord, procedure2152) == 4240);
+static_assert(offsetof(HostCallbackRecord, address2156) == 4248);
+static_assert(offsetof(HostCallbackRecord, address2160) == 4256);
+static_assert(offsetof(HostCallbackRecord, procedure2164) == 4264);
+static_assert(offsetof(HostCallbackRecord, reserved2168) == 4272);
+static_assert(offsetof(HostCallbackRecord, OpenPictureFile) == 4280);
+static_assert(offsetof(HostCallbackRecord, ClosePictureFile) == 4288);
+static_assert(offsetof(HostCallbackRecord, GetPictureFileName) == 4296);
+static_assert(offsetof(HostCallbackRecord, address2184) == 4304);
+static_assert(offsetof(HostCallbackRecord, address2188) == 4312);
+static_assert(offsetof(HostCallbackRecord, RegisterFrameStyle) == 4320);
+static_assert(offsetof(HostCallbackRecord, reserved2196) == 4328);
+static_assert(offsetof(HostCallbackRecord, RebuildFontListAll) == 4336);
+static_assert(offsetof(HostCallbackRecord, unnamed2204) == 4344);
+static_assert(offsetof(HostCallbackRecord, unnamed2208) == 4352);
+static_assert(offsetof(HostCallbackRecord, unnamed2212) == 4360);
+static_assert(offsetof(HostCallbackRecord, unnamed2216) == 4368);
+static_assert(offsetof(HostCallbackRecord, unnamed2220) == 4376);
+static_assert(offsetof(HostCallbackRecord, unnamed2224) == 4384);
+static_assert(offsetof(HostCallbackRecord, unnamed2228) == 4392);
+static_assert(offsetof(HostCallbackRecord, FixedPolygonToShortPolygon) == 4400);
+static_assert(offsetof(HostCallbackRecord, CopyFileWithAttributes) == 4408);
+static_assert(offsetof(HostCallbackRecord, GetStorySelectionHidden) == 4416);
+static_assert(offsetof(HostCallbackRecord, SetStorySelectionHidden) == 4424);
+static_assert(offsetof(HostCallbackRecord, DrawItem) == 4432);
+static_assert(offsetof(HostCallbackRecord, IsDocumentEditLocked) == 4440);
+static_assert(offsetof(HostCallbackRecord, SetDocumentEditLocked) == 4448);
+static_assert(offsetof(HostCallbackRecord, GetHyphenationMethodList) == 4456);
+static_assert(offsetof(HostCallbackRecord, address2264) == 4464);
+static_assert(offsetof(HostCallbackRecord, GetItemBounds) == 4472);
+static_assert(offsetof(HostCallbackRecord, GetDocumentTitle) == 4480);
+static_assert(offsetof(HostCallbackRecord, SaveDocumentEx) == 4488);
+static_assert(offsetof(HostCallbackRecord, RegisterPictureFilterEx) == 4496);
+static_assert(offsetof(HostCallbackRecord, RegisterFileFilterEx) == 4504);
+static_assert(offsetof(HostCallbackRecord, SharedTextToMeasurement) == 4512);
+static_assert(offsetof(HostCallbackRecord, TextToMeasurement) == 4520);
+static_assert(offsetof(HostCallbackRecord, MeasurementToSharedText) == 4528);
+static_assert(offsetof(HostCallbackRecord, MeasurementToText) == 4536);
+static_assert(offsetof(HostCallbackRecord, DispatchMenuCommand) == 4544);
+static_assert(offsetof(HostCallbackRecord, GetItemShapeScreenRect) == 4552);
+static_assert(offsetof(HostCallbackRecord, GetFramePixelWidth) == 4560);
+static_assert(offsetof(HostCallbackRecord, GetExceptionList) == 4568);
+static_assert(offsetof(HostCallbackRecord, ReleaseExceptionList) == 4576);
+static_assert(offsetof(HostCallbackRecord, UseExceptionList) == 4584);
+static_assert(offsetof(HostCallbackRecord, DisposeOffscreenBuffer) == 4592);
+static_assert(offsetof(HostCallbackRecord, UnlockOffscreenBuffer) == 4600);
+static_assert(offsetof(HostCallbackRecord, DeleteAnchoredItem) == 4608);
+static_assert(offsetof(HostCallbackRecord, RegisterFileType) == 4616);
+static_assert(offsetof(HostCallbackRecord, LocatePageOfPoint) == 4624);
+static_assert(offsetof(HostCallbackRecord, SetModuleDialogItemText) == 4632);
+static_assert(offsetof(HostCallbackRecord, RegisterOldModuleIdentityFromResource) == 4640);
+static_assert(offsetof(HostCallbackRecord, InsertPagesNow) == 4648);
+static_assert(offsetof(HostCallbackRecord, CopyPathInto) == 4656);
+static_assert(offsetof(HostCallbackRecord, DuplicatePath) == 4664);
+static_assert(offsetof(HostCallbackRecord, SubtractPaths) == 4672);
+static_assert(offsetof(HostCallbackRecord, IntersectPaths) == 4680);
+static_assert(offsetof(HostCallbackRecord, UnionPaths) == 4688);
+static_assert(offsetof(HostCallbackRecord, ExclusiveOrPaths) == 4696);
+static_assert(offsetof(HostCallbackRecord, DisposeHandleAndClear) == 4704);
+static_assert(offsetof(HostCallbackRecord, IsPathEmpty) == 4712);
+static_assert(offsetof(HostCallbackRecord, PathsEqual) == 4720);
+static_assert(offsetof(HostCallbackRecord, reserved2396) == 4728);
+static_assert(offsetof(HostCallbackRecord, TranslatePath) == 4736);
+static_assert(offsetof(HostCallbackRecord, NewPathHandle) == 4744);
+static_assert(offsetof(HostCallbackRecord, IsPointInPath) == 4752);
+static_assert(offsetof(HostCallbackRecord, PathIntersectsRect) == 4760);
+static_assert(offsetof(HostCallbackRecord, SetPathToRect) == 4768);
+static_assert(offsetof(HostCallbackRecord, SetPathToRectCorners) == 4776);
+static_assert(offsetof(HostCallbackRecord, ClearPath) == 4784);
+static_assert(offsetof(HostCallbackRecord, PathFromPolygonFigure) == 4792);
+static_assert(offsetof(HostCallbackRecord, IsPathSingleRect) == 4800);
+static_assert(offsetof(HostCallbackRecord, ApplyTransformToPath) == 4808);
+static_assert(offsetof(HostCallbackRecord, IsDocumentWindow) == 4816);
+static_assert(offsetof(HostCallbackRecord, WriteCollectReport) == 4824);
+static_assert(offsetof(HostCallbackRecord, WriteModuleFile) == 4832);
+static_assert(offsetof(HostCallbackRecord, GetItemShapedBoxRecord) == 4840);
+static_assert(offsetof(HostCallbackRecord, ReplaceItemFromShapedBoxRecord) == 4848);
+static_assert(offsetof(HostCallbackRecord, NewDefaultShapedBoxRecord) == 4856);
+static_assert(offsetof(HostCallbackRecord, DrawTextWithPublishedTransform) == 4864);
+static_assert(offsetof(HostCallbackRecord, reserved2468) == 4872);
+static_assert(offsetof(HostCallbackRecord, call2472) == 4880);
+static_assert(offsetof(HostCallbackRecord, GetFileTypeEntry) == 4888);
+static_assert(offsetof(HostCallbackRecord, GetColorComponents) == 4896);
+static_assert(offsetof(HostCallbackRecord, RotateItemAboutPoint) == 4904);
+static_assert(offsetof(HostCallbackRecord, WritePsFontText) == 4912);
+static_assert(offsetof(HostCallbackRecord, OpenExceptionList) == 4920);
+static_assert(offsetof(HostCallbackRecord, CloseExceptionList) == 4928);
+static_assert(offsetof(HostCallbackRecord, HyphenateWordEx) == 4936);
+static_assert(offsetof(HostCallbackRecord, AddException) == 4944);
+static_assert(offsetof(HostCallbackRecord, RemoveException) == 4952);
+static_assert(offsetof(HostCallbackRecord, CountExceptions) == 4960);
+static_assert(offsetof(HostCallbackRecord, GetException) == 4968);
+static_assert(offsetof(HostCallbackRecord, IsTextBox) == 4976);
+static_assert(offsetof(HostCallbackRecord, IsPictureBox) == 4984);
+static_assert(offsetof(HostCallbackRecord, IsPluginItem) == 4992);
+static_assert(offsetof(HostCallbackRecord, IsEmptyBox) == 5000);
+static_assert(offsetof(HostCallbackRecord, HasRunaroundPath) == 5008);
+static_assert(offsetof(HostCallbackRecord, GetRunaroundSubPathCount) == 5016);
+static_assert(offsetof(HostCallbackRecord, IsAnchoredItem) == 5024);
+static_assert(offsetof(HostCallbackRecord, IsAnchoredBit1Clear) == 5032);
+static_assert(offsetof(HostCallbackRecord, IsAnchoredBit1Set) == 5040);
+static_assert(offsetof(HostCallbackRecord, IsAnchoredBit2Set) == 5048);
+static_assert(offsetof(HostCallbackRecord, GetAnchoredItemCount) == 5056);
+static_assert(offsetof(HostCallbackRecord, unnamed2562) == 5064);
+static_assert(offsetof(HostCallbackRecord, unnamed2566) == 5072);
+static_assert(offsetof(HostCallbackRecord, SendPaletteCallback) == 5080);
+static_assert(offsetof(HostCallbackRecord, unnamed2574) == 5088);
+static_assert(offsetof(HostCallbackRecord, unnamed2578) == 5096);
+static_assert(offsetof(HostCallbackRecord, MoveCurrentItemTo) == 5104);
+static_assert(offsetof(HostCallbackRecord, LegacyItemBoxQuery) == 5112);
+static_assert(offsetof(HostCallbackRecord, procedure2590) == 5120);
+static_assert(offsetof(HostCallbackRecord, procedure2594) == 5128);
+static_assert(offsetof(HostCallbackRecord, procedure2598) == 5136);
+static_assert(offsetof(HostCallbackRecord, procedure2602) == 5144);
+static_assert(offsetof(HostCallbackRecord, procedure2606) == 5152);
+static_assert(offsetof(HostCallbackRecord, LegacyGetItemLink) == 5160);
+static_assert(offsetof(HostCallbackRecord, LegacySetItemLink) == 5168);
+static_assert(offsetof(HostCallbackRecord, CompactDocument) == 5176);
+static_assert(offsetof(HostCallbackRecord, GetHyphenationMethod) == 5184);
+static_assert(offsetof(HostCallbackRecord, SetHyphenationMethod) == 5192);
+static_assert(offsetof(HostCallbackRecord, GetBackupFolderCopy) == 5200);
+static_assert(offsetof(HostCallbackRecord, SetBackupFolderData) == 5208);
+static_assert(offsetof(HostCallbackRecord, CopyFontListRecord) == 5216);
+static_assert(offsetof(HostCallbackRecord, AddFontsToDocument) == 5224);
+static_assert(offsetof(HostCallbackRecord, GetDocumentFontList) == 5232);
+static_assert(offsetof(HostCallbackRecord, RenderItemsOffscreen) == 5240);
+static_assert(offsetof(HostCallbackRecord, GetDuplicateOffset) == 5248);
+static_assert(offsetof(HostCallbackRecord, SetDuplicateOffset) == 5256);
+static_assert(offsetof(HostCallbackRecord, reserved2662) == 5264);
+static_assert(offsetof(HostCallbackRecord, GetGuideColorValues) == 5272);
+static_assert(offsetof(HostCallbackRecord, SetGuideColorValues) == 5280);
+static_assert(offsetof(HostCallbackRecord, AddItemToLibrary) == 5288);
+static_assert(offsetof(HostCallbackRecord, CountLibraryEntries) == 5296);
+static_assert(offsetof(HostCallbackRecord, GetLibraryEntryLabel) == 5304);
+static_assert(offsetof(HostCallbackRecord, SetLibraryEntryLabel) == 5312);
+static_assert(offsetof(HostCallbackRecord, GetCurrentLibrary) == 5320);
+static_assert(offsetof(HostCallbackRecord, IsLibraryOpen) == 5328);
+static_assert(offsetof(HostCallbackRecord, CollectForOutput) == 5336);
+static_assert(offsetof(HostCallbackRecord, GetItemTypeCode) == 5344);
+static_assert(offsetof(HostCallbackRecord, GetMasterPageName) == 5352);
+static_assert(offsetof(HostCallbackRecord, GetDocumentInfo) == 5360);
+static_assert(offsetof(HostCallbackRecord, ComposeBoxLinesEx) == 5368);
+static_assert(offsetof(HostCallbackRecord, GetCharRunsOfBoxEx) == 5376);
+static_assert(offsetof(HostCallbackRecord, GetParaRunsOfBoxEx) == 5384);
+static_assert(offsetof(HostCallbackRecord, GetPublishedHJRecord) == 5392);
+static_assert(offsetof(HostCallbackRecord, SetHJRecord) == 5400);
+static_assert(offsetof(HostCallbackRecord, GetPageMarginRecord) == 5408);
+static_assert(offsetof(HostCallbackRecord, CopyHandleData) == 5416);
+static_assert(offsetof(HostCallbackRecord, reserved2742) == 5424);
+static_assert(offsetof(HostCallbackRecord, IsValidItem) == 5432);
+static_assert(offsetof(HostCallbackRecord, IsImportFilterEnabled) == 5440);
+static_assert(offsetof(HostCallbackRecord, InvalidatePictureCaches) == 5448);
+static_assert(offsetof(HostCallbackRecord, GetGroupMember) == 5456);
+static_assert(offsetof(HostCallbackRecord, RebuildGroupMembers) == 5464);
+static_assert(offsetof(HostCallbackRecord, GetItemKindAndShape) == 5472);
+static_assert(offsetof(HostCallbackRecord, unnamed2770) == 5480);
+static_assert(offsetof(HostCallbackRecord, SelectTextRanges) == 5488);
+static_assert(offsetof(HostCallbackRecord, ReflowPictureItem) == 5496);
+static_assert(offsetof(HostCallbackRecord, RegionFromPath) == 5504);
+static_assert(offsetof(HostCallbackRecord, OutputOptionsBlock) == 5512);
+static_assert(offsetof(HostCallbackRecord, reserved2790) == 5520);
+static_assert(offsetof(HostCallbackRecord, RunUsageCheck) == 5528);
+static_assert(offsetof(HostCallbackRecord, MakeItemArea) == 5536);
+static_assert(offsetof(HostCallbackRecord, CopyArea) == 5544);
+static_assert(offsetof(HostCallbackRecord, DuplicateArea) == 5552);
+static_assert(offsetof(HostCallbackRecord, SubtractAreas) == 5560);
+static_assert(offsetof(HostCallbackRecord, IntersectAreas) == 5568);
+static_assert(offsetof(HostCallbackRecord, UnionAreas) == 5576);
+static_assert(offsetof(HostCallbackRecord, ExclusiveOrAreas) == 5584);
+static_assert(offsetof(HostCallbackRecord, DisposeArea) == 5592);
+static_assert(offsetof(HostCallbackRecord, IsAreaEmpty) == 5600);
+static_assert(offsetof(HostCallbackRecord, AreasEqual) == 5608);
+static_assert(offsetof(HostCallbackRecord, InsetArea) == 5616);
+static_assert(offsetof(HostCallbackRecord, OffsetArea) == 5624);
+static_assert(offsetof(HostCallbackRecord, NewEmptyArea) == 5632);
+static_assert(offsetof(HostCallbackRecord, IsPointInArea) == 5640);
+static_assert(offsetof(HostCallbackRecord, AreaIntersectsRect) == 5648);
+static_assert(offsetof(HostCallbackRecord, SetAreaToRect) == 5656);
+static_assert(offsetof(HostCallbackRecord, SetAreaToRectCorners) == 5664);
+static_assert(offsetof(HostCallbackRecord, ClearArea) == 5672);
+static_assert(offsetof(HostCallbackRecord, MakePolygonArea) == 5680);
+static_assert(offsetof(HostCallbackRecord, IsAreaRect) == 5688);
+static_assert(offsetof(HostCallbackRecord, TransformArea) == 5696);
+static_assert(offsetof(HostCallbackRecord, procedure2882) == 5704);
+static_assert(offsetof(HostCallbackRecord, CollectMatchingFiles) == 5712);
+static_assert(offsetof(HostCallbackRecord, procedure2890) == 5720);
+static_assert(offsetof(HostCallbackRecord, GetActiveWindowHandle) == 5728);
+static_assert(offsetof(HostCallbackRecord, unnamed2898) == 5736);
+static_assert(offsetof(HostCallbackRecord, MakeItemViewArea) == 5744);
+static_assert(offsetof(HostCallbackRecord, MakeRectPath) == 5752);
+static_assert(offsetof(HostCallbackRecord, ScalePath) == 5760);
+static_assert(offsetof(HostCallbackRecord, SubPathToPolygonRecord) == 5768);
+static_assert(offsetof(HostCallbackRecord, InsetAreaByFixed) == 5776);
+static_assert(offsetof(HostCallbackRecord, unnamed2922) == 5784);
+static_assert(offsetof(HostCallbackRecord, reserved2926) == 5792);
+static_assert(offsetof(HostCallbackRecord, ScaleArea) == 5800);
+static_assert(offsetof(HostCallbackRecord, MakePolygonAreaEx) == 5808);
+static_assert(offsetof(HostCallbackRecord, NewRectPathArea) == 5816);
+static_assert(offsetof(HostCallbackRecord, GetAreaBounds) == 5824);
+static_assert(offsetof(HostCallbackRecord, SetSelectionDisplay) == 5832);
+static_assert(offsetof(HostCallbackRecord, unnamed2950) == 5840);
+static_assert(offsetof(HostCallbackRecord, procedure2954) == 5848);
+static_assert(offsetof(HostCallbackRecord, OffsetPath) == 5856);
+static_assert(offsetof(HostCallbackRecord, value2962) == 5864);
+static_assert(offsetof(HostCallbackRecord, FindCharRunAt) == 5872);
+static_assert(offsetof(HostCallbackRecord, FindParaRunAt) == 5880);
+static_assert(offsetof(HostCallbackRecord, MakeItemShapeArea) == 5888);
+static_assert(offsetof(HostCallbackRecord, FindChainBoxAtOffset) == 5896);
+static_assert(offsetof(HostCallbackRecord, ScrollTextRangeIntoView) == 5904);
+static_assert(offsetof(HostCallbackRecord, value2984) == 5912);
+static_assert(offsetof(HostCallbackRecord, SetCurrentToolNumber) == 5920);
+static_assert(offsetof(HostCallbackRecord, procedure2992) == 5928);
+static_assert(offsetof(HostCallbackRecord, reserved2996) == 5936);
+static_assert(offsetof(HostCallbackRecord, unnamed3000) == 5944);
+static_assert(offsetof(HostCallbackRecord, reserved3004) == 5952);
+static_assert(offsetof(HostCallbackRecord, LoadKeyboardShortcut) == 5960);
+static_assert(offsetof(HostCallbackRecord, EnableMenuEntry) == 5968);
+static_assert(offsetof(HostCallbackRecord, unnamed3016) == 5976);
+static_assert(offsetof(HostCallbackRecord, reserved3020) == 5984);
+static_assert(offsetof(HostCallbackRecord, reserved3024) == 5992);
+static_assert(offsetof(HostCallbackRecord, AutoSaveDocument) == 6000);
+static_assert(offsetof(HostCallbackRecord, unnamed3032) == 6008);
+static_assert(offsetof(HostCallbackRecord, unnamed3036) == 6016);
+static_assert(offsetof(HostCallbackRecord, unnamed3040) == 6024);
+static_assert(offsetof(HostCallbackRecord, unnamed3044) == 6032);
+static_assert(offsetof(HostCallbackRecord, unnamed3048) == 6040);
+static_assert(offsetof(HostCallbackRecord, unnamed3052) == 6048);
+static_assert(offsetof(HostCallbackRecord, unnamed3056) == 6056);
+static_assert(offsetof(HostCallbackRecord, unnamed3060) == 6064);
+static_assert(offsetof(HostCallbackRecord, unnamed3064) == 6072);
+static_assert(offsetof(HostCallbackRecord, unnamed3068) == 6080);
+static_assert(offsetof(HostCallbackRecord, unnamed3072) == 6088);
+static_assert(offsetof(HostCallbackRecord, unnamed3076) == 6096);
+static_assert(offsetof(HostCallbackRecord, unnamed3080) == 6104);
+static_assert(offsetof(HostCallbackRecord, unnamed3084) == 6112);
+static_assert(offsetof(HostCallbackRecord, unnamed3088) == 6120);
+static_assert(offsetof(HostCallbackRecord, unnamed3092) == 6128);
+static_assert(offsetof(HostCallbackRecord, unnamed3096) == 6136);
+static_assert(offsetof(HostCallbackRecord, unnamed3100) == 6144);
+static_assert(offsetof(HostCallbackRecord, unnamed3104) == 6152);
+static_assert(offsetof(HostCallbackRecord, unnamed3108) == 6160);
+static_assert(offsetof(HostCallbackRecord, unnamed3112) == 6168);
+static_assert(offsetof(HostCallbackRecord, unnamed3116) == 6176);
+static_assert(offsetof(HostCallbackRecord, unnamed3120) == 6184);
+static_assert(offsetof(HostCallbackRecord, unnamed3124) == 6192);
+static_assert(offsetof(HostCallbackRecord, unnamed3128) == 6200);
+static_assert(offsetof(HostCallbackRecord, unnamed3132) == 6208);
+static_assert(offsetof(HostCallbackRecord, unnamed3136) == 6216);
+static_assert(offsetof(HostCallbackRecord, unnamed3140) == 6224);
+static_assert(offsetof(HostCallbackRecord, unnamed3144) == 6232);
+static_assert(offsetof(HostCallbackRecord, unnamed3148) == 6240);
+static_assert(offsetof(HostCallbackRecord, unnamed3152) == 6248);
+static_assert(offsetof(HostCallbackRecord, unnamed3156) == 6256);
+static_assert(offsetof(HostCallbackRecord, unnamed3160) == 6264);
+static_assert(offsetof(HostCallbackRecord, unnamed3164) == 6272);
+static_assert(offsetof(HostCallbackRecord, unnamed3168) == 6280);
+static_assert(offsetof(HostCallbackRecord, unnamed3172) == 6288);
+static_assert(offsetof(HostCallbackRecord, unnamed3176) == 6296);
+static_assert(offsetof(HostCallbackRecord, unnamed3180) == 6304);
+static_assert(offsetof(HostCallbackRecord, unnamed3184) == 6312);
+static_assert(offsetof(HostCallbackRecord, unnamed3188) == 6320);
+static_assert(offsetof(HostCallbackRecord, unnamed3192) == 6328);
+static_assert(offsetof(HostCallbackRecord, unnamed3196) == 6336);
+static_assert(offsetof(HostCallbackRecord, unnamed3200) == 6344);
+static_assert(offsetof(HostCallbackRecord, unnamed3204) == 6352);
+static_assert(offsetof(HostCallbackRecord, unnamed3208) == 6360);
+static_assert(offsetof(HostCallbackRecord, unnamed3212) == 6368);
+static_assert(offsetof(HostCallbackRecord, ReadItemTaggedData) == 6376);
+static_assert(offsetof(HostCallbackRecord, NewOffscreenBuffer) == 6384);
+static_assert(offsetof(HostCallbackRecord, GetItemScreenRect) == 6392);
+static_assert(offsetof(HostCallbackRecord, procedure3228) == 6400);
+static_assert(offsetof(HostCallbackRecord, ReplaceStoryFromPublishedLines) == 6408);
+static_assert(offsetof(HostCallbackRecord, MakeTableGrid) == 6416);
+static_assert(offsetof(HostCallbackRecord, LayoutPublishedTableCells) == 6424);
+static_assert(offsetof(HostCallbackRecord, GetTableGroup) == 6432);
+static_assert(offsetof(HostCallbackRecord, GetTableDims) == 6440);
+static_assert(offsetof(HostCallbackRecord, GetTableCellPosition) == 6448);
+static_assert(offsetof(HostCallbackRecord, GetTableFirstCell) == 6456);
+static_assert(offsetof(HostCallbackRecord, GetTableCell) == 6464);
+static_assert(offsetof(HostCallbackRecord, GetTableCellRecord) == 6472);
+static_assert(offsetof(HostCallbackRecord, GetTableCellFlag) == 6480);
+static_assert(offsetof(HostCallbackRecord, InvertTableCellFrame) == 6488);
+static_assert(offsetof(HostCallbackRecord, SetTableCellValue) == 6496);
+static_assert(offsetof(HostCallbackRecord, InvertTableCellIfFlagged) == 6504);
+static_assert(offsetof(HostCallbackRecord, SplitTableCellRects) == 6512);
+static_assert(offsetof(HostCallbackRecord, InsertTableRows) == 6520);
+static_assert(offsetof(HostCallbackRecord, InsertTableColumns) == 6528);
+static_assert(offsetof(HostCallbackRecord, DeleteTableRows) == 6536);
+static_assert(offsetof(HostCallbackRecord, DeleteTableColumns) == 6544);
+static_assert(offsetof(HostCallbackRecord, InsertTableRowAt) == 6552);
+static_assert(offsetof(HostCallbackRecord, InsertTableColumnAt) == 6560);
+static_assert(offsetof(HostCallbackRecord, RelayoutTable) == 6568);
+static_assert(offsetof(HostCallbackRecord, RemoveTableCells) == 6576);
+static_assert(offsetof(HostCallbackRecord, GetDefaultCellRect) == 6584);
+static_assert(offsetof(HostCallbackRecord, RepairTableGroup) == 6592);
+static_assert(offsetof(HostCallbackRecord, GetTableCellRects) == 6600);
+static_assert(offsetof(HostCallbackRecord, IsTableCellShared) == 6608);
+static_assert(offsetof(HostCallbackRecord, procedure3336) == 6616);
+static_assert(offsetof(HostCallbackRecord, GetItemOutsetValue) == 6624);
+static_assert(offsetof(HostCallbackRecord, SetItemOutsetValue) == 6632);
+static_assert(offsetof(HostCallbackRecord, SetItemRunaroundRecord) == 6640);
+static_assert(offsetof(HostCallbackRecord, MergeTableCells) == 6648);
+static_assert(offsetof(HostCallbackRecord, SelectTableCells) == 6656);
+static_assert(offsetof(HostCallbackRecord, RunMissingFontsDialog) == 6664);
+static_assert(offsetof(HostCallbackRecord, CheckDocumentFonts) == 6672);
+static_assert(offsetof(HostCallbackRecord, procedure3368) == 6680);
+static_assert(offsetof(HostCallbackRecord, GetTableSelection) == 6688);
+static_assert(offsetof(HostCallbackRecord, SetTableSelection) == 6696);
+static_assert(offsetof(HostCallbackRecord, GetTableColumnWidths) == 6704);
+static_assert(offsetof(HostCallbackRecord, SetTableColumnWidths) == 6712);
+static_assert(offsetof(HostCallbackRecord, GetTableRowRange) == 6720);
+static_assert(offsetof(HostCallbackRecord, SetTableRowHeights) == 6728);
+static_assert(offsetof(HostCallbackRecord, GetProgramVersion) == 6736);
+static_assert(offsetof(HostCallbackRecord, GetTableGridRect) == 6744);
+static_assert(offsetof(HostCallbackRecord, SetTableGridRect) == 6752);
+static_assert(offsetof(HostCallbackRecord, MarkPictureRecentlyUsed) == 6760);
+static_assert(offsetof(HostCallbackRecord, LoadPictureData) == 6768);
+static_assert(offsetof(HostCallbackRecord, DocumentOpen) == 6776);
+static_assert(offsetof(HostCallbackRecord, ReloadItemContent) == 6784);
+static_assert(offsetof(HostCallbackRecord, procedure3424) == 6792);
+static_assert(offsetof(HostCallbackRecord, unnamed3428) == 6800);
+static_assert(offsetof(HostCallbackRecord, unnamed3432) == 6808);
+static_assert(offsetof(HostCallbackRecord, unnamed3436) == 6816);
+static_assert(offsetof(HostCallbackRecord, SetItemName) == 6824);
+static_assert(offsetof(HostCallbackRecord, GetItemName) == 6832);
+static_assert(offsetof(HostCallbackRecord, FindItemByName) == 6840);
+static_assert(offsetof(HostCallbackRecord, EnsureItemId) == 6848);
+static_assert(offsetof(HostCallbackRecord, SnapCursorToGuides) == 6856);
+static_assert(offsetof(HostCallbackRecord, SnapMouseToGuides) == 6864);
+static_assert(offsetof(HostCallbackRecord, GetItemOutlinePath) == 6872);
+static_assert(offsetof(HostCallbackRecord, BeginOffscreenPort) == 6880);
+static_assert(offsetof(HostCallbackRecord, EndOffscreenPort) == 6888);
+static_assert(offsetof(HostCallbackRecord, SelectOffscreenBuffer) == 6896);
+static_assert(offsetof(HostCallbackRecord, unnamed3480) == 6904);
+static_assert(offsetof(HostCallbackRecord, unnamed3484) == 6912);
+static_assert(offsetof(HostCallbackRecord, value3488) == 6920);
+static_assert(offsetof(HostCallbackRecord, value3492) == 6928);
+static_assert(offsetof(HostCallbackRecord, value3496) == 6936);
+static_assert(offsetof(HostCallbackRecord, NewOffscreenDevice) == 6944);
+static_assert(offsetof(HostCallbackRecord, ReleaseOffscreenDevice) == 6952);
+static_assert(offsetof(HostCallbackRecord, GetConstantOne) == 6960);
+static_assert(offsetof(HostCallbackRecord, unnamed3512) == 6968);
+static_assert(offsetof(HostCallbackRecord, reserved3516) == 6976);
+static_assert(offsetof(HostCallbackRecord, procedure3520) == 6984);
+static_assert(offsetof(HostCallbackRecord, unnamed3524) == 6992);
+static_assert(offsetof(HostCallbackRecord, reserved3528) == 7000);
+static_assert(offsetof(HostCallbackRecord, procedure3532) == 7008);
+static_assert(offsetof(HostCallbackRecord, unnamed3536) == 7016);
+static_assert(offsetof(HostCallbackRecord, unnamed3540) == 7024);
+static_assert(offsetof(HostCallbackRecord, procedure3544) == 7032);
+static_assert(offsetof(HostCallbackRecord, GetItemId) == 7040);
+static_assert(offsetof(HostCallbackRecord, MatchFileTypeFilter) == 7048);
+static_assert(offsetof(HostCallbackRecord, value3556) == 7056);
+static_assert(offsetof(HostCallbackRecord, GetItemSpreadIndex) == 7064);
+static_assert(offsetof(HostCallbackRecord, SetMasterPageView) == 7072);
+static_assert(offsetof(HostCallbackRecord, FindItemById) == 7080);
+static_assert(offsetof(HostCallbackRecord, SetItemId) == 7088);
+static_assert(offsetof(HostCallbackRecord, ZoomDocumentView) == 7096);
+static_assert(offsetof(HostCallbackRecord, unnamed3580) == 7104);
+static_assert(offsetof(HostCallbackRecord, unnamed3584) == 7112);
+static_assert(offsetof(HostCallbackRecord, GetComposedLine) == 7120);
+static_assert(offsetof(HostCallbackRecord, value3592) == 7128);
+static_assert(offsetof(HostCallbackRecord, value3596) == 7136);
 
 // The place of each position of the 32-bit form in this one.
 struct HostRecordPlace {
@@ -1861,879 +1879,889 @@ inline constexpr HostRecordPlace kHostRecordPlaces[] = {
     {128, 192, 4, 8},
     {132, 200, 1, 1},
     {133, 201, 1, 1},
-    {134, 202, 4, 8},
-    {138, 210, 2, 2},
-    {140, 212, 2, 2},
-    {142, 214, 4, 8},
-    {146, 222, 4, 8},
-    {150, 230, 4, 8},
-    {154, 238, 4, 8},
-    {158, 246, 4, 8},
-    {162, 254, 4, 8},
-    {166, 262, 4, 8},
-    {170, 270, 4, 8},
-    {174, 278, 4, 8},
-    {182, 290, 4, 8},
-    {186, 298, 4, 8},
-    {194, 310, 4, 8},
-    {198, 318, 4, 8},
-    {202, 326, 2, 2},
-    {210, 334, 4, 8},
-    {214, 342, 4, 8},
-    {218, 350, 4, 8},
-    {222, 358, 4, 8},
-    {226, 366, 4, 8},
-    {230, 374, 4, 8},
-    {234, 382, 4, 8},
-    {238, 390, 4, 8},
-    {242, 398, 4, 8},
-    {246, 406, 4, 8},
-    {250, 414, 4, 8},
-    {254, 422, 4, 8},
-    {258, 430, 4, 8},
-    {262, 438, 4, 8},
-    {266, 446, 4, 8},
-    {270, 454, 4, 8},
-    {274, 462, 4, 8},
-    {278, 470, 4, 8},
-    {282, 478, 4, 8},
-    {286, 486, 4, 8},
-    {290, 494, 4, 8},
-    {294, 502, 4, 8},
-    {298, 510, 4, 8},
-    {302, 518, 4, 8},
-    {306, 526, 4, 8},
-    {310, 534, 4, 8},
-    {314, 542, 4, 8},
-    {318, 550, 4, 8},
-    {322, 558, 4, 8},
-    {326, 566, 4, 8},
-    {330, 574, 4, 8},
-    {334, 582, 4, 8},
-    {338, 590, 4, 8},
-    {342, 598, 4, 8},
-    {346, 606, 4, 8},
-    {350, 614, 4, 8},
-    {354, 622, 4, 8},
-    {358, 630, 4, 8},
-    {362, 638, 4, 8},
-    {366, 646, 4, 8},
-    {370, 654, 4, 8},
-    {374, 662, 4, 8},
-    {378, 670, 4, 8},
-    {382, 678, 4, 8},
-    {386, 686, 4, 8},
-    {390, 694, 4, 8},
-    {394, 702, 4, 8},
-    {398, 710, 4, 8},
-    {402, 718, 4, 8},
-    {406, 726, 4, 8},
-    {410, 734, 4, 8},
-    {414, 742, 4, 8},
-    {418, 750, 4, 8},
-    {422, 758, 4, 8},
-    {426, 766, 4, 8},
-    {430, 774, 4, 8},
-    {434, 782, 4, 8},
-    {438, 790, 4, 8},
-    {442, 798, 4, 8},
-    {446, 806, 4, 8},
-    {450, 814, 4, 8},
-    {454, 822, 4, 8},
-    {458, 830, 4, 8},
-    {462, 838, 4, 8},
-    {466, 846, 4, 8},
-    {470, 854, 4, 8},
-    {474, 862, 4, 8},
-    {478, 870, 4, 8},
-    {482, 878, 4, 8},
-    {486, 886, 4, 8},
-    {490, 894, 4, 8},
-    {494, 902, 4, 8},
-    {498, 910, 4, 8},
-    {502, 918, 4, 8},
-    {506, 926, 4, 8},
-    {510, 934, 4, 8},
-    {514, 942, 4, 8},
-    {518, 950, 4, 8},
-    {522, 958, 4, 8},
-    {526, 966, 4, 8},
-    {530, 974, 4, 8},
-    {534, 982, 4, 8},
-    {538, 990, 4, 8},
-    {542, 998, 4, 8},
-    {546, 1006, 4, 8},
-    {550, 1014, 4, 8},
-    {554, 1022, 4, 8},
-    {558, 1030, 4, 8},
-    {562, 1038, 4, 8},
-    {566, 1046, 4, 8},
-    {570, 1054, 4, 8},
-    {574, 1062, 4, 8},
-    {578, 1070, 4, 8},
-    {582, 1078, 4, 8},
-    {586, 1086, 4, 8},
-    {590, 1094, 4, 8},
-    {594, 1102, 4, 8},
-    {598, 1110, 4, 8},
-    {602, 1118, 4, 8},
-    {606, 1126, 4, 8},
-    {610, 1134, 4, 8},
-    {614, 1142, 4, 8},
-    {618, 1150, 4, 8},
-    {622, 1158, 4, 8},
-    {626, 1166, 4, 8},
-    {630, 1174, 4, 8},
-    {634, 1182, 4, 8},
-    {638, 1190, 4, 8},
-    {642, 1198, 4, 8},
-    {646, 1206, 4, 8},
-    {650, 1214, 4, 8},
-    {654, 1222, 4, 8},
-    {658, 1230, 4, 8},
-    {662, 1238, 4, 8},
-    {666, 1246, 4, 8},
-    {670, 1254, 4, 8},
-    {674, 1262, 4, 8},
-    {678, 1270, 4, 8},
-    {682, 1278, 4, 8},
-    {686, 1286, 4, 8},
-    {690, 1294, 4, 8},
-    {694, 1302, 4, 8},
-    {698, 1310, 4, 8},
-    {702, 1318, 4, 8},
-    {706, 1326, 4, 8},
-    {710, 1334, 4, 8},
-    {714, 1342, 4, 8},
-    {718, 1350, 4, 8},
-    {722, 1358, 4, 8},
-    {726, 1366, 4, 8},
-    {730, 1374, 4, 8},
-    {734, 1382, 4, 8},
-    {738, 1390, 4, 8},
-    {742, 1398, 4, 8},
-    {746, 1406, 4, 8},
-    {750, 1414, 4, 8},
-    {754, 1422, 4, 8},
-    {758, 1430, 4, 8},
-    {762, 1438, 4, 8},
-    {766, 1446, 4, 8},
-    {770, 1454, 4, 8},
-    {774, 1462, 4, 8},
-    {778, 1470, 4, 8},
-    {782, 1478, 4, 8},
-    {786, 1486, 4, 8},
-    {790, 1494, 4, 8},
-    {794, 1502, 4, 8},
-    {798, 1510, 4, 8},
-    {802, 1518, 4, 8},
-    {806, 1526, 4, 8},
-    {810, 1534, 4, 8},
-    {814, 1542, 4, 8},
-    {818, 1550, 4, 8},
-    {822, 1558, 4, 8},
-    {826, 1566, 4, 8},
-    {830, 1574, 4, 8},
-    {834, 1582, 4, 8},
-    {838, 1590, 4, 8},
-    {842, 1598, 4, 8},
-    {846, 1606, 4, 8},
-    {850, 1614, 4, 8},
-    {854, 1622, 4, 8},
-    {858, 1630, 4, 8},
-    {862, 1638, 4, 8},
-    {866, 1646, 4, 8},
-    {870, 1654, 4, 8},
-    {874, 1662, 4, 8},
-    {878, 1670, 4, 8},
-    {882, 1678, 4, 8},
-    {886, 1686, 4, 8},
-    {890, 1694, 4, 8},
-    {894, 1702, 4, 8},
-    {898, 1710, 4, 8},
-    {902, 1718, 4, 8},
-    {906, 1726, 4, 8},
-    {910, 1734, 4, 8},
-    {914, 1742, 4, 8},
-    {918, 1750, 4, 8},
-    {922, 1758, 4, 8},
-    {926, 1766, 4, 8},
-    {930, 1774, 4, 8},
-    {934, 1782, 4, 8},
-    {938, 1790, 4, 8},
-    {942, 1798, 4, 8},
-    {946, 1806, 4, 8},
-    {950, 1814, 4, 8},
-    {954, 1822, 4, 8},
-    {958, 1830, 4, 8},
-    {962, 1838, 4, 8},
-    {966, 1846, 4, 8},
-    {970, 1854, 4, 8},
-    {974, 1862, 4, 8},
-    {978, 1870, 4, 8},
-    {982, 1878, 4, 8},
-    {986, 1886, 4, 8},
-    {990, 1894, 4, 8},
-    {994, 1902, 4, 8},
-    {998, 1910, 4, 8},
-    {1002, 1918, 4, 8},
-    {1006, 1926, 4, 8},
-    {1010, 1934, 4, 8},
-    {1014, 1942, 4, 8},
-    {1018, 1950, 4, 8},
-    {1022, 1958, 4, 8},
-    {1026, 1966, 4, 8},
-    {1030, 1974, 4, 8},
-    {1034, 1982, 4, 8},
-    {1038, 1990, 4, 8},
-    {1042, 1998, 4, 8},
-    {1046, 2006, 4, 8},
-    {1050, 2014, 4, 8},
-    {1054, 2022, 4, 8},
-    {1058, 2030, 4, 8},
-    {1062, 2038, 4, 8},
-    {1066, 2046, 4, 8},
-    {1070, 2054, 4, 8},
-    {1074, 2062, 4, 8},
-    {1078, 2070, 4, 8},
-    {1082, 2078, 4, 8},
-    {1086, 2086, 4, 8},
-    {1090, 2094, 4, 8},
-    {1094, 2102, 4, 8},
-    {1098, 2110, 4, 8},
-    {1102, 2118, 4, 8},
-    {1106, 2126, 4, 8},
-    {1110, 2134, 4, 8},
-    {1114, 2142, 4, 8},
-    {1118, 2150, 4, 8},
-    {1122, 2158, 4, 8},
-    {1126, 2166, 4, 8},
-    {1130, 2174, 4, 8},
-    {1134, 2182, 4, 8},
-    {1138, 2190, 4, 8},
-    {1142, 2198, 4, 8},
-    {1146, 2206, 4, 8},
-    {1150, 2214, 4, 8},
-    {1154, 2222, 4, 8},
-    {1158, 2230, 4, 8},
-    {1162, 2238, 4, 8},
-    {1166, 2246, 4, 8},
-    {1170, 2254, 4, 8},
-    {1174, 2262, 4, 8},
-    {1178, 2270, 4, 8},
-    {1182, 2278, 4, 8},
-    {1186, 2286, 4, 8},
-    {1190, 2294, 4, 8},
-    {1194, 2302, 4, 8},
-    {1198, 2310, 4, 8},
-    {1202, 2318, 1, 1},
-    {1204, 2320, 4, 8},
-    {1208, 2328, 4, 8},
-    {1212, 2336, 4, 8},
-    {1216, 2344, 4, 8},
-    {1220, 2352, 4, 8},
-    {1224, 2360, 4, 8},
-    {1228, 2368, 4, 8},
-    {1232, 2376, 4, 8},
-    {1236, 2384, 4, 8},
-    {1240, 2392, 4, 8},
-    {1244, 2400, 4, 8},
-    {1248, 2408, 4, 8},
-    {1252, 2416, 4, 8},
-    {1256, 2424, 4, 8},
-    {1260, 2432, 4, 8},
-    {1264, 2440, 4, 8},
-    {1268, 2448, 4, 8},
-    {1272, 2456, 4, 8},
-    {1276, 2464, 4, 8},
-    {1280, 2472, 4, 8},
-    {1284, 2480, 4, 8},
-    {1288, 2488, 4, 8},
-    {1292, 2496, 4, 8},
-    {1296, 2504, 4, 8},
-    {1300, 2512, 4, 8},
-    {1304, 2520, 4, 8},
-    {1308, 2528, 4, 8},
-    {1312, 2536, 4, 8},
-    {1316, 2544, 4, 8},
-    {1320, 2552, 4, 8},
-    {1324, 2560, 4, 8},
-    {1328, 2568, 4, 8},
-    {1332, 2576, 4, 8},
-    {1336, 2584, 4, 8},
-    {1340, 2592, 4, 8},
-    {1344, 2600, 4, 8},
-    {1348, 2608, 4, 8},
-    {1352, 2616, 4, 8},
-    {1356, 2624, 4, 8},
-    {1360, 2632, 4, 8},
-    {1364, 2640, 4, 8},
-    {1368, 2648, 4, 8},
-    {1372, 2656, 4, 8},
-    {1376, 2664, 4, 8},
-    {1380, 2672, 4, 8},
-    {1384, 2680, 4, 8},
-    {1388, 2688, 4, 8},
-    {1392, 2696, 4, 8},
-    {1396, 2704, 4, 8},
-    {1400, 2712, 4, 8},
-    {1404, 2720, 4, 8},
-    {1408, 2728, 4, 8},
-    {1412, 2736, 4, 8},
-    {1416, 2744, 4, 8},
-    {1420, 2752, 4, 8},
-    {1424, 2760, 4, 8},
-    {1428, 2768, 4, 8},
-    {1432, 2776, 4, 8},
-    {1436, 2784, 4, 8},
-    {1440, 2792, 4, 8},
-    {1444, 2800, 4, 8},
-    {1448, 2808, 4, 8},
-    {1452, 2816, 4, 8},
-    {1456, 2824, 4, 8},
-    {1460, 2832, 4, 8},
-    {1464, 2840, 4, 8},
-    {1468, 2848, 4, 8},
-    {1472, 2856, 4, 8},
-    {1476, 2864, 4, 8},
-    {1480, 2872, 4, 4},
-    {1484, 2876, 4, 4},
-    {1488, 2880, 4, 4},
-    {1492, 2884, 4, 8},
-    {1496, 2892, 4, 8},
-    {1500, 2900, 4, 8},
-    {1504, 2908, 4, 8},
-    {1508, 2916, 4, 8},
-    {1512, 2924, 4, 8},
-    {1516, 2932, 4, 8},
-    {1520, 2940, 4, 8},
-    {1524, 2948, 4, 8},
-    {1528, 2956, 4, 8},
-    {1532, 2964, 4, 8},
-    {1536, 2972, 4, 8},
-    {1540, 2980, 4, 8},
-    {1544, 2988, 4, 8},
-    {1548, 2996, 4, 8},
-    {1552, 3004, 4, 8},
-    {1556, 3012, 4, 8},
-    {1560, 3020, 4, 8},
-    {1564, 3028, 4, 8},
-    {1568, 3036, 4, 8},
-    {1572, 3044, 4, 8},
-    {1576, 3052, 4, 8},
-    {1580, 3060, 4, 8},
-    {1584, 3068, 4, 8},
-    {1588, 3076, 4, 8},
-    {1592, 3084, 4, 8},
-    {1596, 3092, 4, 8},
-    {1600, 3100, 4, 8},
-    {1604, 3108, 4, 8},
-    {1608, 3116, 4, 8},
-    {1612, 3124, 4, 8},
-    {1616, 3132, 4, 8},
-    {1620, 3140, 4, 8},
-    {1624, 3148, 4, 8},
-    {1628, 3156, 4, 8},
-    {1632, 3164, 4, 8},
-    {1636, 3172, 4, 8},
-    {1640, 3180, 4, 8},
-    {1644, 3188, 4, 8},
-    {1648, 3196, 4, 8},
-    {1652, 3204, 4, 8},
-    {1656, 3212, 4, 8},
-    {1660, 3220, 4, 8},
-    {1664, 3228, 4, 8},
-    {1668, 3236, 4, 8},
-    {1672, 3244, 4, 8},
-    {1676, 3252, 4, 8},
-    {1680, 3260, 4, 8},
-    {1684, 3268, 4, 8},
-    {1688, 3276, 4, 8},
-    {1692, 3284, 4, 8},
-    {1696, 3292, 4, 8},
-    {1700, 3300, 4, 8},
-    {1704, 3308, 4, 8},
-    {1708, 3316, 4, 8},
-    {1712, 3324, 4, 8},
-    {1716, 3332, 4, 8},
-    {1720, 3340, 4, 8},
-    {1724, 3348, 4, 8},
-    {1728, 3356, 4, 8},
-    {1732, 3364, 4, 8},
-    {1736, 3372, 4, 8},
-    {1740, 3380, 4, 8},
-    {1744, 3388, 4, 8},
-    {1748, 3396, 4, 8},
-    {1752, 3404, 4, 8},
-    {1756, 3412, 4, 8},
-    {1760, 3420, 4, 8},
-    {1764, 3428, 4, 8},
-    {1768, 3436, 4, 8},
-    {1772, 3444, 4, 8},
-    {1776, 3452, 4, 8},
-    {1780, 3460, 4, 8},
-    {1784, 3468, 4, 8},
-    {1788, 3476, 4, 8},
-    {1792, 3484, 4, 8},
-    {1796, 3492, 2, 2},
-    {1798, 3494, 2, 2},
-    {1800, 3496, 4, 8},
-    {1804, 3504, 4, 8},
-    {1808, 3512, 4, 8},
-    {1812, 3520, 4, 8},
-    {1816, 3528, 4, 8},
-    {1820, 3536, 4, 8},
-    {1824, 3544, 4, 8},
-    {1828, 3552, 4, 8},
-    {1832, 3560, 4, 8},
-    {1836, 3568, 4, 8},
-    {1840, 3576, 4, 8},
-    {1844, 3584, 4, 8},
-    {1848, 3592, 4, 8},
-    {1852, 3600, 4, 8},
-    {1856, 3608, 4, 8},
-    {1860, 3616, 4, 8},
-    {1864, 3624, 4, 8},
-    {1868, 3632, 4, 8},
-    {1872, 3640, 4, 8},
-    {1876, 3648, 4, 8},
-    {1880, 3656, 4, 8},
-    {1884, 3664, 4, 8},
-    {1888, 3672, 4, 8},
-    {1892, 3680, 4, 8},
-    {1896, 3688, 4, 8},
-    {1900, 3696, 4, 8},
-    {1904, 3704, 4, 8},
-    {1908, 3712, 4, 8},
-    {1912, 3720, 4, 8},
-    {1916, 3728, 4, 8},
-    {1920, 3736, 4, 8},
-    {1924, 3744, 4, 8},
-    {1928, 3752, 4, 8},
-    {1932, 3760, 4, 8},
-    {1936, 3768, 4, 8},
-    {1940, 3776, 4, 8},
-    {1944, 3784, 4, 8},
-    {1948, 3792, 4, 8},
-    {1952, 3800, 4, 8},
-    {1956, 3808, 4, 8},
-    {1960, 3816, 4, 8},
-    {1964, 3824, 4, 8},
-    {1968, 3832, 4, 8},
-    {1972, 3840, 4, 8},
-    {1976, 3848, 4, 8},
-    {1980, 3856, 4, 8},
-    {1984, 3864, 4, 8},
-    {1988, 3872, 4, 8},
-    {1992, 3880, 4, 8},
-    {1996, 3888, 4, 4},
-    {2000, 3892, 4, 8},
-    {2004, 3900, 4, 8},
-    {2008, 3908, 4, 4},
-    {2012, 3912, 4, 4},
-    {2016, 3916, 4, 8},
-    {2020, 3924, 4, 8},
-    {2024, 3932, 4, 8},
-    {2028, 3940, 4, 8},
-    {2032, 3948, 1, 1},
-    {2034, 3950, 4, 8},
-    {2038, 3958, 4, 8},
-    {2042, 3966, 4, 8},
-    {2046, 3974, 4, 8},
-    {2050, 3982, 4, 8},
-    {2054, 3990, 4, 8},
-    {2058, 3998, 4, 8},
-    {2062, 4006, 4, 8},
-    {2066, 4014, 4, 8},
-    {2070, 4022, 4, 8},
-    {2074, 4030, 4, 8},
-    {2078, 4038, 4, 8},
-    {2082, 4046, 4, 8},
-    {2086, 4054, 4, 8},
-    {2090, 4062, 4, 8},
-    {2094, 4070, 4, 8},
-    {2098, 4078, 4, 8},
-    {2102, 4086, 4, 8},
-    {2106, 4094, 4, 8},
-    {2110, 4102, 4, 8},
-    {2114, 4110, 1, 1},
-    {2115, 4111, 4, 8},
-    {2120, 4120, 4, 8},
-    {2124, 4128, 4, 8},
-    {2128, 4136, 4, 8},
-    {2132, 4144, 4, 8},
-    {2136, 4152, 4, 8},
-    {2140, 4160, 4, 8},
-    {2144, 4168, 4, 8},
-    {2148, 4176, 4, 8},
-    {2152, 4184, 4, 8},
-    {2156, 4192, 4, 8},
-    {2160, 4200, 4, 8},
-    {2164, 4208, 4, 8},
-    {2168, 4216, 4, 8},
-    {2172, 4224, 4, 8},
-    {2176, 4232, 4, 8},
-    {2180, 4240, 4, 8},
-    {2184, 4248, 4, 8},
-    {2188, 4256, 4, 8},
-    {2192, 4264, 4, 8},
-    {2196, 4272, 4, 8},
-    {2200, 4280, 4, 8},
-    {2204, 4288, 4, 8},
-    {2208, 4296, 4, 8},
-    {2212, 4304, 4, 8},
-    {2216, 4312, 4, 8},
-    {2220, 4320, 4, 8},
-    {2224, 4328, 4, 8},
-    {2228, 4336, 4, 8},
-    {2232, 4344, 4, 8},
-    {2236, 4352, 4, 8},
-    {2240, 4360, 4, 8},
-    {2244, 4368, 4, 8},
-    {2248, 4376, 4, 8},
-    {2252, 4384, 4, 8},
-    {2256, 4392, 4, 8},
-    {2260, 4400, 4, 8},
-    {2264, 4408, 4, 8},
-    {2268, 4416, 4, 8},
-    {2272, 4424, 4, 8},
-    {2276, 4432, 4, 8},
-    {2280, 4440, 4, 8},
-    {2284, 4448, 4, 8},
-    {2288, 4456, 4, 8},
-    {2292, 4464, 4, 8},
-    {2296, 4472, 4, 8},
-    {2300, 4480, 4, 8},
-    {2304, 4488, 4, 8},
-    {2308, 4496, 4, 8},
-    {2312, 4504, 4, 8},
-    {2316, 4512, 4, 8},
-    {2320, 4520, 4, 8},
-    {2324, 4528, 4, 8},
-    {2328, 4536, 4, 8},
-    {2332, 4544, 4, 8},
-    {2336, 4552, 4, 8},
-    {2340, 4560, 4, 8},
-    {2344, 4568, 4, 8},
-    {2348, 4576, 4, 8},
-    {2352, 4584, 4, 8},
-    {2356, 4592, 4, 8},
-    {2360, 4600, 4, 8},
-    {2364, 4608, 4, 8},
-    {2368, 4616, 4, 8},
-    {2372, 4624, 4, 8},
-    {2376, 4632, 4, 8},
-    {2380, 4640, 4, 8},
-    {2384, 4648, 4, 8},
-    {2388, 4656, 4, 8},
-    {2392, 4664, 4, 8},
-    {2396, 4672, 4, 8},
-    {2400, 4680, 4, 8},
-    {2404, 4688, 4, 8},
-    {2408, 4696, 4, 8},
-    {2412, 4704, 4, 8},
-    {2416, 4712, 4, 8},
-    {2420, 4720, 4, 8},
-    {2424, 4728, 4, 8},
-    {2428, 4736, 4, 8},
-    {2432, 4744, 4, 8},
-    {2436, 4752, 4, 8},
-    {2440, 4760, 4, 8},
-    {2444, 4768, 4, 8},
-    {2448, 4776, 4, 8},
-    {2452, 4784, 4, 8},
-    {2456, 4792, 4, 8},
-    {2460, 4800, 4, 8},
-    {2464, 4808, 4, 8},
-    {2468, 4816, 4, 8},
-    {2472, 4824, 2, 2},
-    {2474, 4826, 4, 8},
-    {2478, 4834, 4, 8},
-    {2482, 4842, 4, 8},
-    {2486, 4850, 4, 8},
-    {2490, 4858, 4, 8},
-    {2494, 4866, 4, 8},
-    {2498, 4874, 4, 8},
-    {2502, 4882, 4, 8},
-    {2506, 4890, 4, 8},
-    {2510, 4898, 4, 8},
-    {2514, 4906, 4, 8},
-    {2518, 4914, 4, 8},
-    {2522, 4922, 4, 8},
-    {2526, 4930, 4, 8},
-    {2530, 4938, 4, 8},
-    {2534, 4946, 4, 8},
-    {2538, 4954, 4, 8},
-    {2542, 4962, 4, 8},
-    {2546, 4970, 4, 8},
-    {2550, 4978, 4, 8},
-    {2554, 4986, 4, 8},
-    {2558, 4994, 4, 8},
-    {2562, 5002, 4, 8},
-    {2566, 5010, 4, 8},
-    {2570, 5018, 4, 8},
-    {2574, 5026, 4, 8},
-    {2578, 5034, 4, 8},
-    {2582, 5042, 4, 8},
-    {2586, 5050, 4, 8},
-    {2590, 5058, 4, 8},
-    {2594, 5066, 4, 8},
-    {2598, 5074, 4, 8},
-    {2602, 5082, 4, 8},
-    {2606, 5090, 4, 8},
-    {2610, 5098, 4, 8},
-    {2614, 5106, 4, 8},
-    {2618, 5114, 4, 8},
-    {2622, 5122, 4, 8},
-    {2626, 5130, 4, 8},
-    {2630, 5138, 4, 8},
-    {2634, 5146, 4, 8},
-    {2638, 5154, 4, 8},
-    {2642, 5162, 4, 8},
-    {2646, 5170, 4, 8},
-    {2650, 5178, 4, 8},
-    {2654, 5186, 4, 8},
-    {2658, 5194, 4, 8},
-    {2662, 5202, 4, 8},
-    {2666, 5210, 4, 8},
-    {2670, 5218, 4, 8},
-    {2674, 5226, 4, 8},
-    {2678, 5234, 4, 8},
-    {2682, 5242, 4, 8},
-    {2686, 5250, 4, 8},
-    {2690, 5258, 4, 8},
-    {2694, 5266, 4, 8},
-    {2698, 5274, 4, 8},
-    {2702, 5282, 4, 8},
-    {2706, 5290, 4, 8},
-    {2710, 5298, 4, 8},
-    {2714, 5306, 4, 8},
-    {2718, 5314, 4, 8},
-    {2722, 5322, 4, 8},
-    {2726, 5330, 4, 8},
-    {2730, 5338, 4, 8},
-    {2734, 5346, 4, 8},
-    {2738, 5354, 4, 8},
-    {2742, 5362, 4, 8},
-    {2746, 5370, 4, 8},
-    {2750, 5378, 4, 8},
-    {2754, 5386, 4, 8},
-    {2758, 5394, 4, 8},
-    {2762, 5402, 4, 8},
-    {2766, 5410, 4, 8},
-    {2770, 5418, 4, 8},
-    {2774, 5426, 4, 8},
-    {2778, 5434, 4, 8},
-    {2782, 5442, 4, 8},
-    {2786, 5450, 4, 8},
-    {2790, 5458, 4, 8},
-    {2794, 5466, 4, 8},
-    {2798, 5474, 4, 8},
-    {2802, 5482, 4, 8},
-    {2806, 5490, 4, 8},
-    {2810, 5498, 4, 8},
-    {2814, 5506, 4, 8},
-    {2818, 5514, 4, 8},
-    {2822, 5522, 4, 8},
-    {2826, 5530, 4, 8},
-    {2830, 5538, 4, 8},
-    {2834, 5546, 4, 8},
-    {2838, 5554, 4, 8},
-    {2842, 5562, 4, 8},
-    {2846, 5570, 4, 8},
-    {2850, 5578, 4, 8},
-    {2854, 5586, 4, 8},
-    {2858, 5594, 4, 8},
-    {2862, 5602, 4, 8},
-    {2866, 5610, 4, 8},
-    {2870, 5618, 4, 8},
-    {2874, 5626, 4, 8},
-    {2878, 5634, 4, 8},
-    {2882, 5642, 4, 8},
-    {2886, 5650, 4, 8},
-    {2890, 5658, 4, 8},
-    {2894, 5666, 4, 8},
-    {2898, 5674, 4, 8},
-    {2902, 5682, 4, 8},
-    {2906, 5690, 4, 8},
-    {2910, 5698, 4, 8},
-    {2914, 5706, 4, 8},
-    {2918, 5714, 4, 8},
-    {2922, 5722, 4, 8},
-    {2926, 5730, 4, 8},
-    {2930, 5738, 4, 8},
-    {2934, 5746, 4, 8},
-    {2938, 5754, 4, 8},
-    {2942, 5762, 4, 8},
-    {2946, 5770, 4, 8},
-    {2950, 5778, 4, 8},
-    {2954, 5786, 4, 8},
-    {2958, 5794, 4, 8},
-    {2962, 5802, 2, 2},
-    {2964, 5804, 4, 8},
-    {2968, 5812, 4, 8},
-    {2972, 5820, 4, 8},
-    {2976, 5828, 4, 8},
-    {2980, 5836, 4, 8},
-    {2984, 5844, 4, 8},
-    {2988, 5852, 4, 8},
-    {2992, 5860, 4, 8},
-    {2996, 5868, 4, 8},
-    {3000, 5876, 4, 8},
-    {3004, 5884, 4, 8},
-    {3008, 5892, 4, 8},
-    {3012, 5900, 4, 8},
-    {3016, 5908, 4, 8},
-    {3020, 5916, 4, 8},
-    {3024, 5924, 4, 8},
-    {3028, 5932, 4, 8},
-    {3032, 5940, 4, 8},
-    {3036, 5948, 4, 8},
-    {3040, 5956, 4, 8},
-    {3044, 5964, 4, 8},
-    {3048, 5972, 4, 8},
-    {3052, 5980, 4, 8},
-    {3056, 5988, 4, 8},
-    {3060, 5996, 4, 8},
-    {3064, 6004, 4, 8},
-    {3068, 6012, 4, 8},
-    {3072, 6020, 4, 8},
-    {3076, 6028, 4, 8},
-    {3080, 6036, 4, 8},
-    {3084, 6044, 4, 8},
-    {3088, 6052, 4, 8},
-    {3092, 6060, 4, 8},
-    {3096, 6068, 4, 8},
-    {3100, 6076, 4, 8},
-    {3104, 6084, 4, 8},
-    {3108, 6092, 4, 8},
-    {3112, 6100, 4, 8},
-    {3116, 6108, 4, 8},
-    {3120, 6116, 4, 8},
-    {3124, 6124, 4, 8},
-    {3128, 6132, 4, 8},
-    {3132, 6140, 4, 8},
-    {3136, 6148, 4, 8},
-    {3140, 6156, 4, 8},
-    {3144, 6164, 4, 8},
-    {3148, 6172, 4, 8},
-    {3152, 6180, 4, 8},
-    {3156, 6188, 4, 8},
-    {3160, 6196, 4, 8},
-    {3164, 6204, 4, 8},
-    {3168, 6212, 4, 8},
-    {3172, 6220, 4, 8},
-    {3176, 6228, 4, 8},
-    {3180, 6236, 4, 8},
-    {3184, 6244, 4, 8},
-    {3188, 6252, 4, 8},
-    {3192, 6260, 4, 8},
-    {3196, 6268, 4, 8},
-    {3200, 6276, 4, 8},
-    {3204, 6284, 4, 8},
-    {3208, 6292, 4, 8},
-    {3212, 6300, 4, 8},
-    {3216, 6308, 4, 8},
-    {3220, 6316, 4, 8},
-    {3224, 6324, 4, 8},
-    {3228, 6332, 4, 8},
-    {3232, 6340, 4, 8},
-    {3236, 6348, 4, 8},
-    {3240, 6356, 4, 8},
-    {3244, 6364, 4, 8},
-    {3248, 6372, 4, 8},
-    {3252, 6380, 4, 8},
-    {3256, 6388, 4, 8},
-    {3260, 6396, 4, 8},
-    {3264, 6404, 4, 8},
-    {3268, 6412, 4, 8},
-    {3272, 6420, 4, 8},
-    {3276, 6428, 4, 8},
-    {3280, 6436, 4, 8},
-    {3284, 6444, 4, 8},
-    {3288, 6452, 4, 8},
-    {3292, 6460, 4, 8},
-    {3296, 6468, 4, 8},
-    {3300, 6476, 4, 8},
-    {3304, 6484, 4, 8},
-    {3308, 6492, 4, 8},
-    {3312, 6500, 4, 8},
-    {3316, 6508, 4, 8},
-    {3320, 6516, 4, 8},
-    {3324, 6524, 4, 8},
-    {3328, 6532, 4, 8},
-    {3332, 6540, 4, 8},
-    {3336, 6548, 4, 8},
-    {3340, 6556, 4, 8},
-    {3344, 6564, 4, 8},
-    {3348, 6572, 4, 8},
-    {3352, 6580, 4, 8},
-    {3356, 6588, 4, 8},
-    {3360, 6596, 4, 8},
-    {3364, 6604, 4, 8},
-    {3368, 6612, 4, 8},
-    {3372, 6620, 4, 8},
-    {3376, 6628, 4, 8},
-    {3380, 6636, 4, 8},
-    {3384, 6644, 4, 8},
-    {3388, 6652, 4, 8},
-    {3392, 6660, 4, 8},
-    {3396, 6668, 4, 8},
-    {3400, 6676, 4, 8},
-    {3404, 6684, 4, 8},
-    {3408, 6692, 4, 8},
-    {3412, 6700, 4, 8},
-    {3416, 6708, 4, 8},
-    {3420, 6716, 4, 8},
-    {3424, 6724, 4, 8},
-    {3428, 6732, 4, 8},
-    {3432, 6740, 4, 8},
-    {3436, 6748, 4, 8},
-    {3440, 6756, 4, 8},
-    {3444, 6764, 4, 8},
-    {3448, 6772, 4, 8},
-    {3452, 6780, 4, 8},
-    {3456, 6788, 4, 8},
-    {3460, 6796, 4, 8},
-    {3464, 6804, 4, 8},
-    {3468, 6812, 4, 8},
-    {3472, 6820, 4, 8},
-    {3476, 6828, 4, 8},
-    {3480, 6836, 4, 8},
-    {3484, 6844, 4, 8},
-    {3488, 6852, 4, 8},
-    {3492, 6860, 4, 8},
-    {3496, 6868, 4, 8},
-    {3500, 6876, 4, 8},
-    {3504, 6884, 4, 8},
-    {3508, 6892, 4, 8},
-    {3512, 6900, 4, 8},
-    {3516, 6908, 4, 8},
-    {3520, 6916, 4, 8},
-    {3524, 6924, 4, 8},
-    {3528, 6932, 4, 8},
-    {3532, 6940, 4, 8},
-    {3536, 6948, 4, 8},
-    {3540, 6956, 4, 8},
-    {3544, 6964, 4, 8},
-    {3548, 6972, 4, 8},
-    {3552, 6980, 4, 8},
-    {3556, 6988, 4, 4},
-    {3560, 6992, 4, 8},
-    {3564, 7000, 4, 8},
-    {3568, 7008, 4, 8},
-    {3572, 7016, 4, 8},
-    {3576, 7024, 4, 8},
-    {3580, 7032, 4, 8},
-    {3584, 7040, 4, 8},
-    {3588, 7048, 4, 8},
-    {3592, 7056, 4, 4},
-    {3596, 7060, 4, 8},
+    {134, 208, 4, 8},
+    {138, 216, 2, 2},
+    {140, 218, 2, 2},
+    {142, 224, 4, 8},
+    {146, 232, 4, 8},
+    {150, 240, 4, 8},
+    {154, 248, 4, 8},
+    {158, 256, 4, 8},
+    {162, 264, 4, 8},
+    {166, 272, 4, 8},
+    {170, 280, 4, 8},
+    {174, 288, 4, 8},
+    {182, 304, 4, 8},
+    {186, 312, 4, 8},
+    {194, 328, 4, 8},
+    {198, 336, 4, 8},
+    {202, 344, 2, 2},
+    {210, 352, 4, 8},
+    {214, 360, 4, 8},
+    {218, 368, 4, 8},
+    {222, 376, 4, 8},
+    {226, 384, 4, 8},
+    {230, 392, 4, 8},
+    {234, 400, 4, 8},
+    {238, 408, 4, 8},
+    {242, 416, 4, 8},
+    {246, 424, 4, 8},
+    {250, 432, 4, 8},
+    {254, 440, 4, 8},
+    {258, 448, 4, 8},
+    {262, 456, 4, 8},
+    {266, 464, 4, 8},
+    {270, 472, 4, 8},
+    {274, 480, 4, 8},
+    {278, 488, 4, 8},
+    {282, 496, 4, 8},
+    {286, 504, 4, 8},
+    {290, 512, 4, 8},
+    {294, 520, 4, 8},
+    {298, 528, 4, 8},
+    {302, 536, 4, 8},
+    {306, 544, 4, 8},
+    {310, 552, 4, 8},
+    {314, 560, 4, 8},
+    {318, 568, 4, 8},
+    {322, 576, 4, 8},
+    {326, 584, 4, 8},
+    {330, 592, 4, 8},
+    {334, 600, 4, 8},
+    {338, 608, 4, 8},
+    {342, 616, 4, 8},
+    {346, 624, 4, 8},
+    {350, 632, 4, 8},
+    {354, 640, 4, 8},
+    {358, 648, 4, 8},
+    {362, 656, 4, 8},
+    {366, 664, 4, 8},
+    {370, 672, 4, 8},
+    {374, 680, 4, 8},
+    {378, 688, 4, 8},
+    {382, 696, 4, 8},
+    {386, 704, 4, 8},
+    {390, 712, 4, 8},
+    {394, 720, 4, 8},
+    {398, 728, 4, 8},
+    {402, 736, 4, 8},
+    {406, 744, 4, 8},
+    {410, 752, 4, 8},
+    {414, 760, 4, 8},
+    {418, 768, 4, 8},
+    {422, 776, 4, 8},
+    {426, 784, 4, 8},
+    {430, 792, 4, 8},
+    {434, 800, 4, 8},
+    {438, 808, 4, 8},
+    {442, 816, 4, 8},
+    {446, 824, 4, 8},
+    {450, 832, 4, 8},
+    {454, 840, 4, 8},
+    {458, 848, 4, 8},
+    {462, 856, 4, 8},
+    {466, 864, 4, 8},
+    {470, 872, 4, 8},
+    {474, 880, 4, 8},
+    {478, 888, 4, 8},
+    {482, 896, 4, 8},
+    {486, 904, 4, 8},
+    {490, 912, 4, 8},
+    {494, 920, 4, 8},
+    {498, 928, 4, 8},
+    {502, 936, 4, 8},
+    {506, 944, 4, 8},
+    {510, 952, 4, 8},
+    {514, 960, 4, 8},
+    {518, 968, 4, 8},
+    {522, 976, 4, 8},
+    {526, 984, 4, 8},
+    {530, 992, 4, 8},
+    {534, 1000, 4, 8},
+    {538, 1008, 4, 8},
+    {542, 1016, 4, 8},
+    {546, 1024, 4, 8},
+    {550, 1032, 4, 8},
+    {554, 1040, 4, 8},
+    {558, 1048, 4, 8},
+    {562, 1056, 4, 8},
+    {566, 1064, 4, 8},
+    {570, 1072, 4, 8},
+    {574, 1080, 4, 8},
+    {578, 1088, 4, 8},
+    {582, 1096, 4, 8},
+    {586, 1104, 4, 8},
+    {590, 1112, 4, 8},
+    {594, 1120, 4, 8},
+    {598, 1128, 4, 8},
+    {602, 1136, 4, 8},
+    {606, 1144, 4, 8},
+    {610, 1152, 4, 8},
+    {614, 1160, 4, 8},
+    {618, 1168, 4, 8},
+    {622, 1176, 4, 8},
+    {626, 1184, 4, 8},
+    {630, 1192, 4, 8},
+    {634, 1200, 4, 8},
+    {638, 1208, 4, 8},
+    {642, 1216, 4, 8},
+    {646, 1224, 4, 8},
+    {650, 1232, 4, 8},
+    {654, 1240, 4, 8},
+    {658, 1248, 4, 8},
+    {662, 1256, 4, 8},
+    {666, 1264, 4, 8},
+    {670, 1272, 4, 8},
+    {674, 1280, 4, 8},
+    {678, 1288, 4, 8},
+    {682, 1296, 4, 8},
+    {686, 1304, 4, 8},
+    {690, 1312, 4, 8},
+    {694, 1320, 4, 8},
+    {698, 1328, 4, 8},
+    {702, 1336, 4, 8},
+    {706, 1344, 4, 8},
+    {710, 1352, 4, 8},
+    {714, 1360, 4, 8},
+    {718, 1368, 4, 8},
+    {722, 1376, 4, 8},
+    {726, 1384, 4, 8},
+    {730, 1392, 4, 8},
+    {734, 1400, 4, 8},
+    {738, 1408, 4, 8},
+    {742, 1416, 4, 8},
+    {746, 1424, 4, 8},
+    {750, 1432, 4, 8},
+    {754, 1440, 4, 8},
+    {758, 1448, 4, 8},
+    {762, 1456, 4, 8},
+    {766, 1464, 4, 8},
+    {770, 1472, 4, 8},
+    {774, 1480, 4, 8},
+    {778, 1488, 4, 8},
+    {782, 1496, 4, 8},
+    {786, 1504, 4, 8},
+    {790, 1512, 4, 8},
+    {794, 1520, 4, 8},
+    {798, 1528, 4, 8},
+    {802, 1536, 4, 8},
+    {806, 1544, 4, 8},
+    {810, 1552, 4, 8},
+    {814, 1560, 4, 8},
+    {818, 1568, 4, 8},
+    {822, 1576, 4, 8},
+    {826, 1584, 4, 8},
+    {830, 1592, 4, 8},
+    {834, 1600, 4, 8},
+    {838, 1608, 4, 8},
+    {842, 1616, 4, 8},
+    {846, 1624, 4, 8},
+    {850, 1632, 4, 8},
+    {854, 1640, 4, 8},
+    {858, 1648, 4, 8},
+    {862, 1656, 4, 8},
+    {866, 1664, 4, 8},
+    {870, 1672, 4, 8},
+    {874, 1680, 4, 8},
+    {878, 1688, 4, 8},
+    {882, 1696, 4, 8},
+    {886, 1704, 4, 8},
+    {890, 1712, 4, 8},
+    {894, 1720, 4, 8},
+    {898, 1728, 4, 8},
+    {902, 1736, 4, 8},
+    {906, 1744, 4, 8},
+    {910, 1752, 4, 8},
+    {914, 1760, 4, 8},
+    {918, 1768, 4, 8},
+    {922, 1776, 4, 8},
+    {926, 1784, 4, 8},
+    {930, 1792, 4, 8},
+    {934, 1800, 4, 8},
+    {938, 1808, 4, 8},
+    {942, 1816, 4, 8},
+    {946, 1824, 4, 8},
+    {950, 1832, 4, 8},
+    {954, 1840, 4, 8},
+    {958, 1848, 4, 8},
+    {962, 1856, 4, 8},
+    {966, 1864, 4, 8},
+    {970, 1872, 4, 8},
+    {974, 1880, 4, 8},
+    {978, 1888, 4, 8},
+    {982, 1896, 4, 8},
+    {986, 1904, 4, 8},
+    {990, 1912, 4, 8},
+    {994, 1920, 4, 8},
+    {998, 1928, 4, 8},
+    {1002, 1936, 4, 8},
+    {1006, 1944, 4, 8},
+    {1010, 1952, 4, 8},
+    {1014, 1960, 4, 8},
+    {1018, 1968, 4, 8},
+    {1022, 1976, 4, 8},
+    {1026, 1984, 4, 8},
+    {1030, 1992, 4, 8},
+    {1034, 2000, 4, 8},
+    {1038, 2008, 4, 8},
+    {1042, 2016, 4, 8},
+    {1046, 2024, 4, 8},
+    {1050, 2032, 4, 8},
+    {1054, 2040, 4, 8},
+    {1058, 2048, 4, 8},
+    {1062, 2056, 4, 8},
+    {1066, 2064, 4, 8},
+    {1070, 2072, 4, 8},
+    {1074, 2080, 4, 8},
+    {1078, 2088, 4, 8},
+    {1082, 2096, 4, 8},
+    {1086, 2104, 4, 8},
+    {1090, 2112, 4, 8},
+    {1094, 2120, 4, 8},
+    {1098, 2128, 4, 8},
+    {1102, 2136, 4, 8},
+    {1106, 2144, 4, 8},
+    {1110, 2152, 4, 8},
+    {1114, 2160, 4, 8},
+    {1118, 2168, 4, 8},
+    {1122, 2176, 4, 8},
+    {1126, 2184, 4, 8},
+    {1130, 2192, 4, 8},
+    {1134, 2200, 4, 8},
+    {1138, 2208, 4, 8},
+    {1142, 2216, 4, 8},
+    {1146, 2224, 4, 8},
+    {1150, 2232, 4, 8},
+    {1154, 2240, 4, 8},
+    {1158, 2248, 4, 8},
+    {1162, 2256, 4, 8},
+    {1166, 2264, 4, 8},
+    {1170, 2272, 4, 8},
+    {1174, 2280, 4, 8},
+    {1178, 2288, 4, 8},
+    {1182, 2296, 4, 8},
+    {1186, 2304, 4, 8},
+    {1190, 2312, 4, 8},
+    {1194, 2320, 4, 8},
+    {1198, 2328, 4, 8},
+    {1202, 2336, 1, 1},
+    {1204, 2344, 4, 8},
+    {1208, 2352, 4, 8},
+    {1212, 2360, 4, 8},
+    {1216, 2368, 4, 8},
+    {1220, 2376, 4, 8},
+    {1224, 2384, 4, 8},
+    {1228, 2392, 4, 8},
+    {1232, 2400, 4, 8},
+    {1236, 2408, 4, 8},
+    {1240, 2416, 4, 8},
+    {1244, 2424, 4, 8},
+    {1248, 2432, 4, 8},
+    {1252, 2440, 4, 8},
+    {1256, 2448, 4, 8},
+    {1260, 2456, 4, 8},
+    {1264, 2464, 4, 8},
+    {1268, 2472, 4, 8},
+    {1272, 2480, 4, 8},
+    {1276, 2488, 4, 8},
+    {1280, 2496, 4, 8},
+    {1284, 2504, 4, 8},
+    {1288, 2512, 4, 8},
+    {1292, 2520, 4, 8},
+    {1296, 2528, 4, 8},
+    {1300, 2536, 4, 8},
+    {1304, 2544, 4, 8},
+    {1308, 2552, 4, 8},
+    {1312, 2560, 4, 8},
+    {1316, 2568, 4, 8},
+    {1320, 2576, 4, 8},
+    {1324, 2584, 4, 8},
+    {1328, 2592, 4, 8},
+    {1332, 2600, 4, 8},
+    {1336, 2608, 4, 8},
+    {1340, 2616, 4, 8},
+    {1344, 2624, 4, 8},
+    {1348, 2632, 4, 8},
+    {1352, 2640, 4, 8},
+    {1356, 2648, 4, 8},
+    {1360, 2656, 4, 8},
+    {1364, 2664, 4, 8},
+    {1368, 2672, 4, 8},
+    {1372, 2680, 4, 8},
+    {1376, 2688, 4, 8},
+    {1380, 2696, 4, 8},
+    {1384, 2704, 4, 8},
+    {1388, 2712, 4, 8},
+    {1392, 2720, 4, 8},
+    {1396, 2728, 4, 8},
+    {1400, 2736, 4, 8},
+    {1404, 2744, 4, 8},
+    {1408, 2752, 4, 8},
+    {1412, 2760, 4, 8},
+    {1416, 2768, 4, 8},
+    {1420, 2776, 4, 8},
+    {1424, 2784, 4, 8},
+    {1428, 2792, 4, 8},
+    {1432, 2800, 4, 8},
+    {1436, 2808, 4, 8},
+    {1440, 2816, 4, 8},
+    {1444, 2824, 4, 8},
+    {1448, 2832, 4, 8},
+    {1452, 2840, 4, 8},
+    {1456, 2848, 4, 8},
+    {1460, 2856, 4, 8},
+    {1464, 2864, 4, 8},
+    {1468, 2872, 4, 8},
+    {1472, 2880, 4, 8},
+    {1476, 2888, 4, 8},
+    {1480, 2896, 4, 4},
+    {1484, 2900, 4, 4},
+    {1488, 2904, 4, 4},
+    {1492, 2912, 4, 8},
+    {1496, 2920, 4, 8},
+    {1500, 2928, 4, 8},
+    {1504, 2936, 4, 8},
+    {1508, 2944, 4, 8},
+    {1512, 2952, 4, 8},
+    {1516, 2960, 4, 8},
+    {1520, 2968, 4, 8},
+    {1524, 2976, 4, 8},
+    {1528, 2984, 4, 8},
+    {1532, 2992, 4, 8},
+    {1536, 3000, 4, 8},
+    {1540, 3008, 4, 8},
+    {1544, 3016, 4, 8},
+    {1548, 3024, 4, 8},
+    {1552, 3032, 4, 8},
+    {1556, 3040, 4, 8},
+    {1560, 3048, 4, 8},
+    {1564, 3056, 4, 8},
+    {1568, 3064, 4, 8},
+    {1572, 3072, 4, 8},
+    {1576, 3080, 4, 8},
+    {1580, 3088, 4, 8},
+    {1584, 3096, 4, 8},
+    {1588, 3104, 4, 8},
+    {1592, 3112, 4, 8},
+    {1596, 3120, 4, 8},
+    {1600, 3128, 4, 8},
+    {1604, 3136, 4, 8},
+    {1608, 3144, 4, 8},
+    {1612, 3152, 4, 8},
+    {1616, 3160, 4, 8},
+    {1620, 3168, 4, 8},
+    {1624, 3176, 4, 8},
+    {1628, 3184, 4, 8},
+    {1632, 3192, 4, 8},
+    {1636, 3200, 4, 8},
+    {1640, 3208, 4, 8},
+    {1644, 3216, 4, 8},
+    {1648, 3224, 4, 8},
+    {1652, 3232, 4, 8},
+    {1656, 3240, 4, 8},
+    {1660, 3248, 4, 8},
+    {1664, 3256, 4, 8},
+    {1668, 3264, 4, 8},
+    {1672, 3272, 4, 8},
+    {1676, 3280, 4, 8},
+    {1680, 3288, 4, 8},
+    {1684, 3296, 4, 8},
+    {1688, 3304, 4, 8},
+    {1692, 3312, 4, 8},
+    {1696, 3320, 4, 8},
+    {1700, 3328, 4, 8},
+    {1704, 3336, 4, 8},
+    {1708, 3344, 4, 8},
+    {1712, 3352, 4, 8},
+    {1716, 3360, 4, 8},
+    {1720, 3368, 4, 8},
+    {1724, 3376, 4, 8},
+    {1728, 3384, 4, 8},
+    {1732, 3392, 4, 8},
+    {1736, 3400, 4, 8},
+    {1740, 3408, 4, 8},
+    {1744, 3416, 4, 8},
+    {1748, 3424, 4, 8},
+    {1752, 3432, 4, 8},
+    {1756, 3440, 4, 8},
+    {1760, 3448, 4, 8},
+    {1764, 3456, 4, 8},
+    {1768, 3464, 4, 8},
+    {1772, 3472, 4, 8},
+    {1776, 3480, 4, 8},
+    {1780, 3488, 4, 8},
+    {1784, 3496, 4, 8},
+    {1788, 3504, 4, 8},
+    {1792, 3512, 4, 8},
+    {1796, 3520, 2, 2},
+    {1798, 3522, 2, 2},
+    {1800, 3528, 4, 8},
+    {1804, 3536, 4, 8},
+    {1808, 3544, 4, 8},
+    {1812, 3552, 4, 8},
+    {1816, 3560, 4, 8},
+    {1820, 3568, 4, 8},
+    {1824, 3576, 4, 8},
+    {1828, 3584, 4, 8},
+    {1832, 3592, 4, 8},
+    {1836, 3600, 4, 8},
+    {1840, 3608, 4, 8},
+    {1844, 3616, 4, 8},
+    {1848, 3624, 4, 8},
+    {1852, 3632, 4, 8},
+    {1856, 3640, 4, 8},
+    {1860, 3648, 4, 8},
+    {1864, 3656, 4, 8},
+    {1868, 3664, 4, 8},
+    {1872, 3672, 4, 8},
+    {1876, 3680, 4, 8},
+    {1880, 3688, 4, 8},
+    {1884, 3696, 4, 8},
+    {1888, 3704, 4, 8},
+    {1892, 3712, 4, 8},
+    {1896, 3720, 4, 8},
+    {1900, 3728, 4, 8},
+    {1904, 3736, 4, 8},
+    {1908, 3744, 4, 8},
+    {1912, 3752, 4, 8},
+    {1916, 3760, 4, 8},
+    {1920, 3768, 4, 8},
+    {1924, 3776, 4, 8},
+    {1928, 3784, 4, 8},
+    {1932, 3792, 4, 8},
+    {1936, 3800, 4, 8},
+    {1940, 3808, 4, 8},
+    {1944, 3816, 4, 8},
+    {1948, 3824, 4, 8},
+    {1952, 3832, 4, 8},
+    {1956, 3840, 4, 8},
+    {1960, 3848, 4, 8},
+    {1964, 3856, 4, 8},
+    {1968, 3864, 4, 8},
+    {1972, 3872, 4, 8},
+    {1976, 3880, 4, 8},
+    {1980, 3888, 4, 8},
+    {1984, 3896, 4, 8},
+    {1988, 3904, 4, 8},
+    {1992, 3912, 4, 8},
+    {1996, 3920, 4, 4},
+    {2000, 3928, 4, 8},
+    {2004, 3936, 4, 8},
+    {2008, 3944, 4, 4},
+    {2012, 3948, 4, 4},
+    {2016, 3952, 4, 8},
+    {2020, 3960, 4, 8},
+    {2024, 3968, 4, 8},
+    {2028, 3976, 4, 8},
+    {2032, 3984, 1, 1},
+    {2034, 3992, 4, 8},
+    {2038, 4000, 4, 8},
+    {2042, 4008, 4, 8},
+    {2046, 4016, 4, 8},
+    {2050, 4024, 4, 8},
+    {2054, 4032, 4, 8},
+    {2058, 4040, 4, 8},
+    {2062, 4048, 4, 8},
+    {2066, 4056, 4, 8},
+    {2070, 4064, 4, 8},
+    {2074, 4072, 4, 8},
+    {2078, 4080, 4, 8},
+    {2082, 4088, 4, 8},
+    {2086, 4096, 4, 8},
+    {2090, 4104, 4, 8},
+    {2094, 4112, 4, 8},
+    {2098, 4120, 4, 8},
+    {2102, 4128, 4, 8},
+    {2106, 4136, 4, 8},
+    {2110, 4144, 4, 8},
+    {2114, 4152, 1, 1},
+    {2115, 4160, 4, 8},
+    {2120, 4176, 4, 8},
+    {2124, 4184, 4, 8},
+    {2128, 4192, 4, 8},
+    {2132, 4200, 4, 8},
+    {2136, 4208, 4, 8},
+    {2140, 4216, 4, 8},
+    {2144, 4224, 4, 8},
+    {2148, 4232, 4, 8},
+    {2152, 4240, 4, 8},
+    {2156, 4248, 4, 8},
+    {2160, 4256, 4, 8},
+    {2164, 4264, 4, 8},
+    {2168, 4272, 4, 8},
+    {2172, 4280, 4, 8},
+    {2176, 4288, 4, 8},
+    {2180, 4296, 4, 8},
+    {2184, 4304, 4, 8},
+    {2188, 4312, 4, 8},
+    {2192, 4320, 4, 8},
+    {2196, 4328, 4, 8},
+    {2200, 4336, 4, 8},
+    {2204, 4344, 4, 8},
+    {2208, 4352, 4, 8},
+    {2212, 4360, 4, 8},
+    {2216, 4368, 4, 8},
+    {2220, 4376, 4, 8},
+    {2224, 4384, 4, 8},
+    {2228, 4392, 4, 8},
+    {2232, 4400, 4, 8},
+    {2236, 4408, 4, 8},
+    {2240, 4416, 4, 8},
+    {2244, 4424, 4, 8},
+    {2248, 4432, 4, 8},
+    {2252, 4440, 4, 8},
+    {2256, 4448, 4, 8},
+    {2260, 4456, 4, 8},
+    {2264, 4464, 4, 8},
+    {2268, 4472, 4, 8},
+    {2272, 4480, 4, 8},
+    {2276, 4488, 4, 8},
+    {2280, 4496, 4, 8},
+    {2284, 4504, 4, 8},
+    {2288, 4512, 4, 8},
+    {2292, 4520, 4, 8},
+    {2296, 4528, 4, 8},
+    {2300, 4536, 4, 8},
+    {2304, 4544, 4, 8},
+    {2308, 4552, 4, 8},
+    {2312, 4560, 4, 8},
+    {2316, 4568, 4, 8},
+    {2320, 4576, 4, 8},
+    {2324, 4584, 4, 8},
+    {2328, 4592, 4, 8},
+    {2332, 4600, 4, 8},
+    {2336, 4608, 4, 8},
+    {2340, 4616, 4, 8},
+    {2344, 4624, 4, 8},
+    {2348, 4632, 4, 8},
+    {2352, 4640, 4, 8},
+    {2356, 4648, 4, 8},
+    {2360, 4656, 4, 8},
+    {2364, 4664, 4, 8},
+    {2368, 4672, 4, 8},
+    {2372, 4680, 4, 8},
+    {2376, 4688, 4, 8},
+    {2380, 4696, 4, 8},
+    {2384, 4704, 4, 8},
+    {2388, 4712, 4, 8},
+    {2392, 4720, 4, 8},
+    {2396, 4728, 4, 8},
+    {2400, 4736, 4, 8},
+    {2404, 4744, 4, 8},
+    {2408, 4752, 4, 8},
+    {2412, 4760, 4, 8},
+    {2416, 4768, 4, 8},
+    {2420, 4776, 4, 8},
+    {2424, 4784, 4, 8},
+    {2428, 4792, 4, 8},
+    {2432, 4800, 4, 8},
+    {2436, 4808, 4, 8},
+    {2440, 4816, 4, 8},
+    {2444, 4824, 4, 8},
+    {2448, 4832, 4, 8},
+    {2452, 4840, 4, 8},
+    {2456, 4848, 4, 8},
+    {2460, 4856, 4, 8},
+    {2464, 4864, 4, 8},
+    {2468, 4872, 4, 8},
+    {2472, 4880, 2, 2},
+    {2474, 4888, 4, 8},
+    {2478, 4896, 4, 8},
+    {2482, 4904, 4, 8},
+    {2486, 4912, 4, 8},
+    {2490, 4920, 4, 8},
+    {2494, 4928, 4, 8},
+    {2498, 4936, 4, 8},
+    {2502, 4944, 4, 8},
+    {2506, 4952, 4, 8},
+    {2510, 4960, 4, 8},
+    {2514, 4968, 4, 8},
+    {2518, 4976, 4, 8},
+    {2522, 4984, 4, 8},
+    {2526, 4992, 4, 8},
+    {2530, 5000, 4, 8},
+    {2534, 5008, 4, 8},
+    {2538, 5016, 4, 8},
+    {2542, 5024, 4, 8},
+    {2546, 5032, 4, 8},
+    {2550, 5040, 4, 8},
+    {2554, 5048, 4, 8},
+    {2558, 5056, 4, 8},
+    {2562, 5064, 4, 8},
+    {2566, 5072, 4, 8},
+    {2570, 5080, 4, 8},
+    {2574, 5088, 4, 8},
+    {2578, 5096, 4, 8},
+    {2582, 5104, 4, 8},
+    {2586, 5112, 4, 8},
+    {2590, 5120, 4, 8},
+    {2594, 5128, 4, 8},
+    {2598, 5136, 4, 8},
+    {2602, 5144, 4, 8},
+    {2606, 5152, 4, 8},
+    {2610, 5160, 4, 8},
+    {2614, 5168, 4, 8},
+    {2618, 5176, 4, 8},
+    {2622, 5184, 4, 8},
+    {2626, 5192, 4, 8},
+    {2630, 5200, 4, 8},
+    {2634, 5208, 4, 8},
+    {2638, 5216, 4, 8},
+    {2642, 5224, 4, 8},
+    {2646, 5232, 4, 8},
+    {2650, 5240, 4, 8},
+    {2654, 5248, 4, 8},
+    {2658, 5256, 4, 8},
+    {2662, 5264, 4, 8},
+    {2666, 5272, 4, 8},
+    {2670, 5280, 4, 8},
+    {2674, 5288, 4, 8},
+    {2678, 5296, 4, 8},
+    {2682, 5304, 4, 8},
+    {2686, 5312, 4, 8},
+    {2690, 5320, 4, 8},
+    {2694, 5328, 4, 8},
+    {2698, 5336, 4, 8},
+    {2702, 5344, 4, 8},
+    {2706, 5352, 4, 8},
+    {2710, 5360, 4, 8},
+    {2714, 5368, 4, 8},
+    {2718, 5376, 4, 8},
+    {2722, 5384, 4, 8},
+    {2726, 5392, 4, 8},
+    {2730, 5400, 4, 8},
+    {2734, 5408, 4, 8},
+    {2738, 5416, 4, 8},
+    {2742, 5424, 4, 8},
+    {2746, 5432, 4, 8},
+    {2750, 5440, 4, 8},
+    {2754, 5448, 4, 8},
+    {2758, 5456, 4, 8},
+    {2762, 5464, 4, 8},
+    {2766, 5472, 4, 8},
+    {2770, 5480, 4, 8},
+    {2774, 5488, 4, 8},
+    {2778, 5496, 4, 8},
+    {2782, 5504, 4, 8},
+    {2786, 5512, 4, 8},
+    {2790, 5520, 4, 8},
+    {2794, 5528, 4, 8},
+    {2798, 5536, 4, 8},
+    {2802, 5544, 4, 8},
+    {2806, 5552, 4, 8},
+    {2810, 5560, 4, 8},
+    {2814, 5568, 4, 8},
+    {2818, 5576, 4, 8},
+    {2822, 5584, 4, 8},
+    {2826, 5592, 4, 8},
+    {2830, 5600, 4, 8},
+    {2834, 5608, 4, 8},
+    {2838, 5616, 4, 8},
+    {2842, 5624, 4, 8},
+    {2846, 5632, 4, 8},
+    {2850, 5640, 4, 8},
+    {2854, 5648, 4, 8},
+    {2858, 5656, 4, 8},
+    {2862, 5664, 4, 8},
+    {2866, 5672, 4, 8},
+    {2870, 5680, 4, 8},
+    {2874, 5688, 4, 8},
+    {2878, 5696, 4, 8},
+    {2882, 5704, 4, 8},
+    {2886, 5712, 4, 8},
+    {2890, 5720, 4, 8},
+    {2894, 5728, 4, 8},
+    {2898, 5736, 4, 8},
+    {2902, 5744, 4, 8},
+    {2906, 5752, 4, 8},
+    {2910, 5760, 4, 8},
+    {2914, 5768, 4, 8},
+    {2918, 5776, 4, 8},
+    {2922, 5784, 4, 8},
+    {2926, 5792, 4, 8},
+    {2930, 5800, 4, 8},
+    {2934, 5808, 4, 8},
+    {2938, 5816, 4, 8},
+    {2942, 5824, 4, 8},
+    {2946, 5832, 4, 8},
+    {2950, 5840, 4, 8},
+    {2954, 5848, 4, 8},
+    {2958, 5856, 4, 8},
+    {2962, 5864, 2, 2},
+    {2964, 5872, 4, 8},
+    {2968, 5880, 4, 8},
+    {2972, 5888, 4, 8},
+    {2976, 5896, 4, 8},
+    {2980, 5904, 4, 8},
+    {2984, 5912, 4, 8},
+    {2988, 5920, 4, 8},
+    {2992, 5928, 4, 8},
+    {2996, 5936, 4, 8},
+    {3000, 5944, 4, 8},
+    {3004, 5952, 4, 8},
+    {3008, 5960, 4, 8},
+    {3012, 5968, 4, 8},
+    {3016, 5976, 4, 8},
+    {3020, 5984, 4, 8},
+    {3024, 5992, 4, 8},
+    {3028, 6000, 4, 8},
+    {3032, 6008, 4, 8},
+    {3036, 6016, 4, 8},
+    {3040, 6024, 4, 8},
+    {3044, 6032, 4, 8},
+    {3048, 6040, 4, 8},
+    {3052, 6048, 4, 8},
+    {3056, 6056, 4, 8},
+    {3060, 6064, 4, 8},
+    {3064, 6072, 4, 8},
+    {3068, 6080, 4, 8},
+    {3072, 6088, 4, 8},
+    {3076, 6096, 4, 8},
+    {3080, 6104, 4, 8},
+    {3084, 6112, 4, 8},
+    {3088, 6120, 4, 8},
+    {3092, 6128, 4, 8},
+    {3096, 6136, 4, 8},
+    {3100, 6144, 4, 8},
+    {3104, 6152, 4, 8},
+    {3108, 6160, 4, 8},
+    {3112, 6168, 4, 8},
+    {3116, 6176, 4, 8},
+    {3120, 6184, 4, 8},
+    {3124, 6192, 4, 8},
+    {3128, 6200, 4, 8},
+    {3132, 6208, 4, 8},
+    {3136, 6216, 4, 8},
+    {3140, 6224, 4, 8},
+    {3144, 6232, 4, 8},
+    {3148, 6240, 4, 8},
+    {3152, 6248, 4, 8},
+    {3156, 6256, 4, 8},
+    {3160, 6264, 4, 8},
+    {3164, 6272, 4, 8},
+    {3168, 6280, 4, 8},
+    {3172, 6288, 4, 8},
+    {3176, 6296, 4, 8},
+    {3180, 6304, 4, 8},
+    {3184, 6312, 4, 8},
+    {3188, 6320, 4, 8},
+    {3192, 6328, 4, 8},
+    {3196, 6336, 4, 8},
+    {3200, 6344, 4, 8},
+    {3204, 6352, 4, 8},
+    {3208, 6360, 4, 8},
+    {3212, 6368, 4, 8},
+    {3216, 6376, 4, 8},
+    {3220, 6384, 4, 8},
+    {3224, 6392, 4, 8},
+    {3228, 6400, 4, 8},
+    {3232, 6408, 4, 8},
+    {3236, 6416, 4, 8},
+    {3240, 6424, 4, 8},
+    {3244, 6432, 4, 8},
+    {3248, 6440, 4, 8},
+    {3252, 6448, 4, 8},
+    {3256, 6456, 4, 8},
+    {3260, 6464, 4, 8},
+    {3264, 6472, 4, 8},
+    {3268, 6480, 4, 8},
+    {3272, 6488, 4, 8},
+    {3276, 6496, 4, 8},
+    {3280, 6504, 4, 8},
+    {3284, 6512, 4, 8},
+    {3288, 6520, 4, 8},
+    {3292, 6528, 4, 8},
+    {3296, 6536, 4, 8},
+    {3300, 6544, 4, 8},
+    {3304, 6552, 4, 8},
+    {3308, 6560, 4, 8},
+    {3312, 6568, 4, 8},
+    {3316, 6576, 4, 8},
+    {3320, 6584, 4, 8},
+    {3324, 6592, 4, 8},
+    {3328, 6600, 4, 8},
+    {3332, 6608, 4, 8},
+    {3336, 6616, 4, 8},
+    {3340, 6624, 4, 8},
+    {3344, 6632, 4, 8},
+    {3348, 6640, 4, 8},
+    {3352, 6648, 4, 8},
+    {3356, 6656, 4, 8},
+    {3360, 6664, 4, 8},
+    {3364, 6672, 4, 8},
+    {3368, 6680, 4, 8},
+    {3372, 6688, 4, 8},
+    {3376, 6696, 4, 8},
+    {3380, 6704, 4, 8},
+    {3384, 6712, 4, 8},
+    {3388, 6720, 4, 8},
+    {3392, 6728, 4, 8},
+    {3396, 6736, 4, 8},
+    {3400, 6744, 4, 8},
+    {3404, 6752, 4, 8},
+    {3408, 6760, 4, 8},
+    {3412, 6768, 4, 8},
+    {3416, 6776, 4, 8},
+    {3420, 6784, 4, 8},
+    {3424, 6792, 4, 8},
+    {3428, 6800, 4, 8},
+    {3432, 6808, 4, 8},
+    {3436, 6816, 4, 8},
+    {3440, 6824, 4, 8},
+    {3444, 6832, 4, 8},
+    {3448, 6840, 4, 8},
+    {3452, 6848, 4, 8},
+    {3456, 6856, 4, 8},
+    {3460, 6864, 4, 8},
+    {3464, 6872, 4, 8},
+    {3468, 6880, 4, 8},
+    {3472, 6888, 4, 8},
+    {3476, 6896, 4, 8},
+    {3480, 6904, 4, 8},
+    {3484, 6912, 4, 8},
+    {3488, 6920, 4, 8},
+    {3492, 6928, 4, 8},
+    {3496, 6936, 4, 8},
+    {3500, 6944, 4, 8},
+    {3504, 6952, 4, 8},
+    {3508, 6960, 4, 8},
+    {3512, 6968, 4, 8},
+    {3516, 6976, 4, 8},
+    {3520, 6984, 4, 8},
+    {3524, 6992, 4, 8},
+    {3528, 7000, 4, 8},
+    {3532, 7008, 4, 8},
+    {3536, 7016, 4, 8},
+    {3540, 7024, 4, 8},
+    {3544, 7032, 4, 8},
+    {3548, 7040, 4, 8},
+    {3552, 7048, 4, 8},
+    {3556, 7056, 4, 4},
+    {3560, 7064, 4, 8},
+    {3564, 7072, 4, 8},
+    {3568, 7080, 4, 8},
+    {3572, 7088, 4, 8},
+    {3576, 7096, 4, 8},
+    {3580, 7104, 4, 8},
+    {3584, 7112, 4, 8},
+    {3588, 7120, 4, 8},
+    {3592, 7128, 4, 4},
+    {3596, 7136, 4, 8},
 };
+
+// Every position of two, four or eight bytes stands at a multiple of its width.
+constexpr bool HostRecordPlacesAligned() {
+    for (const HostRecordPlace& place : kHostRecordPlaces) {
+        const unsigned width = place.newWidth;
+        if ((width == 2 || width == 4 || width == 8) && place.newOffset % width != 0) return false;
+    }
+    return true;
+}
+static_assert(HostRecordPlacesAligned());
 
 // The positions of the slot range that no field names: each holds 0.
 inline constexpr std::uint16_t kHostRecordUnnamed[] = {
-998, 2344, 2400, 2456, 2464, 2472, 2480, 2504, 2552, 2560, 2996, 3244, 3444, 3460, 3600, 3712, 3816, 3824, 3966, 4070, 4111, 4168, 4176, 4288, 4296, 4304, 4312, 4320, 4328, 4336, 5002, 5010, 5026, 5034, 5418, 5674, 5722, 5778, 5876, 5908, 5940, 5948, 5956, 5964, 5972, 5980, 5988, 5996, 6004, 6012, 6020, 6028, 6036, 6044, 6052, 6060, 6068, 6076, 6084, 6092, 6100, 6108, 6116, 6124, 6132, 6140, 6148, 6156, 6164, 6172, 6180, 6188, 6196, 6204, 6212, 6220, 6228, 6236, 6244, 6252, 6260, 6268, 6276, 6284, 6292, 6300, 6732, 6740, 6748, 6836, 6844, 6900, 6924, 6948, 6956, 7032, 7040,
+1016, 2368, 2424, 2480, 2488, 2496, 2504, 2528, 2576, 2584, 3024, 3272, 3472, 3488, 3632, 3744, 3848, 3856, 4008, 4112, 4160, 4224, 4232, 4344, 4352, 4360, 4368, 4376, 4384, 4392, 5064, 5072, 5088, 5096, 5480, 5736, 5784, 5840, 5944, 5976, 6008, 6016, 6024, 6032, 6040, 6048, 6056, 6064, 6072, 6080, 6088, 6096, 6104, 6112, 6120, 6128, 6136, 6144, 6152, 6160, 6168, 6176, 6184, 6192, 6200, 6208, 6216, 6224, 6232, 6240, 6248, 6256, 6264, 6272, 6280, 6288, 6296, 6304, 6312, 6320, 6328, 6336, 6344, 6352, 6360, 6368, 6800, 6808, 6816, 6904, 6912, 6968, 6992, 7016, 7024, 7104, 7112,
 };
 
 // The platform table of file, memory, resource and utility operations
