@@ -308,8 +308,8 @@ TEST_F(OlderInterface, TheQuitMessageFreesALibraryOnce) {
     SetMask("OlderSecond", 0);
     Params params;
     Send(kCallbackQuitFirst, params);
-    EXPECT_EQ(Record("OlderFirst")->instance, nullptr) << "freed, and the handle cleared";
-    EXPECT_NE(Record("OlderSecond")->instance, nullptr);
+    EXPECT_EQ(Value(Record("OlderFirst")->instance), nullptr) << "freed, and the handle cleared";
+    EXPECT_NE(Value(Record("OlderSecond")->instance), nullptr);
     ShutDownModules();  // frees only what is still loaded
 }
 
