@@ -13,6 +13,7 @@
 #include "platform/resource_manager.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
+#include "plugins/older_interface_thunks.h"
 #include "plugins/published_box_records.h"
 #include "plugins/published_records.h"
 #include "system/module/module.h"
@@ -168,6 +169,7 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
 
     const std::int16_t current = GetCurrentModuleIndex();
     bool called = false;
+    ProcedureSlotWords saved;
     for (std::int16_t position = 1; position <= last; ++position) {
         const std::int16_t slot = everyModule ? GetModuleAtOrderPosition(position) : target;
         if (slot < 0) break;
@@ -188,6 +190,8 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
             record->call68 = first;
             return 0;
         }
+        // The procedure slots as they stood before the first module's call.
+        if (!called) SaveProcedureSlots(record, &saved);
         CallOlderModule(slot, record->call4, record->call8, record->call68);
         called = true;
         if (callbackId == kCallbackSetup) {
@@ -203,8 +207,7 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
     }
 
     TranslateMessageResults(callbackId, param, called);
-    // Not built: the forwarding routines of the procedure slots that a
-    // module changed during the message.
+    if (called) SyncProcedureSlots(saved, record);
 
     record->call2 = resourceFile;
     record->call4 = messageClass;

@@ -16,6 +16,7 @@
 #include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
 #include "plugins/older_interface_bridge.h"
+#include "plugins/older_interface_thunks.h"
 #include "plugins/published_records.h"
 #include "vennar_host_record.h"
 #include "vennar_plugin.h"
@@ -23,6 +24,11 @@
 namespace {
 
 constexpr int kMaxPublishedColors = 240;
+// Callback 105's block: the procedure word stands at 16, the 16-bit fields
+// after it (their 32-bit form had a 32-bit procedure and the fields at 20).
+constexpr std::size_t kProcedureBlockProcedure = 16;
+constexpr int kProcedureBlockFields = 16 + sizeof(std::uintptr_t);
+constexpr std::size_t kProcedureBlockSize = kProcedureBlockFields + 6;
 
 std::int32_t gSharedValue = 0;
 
@@ -150,21 +156,12 @@ void ReadModuleLists(MessageFrame& frame) {
     }
 }
 
-// The forwarding routine of callback 329 answers for the procedure an
-// older module names with callback 105.
-std::uintptr_t gSavedProcedure329 = 0;
-bool gSubscribed329 = false;
-// Not built: calling the saved procedure with the callback's arguments (the
-// forwarding routines of the procedure slots).
-std::uint32_t Forward329(void*) { return 0; }
-
 }  // namespace
 
 std::int32_t* OlderSharedValueCell() { return &gSharedValue; }
 
 void ResetOlderMessageState() {
-    gSavedProcedure329 = 0;
-    gSubscribed329 = false;
+    ResetProcedureSlotThunks();
     gSharedValue = 0;
 }
 
@@ -339,14 +336,17 @@ void TranslateCallbackToMessage(std::int32_t id, void* param) {
         W32(param, 32, 15);
         W32(param, 36, 16);
     } else if (id == 105) {
-        void* block = BlockInM(record, frame, 1, 26);
+        // The block a module answers in: four words, the procedure for
+        // callback 329 in a native word at 16, then three 16-bit fields.
+        void* block = BlockInM(record, frame, 1, kProcedureBlockSize);
         if (block) {
             for (int i = 0; i < 4; ++i) BW32(block, 4 * i, P32(param, 8 + 4 * i));
-            BW32(block, 16, static_cast<std::uint32_t>(gSavedProcedure329));
-            BW16(block, 20, P16(param, 28));
-            BW16(block, 22, P16(param, 30));
+            const std::uintptr_t procedure = GetSavedProcedure329();
+            std::memcpy(static_cast<std::uint8_t*>(block) + kProcedureBlockProcedure, &procedure, sizeof procedure);
+            BW16(block, kProcedureBlockFields, P16(param, 28));
+            BW16(block, kProcedureBlockFields + 2, P16(param, 30));
             const std::int16_t colour = static_cast<std::int16_t>(P16(param, 32));
-            BW16(block, 24, colour == -1 ? 255 : PublishColorId(colour));
+            BW16(block, kProcedureBlockFields + 4, colour == -1 ? 255 : PublishColorId(colour));
         }
     } else if (id == 121) {
         const std::uint32_t length = P32(param, 8);
@@ -420,17 +420,12 @@ void TranslateMessageResults(std::int32_t id, void* param, bool called) {
             record->call66 = 0;
         } else if (id == 105) {
             if (Mb(frame, 1)) {
-                const std::uint32_t procedure = B32(Mb(frame, 1), 16);
-                gSavedProcedure329 = procedure;
+                const auto* block = static_cast<const std::uint8_t*>(Mb(frame, 1));
+                std::uintptr_t procedure = 0;
+                std::memcpy(&procedure, block + kProcedureBlockProcedure, sizeof procedure);
                 W32(param, 24, 329);
-                W16(param, 30, B16(Mb(frame, 1), 22));
-                if (procedure != 0 && !gSubscribed329) {
-                    const std::int16_t current = GetCurrentModuleIndex();
-                    SetCurrentModuleIndex(0);
-                    if (RegisterCallback(329, Forward329, kSubscriptionActive, kOlderInterfaceOrder, nullptr) == 0)
-                        gSubscribed329 = true;
-                    SetCurrentModuleIndex(current);
-                }
+                W16(param, 30, B16(block, kProcedureBlockFields + 2));
+                SetSavedProcedure329(procedure);
             }
         } else if (id == 121) {
             if (Mb(frame, 1)) {

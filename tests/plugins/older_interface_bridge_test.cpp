@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "callbacks/callback_registry.h"
@@ -21,6 +22,7 @@
 #include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
 #include "plugins/older_interface_bridge.h"
+#include "plugins/older_interface_thunks.h"
 #include "plugins/published_records.h"
 #include "system/module/module.h"
 #include "tests/program_resources.h"
@@ -411,7 +413,7 @@ TEST_F(OlderInterface, AProcedureNamedWithCallback105SubscribesCallback329Once) 
         const std::uint32_t procedure = 0x1234;
         const std::uint16_t value = 42;
         std::memcpy(reinterpret_cast<std::uint8_t*>(r->call68) + 16, &procedure, 4);
-        std::memcpy(reinterpret_cast<std::uint8_t*>(r->call68) + 22, &value, 2);
+        std::memcpy(reinterpret_cast<std::uint8_t*>(r->call68) + 26, &value, 2);
     };
     std::uint16_t count = 0, capacity = 0, limit = 0;
     ASSERT_TRUE(GetCallbackEntry(329, &count, &capacity, &limit));
@@ -424,6 +426,229 @@ TEST_F(OlderInterface, AProcedureNamedWithCallback105SubscribesCallback329Once) 
     }
     ASSERT_TRUE(GetCallbackEntry(329, &count, &capacity, &limit));
     EXPECT_EQ(count - before, 1) << "subscribed once";
+}
+
+// A module procedure of any arity: notes its words, reads and overwrites
+// (with 0xA5 bytes) the fields handed over by address, and answers a
+// pattern.
+constexpr std::uintptr_t kProcedureAnswer = 0xC4C3C2C1;
+std::vector<std::uintptr_t> gWords;
+std::vector<int> gAddressWidths;  // per argument: 0 by value, else the field's width
+int gProcedureCalls = 0;
+template <std::size_t... I>
+std::uintptr_t NotingProcedure(decltype(I, std::uintptr_t())... words) {
+    ++gProcedureCalls;
+    gWords = {words...};
+    for (std::size_t i = 0; i < gWords.size() && i < gAddressWidths.size(); ++i) {
+        if (gAddressWidths[i] == 0) continue;
+        auto* field = reinterpret_cast<std::uint8_t*>(gWords[i]);
+        std::uintptr_t value = 0;
+        std::memcpy(&value, field, std::size_t(gAddressWidths[i]));
+        std::memset(field, 0xA5, std::size_t(gAddressWidths[i]));
+        gWords[i] = value;
+    }
+    return kProcedureAnswer;
+}
+template <std::size_t... I>
+std::uintptr_t NotingProcedureOf(std::index_sequence<I...>) {
+    return reinterpret_cast<std::uintptr_t>(&NotingProcedure<I...>);
+}
+std::uintptr_t NotingProcedureFor(std::size_t count) {
+    switch (count) {
+    case 0: return NotingProcedureOf(std::make_index_sequence<0>());
+    case 1: return NotingProcedureOf(std::make_index_sequence<1>());
+    case 2: return NotingProcedureOf(std::make_index_sequence<2>());
+    case 3: return NotingProcedureOf(std::make_index_sequence<3>());
+    case 4: return NotingProcedureOf(std::make_index_sequence<4>());
+    case 5: return NotingProcedureOf(std::make_index_sequence<5>());
+    case 6: return NotingProcedureOf(std::make_index_sequence<6>());
+    default: return NotingProcedureOf(std::make_index_sequence<7>());
+    }
+}
+
+std::size_t SlotPlace(std::uint16_t oldOffset) {
+    for (const HostRecordPlace& place : kHostRecordPlaces)
+        if (place.oldOffset == oldOffset) return place.newOffset;
+    return 0;
+}
+void PutSlot(HostCallbackRecord* record, std::uint16_t oldOffset, std::uintptr_t word) {
+    std::memcpy(reinterpret_cast<std::uint8_t*>(record) + SlotPlace(oldOffset), &word, sizeof word);
+}
+
+// A parameter record of callback `id` whose byte n holds n + 1 past the header.
+struct ThunkParams {
+    std::uint8_t bytes[40] = {};
+    explicit ThunkParams(std::int32_t id) {
+        for (int i = 8; i < 40; ++i) bytes[i] = static_cast<std::uint8_t>(i + 1);
+        const std::uint32_t callback = static_cast<std::uint32_t>(id);
+        std::memcpy(bytes, &callback, 4);
+    }
+    std::uintptr_t Field(int at, int width) const {
+        std::uintptr_t v = 0;
+        std::memcpy(&v, bytes + at, std::size_t(width));
+        return v;
+    }
+};
+
+// Each slot's routine hands the procedure the callback's fields in the
+// order of its row (fields by address come back as the procedure left
+// them) and puts the procedure's answer where the row says. Native words
+// are the host records' addresses.
+TEST_F(OlderInterface, EachProcedureSlotRoutinePassesItsFieldsInOrder) {
+    LoadBoth();
+    HostCallbackRecord* record = GetHostCallbackRecord();
+    struct Field {
+        int at, width;
+        bool byAddress;
+    };
+    struct Row {
+        std::int32_t id;
+        std::uint16_t slot;
+        std::vector<Field> args;
+        int resultAt, resultWidth;
+    };
+    constexpr int N = sizeof(void*);
+    const Row rows[] = {
+        {97, 2890, {{8, 4, false}, {12, 4, false}}, 0, 0},
+        {303, 3228, {{8, N, false}, {16, 2, false}, {18, 2, false}}, 0, 0},
+        {304, 2590, {{24, 1, false}, {8, 4, false}, {12, 4, false}, {16, 4, false}, {20, 4, false}}, 0, 0},
+        {305, 2594, {{8, 2, false}, {10, 2, false}, {12, 4, true}}, 0, 0},
+        {306, 2598, {{8, 2, false}, {10, 4, true}}, 0, 0},
+        {307, 2602, {{8, 2, false}, {10, 4, true}}, 0, 0},
+        {308, 2606, {{8, 2, false}, {10, 4, false}}, 0, 0},
+        {309, 1292, {{8, 4, false}, {12, 4, false}, {16, 4, false}, {20, 4, false}, {24, 4, false}, {28, 4, false}}, 32, 2},
+        {310, 2992, {{8, 2, false}, {10, 2, false}, {14, 1, true}}, 0, 0},
+        {311, 3520, {{8, 2, false}, {10, 2, false}, {12, 4, false}, {16, 4, false}, {20, 1, true}}, 0, 0},
+        {313, 2954, {{8, 2, false}, {12, 4, false}, {16, N, false}}, 10, 1},
+        {314, 3336, {{8, 2, false}, {10, 2, false}}, 12, 1},
+        {315, 3368, {{8, 4, false}, {12, 2, false}, {24, 1, true}, {14, 2, false}, {16, 4, false}, {20, 4, false}}, 0, 0},
+        {318, 1900, {}, 8, 2},
+        {319, 3424, {{8, N, false}}, 0, 0},
+        {320, 2882, {{16, N, false}, {8, 2, true}, {12, 4, true}, {24, N, false}}, 0, 0},
+        {321, 2164, {{8, 4, false}, {16, N, false}, {24, 2, false}}, 0, 0},
+        {322, 1848, {{8, 2, false}, {10, 2, false}, {12, 4, false}, {16, 4, false}}, 0, 0},
+        {324, 2152, {{8, N, false}, {16, 4, false}}, 0, 0},
+        {325, 3532, {{8, 4, false}, {12, 1, false}, {13, 1, true}}, 0, 0},
+        {326, 1984, {{8, 4, false}, {12, 4, true}, {16, 4, true}, {20, 4, false}, {24, 2, false}, {26, 2, false}, {28, 2, false}}, 30, 2},
+        {327, 2448, {{8, 2, false}, {12, 4, false}, {16, 4, false}}, 10, 2},
+        {328, 3312, {{8, 4, false}}, 0, 0},
+        {329, 0, {{8, 4, false}}, 12, 2},
+    };
+    for (const Row& row : rows) {
+        const std::uintptr_t procedure = NotingProcedureFor(row.args.size());
+        if (row.slot) PutSlot(record, row.slot, procedure);
+        else SetSavedProcedure329(procedure);
+        gAddressWidths.clear();
+        for (const Field& f : row.args) gAddressWidths.push_back(f.byAddress ? f.width : 0);
+        ThunkParams params(row.id);
+        const ThunkParams before = params;
+        gWords.clear();
+        EXPECT_EQ(ProcedureSlotThunk(params.bytes), 0u) << row.id;
+        std::vector<std::uintptr_t> expected;
+        for (const Field& f : row.args) expected.push_back(before.Field(f.at, f.width));
+        EXPECT_EQ(gWords, expected) << row.id;
+        for (const Field& f : row.args)
+            if (f.byAddress) EXPECT_EQ(params.Field(f.at, 1), 0xA5u) << row.id << " at " << f.at;
+        if (row.resultWidth)
+            EXPECT_EQ(params.Field(row.resultAt, row.resultWidth), kProcedureAnswer & ((std::uintptr_t(1) << (8 * row.resultWidth)) - 1))
+                << row.id;
+        if (row.slot) PutSlot(record, row.slot, 0);
+    }
+}
+
+std::uintptr_t SharedValueSeen = 99;
+std::uintptr_t ClearsTheSharedValue(std::uintptr_t) {
+    auto* shared = reinterpret_cast<std::int32_t*>(GetHostCallbackRecord()->address158);
+    SharedValueSeen = static_cast<std::uintptr_t>(*shared);
+    *shared = 0;
+    return 0;
+}
+std::uintptr_t gCursorField = 0;
+std::uintptr_t KeepsTheFlag(std::uintptr_t field, std::uintptr_t flag) {
+    gCursorField = field;
+    *reinterpret_cast<std::uint8_t*>(flag) = 7;
+    return 0;
+}
+
+// 312 lends its byte to the shared value and takes it back as 0 or 1; 339
+// hands over the cursor field and a flag that comes back as 0 or 1; a slot
+// holding 0 calls nothing and changes nothing.
+TEST_F(OlderInterface, TheSlotRoutinesWithMoreToDo) {
+    LoadBoth();
+    HostCallbackRecord* record = GetHostCallbackRecord();
+    PutSlot(record, 1308, reinterpret_cast<std::uintptr_t>(&ClearsTheSharedValue));
+    ThunkParams spelling(312);
+    spelling.bytes[12] = 5;
+    ProcedureSlotThunk(spelling.bytes);
+    EXPECT_EQ(SharedValueSeen, 1u);
+    EXPECT_EQ(spelling.bytes[12], 0);
+
+    PutSlot(record, 3544, reinterpret_cast<std::uintptr_t>(&KeepsTheFlag));
+    ThunkParams cursor(339);
+    const std::uint16_t two = 2;
+    std::memcpy(cursor.bytes + 10, &two, 2);
+    ProcedureSlotThunk(cursor.bytes);
+    EXPECT_EQ(gCursorField, reinterpret_cast<std::uintptr_t>(cursor.bytes + 8));
+    EXPECT_EQ(cursor.Field(10, 2), 1u);
+
+    PutSlot(record, 3228, 0);
+    gProcedureCalls = 0;
+    ThunkParams empty(303);
+    const ThunkParams before = empty;
+    EXPECT_EQ(ProcedureSlotThunk(empty.bytes), 0u);
+    EXPECT_EQ(gProcedureCalls, 0);
+    EXPECT_EQ(std::memcmp(empty.bytes, before.bytes, sizeof empty.bytes), 0);
+}
+
+// The host's subscriptions of a callback: (flags, order) of each.
+std::vector<std::pair<std::uint16_t, std::int16_t>> HostSubscriptions(std::int32_t id) {
+    std::vector<std::pair<std::uint16_t, std::int16_t>> found;
+    std::uint16_t count = 0, capacity = 0, limit = 0;
+    if (!GetCallbackEntry(id, &count, &capacity, &limit)) return found;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const CallbackSubscription* s = GetCallbackSubscription(id, i);
+        if (s && s->module == 0 && s->function == &ProcedureSlotThunk) found.push_back({s->flags, s->order});
+    }
+    return found;
+}
+
+// A procedure stored during a message subscribes its slot's routine once,
+// in the host's name at order 20; clearing it switches the subscription
+// off, storing again on. Set and cleared within one message subscribes
+// nothing, and a slot holding a host routine that no module changes has no
+// subscription. The subscribed routine runs in the ordinary dispatch.
+TEST_F(OlderInterface, ProcedureSlotsChangedDuringAMessageSubscribeTheirRoutines) {
+    LoadBoth();
+    SetMask("OlderFirst", 0x80);
+    SetMask("OlderSecond", 0);
+    using Subs = std::vector<std::pair<std::uint16_t, std::int16_t>>;
+    const std::uintptr_t procedure = NotingProcedureFor(5);
+    auto store = [](std::uint16_t slot, std::uintptr_t word) {
+        gAnswer = [slot, word](HostCallbackRecord* r, int) { PutSlot(r, slot, word); };
+        Params params;
+        Send(kCallbackQueueEvent, params);
+    };
+    store(2590, procedure);
+    EXPECT_EQ(HostSubscriptions(304), (Subs{{kSubscriptionActive, 20}}));
+    gAddressWidths.clear();
+    gWords.clear();
+    ThunkParams fonts(304);
+    DispatchModuleCallback(kTargetSubscribersOnly, 304, fonts.bytes);
+    EXPECT_EQ(gWords.size(), 5u) << "the module's procedure ran through the dispatch";
+    store(2590, 0);
+    EXPECT_EQ(HostSubscriptions(304), (Subs{{0, 20}}));
+    store(2590, procedure);
+    EXPECT_EQ(HostSubscriptions(304), (Subs{{kSubscriptionActive, 20}}));
+
+    gAnswer = [procedure](HostCallbackRecord* r, int) {
+        PutSlot(r, 2594, procedure);
+        PutSlot(r, 2594, 0);
+    };
+    Params params;
+    Send(kCallbackQueueEvent, params);
+    EXPECT_TRUE(HostSubscriptions(305).empty());
+    EXPECT_TRUE(HostSubscriptions(327).empty()) << "the host's own routine stays unsubscribed";
+    EXPECT_NE(GetHostCallbackRecord()->WriteModuleFile, 0u);
 }
 
 }  // namespace
