@@ -3,10 +3,18 @@
 // before building a record, beside the message loop's own handling of one
 // message (a plain key looked up in the loop's tables and handed to its
 // window). Targets: the dispatch at most 0.1 times the message's handling,
-// the test with no subscriber at most 0.01 times.
+// the test with no subscriber at most 0.01 times. The same callback through
+// the older-interface bridge to one older module that hears it (mask 0x80),
+// in the same run: at most 3 times the dispatch to one subscriber.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+
 #include "callbacks/callback_registry.h"
+#include "platform/memory.h"
+#include "platform/resource_manager.h"
+#include "plugins/host_callback_record.h"
+#include "system/module/module.h"
 #include "plugins/module_table.h"
 #include "shell/message_loop.h"
 #include "system/display/display.h"
@@ -81,5 +89,31 @@ void BM_SubscriptionTestWithoutSubscriber(benchmark::State& state) {
     DisposeModuleTable();
 }
 BENCHMARK(BM_SubscriptionTestWithoutSubscriber);
+
+// One older module in the modules folder beside the benchmark, loaded as at
+// start-up, with 0x80 in its mask.
+void BM_EventCallbackThroughTheBridgeToOneOlderModule(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    if (GetProgramResourceFile() == 0) InitResourceManager(sys::GetProgramModulePath().c_str());
+    const fs::path folder = fs::path(sys::GetProgramFolder()) / "Vennmod";
+    std::error_code error;
+    fs::create_directories(folder, error);
+    fs::copy_file(VENNAR_OLDER_MODULE, folder / "OlderFirst.VNT", fs::copy_options::overwrite_existing, error);
+    const Handle list = ListModuleFiles();
+    LoadModules(list, false);
+    FreeHandle(list);
+    ModuleRecord* module = GetModuleCount() > 1 ? GetModuleRecord(1) : nullptr;
+    if (!module || !GetHostCallbackRecord() || module->kind != kModuleKindOlder) {
+        state.SkipWithError("the older test module did not load");
+        ShutDownModules();
+        return;
+    }
+    module->messageMask = 0x80;
+    std::uint32_t record[4] = {};
+    for (auto _ : state) benchmark::DoNotOptimize(DispatchModuleCallback(kTargetEveryone, kCallbackQueueEvent, record));
+    ShutDownModules();
+    fs::remove_all(folder, error);
+}
+BENCHMARK(BM_EventCallbackThroughTheBridgeToOneOlderModule);
 
 }  // namespace

@@ -583,6 +583,7 @@ bool IsInCallContext(std::uint16_t contextId) {
 }
 
 void SetOlderInterfaceBridge(OlderInterfaceBridge bridge) { gBridge = bridge; }
+OlderInterfaceBridge GetOlderInterfaceBridge() { return gBridge; }
 
 void SetModuleTableHooks(const ModuleTableHooks& hooks) { gModules = hooks; }
 

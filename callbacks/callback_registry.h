@@ -143,8 +143,10 @@ void PushCallContext(bool push, std::uint16_t contextId);
 bool IsInCallContext(std::uint16_t contextId);
 
 // The older-interface bridge, called at the end of a dispatch that older
-// modules take part in; without one the answer passes unchanged.
-// Not built: the bridge that drives older-interface modules; nothing sets it yet.
+// modules take part in; without one the answer passes unchanged. The module
+// loader installs plugins/older_interface_bridge.h's when it makes the host
+// callback record.
 using OlderInterfaceBridge = std::uint32_t (*)(std::int16_t target, std::int32_t callbackId, void* record,
                                                std::uint32_t answer);
 void SetOlderInterfaceBridge(OlderInterfaceBridge bridge);
+OlderInterfaceBridge GetOlderInterfaceBridge();

@@ -1,4 +1,5 @@
 #include "plugins/host_callback_record.h"
+#include "plugins/older_interface_bridge.h"
 #include "files/text/rtf_reader.h"
 
 #include <cstdlib>
@@ -107,6 +108,14 @@ struct SlotEntry {
 constexpr SlotEntry kSlots[] = {
 #include "plugins/host_callback_slots.inc"
 };
+
+// Each slot stands where a routine word may be read in place.
+constexpr bool SlotsAligned() {
+    for (const SlotEntry& slot : kSlots)
+        if (slot.newOffset % alignof(HostSlotRoutine) != 0) return false;
+    return true;
+}
+static_assert(SlotsAligned());
 
 HostCallbackRecord* gRecord = nullptr;
 PlatformTable* gPlatform = nullptr;
@@ -689,6 +698,7 @@ bool InitHostCallbackRecord(HostCallbackRecord* record) {
     record->address142 = reinterpret_cast<std::uintptr_t>(&CurrentItem);
     record->address150 = reinterpret_cast<std::uintptr_t>(&GetCurrentEvent());
     record->address154 = reinterpret_cast<std::uintptr_t>(GetSharedMeasurementText());
+    record->address158 = reinterpret_cast<std::uintptr_t>(OlderSharedValueCell());
     record->cell202 = 100;
     record->address1808 = reinterpret_cast<std::uintptr_t>(&OpenDocumentWindowCount);
     record->address1812 = reinterpret_cast<std::uintptr_t>(&CurrentDocumentSlot);
@@ -747,6 +757,7 @@ HostCallbackRecord* CreateHostCallbackRecord() {
 
 void DisposeHostCallbackRecord() {
     if (!gRecord) return;
+    ResetOlderMessageState();
     HostOptionRecord* const options = GetHostOptionRecord();
     if (options) {
         auto* cell0 = static_cast<std::uint16_t*>(std::malloc(2));

@@ -178,6 +178,11 @@ std::uint32_t SetHostSwitch(std::uint32_t value) {
     options->switches[N] = (value & 0xFF) != 0 ? 1 : 0;
     return 0;
 }
+}  // namespace
+
+bool GetStateSyncFlag() { return gParamBlockFlag != 0; }
+
+namespace {
 std::uint32_t GetParamBlockFlag(std::uint8_t* out) { return Put(out, gParamBlockFlag); }
 std::uint32_t SetParamBlockFlag(std::uint32_t value) {
     gParamBlockFlag = (value & 0xFF) != 0 ? 1 : 0;

@@ -23,6 +23,11 @@ std::uint32_t SetWindowListChangedEntry(std::uint32_t value);
 std::uint32_t GetFileTypeCount(std::uint16_t* count);
 std::uint32_t SetFileTypeCount(std::uint32_t value);
 
+// The flag modules set with entry 2540 (and read with 2539): while it is
+// set, the procedure slots' routines take back the host state a module
+// changed in the host callback record after each call.
+bool GetStateSyncFlag();
+
 // The constants the interface gives out.
 constexpr std::uint32_t kHostVersion11 = 11;
 constexpr std::uint32_t kHostRecordVersion = 14;

@@ -24,6 +24,7 @@
 #include "plugins/host_callback_record.h"
 #include "plugins/kill_list.h"
 #include "plugins/module_manager.h"
+#include "plugins/older_interface_bridge.h"
 #include "plugins/program_host_functions.h"
 #include "plugins/service_entries.h"
 #include "print/report_file_data.h"
@@ -499,6 +500,9 @@ void SendDisabledCommands() {
 std::vector<std::int16_t> GetModuleOrderIndex() {
     return {gTable.order.begin(), gTable.order.begin() + gTable.count};
 }
+std::int16_t GetModuleAtOrderPosition(std::int16_t position) {
+    return position >= 0 && position < gTable.count ? gTable.order[std::size_t(position)] : std::int16_t(-1);
+}
 std::vector<std::int16_t> GetModuleNameIndex() {
     return {gTable.names.begin(), gTable.names.begin() + gTable.count};
 }
@@ -587,8 +591,9 @@ std::int16_t LoadModules(Handle moduleList, bool spaceHeld) {
         record.reserved[1] = 0x7FFF;
     }
     BuildStartupRecords();
-    // Without the record the older modules are not driven; they keep their slots.
-    if (gTable.olderLoaded) CreateHostCallbackRecord();
+    // Without the record the older modules are not driven; they keep their
+    // slots. With it the bridge calls their `me_main` at every dispatch.
+    if (gTable.olderLoaded && CreateHostCallbackRecord()) InstallOlderInterfaceBridge();
 
     SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
     for (std::int16_t i = 1; i < gTable.count; ++i) {

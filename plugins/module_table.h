@@ -73,6 +73,8 @@ void SendDisabledCommands();
 const std::uint32_t* GetModuleCommandCell();
 // Slots in calling order (descending module order) and by display name.
 std::vector<std::int16_t> GetModuleOrderIndex();
+// The slot at a position of the order index, -1 past its end (no copy made).
+std::int16_t GetModuleAtOrderPosition(std::int16_t position);
 std::vector<std::int16_t> GetModuleNameIndex();
 
 // One module file found: its name and its folder (0 the program folder,

@@ -105,6 +105,11 @@ vennar_test_module(NewerSeparation SOURCE test_module.cpp CREATOR ZSEP NAME "Sep
   DEFINES TM_CREATOR=0x5045535A)
 vennar_test_module(ListedColour SOURCE test_module.cpp CREATOR ZCXT NAME "Colour Extras" VERSION 1
   DEFINES TM_CREATOR=0x5458435A)
+# Older-interface modules that note their messages and let the test answer.
+vennar_test_module(OlderFirst SOURCE older_messages.cc CREATOR TMS1 NAME "Older First"
+  DEFINES TM_CREATOR=0x31534D54 TM_NUMBER=1)
+vennar_test_module(OlderSecond SOURCE older_messages.cc CREATOR TMS2 NAME "Older Second"
+  DEFINES TM_CREATOR=0x32534D54 TM_NUMBER=2)
 
 # The manager is also tried by mouse and keys on an X server of its own.
 pkg_check_modules(PLUGINS_X11 REQUIRED IMPORTED_TARGET x11 xtst)

@@ -64,15 +64,20 @@ protected:
     void TearDown() override { DisposeModuleTable(); }
 };
 
+// A gap of the 32-bit form stays, widened only by the padding that brings
+// the next position to a multiple of its width.
 TEST_F(HostRecord, EveryPositionHasItsPlaceAndTheGapsBetweenThemStay) {
     const HostRecordPlace* previous = nullptr;
     for (const HostRecordPlace& place : kHostRecordPlaces) {
         EXPECT_TRUE(place.newWidth == place.oldWidth || (place.oldWidth == 4 && place.newWidth == 8)) << place.oldOffset;
+        const int alignment = place.newWidth == 2 || place.newWidth == 4 || place.newWidth == 8 ? place.newWidth : 1;
+        EXPECT_EQ(place.newOffset % alignment, 0) << place.oldOffset;
         if (previous) {
             const int oldGap = place.oldOffset - (previous->oldOffset + previous->oldWidth);
             const int newGap = place.newOffset - (previous->newOffset + previous->newWidth);
             EXPECT_GE(oldGap, 0) << place.oldOffset;
-            EXPECT_EQ(newGap, oldGap) << place.oldOffset;
+            EXPECT_GE(newGap, oldGap) << place.oldOffset;
+            EXPECT_LT(newGap - oldGap, alignment) << place.oldOffset;
         }
         previous = &place;
     }
@@ -86,6 +91,18 @@ TEST_F(HostRecord, EveryPositionHasItsPlaceAndTheGapsBetweenThemStay) {
     EXPECT_EQ(offsetof(HostCallbackRecord, call2472), NewPlace(2472));
     EXPECT_EQ(offsetof(HostCallbackRecord, value3596), NewPlace(3596));
     EXPECT_EQ(offsetof(HostCallbackRecord, procedure3544), NewPlace(3544));
+    // The message words m1 to m16 carry addresses: each is a native word.
+    EXPECT_EQ(offsetof(HostCallbackRecord, call68), NewPlace(68));
+    EXPECT_EQ(offsetof(HostCallbackRecord, m2), NewPlace(72));
+    EXPECT_EQ(offsetof(HostCallbackRecord, m16), NewPlace(128));
+    EXPECT_EQ(sizeof(HostCallbackRecord::m16), sizeof(void*));
+    EXPECT_EQ(offsetof(HostCallbackRecord, call132), NewPlace(132));
+    // Words that follow shorter fields, at the places the table gives.
+    EXPECT_EQ(offsetof(HostCallbackRecord, call134), NewPlace(134));
+    EXPECT_EQ(offsetof(HostCallbackRecord, address142), NewPlace(142));
+    EXPECT_EQ(offsetof(HostCallbackRecord, address1800), NewPlace(1800));
+    EXPECT_EQ(offsetof(HostCallbackRecord, unnamed2115), NewPlace(2115));
+    EXPECT_EQ(offsetof(HostCallbackRecord, reserved2120), NewPlace(2120));
 }
 
 TEST_F(HostRecord, AFreshRecordHoldsItsVersionTableCellsAndZeros) {

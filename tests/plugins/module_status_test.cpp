@@ -330,7 +330,7 @@ TEST_F(ModuleStatusLoaded, ADisabledModulesAboutReadsItsFileWithoutRunningIt) {
     Load();
     ModuleRecord* r = module_folders::Record("Described");
     ASSERT_NE(r, nullptr);
-    ASSERT_EQ(r->instance, nullptr);
+    ASSERT_EQ(+r->instance, nullptr);
     ASSERT_EQ(+r->resourceFile, kNoResourceFile) << "closed after the start-up step";
     gAboutPicture = "about_disabled";
     sys::SetIdleHook(ReadAboutDialog, nullptr);
@@ -348,7 +348,7 @@ TEST_F(ModuleStatusLoaded, ADisabledModulesAboutReadsItsFileWithoutRunningIt) {
     EXPECT_EQ(after("Description"), "Neutral description");
     EXPECT_EQ(after("Status"), "Inactive. " + Manager(17));
     EXPECT_EQ(+r->resourceFile, kNoResourceFile) << "the file opened for the dialog is closed again";
-    EXPECT_EQ(r->instance, nullptr);
+    EXPECT_EQ(+r->instance, nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,221 @@
+// The older-interface bridge: delivers the message of a callback to the
+// modules that export `me_main`, in the order index, and keeps the host
+// callback record's per-call area in step around each call.
+#include "plugins/older_interface_bridge.h"
+
+#include <cstring>
+
+#include "callbacks/callback_registry.h"
+#include "geometry/tool_state.h"
+#include "model/document.h"
+#include "model/document_slots.h"
+#include "model/item.h"
+#include "platform/resource_manager.h"
+#include "plugins/host_callback_record.h"
+#include "plugins/module_table.h"
+#include "plugins/older_interface_thunks.h"
+#include "plugins/published_box_records.h"
+#include "plugins/published_records.h"
+#include "system/module/module.h"
+#include "vennar_host_record.h"
+#include "vennar_plugin.h"
+
+namespace {
+
+constexpr std::uint32_t kUnknownCreator = 0x3F3F3F3F;  // "????"
+constexpr std::uint16_t kNoItemTypeCode = 0x7FFF;
+constexpr std::uint8_t kNoDocumentIndex = 0xFF;
+
+using OlderEntry = std::int32_t (*)(void* record, std::int32_t, std::int32_t);
+
+int gNesting = 0;
+
+bool TakesPart(const ModuleRecord* module) {
+    if (!module) return false;
+    const std::uint16_t order = module->order;
+    const std::uint8_t kind = module->kind;
+    return order != 0 && kind < kModuleKindCurrent;
+}
+
+// Frees a module's library once: the handle and entry point are cleared,
+// so that shutting down the modules later does not free it again.
+void FreeOlderLibrary(ModuleRecord* module) {
+    void* instance = module->instance;
+    if (!instance) return;
+    sys::FreeLibraryModule(instance);
+    module->instance = nullptr;
+    module->entryPoint = nullptr;
+}
+
+// Copies the host's document, tool and item state into the per-call area.
+void CopyHostStateToRecord(HostCallbackRecord* record) {
+    record->call132 = static_cast<std::uint8_t>(OpenDocumentWindowCount);
+    const std::int16_t slot = CurrentDocumentSlot;
+    record->call133 = slot < 0 ? kNoDocumentIndex : static_cast<std::uint8_t>(slot);
+    record->call134 = slot < 0 ? 0 : reinterpret_cast<std::uintptr_t>(CurrentDocument);
+    record->call138 = static_cast<std::uint16_t>(CurrentTool);
+    std::uint16_t type = kNoItemTypeCode;
+    if (CurrentItem) {
+        const std::int16_t code = BoxTypeCode(CurrentItem->kind, CurrentItem->shape);
+        if (code >= 0) type = static_cast<std::uint16_t>(code);
+    }
+    record->call140 = type;
+}
+
+}  // namespace
+
+void ApplyRecordStateToHost() {
+    HostCallbackRecord* record = GetHostCallbackRecord();
+    if (!record) return;
+    // A module names the current document by its index; an index that names
+    // no open document is refused and the host's current document stays.
+    const std::uint8_t index = record->call133;
+    const std::int16_t current = CurrentDocumentSlot;
+    const std::uint8_t currentIndex = current < 0 ? kNoDocumentIndex : static_cast<std::uint8_t>(current);
+    if (index == currentIndex) return;  // unchanged
+    const std::int16_t wanted = index == kNoDocumentIndex ? std::int16_t(-1) : std::int16_t(index);
+    if (wanted != current && wanted >= 0 && IsDocumentSlotInUse(wanted)) SetCurrentDocument(wanted);
+    record->call133 = CurrentDocumentSlot < 0 ? kNoDocumentIndex : static_cast<std::uint8_t>(CurrentDocumentSlot);
+    record->call134 = CurrentDocumentSlot < 0 ? 0 : reinterpret_cast<std::uintptr_t>(CurrentDocument);
+    // Not built: the current style (record offset 186) and the tab list of
+    // the current paragraph format are not taken back yet.
+}
+
+void CallOlderModule(std::int16_t slot, std::uint32_t messageClass, std::uintptr_t code, std::uintptr_t parameter) {
+    HostCallbackRecord* record = GetHostCallbackRecord();
+    ModuleRecord* module = GetModuleRecord(slot);
+    if (!record || !module) return;
+    const bool nested = gNesting++ > 0;
+    struct Saved {
+        std::uint32_t messageClass;
+        std::uintptr_t code;
+        std::uint32_t mask;
+        std::uint8_t flag;
+        std::uint8_t stop;
+        std::uintptr_t parameter;
+    } saved{};
+    if (nested)
+        saved = {record->call4, record->call8, record->call12, record->call18, record->call19, record->call68};
+
+    CopyHostStateToRecord(record);
+    record->call4 = messageClass;
+    record->call8 = code;
+    record->call68 = parameter;
+    record->call19 = 0;
+    const std::int16_t resources = GetCurrentResourceFile();
+    record->call2472 = static_cast<std::uint16_t>(resources);
+    const std::int16_t moduleResources = static_cast<std::int16_t>(module->resourceFile);
+
+    std::uint32_t* creator = module->creatorEntry;
+    const std::uint32_t mask = module->messageMask;
+    if (mask & messageClass) {
+        record->call2 = module->resourceFile;
+        record->call12 = mask;
+        record->call20 = static_cast<std::uint16_t>(slot);
+        if (moduleResources != resources) SetCurrentResourceFile(moduleResources);
+        void* entry = module->entryPoint;
+        if (entry) reinterpret_cast<OlderEntry>(entry)(record, 0, 0);
+        if (messageClass == kOlderClassInitialise) {
+            module->order = kOlderInterfaceOrder;
+            if (creator && creator[0] == 0) {
+                creator[0] = kUnknownCreator;
+                record->call12 = 0;
+            }
+        } else if (messageClass == kOlderClassQuit) {
+            if (slot == static_cast<std::int16_t>(kNoModule)) {
+                for (std::int16_t i = 1; i < GetModuleCount(); ++i) FreeOlderLibrary(GetModuleRecord(i));
+                // Not built: the icon objects of item kinds that modules register.
+            } else {
+                FreeOlderLibrary(module);
+            }
+        }
+        module->messageMask = record->call12;
+    } else if (messageClass == kOlderClassInitialise && creator && creator[0] == 0) {
+        creator[0] = kUnknownCreator;
+    }
+
+    if (GetCurrentResourceFile() != resources) SetCurrentResourceFile(resources);
+    --gNesting;
+    if (nested) {
+        record->call4 = saved.messageClass;
+        record->call8 = saved.code;
+        record->call12 = saved.mask;
+        record->call18 = saved.flag;
+        record->call19 = saved.stop;
+        if (saved.messageClass != kOlderClassCharFormat) record->call68 = saved.parameter;
+    }
+}
+
+std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, void* param, std::uint32_t) {
+    HostCallbackRecord* record = GetHostCallbackRecord();
+    // Not built: the published-copy list (its busy flag also refuses the call).
+    if (!record) return kPluginNoHostRecord;
+
+    const std::uint16_t resourceFile = record->call2;
+    const std::uint32_t messageClass = record->call4;
+    const std::uintptr_t code = record->call8;
+    const std::uintptr_t first = record->call68;
+    // Not built: the detailed-status bit of the print settings' job options
+    // lent to modules through the record.
+
+    TranslateCallbackToMessage(callbackId, param);
+    // Not built: events of items of module-defined kinds go to every older
+    // module, not to the module that owns the item (items carry no owner).
+
+    // Every older module from the order index's second position on, or the
+    // one module named.
+    const bool everyModule = target == kTargetEveryone || target == kTargetOlderOnly || target == kTargetFirstEligible;
+    const std::int16_t last = everyModule ? std::int16_t(GetModuleCount() - 1) : std::int16_t(1);
+
+    const std::int16_t current = GetCurrentModuleIndex();
+    bool called = false;
+    ProcedureSlotWords saved;
+    for (std::int16_t position = 1; position <= last; ++position) {
+        const std::int16_t slot = everyModule ? GetModuleAtOrderPosition(position) : target;
+        if (slot < 0) break;
+        ModuleRecord* module = GetModuleRecord(slot);
+        if (!TakesPart(module)) continue;
+        SetCurrentModuleIndex(slot);
+        if (callbackId == kCallbackSetup) module->messageMask = 1;
+        record->call2 = module->resourceFile;
+        const std::uint16_t flags = module->flags;
+        record->call18 = (flags & kModuleOwnFlag) ? 1 : 0;
+        if (record->call4 == 0) {
+            // The callback has no older message: nobody hears it.
+            TranslateMessageResults(callbackId, param, false);
+            SetCurrentModuleIndex(current);
+            record->call2 = resourceFile;
+            record->call4 = messageClass;
+            record->call8 = code;
+            record->call68 = first;
+            return 0;
+        }
+        // The procedure slots as they stood before the first module's call.
+        if (!called) SaveProcedureSlots(record, &saved);
+        CallOlderModule(slot, record->call4, record->call8, record->call68);
+        called = true;
+        if (callbackId == kCallbackSetup) {
+            const std::uint16_t status = module->status;
+            if (module->messageMask == 0 && status != kStatusObsolete) module->status = kStatusEmptyMask;
+        }
+        const std::uint16_t after = module->flags;
+        module->flags = static_cast<std::uint16_t>(record->call18 ? (after | kModuleOwnFlag) : (after & ~kModuleOwnFlag));
+        ApplyRecordStateToHost();
+        // Not built: writing back and dropping the published copies.
+        SetCurrentModuleIndex(current);
+        if (record->call19) break;
+    }
+
+    TranslateMessageResults(callbackId, param, called);
+    if (called) SyncProcedureSlots(saved, record);
+
+    record->call2 = resourceFile;
+    record->call4 = messageClass;
+    record->call8 = code;
+    record->call68 = first;
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(record->call66));
+}
+
+void InstallOlderInterfaceBridge() {
+    if (!GetOlderInterfaceBridge()) SetOlderInterfaceBridge(RunBuiltinCallback);
+}

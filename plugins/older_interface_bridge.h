@@ -1,0 +1,51 @@
+// The bridge through which modules of the older interface take part in the
+// callback dispatch: each callback that reaches them becomes a message in
+// the host callback record, delivered to their `me_main` in order, and their
+// answers go back into the callback's parameter record.
+#pragma once
+
+#include <cstdint>
+
+struct HostCallbackRecord;
+
+// Message classes of the older interface (one bit each).
+constexpr std::uint32_t kOlderClassInitialise = 0x1;
+constexpr std::uint32_t kOlderClassQuit = 0x2;
+constexpr std::uint32_t kOlderClassOwnItemEvent = 0x10000;
+constexpr std::uint32_t kOlderClassCharFormat = 0x2000;
+
+// The bridge the dispatcher calls at the end of a dispatch that older
+// modules take part in. kPluginNoHostRecord without the record or while the
+// published copies are being written back; otherwise the record's answer
+// field, sign-extended.
+std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, void* param, std::uint32_t answer);
+// Gives the dispatcher RunBuiltinCallback unless another bridge is set.
+void InstallOlderInterfaceBridge();
+// Delivers one message to one module (called only when its mask holds the
+// class); nested calls keep the outer message's fields.
+void CallOlderModule(std::int16_t slot, std::uint32_t messageClass, std::uintptr_t code, std::uintptr_t parameter);
+// Takes back into the host what a module changed in the record: the
+// current document (only one that is open).
+void ApplyRecordStateToHost();
+
+// The class and code of a callback's older message; class 0 when it has
+// none. The code is only the table's fixed code (0 where it comes from the
+// parameter record).
+struct OlderMessageName {
+    std::uint32_t messageClass;
+    std::uint32_t code;
+};
+OlderMessageName LookupOlderMessage(std::int32_t callbackId);
+// Writes the message of a callback into the record and refreshes the host
+// state there; frees nothing (TranslateMessageResults does).
+void TranslateCallbackToMessage(std::int32_t callbackId, void* param);
+void RefreshRecordHostState();
+void TranslateMessageResults(std::int32_t callbackId, void* param, bool called);
+
+// The shared 32-bit value of the messages (record offset 158 points to it).
+std::int32_t* OlderSharedValueCell();
+// Forgets the saved procedures and subscriptions, with the record.
+void ResetOlderMessageState();
+
+// The module slots described to older modules with callback 2.
+constexpr int kOlderModuleListEntries = 50;

@@ -1,0 +1,459 @@
+// Translation between callbacks and the messages of the older interface:
+// the class and code of each callback id, the parameter record's fields
+// written into the host callback record before the call, and the answers
+// copied back afterwards. pN below is the parameter record's byte N, mK the
+// record's message parameter K (m1 at 68), V the shared 32-bit value.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "callbacks/callback_registry.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_list.h"
+#include "model/document.h"
+#include "plugins/host_callback_record.h"
+#include "plugins/module_table.h"
+#include "plugins/older_interface_bridge.h"
+#include "plugins/older_interface_thunks.h"
+#include "plugins/published_records.h"
+#include "vennar_host_record.h"
+#include "vennar_plugin.h"
+
+namespace {
+
+constexpr int kMaxPublishedColors = 240;
+// Callback 105's block: the procedure word stands at 16, the 16-bit fields
+// after it (their 32-bit form had a 32-bit procedure and the fields at 20).
+constexpr std::size_t kProcedureBlockProcedure = 16;
+constexpr int kProcedureBlockFields = 16 + sizeof(std::uintptr_t);
+constexpr std::size_t kProcedureBlockSize = kProcedureBlockFields + 6;
+
+std::int32_t gSharedValue = 0;
+
+// The blocks of one message, freed by the result translation. Messages
+// nest, so each translation keeps its own frame; the frames stay allocated
+// between messages (a deque, so that a frame stays where it is while a
+// nested message adds one).
+struct MessageFrame {
+    bool used = false;  // blocks made: the fields below are this message's
+    std::vector<void*> blocks;
+    void* codeBlock = nullptr;
+    void* m[17] = {};
+    std::uint32_t operation = 0;
+    std::uint32_t masks[kOlderModuleListEntries] = {};  // as handed out with callback 2
+};
+std::deque<MessageFrame> gFrames;
+std::size_t gDepth = 0;
+
+std::uint8_t* P(void* param) { return static_cast<std::uint8_t*>(param); }
+std::uint32_t P32(void* param, int n) {
+    std::uint32_t v;
+    std::memcpy(&v, P(param) + n, 4);
+    return v;
+}
+std::uint16_t P16(void* param, int n) {
+    std::uint16_t v;
+    std::memcpy(&v, P(param) + n, 2);
+    return v;
+}
+std::uint32_t PS16(void* param, int n) {
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(P16(param, n))));
+}
+std::uint32_t P8(void* param, int n) { return P(param)[n]; }
+void W32(void* param, int n, std::uint32_t v) { std::memcpy(P(param) + n, &v, 4); }
+void W16(void* param, int n, std::uint16_t v) { std::memcpy(P(param) + n, &v, 2); }
+void W8(void* param, int n, std::uint8_t v) { P(param)[n] = v; }
+
+std::uint32_t B32(const void* block, int n) {
+    std::uint32_t v;
+    std::memcpy(&v, static_cast<const std::uint8_t*>(block) + n, 4);
+    return v;
+}
+std::uint16_t B16(const void* block, int n) {
+    std::uint16_t v;
+    std::memcpy(&v, static_cast<const std::uint8_t*>(block) + n, 2);
+    return v;
+}
+void BW32(void* block, int n, std::uint32_t v) { std::memcpy(static_cast<std::uint8_t*>(block) + n, &v, 4); }
+void BW16(void* block, int n, std::uint16_t v) { std::memcpy(static_cast<std::uint8_t*>(block) + n, &v, 2); }
+
+std::uintptr_t& M(HostCallbackRecord* record, int k) {
+    std::uintptr_t* words[17] = {nullptr,      &record->call68, &record->m2,  &record->m3,  &record->m4,  &record->m5,
+                                 &record->m6,  &record->m7,     &record->m8,  &record->m9,  &record->m10, &record->m11,
+                                 &record->m12, &record->m13,    &record->m14, &record->m15, &record->m16};
+    return *words[k];
+}
+void SetM(HostCallbackRecord* record, int k, std::uintptr_t value) {
+    std::memcpy(&M(record, k), &value, sizeof value);
+}
+
+std::uint32_t& V() { return reinterpret_cast<std::uint32_t&>(gSharedValue); }
+
+// A cleared block for the message; its address goes into mK (0 for the code).
+void* Block(MessageFrame& frame, std::size_t size) {
+    if (!frame.used) {
+        frame.used = true;
+        frame.blocks.clear();
+        frame.codeBlock = nullptr;
+        std::memset(frame.m, 0, sizeof frame.m);
+    }
+    void* block = std::calloc(1, size ? size : 1);
+    if (block) frame.blocks.push_back(block);
+    return block;
+}
+void* BlockInM(HostCallbackRecord* record, MessageFrame& frame, int k, std::size_t size) {
+    void* block = Block(frame, size);
+    frame.m[k] = block;
+    SetM(record, k, reinterpret_cast<std::uintptr_t>(block));
+    return block;
+}
+void* BlockInCode(HostCallbackRecord* record, MessageFrame& frame, std::size_t size) {
+    void* block = Block(frame, size);
+    frame.codeBlock = block;
+    record->call8 = reinterpret_cast<std::uintptr_t>(block);
+    return block;
+}
+
+void* Mb(const MessageFrame& frame, int k) { return frame.used ? frame.m[k] : nullptr; }
+void* Cb(const MessageFrame& frame) { return frame.used ? frame.codeBlock : nullptr; }
+
+bool InRange(std::int32_t id, std::int32_t low, std::int32_t high) { return id >= low && id <= high; }
+
+// Callback 2: the module slots after the host, their resource files and
+// their message masks, in lists of 50; a module past the 50th is not
+// described and nothing is written past the lists.
+void WriteModuleLists(HostCallbackRecord* record, MessageFrame& frame) {
+    const std::int16_t count = GetModuleCount();
+    const int described = count > 1 ? std::min<int>(count - 1, kOlderModuleListEntries) : 0;
+    auto* files = static_cast<std::uint8_t*>(BlockInM(record, frame, 14, kOlderModuleListEntries * 2));
+    auto* masks = static_cast<std::uint8_t*>(BlockInM(record, frame, 15, kOlderModuleListEntries * 4));
+    SetM(record, 13, static_cast<std::uintptr_t>(described));
+    if (!files || !masks) return;
+    for (int i = 0; i < described; ++i) {
+        frame.masks[i] = 0;
+        const ModuleRecord* module = GetModuleRecord(static_cast<std::int16_t>(i + 1));
+        if (!module) continue;
+        const std::uint8_t kind = module->kind;
+        BW16(files, i * 2, module->resourceFile);
+        frame.masks[i] = kind == kModuleKindCurrent ? 1u : std::uint32_t(module->messageMask);
+        BW32(masks, i * 4, frame.masks[i]);
+    }
+}
+
+void ReadModuleLists(MessageFrame& frame) {
+    const auto* masks = static_cast<const std::uint8_t*>(Mb(frame, 15));
+    if (!masks) return;
+    const std::int16_t count = GetModuleCount();
+    const int described = count > 1 ? std::min<int>(count - 1, kOlderModuleListEntries) : 0;
+    for (int i = 0; i < described; ++i) {
+        ModuleRecord* module = GetModuleRecord(static_cast<std::int16_t>(i + 1));
+        if (module && frame.masks[i] != 0 && B32(masks, i * 4) == 0) {
+            module->order = 0;
+            module->status = 0;
+        }
+    }
+}
+
+}  // namespace
+
+std::int32_t* OlderSharedValueCell() { return &gSharedValue; }
+
+void ResetOlderMessageState() {
+    ResetProcedureSlotThunks();
+    gSharedValue = 0;
+}
+
+OlderMessageName LookupOlderMessage(std::int32_t id) {
+    constexpr std::uint32_t kCommandClass = 0x80000000;
+    switch (id) {
+    case 2: return {0x1, 11};
+    case 3: return {0x2, 0};
+    case 6: return {0x8, 0};
+    case 7: return {0x10, 0};
+    case 8: return {0x20, 0};
+    case 9: return {0x40, 0};
+    case 10: return {0x80, 0};
+    case 11: return {0x100, 0};
+    case 12: return {0x200, 0};
+    case 14: return {0x1000, 0};
+    case 15: return {0x2000, 0};
+    case 16: return {0x4000, 0};
+    case 17: return {0x8000, 0};
+    case 19: return {0x40000, 0};
+    case 20: return {0x80000, 0};
+    case 21: return {0x100000, 0};
+    case 22: return {0x200000, 0};
+    case 23: return {0x400000, 0};
+    case 24: return {0x800, 0};
+    case 27: return {0x4000000, 0};
+    case 28: return {0x8000000, 0};
+    case 29: return {0x10000000, 0};
+    case 30: return {0x20000000, 0};
+    case 31: return {0x40000000, 0};
+    case 49: return {kCommandClass, 16};
+    case 68: return {kCommandClass, 37};
+    case 69: return {kCommandClass, 36};
+    case 70: return {kCommandClass, 38};
+    case 73: return {kCommandClass, 39};
+    case 98: return {0x1000, 0};
+    case 121: return {kCommandClass, 35};
+    case 141: return {kCommandClass, 113};
+    case 226: return {kCommandClass, 114};
+    default: break;
+    }
+    if (id == 36 || id == 37 || id == 40 || id == 41 || InRange(id, 43, 48))
+        return {kCommandClass, std::uint32_t(id - 32)};
+    if (InRange(id, 53, 56) || InRange(id, 60, 64) || id == 66 || id == 67)
+        return {kCommandClass, std::uint32_t(id - 33)};
+    if (id == 93 || id == 96 || InRange(id, 101, 108) || InRange(id, 110, 117) || id == 119 || id == 120)
+        return {kCommandClass, std::uint32_t(id - 35)};
+    if (InRange(id, 122, 124) || id == 130 || id == 132 || id == 133 || id == 136 || id == 137 || id == 139 ||
+        id == 140)
+        return {kCommandClass, std::uint32_t(id - 36)};
+    if (InRange(id, 142, 149)) return {kCommandClass, std::uint32_t(id - 37)};
+    if (InRange(id, 150, 176) && id != 160 && id != 175) {
+        if (id == 168) return {0x10000, 20};
+        if (id == 169) return {0x10000, 19};
+        return {0x10000, std::uint32_t(id - 149)};
+    }
+    if (InRange(id, 177, 187)) return {0x400, std::uint32_t(id - 177)};
+    if (InRange(id, 188, 202)) return {0x800000, 0};
+    return {0, 0};
+}
+
+void RefreshRecordHostState() {
+    HostCallbackRecord* record = GetHostCallbackRecord();
+    if (!record) return;
+    const std::int16_t slot = CurrentDocumentSlot;
+    record->call133 = slot < 0 ? 0xFF : static_cast<std::uint8_t>(slot);
+    record->call134 = slot < 0 ? 0 : reinterpret_cast<std::uintptr_t>(CurrentDocument);
+    // Not built: the current style index, the published insertion character
+    // attributes and the other host state of the record.
+}
+
+void TranslateCallbackToMessage(std::int32_t id, void* param) {
+    HostCallbackRecord* record = GetHostCallbackRecord();
+    if (gDepth == gFrames.size()) gFrames.emplace_back();
+    MessageFrame& frame = gFrames[gDepth++];
+    frame.used = false;
+    frame.operation = 0;
+    if (!record) return;
+    record->call4 = 0;
+    const OlderMessageName name = LookupOlderMessage(id);
+    if (name.messageClass == 0 || !param) return;
+    record->call4 = name.messageClass;
+    record->call8 = name.code;
+
+    if (id == 2) {
+        WriteModuleLists(record, frame);
+        SetM(record, 2, 0);
+        SetM(record, 3, 0);
+        SetM(record, 9, 0);
+        SetM(record, 11, 0);
+    } else if (id == 6) {
+        record->call8 = PS16(param, 8);
+        SetM(record, 7, P32(param, 16));
+    } else if (id == 8) {
+        record->call8 = reinterpret_cast<std::uintptr_t>(P(param) + 8);
+        SetM(record, 1, P32(param, 12));
+    } else if (id == 9) {
+        record->call8 = PS16(param, 8);
+    } else if (id == 16) {
+        V() = 0;
+        record->call8 = P32(param, 12);
+        std::memcpy(record->parameters26, P(param) + 16, 2);
+    } else if (id == 22) {
+        V() = P32(param, 8);
+        record->call8 = P32(param, 12);
+        frame.operation = P32(param, 8);
+        if (frame.operation == 0) {
+            SetM(record, 1, PublishColorId(static_cast<std::int16_t>(P16(param, 16))));
+        } else if (frame.operation == 2) {
+            const std::int32_t counted = CountColors(GetCurrentColorList(), kWalkAll);
+            const int n = std::clamp<std::int32_t>(counted, 0, kMaxPublishedColors);
+            auto* ids = static_cast<std::uint8_t*>(BlockInM(record, frame, 1, std::size_t(n)));
+            std::uintptr_t source = 0;
+            std::memcpy(&source, P(param) + 16, sizeof source);
+            if (ids && source) {
+                for (int i = 0; i < n; ++i) {
+                    std::uint16_t colour;
+                    std::memcpy(&colour, reinterpret_cast<const std::uint8_t*>(source) + 2 * i, 2);
+                    ids[i] = PublishColorId(static_cast<std::int16_t>(colour));
+                }
+            }
+        } else {
+            // Not built: operation 1, the handle of published colour ids.
+            SetM(record, 1, 0);
+        }
+    } else if (id == 23) {
+        V() = P32(param, 8);
+        record->call8 = P32(param, 12);
+        SetM(record, 1, 0);
+    } else if (id == 24) {
+        record->call8 = P32(param, 8);
+        SetM(record, 1, P8(param, 12));
+    } else if (id == 27) {
+        record->call8 = 0;
+        SetM(record, 1, 0);
+    } else if (id == 29) {
+        record->call8 = P32(param, 8);
+        SetM(record, 1, P32(param, 12));
+    } else if (id == 30) {
+        void* cell = BlockInCode(record, frame, 4);
+        if (cell) BW32(cell, 0, PS16(param, 8));
+    } else if (id == 31) {
+        void* cell = BlockInCode(record, frame, 4);
+        if (cell) BW32(cell, 0, P32(param, 8));
+        SetM(record, 1, 0);
+        V() = P32(param, 12);
+    } else if (id == 36) {
+        SetM(record, 1, P32(param, 8));
+        V() = P32(param, 12);
+    } else if (id == 37 || id == 40 || id == 96 || id == 101 || id == 102 || id == 124) {
+        SetM(record, 1, 0);
+    } else if (id == 41) {
+        SetM(record, 1, P32(param, 8));
+        V() = PS16(param, 12);
+    } else if (id == 43 || id == 44 || id == 45 || id == 47 || id == 64) {
+        SetM(record, 1, PS16(param, 8));
+    } else if (id == 46) {
+        SetM(record, 1, PS16(param, 8));
+        V() = PS16(param, 10);
+    } else if (id == 66 || id == 67 || id == 70 || id == 73 || id == 107 || id == 119 || id == 122 || id == 123 ||
+               id == 130 || id == 133 || id == 139 || id == 147 || id == 150 || id == 151 || InRange(id, 154, 157) ||
+               id == 163 || id == 164 || id == 168 || id == 169 || id == 176) {
+        SetM(record, 1, P32(param, 8));
+    } else if (id == 98) {
+        V() = 0;
+        record->call8 = P32(param, 12);
+        std::memcpy(record->parameters26, P(param) + 16, 2);
+        SetM(record, 1, 0);
+        SetM(record, 2, P32(param, 8));
+        SetM(record, 3, P32(param, 12));
+        W32(param, 28, 14);
+        W32(param, 32, 15);
+        W32(param, 36, 16);
+    } else if (id == 105) {
+        // The block a module answers in: four words, the procedure for
+        // callback 329 in a native word at 16, then three 16-bit fields.
+        void* block = BlockInM(record, frame, 1, kProcedureBlockSize);
+        if (block) {
+            for (int i = 0; i < 4; ++i) BW32(block, 4 * i, P32(param, 8 + 4 * i));
+            const std::uintptr_t procedure = GetSavedProcedure329();
+            std::memcpy(static_cast<std::uint8_t*>(block) + kProcedureBlockProcedure, &procedure, sizeof procedure);
+            BW16(block, kProcedureBlockFields, P16(param, 28));
+            BW16(block, kProcedureBlockFields + 2, P16(param, 30));
+            const std::int16_t colour = static_cast<std::int16_t>(P16(param, 32));
+            BW16(block, kProcedureBlockFields + 4, colour == -1 ? 255 : PublishColorId(colour));
+        }
+    } else if (id == 121) {
+        const std::uint32_t length = P32(param, 8);
+        if (length > 32767) {
+            void* block = BlockInM(record, frame, 1, 6);
+            if (block) BW32(block, 2, P32(param, 12));
+        } else {
+            const std::size_t size = (6 + length + 1) & ~std::size_t(1);
+            void* block = BlockInM(record, frame, 1, size);
+            std::uintptr_t source = 0;
+            std::memcpy(&source, P(param) + 16, sizeof source);
+            if (block) {
+                BW16(block, 0, static_cast<std::uint16_t>(length));
+                BW32(block, 2, P32(param, 12));
+                if (source && length) std::memcpy(static_cast<std::uint8_t*>(block) + 6, reinterpret_cast<void*>(source), length);
+            }
+        }
+    } else if (id == 178) {
+        void* block = BlockInM(record, frame, 1, 34);
+        if (block)
+            for (int i = 0; i < 8; ++i) BW32(block, 2 + 4 * i, P32(param, 12 + 4 * i));
+    } else if (InRange(id, 188, 202)) {
+        SetM(record, 1, std::uint32_t(id - 188));
+        if (InRange(id, 188, 190) || InRange(id, 195, 200) || id == 202) record->call8 = P32(param, 8);
+        if (id == 201) {
+            if (P8(param, 12) != 0) {
+                void* block = BlockInCode(record, frame, 4);
+                if (block) BW32(block, 0, P32(param, 8));
+            } else {
+                record->call8 = 0;
+            }
+        }
+        // Not built: callback 192's print settings bits and host record.
+    }
+    // Not built: the parameters of the other callbacks of the class table
+    // (7, 14, 15, 17, 19 to 21, 28, 48, 49, 53 to 63, 68, 69, 93, 103, 104,
+    // 108, 110 to 117, 120, 132, 136, 137, 140 to 146, 148, 149, 152, 153,
+    // 158, 159, 161, 162, 167, 170 to 174, 179 to 187); they reach the
+    // modules with class and code only.
+
+    if (id != 10 && id != 11 && id != 12 && id != 116 && id != 177) RefreshRecordHostState();
+}
+
+void TranslateMessageResults(std::int32_t id, void* param, bool called) {
+    if (gDepth == 0) return;
+    MessageFrame& frame = gFrames[gDepth - 1];
+    HostCallbackRecord* record = GetHostCallbackRecord();
+    if (record && param && LookupOlderMessage(id).messageClass != 0) {
+        if (id == 2) {
+            ReadModuleLists(frame);
+        } else if (id == 6) {
+            W32(param, 16, static_cast<std::uint32_t>(M(record, 7)));
+        } else if (id == 8) {
+            W32(param, 12, static_cast<std::uint32_t>(M(record, 1)));
+        } else if (id == 9) {
+            W16(param, 8, static_cast<std::uint16_t>(record->call8));
+            W8(param, 12, 0);
+        } else if (id == 22) {
+            if (frame.operation == 0) W32(param, 8, V());
+        } else if (id == 23 || id == 36) {
+            W32(param, id == 23 ? 8 : 12, V());
+        } else if (id == 30) {
+            if (Cb(frame)) W16(param, 8, static_cast<std::uint16_t>(B32(Cb(frame), 0)));
+        } else if (id == 31) {
+            record->call8 = 0;
+            W32(param, 12, V());
+        } else if (id == 41 || id == 143) {
+            W16(param, 12, static_cast<std::uint16_t>(V()));
+        } else if (id == 98) {
+            W8(param, 18, record->call66 == 0 ? 1 : 0);
+            record->call66 = 0;
+        } else if (id == 105) {
+            if (Mb(frame, 1)) {
+                const auto* block = static_cast<const std::uint8_t*>(Mb(frame, 1));
+                std::uintptr_t procedure = 0;
+                std::memcpy(&procedure, block + kProcedureBlockProcedure, sizeof procedure);
+                W32(param, 24, 329);
+                W16(param, 30, B16(block, kProcedureBlockFields + 2));
+                SetSavedProcedure329(procedure);
+            }
+        } else if (id == 121) {
+            if (Mb(frame, 1)) {
+                const std::uint16_t count = B16(Mb(frame, 1), 0);
+                std::uintptr_t target = 0;
+                std::memcpy(&target, P(param) + 16, sizeof target);
+                // Never more than the block holds (nothing when the length
+                // was too long to hand over).
+                const std::uint32_t length = P32(param, 8);
+                const std::uint32_t capacity = length > 32767 ? 0 : length;
+                if (target && count && count <= capacity)
+                    std::memcpy(reinterpret_cast<void*>(target), static_cast<std::uint8_t*>(Mb(frame, 1)) + 6, count);
+            }
+        } else if (id == 178) {
+            if (Mb(frame, 1)) {
+                W16(param, 8, B16(Mb(frame, 1), 0));
+                for (int i = 0; i < 5; ++i) W32(param, 24 + 4 * i, B32(Mb(frame, 1), 14 + 4 * i));
+            }
+        } else if (id == 201) {
+            if (Cb(frame)) W32(param, 8, B32(Cb(frame), 0));
+        }
+        if (frame.used)
+            for (int k = 1; k <= 16; ++k)
+                if (frame.m[k]) SetM(record, k, 0);
+    }
+    if (called) ApplyRecordStateToHost();
+    if (frame.used)
+        for (void* block : frame.blocks) std::free(block);
+    frame.used = false;
+    --gDepth;
+}

@@ -1,0 +1,239 @@
+// The procedure slots' forwarding routines. Each row says where the
+// callback's fields stand in the parameter record the host raises (native
+// words where the host's record holds an address), in the order the
+// procedure takes them, and where its answer goes.
+#include "plugins/older_interface_thunks.h"
+
+#include <cstring>
+
+#include "callbacks/callback_registry.h"
+#include "plugins/host_callback_record.h"
+#include "plugins/host_state_entries.h"
+#include "plugins/older_interface_bridge.h"
+#include "vennar_host_record.h"
+#include "vennar_plugin.h"
+
+namespace {
+
+constexpr std::int16_t kThunkOrder = 20;
+
+constexpr std::size_t PlaceOf(std::uint16_t oldOffset) {
+    for (const HostRecordPlace& place : kHostRecordPlaces)
+        if (place.oldOffset == oldOffset) return place.newOffset;
+    return 0;
+}
+
+// Watched slots by their place in the 32-bit form, in the order compared.
+struct WatchedSlot {
+    std::uint16_t oldOffset;
+    std::int32_t callback;
+};
+constexpr WatchedSlot kWatched[kWatchedProcedureSlots] = {
+    {3228, 303}, {2590, 304}, {2992, 310}, {1292, 309}, {2594, 305}, {2598, 306}, {2602, 307},
+    {2606, 308}, {3424, 319}, {2890, 97},  {2882, 320}, {3368, 315}, {2152, 324}, {1844, 323},
+    {2164, 321}, {1848, 322}, {3336, 314}, {1900, 318}, {2448, 327}, {1984, 326}, {1308, 312},
+    {2954, 313}, {3312, 328}, {3520, 311}, {3532, 325}, {3544, 339},
+};
+constexpr bool WatchedSlotsArePlaced() {
+    for (const WatchedSlot& slot : kWatched)
+        if (PlaceOf(slot.oldOffset) == 0 || PlaceOf(slot.oldOffset) % sizeof(std::uintptr_t) != 0) return false;
+    return true;
+}
+static_assert(WatchedSlotsArePlaced());
+
+// One argument: the field's offset and width in the parameter record, and
+// whether the procedure gets the field's value or the address of a copy
+// that is written back after the call.
+struct Arg {
+    std::uint8_t offset;
+    std::uint8_t width;
+    bool byAddress;
+};
+constexpr std::uint8_t kNoResult = 0xFF;
+struct ThunkRow {
+    std::int32_t callback;
+    std::uint16_t oldSlot;  // 0: the saved procedure of callback 329
+    std::uint8_t count;
+    Arg args[7];
+    std::uint8_t resultOffset;
+    std::uint8_t resultWidth;
+};
+constexpr Arg V(std::uint8_t offset, std::uint8_t width) { return {offset, width, false}; }
+constexpr Arg R(std::uint8_t offset, std::uint8_t width) { return {offset, width, true}; }
+constexpr std::uint8_t W = sizeof(std::uintptr_t);
+
+const ThunkRow kRows[] = {
+    {97, 2890, 2, {V(8, 4), V(12, 4)}, kNoResult, 0},
+    // The text box (an address), the mode and the starting flag.
+    {303, 3228, 3, {V(8, W), V(16, 2), V(18, 2)}, kNoResult, 0},
+    {304, 2590, 5, {V(24, 1), V(8, 4), V(12, 4), V(16, 4), V(20, 4)}, kNoResult, 0},
+    {305, 2594, 3, {V(8, 2), V(10, 2), R(12, 4)}, kNoResult, 0},
+    {306, 2598, 2, {V(8, 2), R(10, 4)}, kNoResult, 0},
+    {307, 2602, 2, {V(8, 2), R(10, 4)}, kNoResult, 0},
+    {308, 2606, 2, {V(8, 2), V(10, 4)}, kNoResult, 0},
+    {309, 1292, 6, {V(8, 4), V(12, 4), V(16, 4), V(20, 4), V(24, 4), V(28, 4)}, 32, 2},
+    {310, 2992, 3, {V(8, 2), V(10, 2), R(14, 1)}, kNoResult, 0},
+    {311, 3520, 5, {V(8, 2), V(10, 2), V(12, 4), V(16, 4), R(20, 1)}, kNoResult, 0},
+    {312, 1308, 1, {V(8, 4)}, kNoResult, 0},
+    // The event kind, the window and the event's parameter (a native word);
+    // the answer is the go-on byte.
+    {313, 2954, 3, {V(8, 2), V(12, 4), V(16, W)}, 10, 1},
+    {314, 3336, 2, {V(8, 2), V(10, 2)}, 12, 1},
+    {315, 3368, 6, {V(8, 4), V(12, 2), R(24, 1), V(14, 2), V(16, 4), V(20, 4)}, kNoResult, 0},
+    {318, 1900, 0, {}, 8, 2},
+    // The line item (an address).
+    {319, 3424, 1, {V(8, W)}, kNoResult, 0},
+    // The picture box, the volume and folder (in/out), the name buffer.
+    {320, 2882, 4, {V(16, W), R(8, 2), R(12, 4), V(24, W)}, kNoResult, 0},
+    // The pixel count, the row (an address) and its form.
+    {321, 2164, 3, {V(8, 4), V(16, W), V(24, 2)}, kNoResult, 0},
+    {322, 1848, 4, {V(8, 2), V(10, 2), V(12, 4), V(16, 4)}, kNoResult, 0},
+    {323, 1844, 4, {V(8, 4), V(12, 2), V(16, 4), V(20, 4)}, 24, 4},
+    // The item (an address, or 0 or 1) and the value.
+    {324, 2152, 2, {V(8, W), V(16, 4)}, kNoResult, 0},
+    {325, 3532, 3, {V(8, 4), V(12, 1), R(13, 1)}, kNoResult, 0},
+    {326, 1984, 7, {V(8, 4), R(12, 4), R(16, 4), V(20, 4), V(24, 2), V(26, 2), V(28, 2)}, 30, 2},
+    {327, 2448, 3, {V(8, 2), V(12, 4), V(16, 4)}, 10, 2},
+    {328, 3312, 1, {V(8, 4)}, kNoResult, 0},
+    {329, 0, 1, {V(8, 4)}, 12, 2},
+    {339, 3544, 0, {}, kNoResult, 0},  // below
+};
+
+const ThunkRow* RowOf(std::int32_t callback) {
+    for (const ThunkRow& row : kRows)
+        if (row.callback == callback) return &row;
+    return nullptr;
+}
+
+std::uintptr_t gSavedProcedure329 = 0;
+// The subscription of each watched slot's routine (the last entry: 329's).
+bool gSubscribed[kWatchedProcedureSlots + 1] = {};
+std::uint16_t gTags[kWatchedProcedureSlots + 1] = {};
+
+std::uintptr_t SlotWord(const HostCallbackRecord* record, std::uint16_t oldOffset) {
+    std::uintptr_t word = 0;
+    std::memcpy(&word, reinterpret_cast<const std::uint8_t*>(record) + PlaceOf(oldOffset), sizeof word);
+    return word;
+}
+
+std::uintptr_t ReadField(const std::uint8_t* param, const Arg& arg) {
+    std::uintptr_t value = 0;
+    std::memcpy(&value, param + arg.offset, arg.width);
+    return value;
+}
+
+using Word = std::uintptr_t;
+Word Call(Word procedure, const Word* a, int count) {
+    switch (count) {
+    case 0: return reinterpret_cast<Word (*)()>(procedure)();
+    case 1: return reinterpret_cast<Word (*)(Word)>(procedure)(a[0]);
+    case 2: return reinterpret_cast<Word (*)(Word, Word)>(procedure)(a[0], a[1]);
+    case 3: return reinterpret_cast<Word (*)(Word, Word, Word)>(procedure)(a[0], a[1], a[2]);
+    case 4: return reinterpret_cast<Word (*)(Word, Word, Word, Word)>(procedure)(a[0], a[1], a[2], a[3]);
+    case 5:
+        return reinterpret_cast<Word (*)(Word, Word, Word, Word, Word)>(procedure)(a[0], a[1], a[2], a[3], a[4]);
+    case 6:
+        return reinterpret_cast<Word (*)(Word, Word, Word, Word, Word, Word)>(procedure)(a[0], a[1], a[2], a[3],
+                                                                                      a[4], a[5]);
+    default:
+        return reinterpret_cast<Word (*)(Word, Word, Word, Word, Word, Word, Word)>(procedure)(a[0], a[1], a[2], a[3],
+                                                                                            a[4], a[5], a[6]);
+    }
+}
+
+// Subscribes or switches the routine of entry `index` for `callback`.
+void Subscribe(int index, std::int32_t callback, bool active) {
+    const std::int16_t current = GetCurrentModuleIndex();
+    SetCurrentModuleIndex(0);
+    if (!gSubscribed[index]) {
+        std::uint16_t tag = 0;
+        if (RegisterCallback(callback, ProcedureSlotThunk, kSubscriptionActive, kThunkOrder, &tag) == 0) {
+            gSubscribed[index] = true;
+            gTags[index] = tag;
+        }
+    } else {
+        ChangeOwnSubscription(callback, nullptr, active ? kSubscriptionActive : 0, -1, gTags[index]);
+    }
+    SetCurrentModuleIndex(current);
+}
+
+}  // namespace
+
+std::int32_t ProcedureSlotCallback(std::uint16_t oldOffset) {
+    for (const WatchedSlot& slot : kWatched)
+        if (slot.oldOffset == oldOffset) return slot.callback;
+    return 0;
+}
+
+void SaveProcedureSlots(const HostCallbackRecord* record, ProcedureSlotWords* saved) {
+    for (int i = 0; i < kWatchedProcedureSlots; ++i) saved->words[i] = SlotWord(record, kWatched[i].oldOffset);
+}
+
+void SyncProcedureSlots(const ProcedureSlotWords& saved, const HostCallbackRecord* record) {
+    if (!record) return;
+    for (int i = 0; i < kWatchedProcedureSlots; ++i) {
+        const std::uintptr_t now = SlotWord(record, kWatched[i].oldOffset);
+        if (now != saved.words[i]) Subscribe(i, kWatched[i].callback, now != 0);
+    }
+}
+
+std::uint32_t ProcedureSlotThunk(void* param) {
+    const HostCallbackRecord* record = GetHostCallbackRecord();
+    if (!record || !param) return 0;
+    auto* bytes = static_cast<std::uint8_t*>(param);
+    std::uint32_t callback = 0;
+    std::memcpy(&callback, bytes, sizeof callback);
+    const ThunkRow* row = RowOf(static_cast<std::int32_t>(callback));
+    if (!row) return 0;
+    const std::uintptr_t procedure = row->oldSlot ? SlotWord(record, row->oldSlot) : gSavedProcedure329;
+    // Not built: callback 303's conversion of the character attribute block
+    // at record offset 2984 into the host's, and callback 323's published
+    // copy of the host's character attribute block (no host record of 323).
+    if (procedure == 0) return 0;
+
+    Word words[7] = {};
+    Word copies[7] = {};
+    if (callback == 339) {
+        // The cursor field itself, and a flag byte that comes back as 0 or 1.
+        std::uint16_t handled = 0;
+        std::memcpy(&handled, bytes + 10, 2);
+        std::uint8_t flag = handled != 0 ? 1 : 0;
+        words[0] = reinterpret_cast<Word>(bytes + 8);
+        words[1] = reinterpret_cast<Word>(&flag);
+        Call(procedure, words, 2);
+        handled = flag != 0 ? 1 : 0;
+        std::memcpy(bytes + 10, &handled, 2);
+    } else {
+        std::int32_t* shared = OlderSharedValueCell();
+        if (callback == 312) *shared = bytes[12] != 0 ? 1 : 0;
+        for (int i = 0; i < row->count; ++i) {
+            const Arg& arg = row->args[i];
+            if (arg.byAddress) {
+                copies[i] = ReadField(bytes, arg);
+                words[i] = reinterpret_cast<Word>(&copies[i]);
+            } else {
+                words[i] = ReadField(bytes, arg);
+            }
+        }
+        const Word answer = Call(procedure, words, row->count);
+        for (int i = 0; i < row->count; ++i)
+            if (row->args[i].byAddress) std::memcpy(bytes + row->args[i].offset, &copies[i], row->args[i].width);
+        if (row->resultOffset != kNoResult) std::memcpy(bytes + row->resultOffset, &answer, row->resultWidth);
+        if (callback == 312) bytes[12] = *shared != 0 ? 1 : 0;
+    }
+    if (GetStateSyncFlag()) ApplyRecordStateToHost();
+    return 0;
+}
+
+void SetSavedProcedure329(std::uintptr_t procedure) {
+    gSavedProcedure329 = procedure;
+    if (procedure != 0 && !gSubscribed[kWatchedProcedureSlots]) Subscribe(kWatchedProcedureSlots, 329, true);
+}
+
+std::uintptr_t GetSavedProcedure329() { return gSavedProcedure329; }
+
+void ResetProcedureSlotThunks() {
+    gSavedProcedure329 = 0;
+    for (bool& subscribed : gSubscribed) subscribed = false;
+    for (std::uint16_t& tag : gTags) tag = 0;
+}

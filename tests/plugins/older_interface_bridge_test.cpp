@@ -1,0 +1,654 @@
+// Modules of the older interface hear callbacks as messages in the host
+// callback record: which class and code each callback becomes, what the
+// message carries and what comes back, and the bridge's rules about masks,
+// the stop byte, nesting and the quit message. Two test modules that note
+// their messages are loaded from the modules folder; a hook in each lets the
+// test answer as a module would.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "callbacks/callback_registry.h"
+#include "model/document.h"
+#include "module_folders.h"
+#include "platform/memory.h"
+#include "plugins/host_callback_record.h"
+#include "plugins/module_table.h"
+#include "plugins/older_interface_bridge.h"
+#include "plugins/older_interface_thunks.h"
+#include "plugins/published_records.h"
+#include "system/module/module.h"
+#include "tests/program_resources.h"
+#include "vennar_host_record.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <typename T>
+T Value(T v) {
+    return v;
+}
+
+using module_folders::Record;
+using module_folders::Slot;
+
+struct Note {
+    std::uint32_t messageClass;
+    std::uintptr_t code;
+    std::uintptr_t first;
+};
+using Hook = void (*)(HostCallbackRecord*, int);
+
+// What the modules' hooks do, set by each test.
+std::function<void(HostCallbackRecord*, int)> gAnswer;
+void AnswerHook(HostCallbackRecord* record, int number) {
+    if (gAnswer) gAnswer(record, number);
+}
+
+class OlderInterface : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folders.locked());
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+        char pattern[] = "/tmp/vennar-older-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        config = pattern;
+        setenv("XDG_CONFIG_HOME", pattern, 1);
+        gAnswer = nullptr;
+    }
+    void TearDown() override {
+        gAnswer = nullptr;
+        ShutDownModules();
+        fs::remove_all(config);
+    }
+    // Loads both test modules and hooks the test into them.
+    void LoadBoth() {
+        folders.Put("OlderFirst");
+        folders.Put("OlderSecond");
+        const Handle list = ListModuleFiles();
+        ASSERT_EQ(LoadModules(list, false), 3);
+        FreeHandle(list);
+        ASSERT_NE(GetHostCallbackRecord(), nullptr);
+        for (const char* name : {"OlderFirst", "OlderSecond"}) {
+            ASSERT_NE(Record(name), nullptr) << name;
+            ASSERT_NE(Value(Record(name)->order), 0) << name;
+            *static_cast<Hook*>(Export(name, "older_hook")) = AnswerHook;
+            *static_cast<std::int32_t*>(Export(name, "older_count")) = 0;
+        }
+    }
+    static void* Export(const char* name, const char* symbol) {
+        return sys::FindModuleEntryPoint(Record(name)->instance, symbol);
+    }
+    static std::vector<Note> Notes(const char* name) {
+        const auto count = *static_cast<std::int32_t*>(Export(name, "older_count"));
+        const auto* log = static_cast<const Note*>(Export(name, "older_log"));
+        return std::vector<Note>(log, log + count);
+    }
+    static void SetMask(const char* name, std::uint32_t mask) { Record(name)->messageMask = mask; }
+    // A parameter record: the two header words, then the callback's fields.
+    struct Params {
+        std::uint8_t bytes[64] = {};
+        void Put32(int at, std::uint32_t v) { std::memcpy(bytes + at, &v, 4); }
+        void Put16(int at, std::uint16_t v) { std::memcpy(bytes + at, &v, 2); }
+        void PutAddress(int at, const void* p) { std::memcpy(bytes + at, &p, sizeof p); }
+        std::uint32_t Get32(int at) const {
+            std::uint32_t v;
+            std::memcpy(&v, bytes + at, 4);
+            return v;
+        }
+        std::uint16_t Get16(int at) const {
+            std::uint16_t v;
+            std::memcpy(&v, bytes + at, 2);
+            return v;
+        }
+    };
+    static std::uint32_t Send(std::int32_t id, Params& params, std::int16_t target = kTargetOlderOnly) {
+        return DispatchModuleCallback(target, id, params.bytes);
+    }
+
+    module_folders::Folders folders;
+    fs::path config;
+};
+
+TEST(OlderMessages, EachCallbackOfTheClassTableHasItsClassAndCode) {
+    constexpr std::uint32_t C = 0x80000000;
+    struct Row {
+        std::int32_t id;
+        std::uint32_t messageClass;
+        std::uint32_t code;  // the fixed code; 0 where it comes from the parameter record
+    };
+    const Row rows[] = {
+        {2, 0x1, 11},      {3, 0x2, 0},        {6, 0x8, 0},        {7, 0x10, 0},        {8, 0x20, 0},
+        {9, 0x40, 0},      {10, 0x80, 0},      {11, 0x100, 0},     {12, 0x200, 0},      {14, 0x1000, 0},
+        {15, 0x2000, 0},   {16, 0x4000, 0},    {17, 0x8000, 0},    {19, 0x40000, 0},    {20, 0x80000, 0},
+        {21, 0x100000, 0}, {22, 0x200000, 0},  {23, 0x400000, 0},  {24, 0x800, 0},      {27, 0x4000000, 0},
+        {28, 0x8000000, 0}, {29, 0x10000000, 0}, {30, 0x20000000, 0}, {31, 0x40000000, 0},
+        {36, C, 4},   {37, C, 5},   {40, C, 8},   {41, C, 9},   {43, C, 11},  {44, C, 12},  {45, C, 13},
+        {46, C, 14},  {47, C, 15},  {48, C, 16},  {49, C, 16},  {53, C, 20},  {54, C, 21},  {55, C, 22},
+        {56, C, 23},  {60, C, 27},  {61, C, 28},  {62, C, 29},  {63, C, 30},  {64, C, 31},  {66, C, 33},
+        {67, C, 34},  {68, C, 37},  {69, C, 36},  {70, C, 38},  {73, C, 39},  {93, C, 58},  {96, C, 61},
+        {101, C, 66}, {102, C, 67}, {103, C, 68}, {104, C, 69}, {105, C, 70}, {106, C, 71}, {107, C, 72},
+        {108, C, 73}, {110, C, 75}, {111, C, 76}, {112, C, 77}, {113, C, 78}, {114, C, 79}, {115, C, 80},
+        {116, C, 81}, {117, C, 82}, {119, C, 84}, {120, C, 85}, {121, C, 35}, {122, C, 86}, {123, C, 87},
+        {124, C, 88}, {130, C, 94}, {132, C, 96}, {133, C, 97}, {136, C, 100}, {137, C, 101}, {139, C, 103},
+        {140, C, 104}, {141, C, 113}, {142, C, 105}, {143, C, 106}, {144, C, 107}, {145, C, 108},
+        {146, C, 109}, {147, C, 110}, {148, C, 111}, {149, C, 112}, {226, C, 114}, {98, 0x1000, 0},
+        {150, 0x10000, 1},  {151, 0x10000, 2},  {152, 0x10000, 3},  {153, 0x10000, 4},  {154, 0x10000, 5},
+        {155, 0x10000, 6},  {156, 0x10000, 7},  {157, 0x10000, 8},  {158, 0x10000, 9},  {159, 0x10000, 10},
+        {161, 0x10000, 12}, {162, 0x10000, 13}, {163, 0x10000, 14}, {164, 0x10000, 15}, {165, 0x10000, 16},
+        {166, 0x10000, 17}, {167, 0x10000, 18}, {168, 0x10000, 20}, {169, 0x10000, 19}, {170, 0x10000, 21},
+        {171, 0x10000, 22}, {172, 0x10000, 23}, {173, 0x10000, 24}, {174, 0x10000, 25}, {176, 0x10000, 27},
+        {177, 0x400, 0},  {178, 0x400, 1},  {179, 0x400, 2},  {180, 0x400, 3},  {181, 0x400, 4},
+        {182, 0x400, 5},  {183, 0x400, 6},  {184, 0x400, 7},  {185, 0x400, 8},  {186, 0x400, 9},
+        {187, 0x400, 10},
+        {188, 0x800000, 0}, {189, 0x800000, 0}, {190, 0x800000, 0}, {191, 0x800000, 0}, {192, 0x800000, 0},
+        {193, 0x800000, 0}, {194, 0x800000, 0}, {195, 0x800000, 0}, {196, 0x800000, 0}, {197, 0x800000, 0},
+        {198, 0x800000, 0}, {199, 0x800000, 0}, {200, 0x800000, 0}, {201, 0x800000, 0}, {202, 0x800000, 0},
+        // No older message.
+        {1, 0, 0},   {4, 0, 0},   {13, 0, 0},  {18, 0, 0},  {25, 0, 0},  {32, 0, 0},  {38, 0, 0},
+        {42, 0, 0},  {50, 0, 0},  {57, 0, 0},  {65, 0, 0},  {71, 0, 0},  {94, 0, 0},  {97, 0, 0},
+        {99, 0, 0},  {109, 0, 0}, {118, 0, 0}, {125, 0, 0}, {131, 0, 0}, {134, 0, 0}, {138, 0, 0},
+        {160, 0, 0}, {175, 0, 0}, {203, 0, 0}, {225, 0, 0}, {227, 0, 0}, {329, 0, 0},
+    };
+    for (const Row& row : rows) {
+        const OlderMessageName name = LookupOlderMessage(row.id);
+        EXPECT_EQ(name.messageClass, row.messageClass) << row.id;
+        EXPECT_EQ(name.code, row.code) << row.id;
+    }
+}
+
+TEST_F(OlderInterface, WithoutTheRecordTheBridgeCallsNobody) {
+    Params params;
+    EXPECT_EQ(GetHostCallbackRecord(), nullptr);
+    EXPECT_EQ(RunBuiltinCallback(kTargetOlderOnly, 10, params.bytes, 0), kPluginNoHostRecord);
+}
+
+TEST_F(OlderInterface, AModuleIsCalledOnlyForTheClassesOfItsMask) {
+    LoadBoth();
+    HostCallbackRecord* record = GetHostCallbackRecord();
+    SetMask("OlderFirst", 0x100);
+    SetMask("OlderSecond", 0x80);
+    record->call66 = 7;
+    Params params;
+    EXPECT_EQ(Send(kCallbackQueueEvent, params), 7u) << "the answer field as it stood";
+    EXPECT_TRUE(Notes("OlderFirst").empty()) << "0x80 is not in its mask";
+    ASSERT_EQ(Notes("OlderSecond").size(), 1u);
+    EXPECT_EQ(Notes("OlderSecond")[0].messageClass, 0x80u);
+
+    // The module answers through the record; the bridge answers that, widened with its sign.
+    gAnswer = [](HostCallbackRecord* r, int) { r->call66 = -2; };
+    EXPECT_EQ(Send(kCallbackQueueEvent, params), 0xFFFFFFFEu);
+    // A callback without an older message reaches nobody and answers 0.
+    record->call66 = 5;
+    EXPECT_EQ(Send(1, params), 0u);
+    EXPECT_EQ(Notes("OlderSecond").size(), 2u);
+}
+
+TEST_F(OlderInterface, TheStopByteOnAMenuCommandHidesItFromLaterModules) {
+    LoadBoth();
+    SetMask("OlderFirst", 0x60000000);
+    SetMask("OlderSecond", 0x60000000);
+    std::vector<int> called;
+    std::vector<std::int32_t> seen;
+    gAnswer = [&seen, &called](HostCallbackRecord* r, int number) {
+        // The code is the address of a cell holding the command id.
+        auto* cell = reinterpret_cast<std::int32_t*>(r->call8);
+        seen.push_back(*cell);
+        called.push_back(number);
+        *cell = 4321;
+        r->call19 = 1;
+    };
+    Params params;
+    params.Put16(8, static_cast<std::uint16_t>(-3));
+    Send(kCallbackMenuCommand, params);
+    ASSERT_EQ(seen, std::vector<std::int32_t>{-3}) << "the sign kept; the module after the stop is not called";
+    EXPECT_EQ(Notes(called[0] == 1 ? "OlderSecond" : "OlderFirst").size(), 0u);
+    EXPECT_EQ(params.Get16(8), 4321u) << "the cell's value comes back";
+
+    // Callback 31 carries the 32-bit value in the same way, its V in 158.
+    seen.clear();
+    gAnswer = [&seen](HostCallbackRecord* r, int) {
+        seen.push_back(*reinterpret_cast<std::int32_t*>(r->call8));
+        *reinterpret_cast<std::int32_t*>(r->address158) = 99;
+    };
+    params.Put32(8, 70000);
+    params.Put32(12, 5);
+    Send(31, params);
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{70000, 70000}));
+    EXPECT_EQ(params.Get32(12), 99u);
+}
+
+TEST_F(OlderInterface, ClearingTheMaskAtInitialisationGivesStatus27) {
+    LoadBoth();
+    gAnswer = [](HostCallbackRecord* r, int number) {
+        if (r->call4 == kOlderClassInitialise && number == 2) r->call12 = 0;
+    };
+    Params params;
+    Send(kCallbackSetup, params);
+    EXPECT_EQ(Value(Record("OlderSecond")->status), kStatusEmptyMask);
+    EXPECT_EQ(Value(Record("OlderFirst")->status), 0);
+    EXPECT_EQ(Value(Record("OlderFirst")->messageMask), 1u) << "set to 1 before the message";
+}
+
+TEST_F(OlderInterface, AModuleStopsAnotherThroughTheMaskListOfSetup) {
+    LoadBoth();
+    std::vector<std::uintptr_t> described;
+    const std::int16_t second = Slot("OlderSecond");
+    gAnswer = [&described, second](HostCallbackRecord* r, int number) {
+        if (r->call4 != kOlderClassInitialise || number != 1) return;
+        described = {r->m13, r->m14 != 0, r->m15 != 0};
+        auto* masks = reinterpret_cast<std::uint32_t*>(r->m15);
+        masks[second - 1] = 0;
+    };
+    Params params;
+    Send(kCallbackSetup, params);
+    EXPECT_EQ(described, (std::vector<std::uintptr_t>{2, 1, 1})) << "two slots after the host, both lists";
+    EXPECT_EQ(Value(Record("OlderSecond")->order), 0);
+    EXPECT_EQ(Value(Record("OlderSecond")->status), 0);
+    EXPECT_NE(Value(Record("OlderFirst")->order), 0);
+}
+
+TEST_F(OlderInterface, SetupDescribesTheFirstFiftyModulesAndWritesNothingPastThem) {
+    for (int i = 0; i < 52; ++i) folders.Put("OlderFirst", 1, "Many" + std::to_string(100 + i));
+    const Handle list = ListModuleFiles();
+    ASSERT_EQ(LoadModules(list, false), 53);
+    FreeHandle(list);
+    const std::int16_t last = Slot("Many151");
+    ASSERT_GT(last, 50);
+    Record("Many151")->order = kOlderInterfaceOrder;
+    *static_cast<Hook*>(sys::FindModuleEntryPoint(Record("Many151")->instance, "older_hook")) = AnswerHook;
+    std::uintptr_t described = 0;
+    gAnswer = [&described](HostCallbackRecord* r, int) {
+        if (r->call4 != kOlderClassInitialise) return;
+        described = r->m13;
+        // A module that clears every mask it is shown.
+        auto* masks = reinterpret_cast<std::uint32_t*>(r->m15);
+        for (std::uintptr_t i = 0; i < r->m13; ++i) masks[i] = 0;
+    };
+    Params params;
+    Send(kCallbackSetup, params, last);
+    EXPECT_EQ(described, 50u);
+    EXPECT_NE(Value(Record("Many151")->order), 0) << "past the lists: not described, not stopped";
+}
+
+TEST_F(OlderInterface, ANestedMessageGivesTheOuterOneItsFieldsBack) {
+    LoadBoth();
+    SetMask("OlderFirst", 0x80 | 0x20000000);
+    SetMask("OlderSecond", 0);
+    std::vector<std::uint32_t> classes;
+    gAnswer = [&classes](HostCallbackRecord* r, int) {
+        classes.push_back(r->call4);
+        if (r->call4 != 0x80) return;
+        r->call12 = 0x80 | 0x20000000;
+        r->call19 = 0;
+        const std::uintptr_t code = r->call8, first = r->call68;
+        Params inner;
+        inner.Put16(8, 12);
+        DispatchModuleCallback(kTargetOlderOnly, kCallbackMenuCommand, inner.bytes);
+        EXPECT_EQ(r->call4, 0x80u);
+        EXPECT_EQ(r->call8, code);
+        EXPECT_EQ(r->call68, first);
+        EXPECT_EQ(r->call12, 0x80u | 0x20000000u);
+    };
+    Params params;
+    Send(kCallbackQueueEvent, params);
+    EXPECT_EQ(classes, (std::vector<std::uint32_t>{0x80, 0x20000000}));
+    EXPECT_EQ(GetHostCallbackRecord()->call4, 0u) << "the bridge's own fields as before the dispatch";
+}
+
+TEST_F(OlderInterface, TheQuitMessageFreesALibraryOnce) {
+    LoadBoth();
+    SetMask("OlderFirst", kOlderClassQuit);
+    SetMask("OlderSecond", 0);
+    Params params;
+    Send(kCallbackQuitFirst, params);
+    EXPECT_EQ(Value(Record("OlderFirst")->instance), nullptr) << "freed, and the handle cleared";
+    EXPECT_NE(Value(Record("OlderSecond")->instance), nullptr);
+    ShutDownModules();  // frees only what is still loaded
+}
+
+TEST_F(OlderInterface, ADocumentIndexNamingNoOpenDocumentIsRefused) {
+    LoadBoth();
+    SetMask("OlderFirst", 0x80);
+    SetMask("OlderSecond", 0);
+    ASSERT_EQ(CurrentDocumentSlot, -1);
+    gAnswer = [](HostCallbackRecord* r, int) { r->call133 = 9; };
+    Params params;
+    Send(kCallbackQueueEvent, params);
+    EXPECT_EQ(CurrentDocumentSlot, -1);
+    EXPECT_EQ(Value(GetHostCallbackRecord()->call133), 0xFF);
+}
+
+TEST_F(OlderInterface, MessageParametersGoOutAndComeBack) {
+    LoadBoth();
+    SetMask("OlderFirst", 0xFFFFFFFF);
+    SetMask("OlderSecond", 0);
+    std::vector<std::uintptr_t> got;
+    Params params;
+
+    // 188 and 202: the sub-code first, the parameter record's first field as code.
+    gAnswer = [&got](HostCallbackRecord* r, int) { got = {r->call4, r->call68, r->call8}; };
+    params.Put32(8, 77);
+    Send(188, params);
+    EXPECT_EQ(got, (std::vector<std::uintptr_t>{0x800000, 0, 77}));
+    Send(202, params);
+    EXPECT_EQ(got, (std::vector<std::uintptr_t>{0x800000, 14, 77}));
+
+    // 121 above 32767: a 6-byte block of length 0; nothing comes back.
+    char target[8] = "keepme";
+    params.Put32(8, 40000);
+    params.Put32(12, 0xABCD);
+    params.PutAddress(16, target);
+    gAnswer = [&got](HostCallbackRecord* r, int) {
+        auto* block = reinterpret_cast<std::uint8_t*>(r->call68);
+        std::uint16_t length;
+        std::uint32_t word;
+        std::memcpy(&length, block, 2);
+        std::memcpy(&word, block + 2, 4);
+        got = {length, word};
+        const std::uint16_t claimed = 5;
+        std::memcpy(block, &claimed, 2);
+    };
+    Send(121, params);
+    EXPECT_EQ(got, (std::vector<std::uintptr_t>{0, 0xABCD}));
+    EXPECT_STREQ(target, "keepme");
+    // Within the limit the text goes out and the module's bytes come back.
+    params.Put32(8, 3);
+    gAnswer = [&got](HostCallbackRecord* r, int) {
+        auto* block = reinterpret_cast<std::uint8_t*>(r->call68);
+        got = {block[6], block[8]};
+        block[6] = 'X';
+    };
+    Send(121, params);
+    EXPECT_EQ(got, (std::vector<std::uintptr_t>{'k', 'e'}));
+    EXPECT_STREQ(target, "Xeepme");
+
+    // 178: the fields at 24 to 40 go out at block bytes 14 to 30 and come back.
+    for (int i = 0; i < 8; ++i) params.Put32(12 + 4 * i, 100 + i);
+    gAnswer = [&got](HostCallbackRecord* r, int) {
+        auto* block = reinterpret_cast<std::uint8_t*>(r->call68);
+        got.clear();
+        for (int at = 14; at <= 30; at += 4) {
+            std::uint32_t v;
+            std::memcpy(&v, block + at, 4);
+            got.push_back(v);
+            v += 1000;
+            std::memcpy(block + at, &v, 4);
+        }
+        const std::uint16_t answer = 6;
+        std::memcpy(block, &answer, 2);
+    };
+    Send(178, params);
+    EXPECT_EQ(got, (std::vector<std::uintptr_t>{103, 104, 105, 106, 107}));
+    EXPECT_EQ(params.Get16(8), 6u);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(params.Get32(24 + 4 * i), 1103u + i) << i;
+}
+
+TEST_F(OlderInterface, CallbackNinetyEightLeavesItsFieldsWhetherOrNotAModuleHearsIt) {
+    LoadBoth();
+    for (const std::uint32_t mask : {0u, 0x1000u}) {
+        SetMask("OlderFirst", mask);
+        SetMask("OlderSecond", 0);
+        Params params;
+        Send(kCallbackTextFilters, params);
+        EXPECT_EQ(params.Get32(28), 14u) << mask;
+        EXPECT_EQ(params.Get32(32), 15u) << mask;
+        EXPECT_EQ(params.Get32(36), 16u) << mask;
+    }
+}
+
+TEST_F(OlderInterface, AProcedureNamedWithCallback105SubscribesCallback329Once) {
+    LoadBoth();
+    SetMask("OlderFirst", 0x80000000);
+    SetMask("OlderSecond", 0);
+    gAnswer = [](HostCallbackRecord* r, int) {
+        const std::uint32_t procedure = 0x1234;
+        const std::uint16_t value = 42;
+        std::memcpy(reinterpret_cast<std::uint8_t*>(r->call68) + 16, &procedure, 4);
+        std::memcpy(reinterpret_cast<std::uint8_t*>(r->call68) + 26, &value, 2);
+    };
+    std::uint16_t count = 0, capacity = 0, limit = 0;
+    ASSERT_TRUE(GetCallbackEntry(329, &count, &capacity, &limit));
+    const std::uint16_t before = count;
+    for (int round = 0; round < 2; ++round) {
+        Params params;
+        Send(105, params);
+        EXPECT_EQ(params.Get32(24), 329u);
+        EXPECT_EQ(params.Get16(30), 42u);
+    }
+    ASSERT_TRUE(GetCallbackEntry(329, &count, &capacity, &limit));
+    EXPECT_EQ(count - before, 1) << "subscribed once";
+}
+
+// A module procedure of any arity: notes its words, reads and overwrites
+// (with 0xA5 bytes) the fields handed over by address, and answers a
+// pattern.
+constexpr std::uintptr_t kProcedureAnswer = 0xC4C3C2C1;
+std::vector<std::uintptr_t> gWords;
+std::vector<int> gAddressWidths;  // per argument: 0 by value, else the field's width
+int gProcedureCalls = 0;
+template <std::size_t... I>
+std::uintptr_t NotingProcedure(decltype(I, std::uintptr_t())... words) {
+    ++gProcedureCalls;
+    gWords = {words...};
+    for (std::size_t i = 0; i < gWords.size() && i < gAddressWidths.size(); ++i) {
+        if (gAddressWidths[i] == 0) continue;
+        auto* field = reinterpret_cast<std::uint8_t*>(gWords[i]);
+        std::uintptr_t value = 0;
+        std::memcpy(&value, field, std::size_t(gAddressWidths[i]));
+        std::memset(field, 0xA5, std::size_t(gAddressWidths[i]));
+        gWords[i] = value;
+    }
+    return kProcedureAnswer;
+}
+template <std::size_t... I>
+std::uintptr_t NotingProcedureOf(std::index_sequence<I...>) {
+    return reinterpret_cast<std::uintptr_t>(&NotingProcedure<I...>);
+}
+std::uintptr_t NotingProcedureFor(std::size_t count) {
+    switch (count) {
+    case 0: return NotingProcedureOf(std::make_index_sequence<0>());
+    case 1: return NotingProcedureOf(std::make_index_sequence<1>());
+    case 2: return NotingProcedureOf(std::make_index_sequence<2>());
+    case 3: return NotingProcedureOf(std::make_index_sequence<3>());
+    case 4: return NotingProcedureOf(std::make_index_sequence<4>());
+    case 5: return NotingProcedureOf(std::make_index_sequence<5>());
+    case 6: return NotingProcedureOf(std::make_index_sequence<6>());
+    default: return NotingProcedureOf(std::make_index_sequence<7>());
+    }
+}
+
+std::size_t SlotPlace(std::uint16_t oldOffset) {
+    for (const HostRecordPlace& place : kHostRecordPlaces)
+        if (place.oldOffset == oldOffset) return place.newOffset;
+    return 0;
+}
+void PutSlot(HostCallbackRecord* record, std::uint16_t oldOffset, std::uintptr_t word) {
+    std::memcpy(reinterpret_cast<std::uint8_t*>(record) + SlotPlace(oldOffset), &word, sizeof word);
+}
+
+// A parameter record of callback `id` whose byte n holds n + 1 past the header.
+struct ThunkParams {
+    std::uint8_t bytes[40] = {};
+    explicit ThunkParams(std::int32_t id) {
+        for (int i = 8; i < 40; ++i) bytes[i] = static_cast<std::uint8_t>(i + 1);
+        const std::uint32_t callback = static_cast<std::uint32_t>(id);
+        std::memcpy(bytes, &callback, 4);
+    }
+    std::uintptr_t Field(int at, int width) const {
+        std::uintptr_t v = 0;
+        std::memcpy(&v, bytes + at, std::size_t(width));
+        return v;
+    }
+};
+
+// Each slot's routine hands the procedure the callback's fields in the
+// order of its row (fields by address come back as the procedure left
+// them) and puts the procedure's answer where the row says. Native words
+// are the host records' addresses.
+TEST_F(OlderInterface, EachProcedureSlotRoutinePassesItsFieldsInOrder) {
+    LoadBoth();
+    HostCallbackRecord* record = GetHostCallbackRecord();
+    struct Field {
+        int at, width;
+        bool byAddress;
+    };
+    struct Row {
+        std::int32_t id;
+        std::uint16_t slot;
+        std::vector<Field> args;
+        int resultAt, resultWidth;
+    };
+    constexpr int N = sizeof(void*);
+    const Row rows[] = {
+        {97, 2890, {{8, 4, false}, {12, 4, false}}, 0, 0},
+        {303, 3228, {{8, N, false}, {16, 2, false}, {18, 2, false}}, 0, 0},
+        {304, 2590, {{24, 1, false}, {8, 4, false}, {12, 4, false}, {16, 4, false}, {20, 4, false}}, 0, 0},
+        {305, 2594, {{8, 2, false}, {10, 2, false}, {12, 4, true}}, 0, 0},
+        {306, 2598, {{8, 2, false}, {10, 4, true}}, 0, 0},
+        {307, 2602, {{8, 2, false}, {10, 4, true}}, 0, 0},
+        {308, 2606, {{8, 2, false}, {10, 4, false}}, 0, 0},
+        {309, 1292, {{8, 4, false}, {12, 4, false}, {16, 4, false}, {20, 4, false}, {24, 4, false}, {28, 4, false}}, 32, 2},
+        {310, 2992, {{8, 2, false}, {10, 2, false}, {14, 1, true}}, 0, 0},
+        {311, 3520, {{8, 2, false}, {10, 2, false}, {12, 4, false}, {16, 4, false}, {20, 1, true}}, 0, 0},
+        {313, 2954, {{8, 2, false}, {12, 4, false}, {16, N, false}}, 10, 1},
+        {314, 3336, {{8, 2, false}, {10, 2, false}}, 12, 1},
+        {315, 3368, {{8, 4, false}, {12, 2, false}, {24, 1, true}, {14, 2, false}, {16, 4, false}, {20, 4, false}}, 0, 0},
+        {318, 1900, {}, 8, 2},
+        {319, 3424, {{8, N, false}}, 0, 0},
+        {320, 2882, {{16, N, false}, {8, 2, true}, {12, 4, true}, {24, N, false}}, 0, 0},
+        {321, 2164, {{8, 4, false}, {16, N, false}, {24, 2, false}}, 0, 0},
+        {322, 1848, {{8, 2, false}, {10, 2, false}, {12, 4, false}, {16, 4, false}}, 0, 0},
+        {324, 2152, {{8, N, false}, {16, 4, false}}, 0, 0},
+        {325, 3532, {{8, 4, false}, {12, 1, false}, {13, 1, true}}, 0, 0},
+        {326, 1984, {{8, 4, false}, {12, 4, true}, {16, 4, true}, {20, 4, false}, {24, 2, false}, {26, 2, false}, {28, 2, false}}, 30, 2},
+        {327, 2448, {{8, 2, false}, {12, 4, false}, {16, 4, false}}, 10, 2},
+        {328, 3312, {{8, 4, false}}, 0, 0},
+        {329, 0, {{8, 4, false}}, 12, 2},
+    };
+    for (const Row& row : rows) {
+        const std::uintptr_t procedure = NotingProcedureFor(row.args.size());
+        if (row.slot) PutSlot(record, row.slot, procedure);
+        else SetSavedProcedure329(procedure);
+        gAddressWidths.clear();
+        for (const Field& f : row.args) gAddressWidths.push_back(f.byAddress ? f.width : 0);
+        ThunkParams params(row.id);
+        const ThunkParams before = params;
+        gWords.clear();
+        EXPECT_EQ(ProcedureSlotThunk(params.bytes), 0u) << row.id;
+        std::vector<std::uintptr_t> expected;
+        for (const Field& f : row.args) expected.push_back(before.Field(f.at, f.width));
+        EXPECT_EQ(gWords, expected) << row.id;
+        for (const Field& f : row.args)
+            if (f.byAddress) EXPECT_EQ(params.Field(f.at, 1), 0xA5u) << row.id << " at " << f.at;
+        if (row.resultWidth)
+            EXPECT_EQ(params.Field(row.resultAt, row.resultWidth), kProcedureAnswer & ((std::uintptr_t(1) << (8 * row.resultWidth)) - 1))
+                << row.id;
+        if (row.slot) PutSlot(record, row.slot, 0);
+    }
+}
+
+std::uintptr_t SharedValueSeen = 99;
+std::uintptr_t ClearsTheSharedValue(std::uintptr_t) {
+    auto* shared = reinterpret_cast<std::int32_t*>(GetHostCallbackRecord()->address158);
+    SharedValueSeen = static_cast<std::uintptr_t>(*shared);
+    *shared = 0;
+    return 0;
+}
+std::uintptr_t gCursorField = 0;
+std::uintptr_t KeepsTheFlag(std::uintptr_t field, std::uintptr_t flag) {
+    gCursorField = field;
+    *reinterpret_cast<std::uint8_t*>(flag) = 7;
+    return 0;
+}
+
+// 312 lends its byte to the shared value and takes it back as 0 or 1; 339
+// hands over the cursor field and a flag that comes back as 0 or 1; a slot
+// holding 0 calls nothing and changes nothing.
+TEST_F(OlderInterface, TheSlotRoutinesWithMoreToDo) {
+    LoadBoth();
+    HostCallbackRecord* record = GetHostCallbackRecord();
+    PutSlot(record, 1308, reinterpret_cast<std::uintptr_t>(&ClearsTheSharedValue));
+    ThunkParams spelling(312);
+    spelling.bytes[12] = 5;
+    ProcedureSlotThunk(spelling.bytes);
+    EXPECT_EQ(SharedValueSeen, 1u);
+    EXPECT_EQ(spelling.bytes[12], 0);
+
+    PutSlot(record, 3544, reinterpret_cast<std::uintptr_t>(&KeepsTheFlag));
+    ThunkParams cursor(339);
+    const std::uint16_t two = 2;
+    std::memcpy(cursor.bytes + 10, &two, 2);
+    ProcedureSlotThunk(cursor.bytes);
+    EXPECT_EQ(gCursorField, reinterpret_cast<std::uintptr_t>(cursor.bytes + 8));
+    EXPECT_EQ(cursor.Field(10, 2), 1u);
+
+    PutSlot(record, 3228, 0);
+    gProcedureCalls = 0;
+    ThunkParams empty(303);
+    const ThunkParams before = empty;
+    EXPECT_EQ(ProcedureSlotThunk(empty.bytes), 0u);
+    EXPECT_EQ(gProcedureCalls, 0);
+    EXPECT_EQ(std::memcmp(empty.bytes, before.bytes, sizeof empty.bytes), 0);
+}
+
+// The host's subscriptions of a callback: (flags, order) of each.
+std::vector<std::pair<std::uint16_t, std::int16_t>> HostSubscriptions(std::int32_t id) {
+    std::vector<std::pair<std::uint16_t, std::int16_t>> found;
+    std::uint16_t count = 0, capacity = 0, limit = 0;
+    if (!GetCallbackEntry(id, &count, &capacity, &limit)) return found;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const CallbackSubscription* s = GetCallbackSubscription(id, i);
+        if (s && s->module == 0 && s->function == &ProcedureSlotThunk) found.push_back({s->flags, s->order});
+    }
+    return found;
+}
+
+// A procedure stored during a message subscribes its slot's routine once,
+// in the host's name at order 20; clearing it switches the subscription
+// off, storing again on. Set and cleared within one message subscribes
+// nothing, and a slot holding a host routine that no module changes has no
+// subscription. The subscribed routine runs in the ordinary dispatch.
+TEST_F(OlderInterface, ProcedureSlotsChangedDuringAMessageSubscribeTheirRoutines) {
+    LoadBoth();
+    SetMask("OlderFirst", 0x80);
+    SetMask("OlderSecond", 0);
+    using Subs = std::vector<std::pair<std::uint16_t, std::int16_t>>;
+    const std::uintptr_t procedure = NotingProcedureFor(5);
+    auto store = [](std::uint16_t slot, std::uintptr_t word) {
+        gAnswer = [slot, word](HostCallbackRecord* r, int) { PutSlot(r, slot, word); };
+        Params params;
+        Send(kCallbackQueueEvent, params);
+    };
+    store(2590, procedure);
+    EXPECT_EQ(HostSubscriptions(304), (Subs{{kSubscriptionActive, 20}}));
+    gAddressWidths.clear();
+    gWords.clear();
+    ThunkParams fonts(304);
+    DispatchModuleCallback(kTargetSubscribersOnly, 304, fonts.bytes);
+    EXPECT_EQ(gWords.size(), 5u) << "the module's procedure ran through the dispatch";
+    store(2590, 0);
+    EXPECT_EQ(HostSubscriptions(304), (Subs{{0, 20}}));
+    store(2590, procedure);
+    EXPECT_EQ(HostSubscriptions(304), (Subs{{kSubscriptionActive, 20}}));
+
+    gAnswer = [procedure](HostCallbackRecord* r, int) {
+        PutSlot(r, 2594, procedure);
+        PutSlot(r, 2594, 0);
+    };
+    Params params;
+    Send(kCallbackQueueEvent, params);
+    EXPECT_TRUE(HostSubscriptions(305).empty());
+    EXPECT_TRUE(HostSubscriptions(327).empty()) << "the host's own routine stays unsubscribed";
+    EXPECT_NE(GetHostCallbackRecord()->WriteModuleFile, 0u);
+}
+
+}  // namespace
