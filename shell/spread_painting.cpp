@@ -539,8 +539,10 @@ struct BoxBatch;
 void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip, sys::DrawObject scratch = 0,
                         BoxBatch* batch = nullptr);
 
-// Opaque boxes without content whose rectangles do not meet, put aside to be
-// drawn together under one clip instead of a clip each. Each would be
+// Opaque boxes without content, frame or table grid (which draw only their
+// outline ring and their background, within their rectangle) whose
+// rectangles do not meet, put aside to be drawn together under one clip
+// instead of a clip each. Each would be
 // clipped to its rectangle within the region as it was before it (less the
 // shapes of the items in front); the shapes of the boxes before it in the
 // batch lie in their own rectangles, which it does not meet, so that is its
@@ -566,6 +568,7 @@ struct BoxBatch {
     // True when a box of that rectangle and one-rectangle shape can join.
     bool Takes(const ItemRecord* item, const sys::DrawRect& rect, const sys::DrawRect& shape) const {
         if (item->kind != kItemPlain || entries.size() >= kLimit) return false;
+        if ((item->itemFlags & kItemTableFlag) || (HasBoxFrame(item) && item->frameWidth > 0)) return false;
         const sys::DrawRect r = Ordered(rect);
         if (r.left >= r.right || r.top >= r.bottom) return false;
         if (shape.left < r.left || shape.top < r.top || shape.right > r.right || shape.bottom > r.bottom) return false;
