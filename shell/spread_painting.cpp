@@ -533,7 +533,71 @@ namespace {
 // which spares a copy and a restore of the clip for each item of a spread.
 // A spread lends its items one scratch region for their clips (the clip
 // takes a copy), sparing each a region made and deleted.
-void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip, sys::DrawObject scratch = 0);
+// Its plain boxes side by side are drawn a few at a time under one clip
+// (see BoxBatch).
+struct BoxBatch;
+void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip, sys::DrawObject scratch = 0,
+                        BoxBatch* batch = nullptr);
+
+// Opaque boxes without content, frame or table grid (which draw only their
+// outline ring and their background, within their rectangle) whose
+// rectangles do not meet, put aside to be drawn together under one clip
+// instead of a clip each. Each would be
+// clipped to its rectangle within the region as it was before it (less the
+// shapes of the items in front); the shapes of the boxes before it in the
+// batch lie in their own rectangles, which it does not meet, so that is its
+// rectangle within the region as the batch found it, and the batch's clip,
+// that region within all their rectangles, is the same clip wherever each
+// box draws. A box not drawn (filtered out) keeps its rectangle in the batch,
+// for its shape is taken out of the region all the same.
+struct BoxBatch {
+    static constexpr std::size_t kLimit = 32;
+    struct Entry {
+        ItemRecord* item;  // null: not drawn
+        bool selected;
+        std::int16_t flag;
+        sys::DrawRect rect;
+    };
+    std::vector<Entry> entries;
+    sys::DrawObject start = 0;  // the region as the batch's first box found it
+
+    static sys::DrawRect Ordered(const sys::DrawRect& r) {
+        return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                std::max(r.top, r.bottom)};
+    }
+    // True when a box of that rectangle and one-rectangle shape can join.
+    bool Takes(const ItemRecord* item, const sys::DrawRect& rect, const sys::DrawRect& shape) const {
+        if (item->kind != kItemPlain || entries.size() >= kLimit) return false;
+        if ((item->itemFlags & kItemTableFlag) || (HasBoxFrame(item) && item->frameWidth > 0)) return false;
+        const sys::DrawRect r = Ordered(rect);
+        if (r.left >= r.right || r.top >= r.bottom) return false;
+        if (shape.left < r.left || shape.top < r.top || shape.right > r.right || shape.bottom > r.bottom) return false;
+        for (const Entry& e : entries)
+            if (e.rect.left < r.right && r.left < e.rect.right && e.rect.top < r.bottom && r.top < e.rect.bottom)
+                return false;
+        return true;
+    }
+    void Add(sys::DrawObject region, ItemRecord* item, bool selected, std::int16_t flag, const sys::DrawRect& rect) {
+        if (entries.empty()) start = CopyRegion(region);
+        entries.push_back({item, selected, flag, Ordered(rect)});
+    }
+    // Draws the boxes put aside; the clip is left as they drew in.
+    void Draw() {
+        if (entries.empty()) return;
+        std::vector<sys::DrawRect> rects;
+        rects.reserve(entries.size());
+        for (const Entry& e : entries) rects.push_back(e.rect);
+        sys::DrawObject clip = sys::NewRegionFromRects(rects.data(), rects.size());
+        sys::CombineRegions(clip, clip, start, sys::kCombineAnd);
+        SetClipRegion(clip);
+        sys::DeleteDrawingObject(clip);
+        sys::DeleteDrawingObject(start);
+        start = 0;
+        for (const Entry& e : entries)
+            if (e.item) DrawItem(e.item, e.selected, e.flag);
+        entries.clear();
+    }
+};
 
 }  // namespace
 
@@ -541,7 +605,8 @@ void DrawItemTree(ItemRecord* item, sys::DrawObject region) { DrawItemTreeWithin
 
 namespace {
 
-void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip, sys::DrawObject scratch) {
+void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip, sys::DrawObject scratch,
+                        BoxBatch* batch) {
     if (!item || !region || !CurrentDocument) return;
     const bool outline = OutlineShown(item);
     ShortRect rect;
@@ -562,6 +627,7 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
 
     const bool opaque = !IsItemSeeThrough(item) && !(item->cacheFlags & kCacheHiddenWhileDragged) && IsItemShown(item);
     ShapeRegion shape;
+    bool batched = false;  // drawn with the batch's boxes
     if (opaque) {
         shape = MakeItemViewShape(item, outline, kShapeWantRegion);
         if (ShapeRegionKind(shape) != kShapeRegionSystem) {
@@ -579,6 +645,7 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
                                         box.top <= std::min(rect.top, rect.bottom) &&
                                         box.bottom >= std::max(rect.top, rect.bottom);
                 empty = !coversRect && !sys::RectInRegion(region, box);
+                batched = !empty && batch && batch->Takes(item, ToDrawRect(rect), box);
             } else {
                 sys::DrawObject visible = CopyRegion(shape.handle);
                 sys::CombineRegions(visible, visible, region, sys::kCombineAnd);
@@ -601,13 +668,17 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
         const std::int16_t index = GetItemSpreadIndex(item);
         bool clipMoved = false;
         const sys::DrawObject childClips = NewEmptyRegion();
+        BoxBatch boxes;
         for (ItemRecord* child = GetSpreadFirstItem(index, true); child && !DrawingInterrupted;
              child = GetNextItem(child, true)) {
             if (!IsItemSeeThrough(child) && !(child->cacheFlags & kCacheHiddenWhileDragged) && IsItemShown(child)) {
-                DrawItemTreeWithin(child, region, false, childClips);
+                DrawItemTreeWithin(child, region, false, childClips, &boxes);
                 clipMoved = true;
                 continue;
             }
+            // A see-through item's cover changes the region: the boxes before
+            // it are drawn in the region they saw.
+            boxes.Draw();
             if (runs.empty() || !sys::RegionsEqual(runs.back().region, region))
                 runs.push_back({0, CopyRegion(region)});
             runs.back().count++;
@@ -618,6 +689,7 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
                 DisposeShapeRegion(&cover);
             }
         }
+        boxes.Draw();
         sys::DeleteDrawingObject(childClips);
         if (clipMoved) SetClipRegion(clip);
     }
@@ -633,11 +705,14 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
             // An item draws within its rectangle: the clip is the part of the
             // region there, which is small where the region is not.
             const sys::DrawRect r = ToDrawRect(rect);
-            sys::DrawObject local = scratch;
-            if (!local || !sys::SetRectRegion(local, r.left, r.top, r.right, r.bottom)) local = sys::NewRectRegion(r);
-            sys::CombineRegions(local, local, region, sys::kCombineAnd);
-            SetClipRegion(local);
-            if (local != scratch) sys::DeleteDrawingObject(local);
+            if (batch && !batched) batch->Draw();
+            if (!batched) {
+                sys::DrawObject local = scratch;
+                if (!local || !sys::SetRectRegion(local, r.left, r.top, r.right, r.bottom)) local = sys::NewRectRegion(r);
+                sys::CombineRegions(local, local, region, sys::kCombineAnd);
+                SetClipRegion(local);
+                if (local != scratch) sys::DeleteDrawingObject(local);
+            }
         }
         // A dragged item is shown by its feedback image alone; what lies
         // under it is drawn as under a see-through item.
@@ -647,6 +722,7 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
             draw = !GuidesInFront();
         }
         if (draw && !isSpread && ItemDrawingFilter && ItemDrawingFilter(item) == 0) draw = false;
+        if (batched && !draw) batch->Add(region, nullptr, false, 0, ToDrawRect(rect));
         if (draw) {
             // A see-through or anchored item, unless transparent, filled in
             // both header fields after its flags or with a blend behind it.
@@ -655,7 +731,8 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
             const std::int16_t flag =
                 seeThroughOrAnchored && !(item->flags & kItemFlagTransparent) && !filled && !IsItemBlendActive(item) ? 1
                                                                                                                    : 0;
-            DrawItem(item, selected, flag);
+            if (batched) batch->Add(region, item, selected, flag, ToDrawRect(rect));
+            else DrawItem(item, selected, flag);
         }
         if (keepClip) SetClipRegion(clip);
     }

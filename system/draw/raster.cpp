@@ -709,8 +709,39 @@ void PaintRectsWithRop3(Context& c, const DrawRect* rects, size_t count, const B
         return;
     }
     thread_local RegionData scratch;
+    const auto& bands = clip.bands;
+    const uint32_t mask = t->ValueMask();
+    const uint32_t high = uint32_t(t->alpha) << 24;
     for (size_t i = 0; i < count; ++i) {
-        scratch.SetRect(rects[i]);
+        const DrawRect& r = rects[i];
+        if (paint && !r.IsEmpty()) {
+            // A rectangle wholly inside one span of one band of the clip (a
+            // box among others drawn under one clip) is all drawn: the piece
+            // the region path would find is the rectangle itself.
+            size_t lo = 0, hi = bands.size();
+            while (lo < hi) {
+                const size_t mid = (lo + hi) / 2;
+                if (bands[mid].bottom <= r.top) lo = mid + 1;
+                else hi = mid;
+            }
+            if (lo < bands.size()) {
+                const RegionBand band = bands[lo];
+                if (band.top <= r.top && band.bottom >= r.bottom) {
+                    bool inside = false;
+                    for (size_t k = 0; k + 1 < band.xs.size() && band.xs[k] <= r.left; k += 2)
+                        if (r.right <= band.xs[k + 1]) {
+                            inside = true;
+                            break;
+                        }
+                    if (inside) {
+                        const int32_t xs[2] = {r.left, r.right};
+                        paint(*t, r.top, r.bottom, xs, 2, brush, mask, high);
+                        continue;
+                    }
+                }
+            }
+        }
+        scratch.SetRect(r);
         PaintSpansWithRop3(c, scratch, brush, rop);
     }
 }

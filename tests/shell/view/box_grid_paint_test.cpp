@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/items/view_scale.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/spread.h"
@@ -62,6 +63,33 @@ protected:
             RelinkItemAfter(item, after);
             after = item;
         }
+    }
+
+    // A plain opaque box after `after` in the stacking list (behind it).
+    ItemRecord* AddBox(ItemRecord* after, int left, int top, int width, int height, std::uint16_t colour) {
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        ItemRecord* item = AllocItemRecord(kItemPlain, true);
+        item->kind = kItemPlain;
+        item->shape = kShapeRectangle;
+        const Fixed l = page.left + Pt(left), t = page.top + Pt(top);
+        item->geometry.box = {t, l, t + Pt(height), l + Pt(width)};
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        item->runaroundType = 1;
+        for (Fixed& outset : item->runaroundOutsets) outset = 0;
+        item->backgroundColor = colour;
+        item->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        RelinkItemAfter(item, after);
+        return item;
+    }
+
+    // The window pixel at a point of page 1, in points from its corner.
+    std::uint32_t PagePixel(int h, int v) const {
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        SetSpreadOrigin(1);
+        const FixedPoint view = ScalePointToView(page.top + Pt(v), page.left + Pt(h));
+        ShortPoint origin;
+        GetSpreadOrigin(1, &origin);
+        return sys::GetSurfacePixel(window, FixedRoundToInt(view.h) + origin.h, FixedRoundToInt(view.v) + origin.v);
     }
 
     void Paint() {
@@ -141,6 +169,26 @@ TEST_F(BoxGridPaint, PaintsThePixelsItAlwaysHas) {
         }
         EXPECT_EQ(Hash(), c.hash);
     }
+}
+
+// Boxes side by side may be drawn together; a box behind another that it
+// overlaps must still not show over the one in front, whatever was drawn
+// with the front one.
+TEST_F(BoxGridPaint, ABoxBehindShowsOnlyWhereTheFrontOnesLeaveIt) {
+    ItemRecord* front = AddBox(GetSpreadByIndex(1), 100, 100, 100, 60, 2);
+    ItemRecord* beside = AddBox(front, 300, 100, 100, 60, 4);
+    AddBox(beside, 150, 130, 100, 60, 3);  // behind the first, below and right of it
+    SetDocViewScale(kFixedOne);
+    CurrentDocument->scrollH = 0;
+    CurrentDocument->scrollV = 0;
+    ASSERT_TRUE(ScrollToPage(1));
+    Paint();
+    const std::uint32_t frontOnly = PagePixel(120, 110), behindOnly = PagePixel(230, 180);
+    ASSERT_NE(frontOnly, behindOnly);
+    ASSERT_NE(frontOnly, PagePixel(350, 130));
+    EXPECT_EQ(PagePixel(175, 145), frontOnly);
+    EXPECT_EQ(PagePixel(195, 155), frontOnly);
+    EXPECT_EQ(PagePixel(210, 140), behindOnly);
 }
 
 }  // namespace

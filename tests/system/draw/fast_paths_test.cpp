@@ -177,6 +177,29 @@ TEST(RowPainters, RectanglesFilledTogetherPaintAsFilledOneByOne) {
                 }
 }
 
+// Rectangles under a clip of many bands and spans: those wholly inside one
+// span of one band are painted whole, the others through the clip; both
+// come out as the pixel path paints them.
+TEST(RowPainters, RectanglesWithinOneSpanOfAClipMatchThePixelPath) {
+    Brushes brushes;
+    const DrawRect rects[] = {
+        {21, 0, 24, 1}, {2, 2, 10, 4}, {10, 6, 30, 10}, {1, 0, 30, 2},  // inside one span of one band
+        {10, 3, 14, 5},                                                 // into rows where the span is narrower
+        {10, 2, 22, 3},                                                 // over the gap between two spans
+        {30, 7, 36, 9},                                                 // past a span's end
+    };
+    for (uint32_t rop : {kRopPatternCopy, kRopPatternInvert, 0x000F0001u /* the brush inverted */})
+        for (size_t b = 0; b < brushes.handles.size(); ++b)
+            ExpectSameBothWays("operation " + std::to_string(rop >> 16) + " with the " + brushes.names[b],
+                               [&](DeviceContext dc) {
+                                   const DrawObject old = SelectDrawingObject(dc, brushes.handles[b]);
+                                   PatternFillRects(dc, rects, std::size(rects), rop);
+                                   for (const DrawRect& r : rects)
+                                       PatternFill(dc, r.left + 1, r.top, r.right - r.left, r.bottom - r.top, rop);
+                                   SelectDrawingObject(dc, old);
+                               });
+}
+
 TEST(RowPainters, EveryRasterModeOfBrushesAndPensMatchesThePixelPath) {
     Brushes brushes;
     DrawObject ring = NewEllipticRegion(1, 0, 36, 13);
