@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <new>
-#include <unordered_map>
 #include <vector>
 #include <bit>
 #include <cstddef>
@@ -15,6 +14,7 @@
 #include "geometry/clip/clip_engine.h"
 #include "geometry/curves/curve_intersection.h"
 #include "geometry/paths/path_segments.h"
+#include "geometry/paths/sub_path_memo.h"
 
 using namespace geometry_internal;
 
@@ -418,53 +418,9 @@ bool BezierSelfIntersects(const FixedPoint* p, int32_t count, bool* decided) {
   return false;
 }
 
-// The answers of the self-crossing tests worked out lately, by the points
-// they were asked of: the answer depends on the points alone, and a
-// sub-path copied whole into another path (a set operation's result takes
-// its operand's untouched sub-paths so) loses its cached answer on the way.
-// Only answers the tests decided are kept; a full memo starts again.
-class SelfCrossingMemo {
- public:
-  static constexpr int32_t kLeastPoints = 12;
-  static constexpr size_t kMostEntries = 2048;
-
-  // The kept answer for these points, if any.
-  const bool* Find(const FixedPoint* p, int32_t n, bool bezier, uint64_t hash) const {
-    auto range = entries_.equal_range(hash);
-    for (auto it = range.first; it != range.second; ++it) {
-      const Entry& e = it->second;
-      if (e.bezier == bezier && static_cast<int32_t>(e.points.size()) == n &&
-          std::memcmp(e.points.data(), p, sizeof(FixedPoint) * static_cast<size_t>(n)) == 0)
-        return &e.crosses;
-    }
-    return nullptr;
-  }
-  void Keep(const FixedPoint* p, int32_t n, bool bezier, uint64_t hash, bool crosses) {
-    if (entries_.size() >= kMostEntries) entries_.clear();
-    entries_.emplace(hash, Entry{std::vector<FixedPoint>(p, p + n), bezier, crosses});
-  }
-  static uint64_t Hash(const FixedPoint* p, int32_t n, bool bezier) {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(n) << 1) ^ (bezier ? 1u : 0u);
-    for (int32_t i = 0; i < n; ++i) {
-      const uint64_t word = (static_cast<uint64_t>(static_cast<uint32_t>(p[i].v)) << 32) |
-                            static_cast<uint32_t>(p[i].h);
-      h = (h ^ word) * 0x100000001B3ull;
-      h ^= h >> 29;
-    }
-    return h;
-  }
-
- private:
-  struct Entry {
-    std::vector<FixedPoint> points;
-    bool bezier;
-    bool crosses;
-  };
-  std::unordered_multimap<uint64_t, Entry> entries_;
-};
-
-SelfCrossingMemo& TheSelfCrossingMemo() {
-  static SelfCrossingMemo memo;
+// Self-crossing answers by the sub-path's points.
+SubPathMemo& SelfCrossingMemo() {
+  static SubPathMemo memo(2048, 1 << 18);
   return memo;
 }
 
@@ -473,24 +429,17 @@ SelfCrossingMemo& TheSelfCrossingMemo() {
 bool SubPathSelfIntersects(SubPathRecord* sp) {
   if (sp->flags & kSubPathCrossingValid) return sp->flags & kSubPathSelfCrossing;
   bool decided = true;
-  const FixedPoint* points = SubPathPoints(sp);
   const int32_t n = sp->pointCount;
-  const bool bezier = IsBezierSubPath(sp);
-  const bool memoised = n >= SelfCrossingMemo::kLeastPoints;
-  const uint64_t hash = memoised ? SelfCrossingMemo::Hash(points, n, bezier) : 0;
-  const bool* kept = memoised ? TheSelfCrossingMemo().Find(points, n, bezier, hash) : nullptr;
+  const bool memoised = SubPathMemo::WorthKeeping(sp);
+  const uint64_t hash = memoised ? SubPathMemo::Hash(sp) : 0;
+  const bool* kept = memoised ? SelfCrossingMemo().Find(hash, sp) : nullptr;
   bool crosses = false;
   if (kept) {
     crosses = *kept;
   } else {
-    crosses = bezier ? BezierSelfIntersects(SubPathPoints(sp), n, &decided) : PolygonSelfIntersects(SubPathPoints(sp), n);
-    if (memoised && decided) {
-      try {
-        TheSelfCrossingMemo().Keep(SubPathPoints(sp), n, bezier, hash, crosses);
-      } catch (const std::bad_alloc&) {
-        // Out of memory for the memo: the answer is only not kept.
-      }
-    }
+    crosses = IsBezierSubPath(sp) ? BezierSelfIntersects(SubPathPoints(sp), n, &decided)
+                                  : PolygonSelfIntersects(SubPathPoints(sp), n);
+    if (memoised && decided) SelfCrossingMemo().Keep(hash, crosses, sp);
   }
   if (decided) {
     sp->flags |= kSubPathCrossingValid;
