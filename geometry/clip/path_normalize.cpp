@@ -453,7 +453,7 @@ bool IsPathSimple(Handle path) {
   for (int16_t i = 0; i < count; ++i) {
     SubPathRecord* sp = PathSubPath(path, i);
     if (sp->pointCount < (IsBezierSubPath(sp) ? 6 : 4) || !IsSubPathClosed(sp) || HasDegenerateSegment(sp) ||
-        SubPathSelfIntersects(sp) || HasLoopingCurve(sp))
+        SubPathSelfIntersectsRemembered(sp) || HasLoopingCurve(sp))
       return false;
   }
   for (int16_t i = static_cast<int16_t>(count - 1); i > 0; --i) {

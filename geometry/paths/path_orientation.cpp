@@ -429,18 +429,8 @@ SubPathMemo& SelfCrossingMemo() {
 bool SubPathSelfIntersects(SubPathRecord* sp) {
   if (sp->flags & kSubPathCrossingValid) return sp->flags & kSubPathSelfCrossing;
   bool decided = true;
-  const int32_t n = sp->pointCount;
-  const bool memoised = SubPathMemo::WorthKeeping(sp);
-  const uint64_t hash = memoised ? SubPathMemo::Hash(sp) : 0;
-  const bool* kept = memoised ? SelfCrossingMemo().Find(hash, sp) : nullptr;
-  bool crosses = false;
-  if (kept) {
-    crosses = *kept;
-  } else {
-    crosses = IsBezierSubPath(sp) ? BezierSelfIntersects(SubPathPoints(sp), n, &decided)
-                                  : PolygonSelfIntersects(SubPathPoints(sp), n);
-    if (memoised && decided) SelfCrossingMemo().Keep(hash, crosses, sp);
-  }
+  bool crosses = IsBezierSubPath(sp) ? BezierSelfIntersects(SubPathPoints(sp), sp->pointCount, &decided)
+                                     : PolygonSelfIntersects(SubPathPoints(sp), sp->pointCount);
   if (decided) {
     sp->flags |= kSubPathCrossingValid;
     if (crosses)
@@ -448,5 +438,22 @@ bool SubPathSelfIntersects(SubPathRecord* sp) {
     else
       sp->flags &= ~kSubPathSelfCrossing;
   }
+  return crosses;
+}
+
+bool SubPathSelfIntersectsRemembered(SubPathRecord* sp) {
+  if ((sp->flags & kSubPathCrossingValid) || !SubPathMemo::WorthKeeping(sp)) return SubPathSelfIntersects(sp);
+  const uint64_t hash = SubPathMemo::Hash(sp);
+  if (const bool* kept = SelfCrossingMemo().Find(hash, sp)) {
+    sp->flags |= kSubPathCrossingValid;
+    if (*kept)
+      sp->flags |= kSubPathSelfCrossing;
+    else
+      sp->flags &= ~kSubPathSelfCrossing;
+    return *kept;
+  }
+  const bool crosses = SubPathSelfIntersects(sp);
+  // Only an answer the test decided is cached, and so kept.
+  if (sp->flags & kSubPathCrossingValid) SelfCrossingMemo().Keep(hash, crosses, sp);
   return crosses;
 }

@@ -130,23 +130,23 @@ TEST(Simplicity, SelfCrossingFollowsThePoints) {
   PathData(copy)->flags |= kPathClosed;
   ASSERT_EQ(PathAppendSubPathCopy(copy, original, 0), 0);
   InvalidatePathCache(copy, -1);
-  EXPECT_FALSE(SubPathSelfIntersects(PathSubPath(copy, 0)));
+  EXPECT_FALSE(SubPathSelfIntersectsRemembered(PathSubPath(copy, 0)));
 
   const FixedPoint kept = SubPathPoints(PathSubPath(copy, 0))[4];
   SubPathPoints(PathSubPath(copy, 0))[4] = {Pt(10), Pt(-5)};
   InvalidatePathCache(copy, -1);
-  EXPECT_TRUE(SubPathSelfIntersects(PathSubPath(copy, 0)));
+  EXPECT_TRUE(SubPathSelfIntersectsRemembered(PathSubPath(copy, 0)));
   // The same crossing points in a new path: still crossing.
   Handle again = NewOpenPath();
   PathData(again)->flags |= kPathClosed;
   ASSERT_EQ(PathAppendSubPathCopy(again, copy, 0), 0);
   InvalidatePathCache(again, -1);
-  EXPECT_TRUE(SubPathSelfIntersects(PathSubPath(again, 0)));
+  EXPECT_TRUE(SubPathSelfIntersectsRemembered(PathSubPath(again, 0)));
   EXPECT_FALSE(IsPathSimple(again));
 
   SubPathPoints(PathSubPath(copy, 0))[4] = kept;
   InvalidatePathCache(copy, -1);
-  EXPECT_FALSE(SubPathSelfIntersects(PathSubPath(copy, 0)));
+  EXPECT_FALSE(SubPathSelfIntersectsRemembered(PathSubPath(copy, 0)));
   for (Handle h : {original, copy, again}) FreeHandle(h);
 }
 
