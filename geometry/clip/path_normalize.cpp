@@ -456,24 +456,42 @@ bool IsPathSimple(Handle path) {
         SubPathSelfIntersectsRemembered(sp) || HasLoopingCurve(sp))
       return false;
   }
+  // Every pair whose bounds meet (the later one's grown): the first round
+  // works out the bounds, which the later rounds read as stored. The
+  // sub-paths do not move meanwhile, so they and their stored bounds are
+  // looked up once (each time again when there is no memory for the lists).
+  static std::vector<SubPathRecord*> subPaths;
+  static std::vector<FixedRect> stored;
+  bool listed = true;
+  try {
+    subPaths.resize(static_cast<size_t>(count));
+    stored.resize(static_cast<size_t>(count));
+    for (int16_t i = 0; i < count; ++i) subPaths[i] = PathSubPath(path, i);
+  } catch (const std::bad_alloc&) {
+    listed = false;
+  }
+  const auto subPathAt = [&](int16_t i) { return listed ? subPaths[i] : PathSubPath(path, i); };
+  const auto storedAt = [&](int16_t i) { return listed ? stored[i] : FixedRect(PathSubPath(path, i)->bounds); };
   for (int16_t i = static_cast<int16_t>(count - 1); i > 0; --i) {
-    SubPathRecord* later = PathSubPath(path, i);
+    SubPathRecord* later = subPathAt(i);
     FixedRect rl;
     if (i == count - 1)
       ComputeSubPathPointBounds(later, &rl);
     else
-      rl = later->bounds;
+      rl = storedAt(i);
     FixedRect grown = GrownRect(rl, 16);
     TouchOrCrossFrom fromLater(later);
     for (int16_t j = 0; j < i; ++j) {
-      SubPathRecord* earlier = PathSubPath(path, j);
+      SubPathRecord* earlier = subPathAt(j);
       FixedRect re;
       if (i == count - 1)
         ComputeSubPathPointBounds(earlier, &re);
       else
-        re = earlier->bounds;
+        re = storedAt(j);
       if (RectsMeet(grown, re) && fromLater.With(earlier)) return false;
     }
+    if (i == count - 1 && listed)
+      for (int16_t k = 0; k < count; ++k) stored[k] = subPaths[k]->bounds;
   }
   if (NestingIsInconsistent(path)) return false;
   PathData(path)->flags |= kPathSimple;
