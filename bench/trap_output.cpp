@@ -9,11 +9,16 @@
 // job keeps the spread's trap cache from its first plate to its end, as the
 // print job does: "first_plate_ms" is the plate that fills it, and
 // "later_plates_ratio" one of the other plates over the composite page.
+// With VENNAR_OUTPUT_HASH set it also prints a hash of one run's output.
 #include <benchmark/benchmark.h>
 
 #include "bench_program.h"
 #include "bench_story.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -51,7 +56,16 @@ using bench::Pt;
 using bench::ThreadSeconds;
 
 std::size_t gBytes = 0;
-void Count(std::int16_t, std::int16_t size, Handle) { gBytes += static_cast<std::size_t>(size); }
+// With VENNAR_OUTPUT_HASH set, the bytes written are hashed as well (which
+// takes time of its own, so not while timing for the counters).
+bool gHashing = false;
+std::uint64_t gHash = 14695981039346656037ull;
+void Count(std::int16_t, std::int16_t size, Handle data) {
+    gBytes += static_cast<std::size_t>(size);
+    if (!gHashing) return;
+    const std::uint8_t* bytes = DerefHandleAs<std::uint8_t>(data);
+    for (std::int16_t i = 0; i < size; ++i) gHash = (gHash ^ bytes[i]) * 1099511628211ull;
+}
 
 std::uint8_t* Settings() { return DerefHandleAs<std::uint8_t>(GetPrintSettingsRecord()); }
 
@@ -193,8 +207,11 @@ void BM_FourPlatesWithTrapsBesideCompositeWithout(benchmark::State& state) {
     }
     std::vector<double> plates, composite, firstPlate;
     std::size_t plateBytes = 0, compositeBytes = 0;
+    std::vector<std::uint64_t> hashes;
+    gHashing = std::getenv("VENNAR_OUTPUT_HASH") != nullptr;
     for (auto _ : state) {
         gBytes = 0;
+        gHash = 14695981039346656037ull;
         double start = ThreadSeconds();
         double first = 0;
         for (const std::int16_t plate : {kColorCyan, kColorMagenta, kColorYellow, kColorBlack}) {
@@ -211,7 +228,15 @@ void BM_FourPlatesWithTrapsBesideCompositeWithout(benchmark::State& state) {
         FreeTrapCaches();
         composite.push_back(ThreadSeconds() - start);
         compositeBytes = gBytes;
+        hashes.push_back(gHash);
     }
+    // A hash of the bytes of one run's plates and composite page: a change
+    // meant only to make printing faster leaves it as it was.
+    if (gHashing && !hashes.empty())
+        std::fprintf(stderr, "output hash %016llx%s\n", static_cast<unsigned long long>(hashes.front()),
+                     std::adjacent_find(hashes.begin(), hashes.end(), std::not_equal_to<>()) != hashes.end()
+                         ? " (runs differ)"
+                         : "");
     if (plates.empty() || Median(composite) <= 0) return;
     state.counters["plates_ms"] = Median(plates) * 1000;
     state.counters["composite_ms"] = Median(composite) * 1000;

@@ -1503,9 +1503,12 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     // in a band every layer that meets it counts. What a layer covers is
     // taken from what is left of the zone; what is left at the end meets
     // the paper.
+    // Whether the layer leaves the core is asked first: the core stays as
+    // it was while the zone is cut into pieces, so that test is the cheaper,
+    // and it keeps a layer inside the zone from being set against them.
     const auto counts = [&](const Area& layer) {
-        if (!layer.Meets(area)) return false;
-        return !areaZone || core.Empty() || layer.Leaves(core);
+        if (areaZone && !core.Empty() && !layer.Leaves(core)) return false;
+        return layer.Meets(area);
     };
     // Which of an item's layers count (what they cover taken from the zone),
     // found from the geometry alone.

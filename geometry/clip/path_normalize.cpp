@@ -314,22 +314,35 @@ bool PolygonsTouchOrCross(const SubPathRecord* a, const SubPathRecord* b) {
   return false;
 }
 
+// The grown boxes of a sub-path's segments and their union, which the test
+// against each other sub-path reads.
+struct SegmentBoxes {
+  std::vector<FixedRect> boxes;
+  FixedRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+
+  void Build(const SubPathRecord* a) {
+    const int32_t na = Segments(a);
+    boxes.resize(static_cast<size_t>(na));
+    all = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int32_t i = 0; i < na; ++i) {
+      boxes[i] = GrownRect(SegmentBox(SegmentOf(a, i)), 16);
+      all.top = std::min(all.top, boxes[i].top), all.bottom = std::max(all.bottom, boxes[i].bottom);
+      all.left = std::min(all.left, boxes[i].left), all.right = std::max(all.right, boxes[i].right);
+    }
+  }
+};
+
 // The plain scan's answer (whether any segment of a meets one of b), with
-// only the segments of b near a looked at.
-bool NearSegmentsTouchOrCross(const SubPathRecord* a, bool pa, const SubPathRecord* b, bool pb) {
+// only the segments of b near a looked at; a's boxes made already.
+bool NearSegmentsTouchOrCross(const SubPathRecord* a, const SegmentBoxes& boxesOfA, bool pa, const SubPathRecord* b,
+                              bool pb) {
   // A segment of b beyond one side of the union of a's segment boxes lies
   // beyond that side of each of them: only the others are tested, and a
   // segment of a whose box they all lie beyond one side of is passed over.
-  static std::vector<FixedRect> boxes;
   static std::vector<BezierCurve> near;
   const int32_t na = Segments(a), nb = Segments(b);
-  boxes.resize(static_cast<size_t>(na));
-  FixedRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-  for (int32_t i = 0; i < na; ++i) {
-    boxes[i] = GrownRect(SegmentBox(SegmentOf(a, i)), 16);
-    all.top = std::min(all.top, boxes[i].top), all.bottom = std::max(all.bottom, boxes[i].bottom);
-    all.left = std::min(all.left, boxes[i].left), all.right = std::max(all.right, boxes[i].right);
-  }
+  const std::vector<FixedRect>& boxes = boxesOfA.boxes;
+  const FixedRect& all = boxesOfA.all;
   near.clear();
   FixedRect hull{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (int32_t j = 0; j < nb; ++j) {
@@ -354,6 +367,50 @@ bool NearSegmentsTouchOrCross(const SubPathRecord* a, bool pa, const SubPathReco
   return false;
 }
 
+bool NearSegmentsTouchOrCross(const SubPathRecord* a, bool pa, const SubPathRecord* b, bool pb) {
+  static SegmentBoxes boxes;
+  boxes.Build(a);
+  return NearSegmentsTouchOrCross(a, boxes, pa, b, pb);
+}
+
+// The plain scan: every segment of a against each of b near it.
+bool PlainTouchOrCross(const SubPathRecord* a, bool pa, const SubPathRecord* b, bool pb) {
+  for (int32_t i = 0; i < Segments(a); ++i) {
+    BezierCurve ca = SegmentOf(a, i);
+    FixedRect box = GrownRect(SegmentBox(ca), 16);
+    for (int32_t j = 0; j < Segments(b); ++j) {
+      BezierCurve cb = SegmentOf(b, j);
+      if (CurveLiesBeyond(cb, box)) continue;
+      if (SegmentsMeet(ca, pa, cb, pb)) return true;
+    }
+  }
+  return false;
+}
+
+// SubPathsTouchOrCross for one sub-path against several others in turn: its
+// segment boxes are made once, when the first pair needs them.
+class TouchOrCrossFrom {
+ public:
+  explicit TouchOrCrossFrom(SubPathRecord* a) : a_(a) {}
+  bool With(SubPathRecord* b) {
+    const bool pa = !IsBezierSubPath(a_), pb = !IsBezierSubPath(b);
+    if (pa && pb && int64_t{Segments(a_)} * Segments(b) > 4096) return SubPathsTouchOrCross(a_, b);
+    try {
+      if (!built_) boxes_.Build(a_), built_ = true;
+      return NearSegmentsTouchOrCross(a_, boxes_, pa, b, pb);
+    } catch (const std::bad_alloc&) {
+      // Out of memory for the lists: the plain scan gives the same answer.
+      built_ = false;
+    }
+    return PlainTouchOrCross(a_, pa, b, pb);
+  }
+
+ private:
+  SubPathRecord* a_;
+  SegmentBoxes boxes_;
+  bool built_ = false;
+};
+
 }  // namespace
 
 bool SubPathsTouchOrCross(SubPathRecord* a, SubPathRecord* b) {
@@ -370,16 +427,7 @@ bool SubPathsTouchOrCross(SubPathRecord* a, SubPathRecord* b) {
   } catch (const std::bad_alloc&) {
     // Out of memory for the lists: the plain scan below gives the same answer.
   }
-  for (int32_t i = 0; i < Segments(a); ++i) {
-    BezierCurve ca = SegmentOf(a, i);
-    FixedRect box = GrownRect(SegmentBox(ca), 16);
-    for (int32_t j = 0; j < Segments(b); ++j) {
-      BezierCurve cb = SegmentOf(b, j);
-      if (CurveLiesBeyond(cb, box)) continue;
-      if (SegmentsMeet(ca, pa, cb, pb)) return true;
-    }
-  }
-  return false;
+  return PlainTouchOrCross(a, pa, b, pb);
 }
 
 bool IsPathSimple(Handle path) {
@@ -405,26 +453,45 @@ bool IsPathSimple(Handle path) {
   for (int16_t i = 0; i < count; ++i) {
     SubPathRecord* sp = PathSubPath(path, i);
     if (sp->pointCount < (IsBezierSubPath(sp) ? 6 : 4) || !IsSubPathClosed(sp) || HasDegenerateSegment(sp) ||
-        SubPathSelfIntersects(sp) || HasLoopingCurve(sp))
+        SubPathSelfIntersectsRemembered(sp) || HasLoopingCurve(sp))
       return false;
   }
+  // Every pair whose bounds meet (the later one's grown): the first round
+  // works out the bounds, which the later rounds read as stored. The
+  // sub-paths do not move meanwhile, so they and their stored bounds are
+  // looked up once (each time again when there is no memory for the lists).
+  static std::vector<SubPathRecord*> subPaths;
+  static std::vector<FixedRect> stored;
+  bool listed = true;
+  try {
+    subPaths.resize(static_cast<size_t>(count));
+    stored.resize(static_cast<size_t>(count));
+    for (int16_t i = 0; i < count; ++i) subPaths[i] = PathSubPath(path, i);
+  } catch (const std::bad_alloc&) {
+    listed = false;
+  }
+  const auto subPathAt = [&](int16_t i) { return listed ? subPaths[i] : PathSubPath(path, i); };
+  const auto storedAt = [&](int16_t i) { return listed ? stored[i] : FixedRect(PathSubPath(path, i)->bounds); };
   for (int16_t i = static_cast<int16_t>(count - 1); i > 0; --i) {
-    SubPathRecord* later = PathSubPath(path, i);
+    SubPathRecord* later = subPathAt(i);
     FixedRect rl;
     if (i == count - 1)
       ComputeSubPathPointBounds(later, &rl);
     else
-      rl = later->bounds;
+      rl = storedAt(i);
     FixedRect grown = GrownRect(rl, 16);
+    TouchOrCrossFrom fromLater(later);
     for (int16_t j = 0; j < i; ++j) {
-      SubPathRecord* earlier = PathSubPath(path, j);
+      SubPathRecord* earlier = subPathAt(j);
       FixedRect re;
       if (i == count - 1)
         ComputeSubPathPointBounds(earlier, &re);
       else
-        re = earlier->bounds;
-      if (RectsMeet(grown, re) && SubPathsTouchOrCross(later, earlier)) return false;
+        re = storedAt(j);
+      if (RectsMeet(grown, re) && fromLater.With(earlier)) return false;
     }
+    if (i == count - 1 && listed)
+      for (int16_t k = 0; k < count; ++k) stored[k] = subPaths[k]->bounds;
   }
   if (NestingIsInconsistent(path)) return false;
   PathData(path)->flags |= kPathSimple;
@@ -520,6 +587,7 @@ int32_t FindCrossingSubPaths(Handle path) {
     FixedRect rl;
     ComputeSubPathPointBounds(later, &rl);
     FixedRect grown = GrownRect(rl, 16);
+    TouchOrCrossFrom fromLater(later);
     for (int16_t j = 0; j < i; ++j) {
       SubPathRecord* earlier = PathSubPath(path, j);
       FixedRect re;

@@ -14,6 +14,7 @@
 #include "geometry/clip/clip_engine.h"
 #include "geometry/curves/curve_intersection.h"
 #include "geometry/paths/path_segments.h"
+#include "geometry/paths/sub_path_memo.h"
 
 using namespace geometry_internal;
 
@@ -417,6 +418,12 @@ bool BezierSelfIntersects(const FixedPoint* p, int32_t count, bool* decided) {
   return false;
 }
 
+// Self-crossing answers by the sub-path's points.
+SubPathMemo& SelfCrossingMemo() {
+  static SubPathMemo memo(2048, 1 << 18);
+  return memo;
+}
+
 }  // namespace
 
 bool SubPathSelfIntersects(SubPathRecord* sp) {
@@ -431,5 +438,22 @@ bool SubPathSelfIntersects(SubPathRecord* sp) {
     else
       sp->flags &= ~kSubPathSelfCrossing;
   }
+  return crosses;
+}
+
+bool SubPathSelfIntersectsRemembered(SubPathRecord* sp) {
+  if ((sp->flags & kSubPathCrossingValid) || !SubPathMemo::WorthKeeping(sp)) return SubPathSelfIntersects(sp);
+  const uint64_t hash = SubPathMemo::Hash(sp);
+  if (const bool* kept = SelfCrossingMemo().Find(hash, sp)) {
+    sp->flags |= kSubPathCrossingValid;
+    if (*kept)
+      sp->flags |= kSubPathSelfCrossing;
+    else
+      sp->flags &= ~kSubPathSelfCrossing;
+    return *kept;
+  }
+  const bool crosses = SubPathSelfIntersects(sp);
+  // Only an answer the test decided is cached, and so kept.
+  if (sp->flags & kSubPathCrossingValid) SelfCrossingMemo().Keep(hash, crosses, sp);
   return crosses;
 }

@@ -15,6 +15,11 @@ int8_t SubPathOrientation(const FixedPoint* points, int32_t count, bool isBezier
 // The cached self-crossing answer (sub-path bit 0x0010 under 0x0200), computed
 // when it is not cached.
 bool SubPathSelfIntersects(SubPathRecord* subPath);
+// The same answer, which when it has to be computed is also looked for (and
+// kept) by the sub-path's points: for the checks of set operations' results,
+// which take their operands' untouched sub-paths as copies whose cached
+// answers went stale on the way.
+bool SubPathSelfIntersectsRemembered(SubPathRecord* subPath);
 
 // Compares two sides leaving a corner (each given as a cubic that starts at
 // the corner; a straight side by its far end p3): +1 when b rises more steeply

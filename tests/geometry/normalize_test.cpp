@@ -117,6 +117,39 @@ TEST(Simplicity, CachedAnswersAndFailures) {
   for (Handle h : {square, counter, eight, touching, spike, empty}) FreeHandle(h);
 }
 
+// A sub-path's self-crossing answer belongs to its points: a copy of it in
+// another path (its cached answer stale) answers as the original did, and
+// once a point moves the answer is worked out again.
+TEST(Simplicity, SelfCrossingFollowsThePoints) {
+  // A 16-sided outline, clockwise; moving point 4 across to the far side
+  // makes it cross itself.
+  Handle original = Path({{{0, 10}, {2, 14}, {4, 17}, {7, 19}, {10, 20}, {13, 19}, {16, 17}, {18, 14},
+                           {20, 10}, {18, 6}, {16, 3}, {13, 1}, {10, 0}, {7, 1}, {4, 3}, {2, 6}}});
+  ASSERT_TRUE(IsPathSimple(original));
+  Handle copy = NewOpenPath();
+  PathData(copy)->flags |= kPathClosed;
+  ASSERT_EQ(PathAppendSubPathCopy(copy, original, 0), 0);
+  InvalidatePathCache(copy, -1);
+  EXPECT_FALSE(SubPathSelfIntersectsRemembered(PathSubPath(copy, 0)));
+
+  const FixedPoint kept = SubPathPoints(PathSubPath(copy, 0))[4];
+  SubPathPoints(PathSubPath(copy, 0))[4] = {Pt(10), Pt(-5)};
+  InvalidatePathCache(copy, -1);
+  EXPECT_TRUE(SubPathSelfIntersectsRemembered(PathSubPath(copy, 0)));
+  // The same crossing points in a new path: still crossing.
+  Handle again = NewOpenPath();
+  PathData(again)->flags |= kPathClosed;
+  ASSERT_EQ(PathAppendSubPathCopy(again, copy, 0), 0);
+  InvalidatePathCache(again, -1);
+  EXPECT_TRUE(SubPathSelfIntersectsRemembered(PathSubPath(again, 0)));
+  EXPECT_FALSE(IsPathSimple(again));
+
+  SubPathPoints(PathSubPath(copy, 0))[4] = kept;
+  InvalidatePathCache(copy, -1);
+  EXPECT_FALSE(SubPathSelfIntersectsRemembered(PathSubPath(copy, 0)));
+  for (Handle h : {original, copy, again}) FreeHandle(h);
+}
+
 // Long curved outlines (more segments than the checks look at pair by
 // pair) answer as short ones do: a circle of arcs is simple, a hole in it
 // runs the other way, and outlines that cross themselves or each other, or
