@@ -169,7 +169,6 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
 
     const std::int16_t current = GetCurrentModuleIndex();
     bool called = false;
-    ProcedureSlotWords saved;
     for (std::int16_t position = 1; position <= last; ++position) {
         const std::int16_t slot = everyModule ? GetModuleAtOrderPosition(position) : target;
         if (slot < 0) break;
@@ -190,8 +189,7 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
             record->call68 = first;
             return 0;
         }
-        // The procedure slots as they stood before the first module's call.
-        if (!called) SaveProcedureSlots(record, &saved);
+        if (!called) NoteProcedureSlots(record);
         CallOlderModule(slot, record->call4, record->call8, record->call68);
         called = true;
         if (callbackId == kCallbackSetup) {
@@ -207,7 +205,7 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
     }
 
     TranslateMessageResults(callbackId, param, called);
-    if (called) SyncProcedureSlots(saved, record);
+    if (called) SyncProcedureSlotsSinceLastMessage(record);
 
     record->call2 = resourceFile;
     record->call4 = messageClass;
