@@ -42,6 +42,7 @@ struct MessageFrame {
     void* codeBlock = nullptr;
     void* m[17] = {};
     std::uint32_t operation = 0;
+    std::uint32_t messageClass = 0;  // of this message; 0 when it has none
     std::uint32_t masks[kOlderModuleListEntries] = {};  // as handed out with callback 2
 };
 std::deque<MessageFrame> gFrames;
@@ -239,12 +240,17 @@ void TranslateCallbackToMessage(std::int32_t id, void* param) {
     MessageFrame& frame = gFrames[gDepth++];
     frame.used = false;
     frame.operation = 0;
+    frame.messageClass = 0;
     if (!record) return;
     record->call4 = 0;
     const OlderMessageName name = LookupOlderMessage(id);
     if (name.messageClass == 0 || !param) return;
     record->call4 = name.messageClass;
     record->call8 = name.code;
+    frame.messageClass = name.messageClass;
+    // The message loop's callbacks carry class and code only and leave the
+    // host state in the record as it is: nothing more to write.
+    if (id == 10 || id == 11 || id == 12) return;
 
     if (id == 2) {
         WriteModuleLists(record, frame);
@@ -394,7 +400,7 @@ void TranslateMessageResults(std::int32_t id, void* param, bool called) {
     if (gDepth == 0) return;
     MessageFrame& frame = gFrames[gDepth - 1];
     HostCallbackRecord* record = GetHostCallbackRecord();
-    if (record && param && LookupOlderMessage(id).messageClass != 0) {
+    if (record && param && frame.messageClass != 0 && id != 10 && id != 11 && id != 12) {
         if (id == 2) {
             ReadModuleLists(frame);
         } else if (id == 6) {
