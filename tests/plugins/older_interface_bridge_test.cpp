@@ -651,4 +651,112 @@ TEST_F(OlderInterface, ProcedureSlotsChangedDuringAMessageSubscribeTheirRoutines
     EXPECT_NE(GetHostCallbackRecord()->WriteModuleFile, 0u);
 }
 
+// Message words and the shared value from a parameter record whose byte n
+// holds n + 1: each row names the record's field (32-bit, signed 16-bit or
+// byte) that a word carries.
+TEST_F(OlderInterface, PlainFieldsGoOutAsMessageWords) {
+    LoadBoth();
+    SetMask("OlderFirst", 0xFFFFFFFF);
+    SetMask("OlderSecond", 0);
+    enum Kind { Word, Signed16, Byte };
+    struct Carried {
+        int k;  // message word, 0 for the shared value
+        Kind kind;
+        int at;
+    };
+    struct Row {
+        std::int32_t id;
+        std::vector<Carried> carried;
+    };
+    const Row rows[] = {
+        {7, {{1, Word, 12}, {2, Word, 44}, {4, Word, 60}, {13, Word, 36}, {16, Word, 72}}},
+        {49, {{1, Word, 8}, {3, Byte, 20}, {4, Byte, 21}, {5, Word, 12}, {6, Byte, 22}}},
+        {56, {{1, Signed16, 10}, {0, Signed16, 8}}},
+        {60, {{1, Word, 12}, {2, Word, 8}}},
+        {63, {{0, Word, 8}, {1, Word, 12}, {2, Signed16, 16}, {3, Signed16, 18}}},
+        {104, {{1, Word, 16}, {2, Word, 12}, {3, Byte, 10}}},
+        {137, {{1, Signed16, 8}, {2, Signed16, 10}, {0, Byte, 14}}},
+        {145, {{3, Signed16, 12}, {4, Word, 16}}},
+        {146, {{4, Signed16, 14}}},
+        {174, {{1, Word, 8}, {5, Word, 12}}},
+    };
+    for (const Row& row : rows) {
+        ThunkParams params(row.id);
+        std::vector<std::uintptr_t> seen;
+        gAnswer = [&seen, &row](HostCallbackRecord* r, int) {
+            seen.clear();
+            for (const Carried& c : row.carried) {
+                std::uintptr_t v = 0;
+                if (c.k == 0) v = static_cast<std::uint32_t>(*reinterpret_cast<std::int32_t*>(r->address158));
+                else std::memcpy(&v, reinterpret_cast<std::uint8_t*>(r) + SlotPlace(std::uint16_t(64 + 4 * c.k)), sizeof v);
+                seen.push_back(v);
+            }
+        };
+        DispatchModuleCallback(kTargetOlderOnly, row.id, params.bytes);
+        std::vector<std::uintptr_t> expected;
+        for (const Carried& c : row.carried) {
+            const std::uintptr_t raw = params.Field(c.at, c.kind == Word ? 4 : c.kind == Byte ? 1 : 2);
+            expected.push_back(c.kind == Signed16 ? std::uintptr_t(std::uint32_t(std::int32_t(std::int16_t(raw)))) : raw);
+            if (c.k == 0 && c.kind != Word) expected.back() = std::uint32_t(expected.back());
+        }
+        EXPECT_EQ(seen, expected) << row.id;
+    }
+}
+
+// Blocks and the shared value come back into the parameter record.
+TEST_F(OlderInterface, BlockAndSharedValueAnswersComeBack) {
+    LoadBoth();
+    SetMask("OlderFirst", 0xFFFFFFFF);
+    SetMask("OlderSecond", 0);
+    auto word = [](HostCallbackRecord* r, int k) {
+        std::uintptr_t v = 0;
+        std::memcpy(&v, reinterpret_cast<std::uint8_t*>(r) + SlotPlace(std::uint16_t(64 + 4 * k)), sizeof v);
+        return reinterpret_cast<std::uint8_t*>(v);
+    };
+    auto shared = [](HostCallbackRecord* r) { return reinterpret_cast<std::int32_t*>(r->address158); };
+
+    // 48: two one-word blocks out and back, the shared value into p16.
+    ThunkParams p48(48);
+    std::uint16_t outFour = 0, outFive = 0;
+    gAnswer = [&](HostCallbackRecord* r, int) {
+        std::memcpy(&outFour, word(r, 4), 2);
+        std::memcpy(&outFive, word(r, 5), 2);
+        const std::uint16_t four = 0x4444, five = 0x5555;
+        std::memcpy(word(r, 4), &four, 2);
+        std::memcpy(word(r, 5), &five, 2);
+        *shared(r) = 77;
+    };
+    const ThunkParams before48 = p48;
+    DispatchModuleCallback(kTargetOlderOnly, 48, p48.bytes);
+    EXPECT_EQ(outFour, before48.Field(22, 2));
+    EXPECT_EQ(outFive, before48.Field(20, 2));
+    EXPECT_EQ(p48.Field(22, 2), 0x4444u);
+    EXPECT_EQ(p48.Field(20, 2), 0x5555u);
+    EXPECT_EQ(p48.Field(16, 4), 77u);
+
+    // 186: the answer word and the u16 at block byte 14 come back.
+    ThunkParams p186(186);
+    std::uint32_t outWord = 0;
+    gAnswer = [&](HostCallbackRecord* r, int) {
+        std::uint8_t* block = word(r, 1);
+        std::memcpy(&outWord, block + 16, 4);
+        const std::uint16_t answer = 3, field = 0xBEEF;
+        std::memcpy(block, &answer, 2);
+        std::memcpy(block + 14, &field, 2);
+    };
+    const ThunkParams before186 = p186;
+    DispatchModuleCallback(kTargetOlderOnly, 186, p186.bytes);
+    EXPECT_EQ(outWord, before186.Field(28, 4));
+    EXPECT_EQ(p186.Field(8, 2), 3u);
+    EXPECT_EQ(p186.Field(10, 2), 0xBEEFu);
+
+    // 152 and 62: a non-zero shared value reads back as 1.
+    for (const std::int32_t id : {152, 62}) {
+        ThunkParams p(id);
+        gAnswer = [&](HostCallbackRecord* r, int) { *shared(r) = 9; };
+        DispatchModuleCallback(kTargetOlderOnly, id, p.bytes);
+        EXPECT_EQ(p.Field(12, id == 152 ? 4 : 1), 1u) << id;
+    }
+}
+
 }  // namespace
