@@ -13,6 +13,7 @@
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
 #include "model/document.h"
+#include "platform/memory.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
 #include "plugins/older_interface_bridge.h"
@@ -42,6 +43,7 @@ struct MessageFrame {
     void* codeBlock = nullptr;
     void* m[17] = {};
     std::uint32_t operation = 0;
+    Handle handle = kNoHandle;  // callback 22's handle of published colour ids
     std::uint32_t messageClass = 0;  // of this message; 0 when it has none
     std::uint32_t masks[kOlderModuleListEntries] = {};  // as handed out with callback 2
 };
@@ -411,6 +413,31 @@ void ReadMoreResults(HostCallbackRecord* record, MessageFrame& frame, std::int32
     }
 }
 
+// Callback 22, operation 1: the module's published colour ids (a byte each,
+// in the handle at m1) become the colour ids of the handle the parameter
+// record names at 16, two bytes each; the module's handle is freed.
+void TakeBackPublishedColours(HostCallbackRecord* record, MessageFrame& frame, void* param) {
+    const Handle published = static_cast<Handle>(M(record, 1));
+    const Handle target = static_cast<Handle>(P32(param, 16));
+    if (published != kNoHandle && published != frame.handle) {
+        // The module put a handle of its own there: it is freed with ours.
+        if (frame.handle != kNoHandle) FreeHandle(frame.handle);
+        frame.handle = published;
+    }
+    if (frame.handle == kNoHandle || target == kNoHandle) return;
+    const std::int32_t count = std::max<std::int32_t>(GetHandleSize(frame.handle), 0);
+    if (!ResizeHandle(target, count * 2)) {
+        ReallocateHandleData(target, count * 2);  // an empty handle
+        if (GetHandleSize(target) != count * 2) return;
+    }
+    const auto* ids = static_cast<const std::uint8_t*>(DerefHandle(frame.handle));
+    auto* out = static_cast<std::uint8_t*>(DerefHandle(target));
+    for (std::int32_t i = 0; ids && out && i < count; ++i) {
+        const std::uint16_t colour = ColorIdFromPublished(ids[i]);
+        std::memcpy(out + 2 * i, &colour, 2);
+    }
+}
+
 }  // namespace
 
 std::int32_t* OlderSharedValueCell() { return &gSharedValue; }
@@ -495,6 +522,7 @@ void TranslateCallbackToMessage(std::int32_t id, void* param) {
     frame.used = false;
     frame.operation = 0;
     frame.messageClass = 0;
+    frame.handle = kNoHandle;
     if (!record) return;
     record->call4 = 0;
     const OlderMessageName name = LookupOlderMessage(id);
@@ -543,8 +571,11 @@ void TranslateCallbackToMessage(std::int32_t id, void* param) {
                     ids[i] = PublishColorId(static_cast<std::int16_t>(colour));
                 }
             }
+        } else if (frame.operation == 1) {
+            // A new empty handle that the module fills with published ids.
+            frame.handle = AllocateEmptyHandle();
+            SetM(record, 1, frame.handle);
         } else {
-            // Not built: operation 1, the handle of published colour ids.
             SetM(record, 1, 0);
         }
     } else if (id == 23) {
@@ -666,7 +697,8 @@ void TranslateMessageResults(std::int32_t id, void* param, bool called) {
             W16(param, 8, static_cast<std::uint16_t>(record->call8));
             W8(param, 12, 0);
         } else if (id == 22) {
-            if (frame.operation == 0) W32(param, 8, V());
+            if (frame.operation == 1) TakeBackPublishedColours(record, frame, param);
+            if (frame.operation == 0 || frame.operation == 1) W32(param, 8, V());
         } else if (id == 23 || id == 36) {
             W32(param, id == 23 ? 8 : 12, V());
         } else if (id == 30) {
@@ -718,5 +750,7 @@ void TranslateMessageResults(std::int32_t id, void* param, bool called) {
     if (frame.used)
         for (void* block : frame.blocks) std::free(block);
     frame.used = false;
+    if (frame.handle != kNoHandle) FreeHandle(frame.handle);
+    frame.handle = kNoHandle;
     --gDepth;
 }

@@ -759,4 +759,38 @@ TEST_F(OlderInterface, BlockAndSharedValueAnswersComeBack) {
     }
 }
 
+// Callback 22, operation 1: the module fills an empty handle with
+// published colour ids; they come back as two-byte ids in the handle the
+// parameter record names, the module's handle is freed and the shared
+// value goes to p8.
+TEST_F(OlderInterface, PublishedColourIdsComeBackIntoTheNamedHandle) {
+    LoadBoth();
+    SetMask("OlderFirst", 0x200000);
+    SetMask("OlderSecond", 0);
+    Handle handed = kNoHandle;
+    gAnswer = [&handed](HostCallbackRecord* r, int) {
+        handed = static_cast<Handle>(r->call68);
+        ASSERT_EQ(GetHandleSize(handed), 0);
+        ReallocateHandleData(handed, 3);
+        ASSERT_EQ(GetHandleSize(handed), 3);
+        const std::uint8_t ids[3] = {4, 9, 200};
+        std::memcpy(DerefHandle(handed), ids, 3);
+        *reinterpret_cast<std::int32_t*>(r->address158) = 3;
+    };
+    const Handle target = AllocateHandleClear(2);
+    Params params;
+    params.Put32(8, 1);
+    params.Put32(16, target);
+    Send(22, params);
+    ASSERT_EQ(GetHandleSize(target), 6);
+    std::uint16_t ids[3];
+    std::memcpy(ids, DerefHandle(target), 6);
+    EXPECT_EQ(ids[0], 4);
+    EXPECT_EQ(ids[1], 9);
+    EXPECT_EQ(ids[2], 200);
+    EXPECT_EQ(params.Get32(8), 3u);
+    EXPECT_EQ(GetHandleSize(handed), 0) << "the module's handle is freed";
+    FreeHandle(target);
+}
+
 }  // namespace
