@@ -13,6 +13,7 @@
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
 #include "model/document.h"
+#include "platform/measurement.h"
 #include "platform/memory.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
@@ -267,6 +268,14 @@ void WriteMoreParameters(HostCallbackRecord* record, MessageFrame& frame, std::i
         m(5, P32(param, 16));
         break;
     case 104: m(1, P32(param, 16)); m(2, P32(param, 12)); m(3, P8(param, 10)); break;
+    case 110: {
+        // The report point's three words; the module answers in the shared
+        // text.
+        void* block = BlockInM(record, frame, 1, 6);
+        if (block)
+            for (int i = 0; i < 3; ++i) BW16(block, 2 * i, P16(param, 8 + 2 * i));
+        break;
+    }
     case 112: {
         m(1, PS16(param, 20));
         void* block = BlockInM(record, frame, 2, 12);
@@ -373,6 +382,13 @@ void ReadMoreResults(HostCallbackRecord* record, MessageFrame& frame, std::int32
         if (block(1)) W8(param, 8, block(1)[0]);
         if (block(2)) W8(param, 9, block(2)[0]);
         break;
+    case 110: {
+        if (block(1)) W16(param, 12, B16(block(1), 4));
+        // The text field (a native address) names the shared text.
+        const std::uintptr_t text = reinterpret_cast<std::uintptr_t>(GetSharedMeasurementText());
+        std::memcpy(P(param) + 14, &text, sizeof text);
+        break;
+    }
     case 112:
         if (block(2)) {
             W8(param, 16, block(2)[0]);
@@ -675,7 +691,7 @@ void TranslateCallbackToMessage(std::int32_t id, void* param) {
         WriteMoreParameters(record, frame, id, param);
     }
     // Not built: the parameters of callbacks 14, 15, 20 (published
-    // character attributes and style indexes), 108, 110, 111, 113, 114 and
+    // character attributes and style indexes), 108, 111, 113, 114 and
     // 171 to 173 (converted records, the shared text); they reach the
     // modules with class and code only.
 

@@ -750,6 +750,28 @@ TEST_F(OlderInterface, BlockAndSharedValueAnswersComeBack) {
     EXPECT_EQ(p186.Field(8, 2), 3u);
     EXPECT_EQ(p186.Field(10, 2), 0xBEEFu);
 
+    // 110: the report point's words go out; the taken word comes back and
+    // the text field names the shared text the module wrote.
+    Params p110;
+    p110.Put16(8, 1);
+    p110.Put16(10, 3);
+    std::vector<std::uint16_t> point;
+    gAnswer = [&](HostCallbackRecord* r, int) {
+        std::uint16_t words[3];
+        std::memcpy(words, word(r, 1), 6);
+        point.assign(words, words + 3);
+        const std::uint16_t taken = 1;
+        std::memcpy(word(r, 1) + 4, &taken, 2);
+        std::strcpy(reinterpret_cast<char*>(r->address154), "From the module");
+    };
+    Send(110, p110);
+    EXPECT_EQ(point, (std::vector<std::uint16_t>{1, 3, 0}));
+    EXPECT_EQ(p110.Get16(12), 1u);
+    const char* text = nullptr;
+    std::memcpy(&text, p110.bytes + 14, sizeof text);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "From the module");
+
     // 152 and 62: a non-zero shared value reads back as 1.
     for (const std::int32_t id : {152, 62}) {
         ThunkParams p(id);
