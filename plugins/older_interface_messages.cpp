@@ -15,6 +15,7 @@
 #include "model/document.h"
 #include "platform/measurement.h"
 #include "platform/memory.h"
+#include "plugins/font_list_thunks.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
 #include "plugins/older_interface_bridge.h"
@@ -46,6 +47,7 @@ struct MessageFrame {
     std::uint32_t operation = 0;
     Handle handle = kNoHandle;  // callback 22's handle of published colour ids
     std::uint32_t messageClass = 0;  // of this message; 0 when it has none
+    bool published = false;          // callbacks 113 and 114: the block holds the published record
     std::uint32_t masks[kOlderModuleListEntries] = {};  // as handed out with callback 2
 };
 std::deque<MessageFrame> gFrames;
@@ -276,6 +278,20 @@ void WriteMoreParameters(HostCallbackRecord* record, MessageFrame& frame, std::i
             for (int i = 0; i < 3; ++i) BW16(block, 2 * i, P16(param, 8 + 2 * i));
         break;
     }
+    case 113: case 114: {
+        // The parameter record is the procedure-hook record itself; the
+        // module sees its published form.
+        const bool set = id == 113;
+        void* block = BlockInM(record, frame, 1, set ? sizeof(PublishedFontSetCallback) : sizeof(PublishedFontListCallback));
+        if (!block) break;
+        const std::int16_t error =
+            set ? PublishFontSetCallback(*static_cast<const FontSetCallbackRecord*>(param),
+                                         static_cast<PublishedFontSetCallback*>(block))
+                : PublishFontListCallback(*static_cast<const FontListCallbackRecord*>(param),
+                                          static_cast<PublishedFontListCallback*>(block));
+        frame.published = error == 0;
+        break;
+    }
     case 112: {
         m(1, PS16(param, 20));
         void* block = BlockInM(record, frame, 2, 12);
@@ -389,6 +405,16 @@ void ReadMoreResults(HostCallbackRecord* record, MessageFrame& frame, std::int32
         std::memcpy(P(param) + 14, &text, sizeof text);
         break;
     }
+    case 113:
+        if (block(1) && frame.published)
+            FontSetCallbackFromPublished(*reinterpret_cast<const PublishedFontSetCallback*>(block(1)),
+                                         static_cast<FontSetCallbackRecord*>(param));
+        break;
+    case 114:
+        if (block(1) && frame.published)
+            FontListCallbackFromPublished(*reinterpret_cast<const PublishedFontListCallback*>(block(1)),
+                                          static_cast<FontListCallbackRecord*>(param));
+        break;
     case 112:
         if (block(2)) {
             W8(param, 16, block(2)[0]);
@@ -539,6 +565,7 @@ void TranslateCallbackToMessage(std::int32_t id, void* param) {
     frame.operation = 0;
     frame.messageClass = 0;
     frame.handle = kNoHandle;
+    frame.published = false;
     if (!record) return;
     record->call4 = 0;
     const OlderMessageName name = LookupOlderMessage(id);
@@ -691,7 +718,7 @@ void TranslateCallbackToMessage(std::int32_t id, void* param) {
         WriteMoreParameters(record, frame, id, param);
     }
     // Not built: the parameters of callbacks 14, 15, 20 (published
-    // character attributes and style indexes), 108, 111, 113, 114 and
+    // character attributes and style indexes), 108, 111 and
     // 171 to 173 (converted records, the shared text); they reach the
     // modules with class and code only.
 

@@ -19,6 +19,7 @@
 #include "model/document.h"
 #include "module_folders.h"
 #include "platform/memory.h"
+#include "plugins/font_list_thunks.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
 #include "plugins/older_interface_bridge.h"
@@ -813,6 +814,30 @@ TEST_F(OlderInterface, PublishedColourIdsComeBackIntoTheNamedHandle) {
     EXPECT_EQ(params.Get32(8), 3u);
     EXPECT_EQ(GetHandleSize(handed), 0) << "the module's handle is freed";
     FreeHandle(target);
+}
+
+std::uint32_t ModuleFontRoutine(void*, std::uint32_t) { return 0; }
+
+// Callback 113: the module sees the font set record in its published form
+// and may put its own routine there; the host's record then calls it
+// through the host's routine.
+TEST_F(OlderInterface, TheFontSetRecordGoesOutPublishedAndItsRoutineComesBack) {
+    LoadBoth();
+    SetMask("OlderFirst", 0x80000000);
+    SetMask("OlderSecond", 0);
+    std::size_t blockFunction = 1;
+    gAnswer = [&blockFunction](HostCallbackRecord* r, int) {
+        auto* published = reinterpret_cast<PublishedFontSetCallback*>(r->call68);
+        blockFunction = published->function;
+        published->function = reinterpret_cast<std::uintptr_t>(&ModuleFontRoutine);
+    };
+    FontSetCallbackRecord record{};
+    DispatchModuleCallback(kTargetOlderOnly, 113, &record);
+    EXPECT_EQ(blockFunction, 0u) << "no module routine kept yet";
+    const auto function = reinterpret_cast<std::uintptr_t>(record.function);
+    EXPECT_NE(function, 0u);
+    EXPECT_NE(function, reinterpret_cast<std::uintptr_t>(&ModuleFontRoutine)) << "the host's routine stands in";
+    ForgetFontCallbackRoutines();
 }
 
 }  // namespace
