@@ -81,10 +81,10 @@ void ApplyRecordStateToHost() {
     // the current paragraph format are not taken back yet.
 }
 
-void CallOlderModule(std::int16_t slot, std::uint32_t messageClass, std::uintptr_t code, std::uintptr_t parameter) {
-    HostCallbackRecord* record = GetHostCallbackRecord();
-    ModuleRecord* module = GetModuleRecord(slot);
-    if (!record || !module) return;
+namespace {
+
+void CallOlderModuleIn(HostCallbackRecord* record, ModuleRecord* module, std::int16_t slot,
+                       std::uint32_t messageClass, std::uintptr_t code, std::uintptr_t parameter) {
     const bool nested = gNesting++ > 0;
     struct Saved {
         std::uint32_t messageClass;
@@ -105,6 +105,7 @@ void CallOlderModule(std::int16_t slot, std::uint32_t messageClass, std::uintptr
     const std::int16_t resources = GetCurrentResourceFile();
     record->call2472 = static_cast<std::uint16_t>(resources);
     const std::int16_t moduleResources = static_cast<std::int16_t>(module->resourceFile);
+    bool switched = false;
 
     std::uint32_t* creator = module->creatorEntry;
     const std::uint32_t mask = module->messageMask;
@@ -112,7 +113,10 @@ void CallOlderModule(std::int16_t slot, std::uint32_t messageClass, std::uintptr
         record->call2 = module->resourceFile;
         record->call12 = mask;
         record->call20 = static_cast<std::uint16_t>(slot);
-        if (moduleResources != resources) SetCurrentResourceFile(moduleResources);
+        if (moduleResources != resources) {
+            SetCurrentResourceFile(moduleResources);
+            switched = true;
+        }
         void* entry = module->entryPoint;
         if (entry) reinterpret_cast<OlderEntry>(entry)(record, 0, 0);
         if (messageClass == kOlderClassInitialise) {
@@ -134,7 +138,8 @@ void CallOlderModule(std::int16_t slot, std::uint32_t messageClass, std::uintptr
         creator[0] = kUnknownCreator;
     }
 
-    if (GetCurrentResourceFile() != resources) SetCurrentResourceFile(resources);
+    // The host's resource file again (also when the module made another current).
+    if (switched || GetCurrentResourceFile() != resources) SetCurrentResourceFile(resources);
     --gNesting;
     if (nested) {
         record->call4 = saved.messageClass;
@@ -144,6 +149,15 @@ void CallOlderModule(std::int16_t slot, std::uint32_t messageClass, std::uintptr
         record->call19 = saved.stop;
         if (saved.messageClass != kOlderClassCharFormat) record->call68 = saved.parameter;
     }
+}
+
+}  // namespace
+
+void CallOlderModule(std::int16_t slot, std::uint32_t messageClass, std::uintptr_t code, std::uintptr_t parameter) {
+    HostCallbackRecord* record = GetHostCallbackRecord();
+    ModuleRecord* module = GetModuleRecord(slot);
+    if (!record || !module) return;
+    CallOlderModuleIn(record, module, slot, messageClass, code, parameter);
 }
 
 std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, void* param, std::uint32_t) {
@@ -169,7 +183,6 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
 
     const std::int16_t current = GetCurrentModuleIndex();
     bool called = false;
-    ProcedureSlotWords saved;
     for (std::int16_t position = 1; position <= last; ++position) {
         const std::int16_t slot = everyModule ? GetModuleAtOrderPosition(position) : target;
         if (slot < 0) break;
@@ -190,9 +203,8 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
             record->call68 = first;
             return 0;
         }
-        // The procedure slots as they stood before the first module's call.
-        if (!called) SaveProcedureSlots(record, &saved);
-        CallOlderModule(slot, record->call4, record->call8, record->call68);
+        if (!called) NoteProcedureSlots(record);
+        CallOlderModuleIn(record, module, slot, record->call4, record->call8, record->call68);
         called = true;
         if (callbackId == kCallbackSetup) {
             const std::uint16_t status = module->status;
@@ -207,7 +219,7 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
     }
 
     TranslateMessageResults(callbackId, param, called);
-    if (called) SyncProcedureSlots(saved, record);
+    if (called) SyncProcedureSlotsSinceLastMessage(record);
 
     record->call2 = resourceFile;
     record->call4 = messageClass;

@@ -13,6 +13,9 @@
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
 #include "model/document.h"
+#include "platform/measurement.h"
+#include "platform/memory.h"
+#include "plugins/font_list_thunks.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
 #include "plugins/older_interface_bridge.h"
@@ -42,6 +45,9 @@ struct MessageFrame {
     void* codeBlock = nullptr;
     void* m[17] = {};
     std::uint32_t operation = 0;
+    Handle handle = kNoHandle;  // callback 22's handle of published colour ids
+    std::uint32_t messageClass = 0;  // of this message; 0 when it has none
+    bool published = false;          // callbacks 113 and 114: the block holds the published record
     std::uint32_t masks[kOlderModuleListEntries] = {};  // as handed out with callback 2
 };
 std::deque<MessageFrame> gFrames;
@@ -156,6 +162,324 @@ void ReadModuleLists(MessageFrame& frame) {
     }
 }
 
+// A block holding one value for message parameter k.
+void Block16InM(HostCallbackRecord* record, MessageFrame& frame, int k, std::uint16_t value) {
+    if (void* block = BlockInM(record, frame, k, 2)) BW16(block, 0, value);
+}
+void Block8InM(HostCallbackRecord* record, MessageFrame& frame, int k, std::uint8_t value) {
+    if (void* block = BlockInM(record, frame, k, 1)) *static_cast<std::uint8_t*>(block) = value;
+}
+void AnswerBlock(HostCallbackRecord* record, MessageFrame& frame, void* param, std::size_t size, int words) {
+    void* block = BlockInM(record, frame, 1, size);
+    if (!block) return;
+    for (int i = 0; i < words; ++i) BW32(block, 2 + 4 * i, P32(param, 12 + 4 * i));
+}
+
+// The parameters of the callbacks whose fields go out as plain values or
+// small blocks.
+void WriteMoreParameters(HostCallbackRecord* record, MessageFrame& frame, std::int32_t id, void* param) {
+    auto m = [record](int k, std::uintptr_t value) { SetM(record, k, value); };
+    auto at26 = [record](int n, const void* value, std::size_t width) {
+        std::memcpy(record->parameters26 + n, value, width);
+    };
+    switch (id) {
+    case 7: {
+        record->call8 = P32(param, 8);
+        constexpr int from[17] = {0, 12, 44, 16, 60, 64, 20, 24, 48, 28, 52, 32, -1, 36, 40, 56, 72};
+        for (int k = 1; k <= 16; ++k)
+            if (from[k] >= 0) m(k, P32(param, from[k]));
+        break;
+    }
+    case 17: {
+        V() = 0;
+        const std::uint16_t first = P16(param, 8), second = P16(param, 10);
+        const std::uint32_t third = P32(param, 12);
+        at26(2, &first, 2);
+        at26(4, &second, 2);
+        at26(6, &third, 4);
+        Block16InM(record, frame, 1, P16(param, 24));
+        if (void* code = BlockInCode(record, frame, 4)) BW32(code, 0, P32(param, 20));
+        break;
+    }
+    case 19: case 21: {
+        record->call8 = P32(param, 12);
+        std::memcpy(record->parameters26, P(param) + 16, 2);
+        m(3, P32(param, 20));
+        if (id == 19) {
+            m(1, P32(param, 8));
+            m(5, P32(param, 24));
+            m(6, P32(param, 28));
+        }
+        break;
+    }
+    case 28:
+        m(1, 0);
+        if (P32(param, 8) != 0) {
+            record->call8 = P32(param, 8);
+            V() = P32(param, 12);
+            if (P32(param, 16) == 0xFFFFFFFF) record->procedure1292 = 0;
+        } else {
+            record->call8 = 0;
+        }
+        break;
+    case 48:
+        V() = 0;
+        m(1, P32(param, 8));
+        m(2, P32(param, 12));
+        m(3, PS16(param, 24));
+        Block16InM(record, frame, 4, P16(param, 22));
+        Block16InM(record, frame, 5, P16(param, 20));
+        break;
+    case 49:
+        m(1, P32(param, 8));
+        m(2, PublishColorId(static_cast<std::int16_t>(P16(param, 16))));
+        m(3, P8(param, 20));
+        m(4, P8(param, 21));
+        m(5, P32(param, 12));
+        m(6, P8(param, 22));
+        break;
+    case 53: Block16InM(record, frame, 1, P16(param, 8)); break;
+    case 54:
+        V() = 0;
+        m(1, P32(param, 8));
+        m(2, P32(param, 12));
+        m(3, P8(param, 16));
+        break;
+    case 55:
+        m(1, PS16(param, 8));
+        Block16InM(record, frame, 2, P16(param, 10));
+        m(3, PS16(param, 12));
+        break;
+    case 56: m(1, PS16(param, 10)); V() = PS16(param, 8); break;
+    case 60: m(1, P32(param, 12)); m(2, P32(param, 8)); break;
+    case 61: m(2, P32(param, 8)); break;
+    case 62: m(1, P32(param, 8)); V() = P8(param, 12); break;
+    case 63:
+        V() = P32(param, 8);
+        m(1, P32(param, 12));
+        m(2, PS16(param, 16));
+        m(3, PS16(param, 18));
+        break;
+    case 68: m(1, 0); V() = 0; break;
+    case 69: case 93: V() = 0; m(1, P32(param, 8)); m(2, P32(param, 12)); break;
+    case 103:
+        Block8InM(record, frame, 1, static_cast<std::uint8_t>(P8(param, 8)));
+        Block8InM(record, frame, 2, static_cast<std::uint8_t>(P8(param, 9)));
+        m(3, P8(param, 10));
+        m(4, P32(param, 12));
+        m(5, P32(param, 16));
+        break;
+    case 104: m(1, P32(param, 16)); m(2, P32(param, 12)); m(3, P8(param, 10)); break;
+    case 110: {
+        // The report point's three words; the module answers in the shared
+        // text.
+        void* block = BlockInM(record, frame, 1, 6);
+        if (block)
+            for (int i = 0; i < 3; ++i) BW16(block, 2 * i, P16(param, 8 + 2 * i));
+        break;
+    }
+    case 113: case 114: {
+        // The parameter record is the procedure-hook record itself; the
+        // module sees its published form.
+        const bool set = id == 113;
+        void* block = BlockInM(record, frame, 1, set ? sizeof(PublishedFontSetCallback) : sizeof(PublishedFontListCallback));
+        if (!block) break;
+        const std::int16_t error =
+            set ? PublishFontSetCallback(*static_cast<const FontSetCallbackRecord*>(param),
+                                         static_cast<PublishedFontSetCallback*>(block))
+                : PublishFontListCallback(*static_cast<const FontListCallbackRecord*>(param),
+                                          static_cast<PublishedFontListCallback*>(block));
+        frame.published = error == 0;
+        break;
+    }
+    case 112: {
+        m(1, PS16(param, 20));
+        void* block = BlockInM(record, frame, 2, 12);
+        if (block) {
+            auto* b = static_cast<std::uint8_t*>(block);
+            b[0] = static_cast<std::uint8_t>(P8(param, 16));
+            b[1] = static_cast<std::uint8_t>(P8(param, 17));
+            BW16(block, 2, P16(param, 18));
+            BW32(block, 4, P32(param, 12));
+            BW32(block, 8, P32(param, 8));
+        }
+        break;
+    }
+    case 115: V() = P8(param, 16); m(1, P32(param, 8)); m(2, P32(param, 12)); break;
+    case 116: V() = P8(param, 14); m(1, P32(param, 8)); m(2, PS16(param, 12)); break;
+    case 117:
+        V() = 1;
+        m(1, P8(param, 8));
+        for (int k = 2; k <= 5; ++k) m(k, P32(param, 12 + 4 * (k - 2)));
+        break;
+    case 120: {
+        // p8 is the address of a record whose words at 4, 8 and 12 go out.
+        std::uintptr_t source = 0;
+        std::memcpy(&source, P(param) + 8, sizeof source);
+        for (int k = 1; k <= 3; ++k) m(k, source ? B32(reinterpret_cast<const void*>(source), 4 * k) : 0);
+        V() = P8(param, 20);
+        break;
+    }
+    case 132: m(1, P32(param, 8)); m(2, P32(param, 12)); break;
+    case 136: m(1, P32(param, 8)); m(2, P32(param, 16)); V() = P32(param, 12); break;
+    case 137: m(1, PS16(param, 8)); m(2, PS16(param, 10)); V() = P8(param, 14); break;
+    case 140: m(1, reinterpret_cast<std::uintptr_t>(P(param) + 8)); break;
+    case 141: {
+        void* block = BlockInM(record, frame, 1, 8);
+        if (block) {
+            static_cast<std::uint8_t*>(block)[2] = static_cast<std::uint8_t>(P8(param, 10));
+            static_cast<std::uint8_t*>(block)[3] = static_cast<std::uint8_t>(P8(param, 11));
+            BW32(block, 4, P32(param, 12));
+        }
+        break;
+    }
+    case 143: m(1, P32(param, 8)); V() = PS16(param, 12); break;
+    case 144: m(1, P32(param, 8)); m(2, P32(param, 12)); V() = PS16(param, 16); break;
+    case 145: case 146:
+        m(1, PS16(param, 8));
+        m(2, PS16(param, 10));
+        m(3, PS16(param, 12));
+        m(4, id == 145 ? P32(param, 16) : PS16(param, 14));
+        break;
+    case 148: case 149: m(1, P32(param, 8)); m(2, P32(param, 12)); m(3, PS16(param, 16)); break;
+    case 152: case 159: case 161: case 167: case 170: V() = 0; m(1, P32(param, 8)); break;
+    case 153: case 158: m(1, P32(param, 8)); m(2, P32(param, 12)); m(3, P32(param, 16)); break;
+    case 162: V() = 0; m(1, PublishColorId(static_cast<std::int16_t>(P16(param, 8)))); break;
+    case 174: m(1, P32(param, 8)); m(5, P32(param, 12)); break;
+    case 179: case 184: case 185: {
+        void* block = BlockInM(record, frame, 1, 24);
+        if (block) {
+            BW16(block, 0, P16(param, 8));
+            for (int i = 0; i < 5; ++i) BW32(block, 2 + 4 * i, P32(param, 12 + 4 * i));
+            BW16(block, 22, P16(param, 10));
+        }
+        break;
+    }
+    // The answer word at the start of these blocks starts at 0.
+    case 180: AnswerBlock(record, frame, param, 18, 4); break;
+    case 181: case 183: AnswerBlock(record, frame, param, 14, 3); break;
+    case 182: AnswerBlock(record, frame, param, 16, 3); break;
+    case 186: case 187: {
+        AnswerBlock(record, frame, param, 20, 3);
+        if (void* block = Mb(frame, 1)) {
+            BW16(block, 14, P16(param, 10));
+            BW32(block, 16, P32(param, 28));
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+// The answers of the callbacks WriteMoreParameters prepares.
+void ReadMoreResults(HostCallbackRecord* record, MessageFrame& frame, std::int32_t id, void* param) {
+    const auto lowByte = [] { return static_cast<std::uint8_t>(V()); };
+    const auto flag = [] { return static_cast<std::uint8_t>(V() != 0 ? 1 : 0); };
+    const auto block = [&frame](int k) { return static_cast<const std::uint8_t*>(Mb(frame, k)); };
+    switch (id) {
+    case 17:
+        if (block(1)) W16(param, 24, B16(block(1), 0));
+        if (Cb(frame)) W32(param, 20, B32(Cb(frame), 0));
+        W32(param, 16, V());
+        break;
+    case 28: W32(param, 12, V()); W32(param, 16, 309); break;
+    case 48:
+        W32(param, 16, V());
+        if (block(4)) W16(param, 22, B16(block(4), 0));
+        if (block(5)) W16(param, 20, B16(block(5), 0));
+        break;
+    case 53: if (block(1)) W16(param, 8, B16(block(1), 0)); break;
+    case 54: case 115: W8(param, 16, lowByte()); break;
+    case 55: if (block(2)) W16(param, 10, B16(block(2), 0)); break;
+    case 62: case 159: case 161: case 167: W8(param, 12, flag()); break;
+    case 68: W8(param, 8, lowByte()); break;
+    case 69: case 93: W8(param, 16, lowByte()); break;
+    case 103:
+        if (block(1)) W8(param, 8, block(1)[0]);
+        if (block(2)) W8(param, 9, block(2)[0]);
+        break;
+    case 110: {
+        if (block(1)) W16(param, 12, B16(block(1), 4));
+        // The text field (a native address) names the shared text.
+        const std::uintptr_t text = reinterpret_cast<std::uintptr_t>(GetSharedMeasurementText());
+        std::memcpy(P(param) + 14, &text, sizeof text);
+        break;
+    }
+    case 113:
+        if (block(1) && frame.published)
+            FontSetCallbackFromPublished(*reinterpret_cast<const PublishedFontSetCallback*>(block(1)),
+                                         static_cast<FontSetCallbackRecord*>(param));
+        break;
+    case 114:
+        if (block(1) && frame.published)
+            FontListCallbackFromPublished(*reinterpret_cast<const PublishedFontListCallback*>(block(1)),
+                                          static_cast<FontListCallbackRecord*>(param));
+        break;
+    case 112:
+        if (block(2)) {
+            W8(param, 16, block(2)[0]);
+            W8(param, 17, block(2)[1]);
+            W16(param, 18, B16(block(2), 2));
+        }
+        break;
+    case 116: W8(param, 14, flag()); break;
+    case 117: W8(param, 9, lowByte()); W32(param, 24, static_cast<std::uint32_t>(M(record, 5))); break;
+    case 120: W8(param, 20, lowByte()); break;
+    case 136: W32(param, 12, V()); break;
+    case 137: W8(param, 14, lowByte()); break;
+    case 141: if (block(1)) W16(param, 8, B16(block(1), 0)); break;
+    case 142: W8(param, 8, flag()); break;
+    case 144: W16(param, 16, static_cast<std::uint16_t>(V())); break;
+    case 148: case 149: W16(param, 16, static_cast<std::uint16_t>(M(record, 3))); break;
+    case 152: W32(param, 12, V() != 0 ? 1 : 0); break;
+    case 179: case 180: case 184: case 185:
+        if (block(1)) {
+            W16(param, 8, B16(block(1), 0));
+            W32(param, 24, B32(block(1), 14));
+        }
+        break;
+    case 181: case 183: if (block(1)) W16(param, 8, B16(block(1), 0)); break;
+    case 182:
+        if (block(1)) {
+            W16(param, 8, B16(block(1), 0));
+            W8(param, 10, block(1)[14]);
+        }
+        break;
+    case 186: case 187:
+        if (block(1)) {
+            W16(param, 8, B16(block(1), 0));
+            W16(param, 10, B16(block(1), 14));
+        }
+        break;
+    default: break;
+    }
+}
+
+// Callback 22, operation 1: the module's published colour ids (a byte each,
+// in the handle at m1) become the colour ids of the handle the parameter
+// record names at 16, two bytes each; the module's handle is freed.
+void TakeBackPublishedColours(HostCallbackRecord* record, MessageFrame& frame, void* param) {
+    const Handle published = static_cast<Handle>(M(record, 1));
+    const Handle target = static_cast<Handle>(P32(param, 16));
+    if (published != kNoHandle && published != frame.handle) {
+        // The module put a handle of its own there: it is freed with ours.
+        if (frame.handle != kNoHandle) FreeHandle(frame.handle);
+        frame.handle = published;
+    }
+    if (frame.handle == kNoHandle || target == kNoHandle) return;
+    const std::int32_t count = std::max<std::int32_t>(GetHandleSize(frame.handle), 0);
+    if (!ResizeHandle(target, count * 2)) {
+        ReallocateHandleData(target, count * 2);  // an empty handle
+        if (GetHandleSize(target) != count * 2) return;
+    }
+    const auto* ids = static_cast<const std::uint8_t*>(DerefHandle(frame.handle));
+    auto* out = static_cast<std::uint8_t*>(DerefHandle(target));
+    for (std::int32_t i = 0; ids && out && i < count; ++i) {
+        const std::uint16_t colour = ColorIdFromPublished(ids[i]);
+        std::memcpy(out + 2 * i, &colour, 2);
+    }
+}
+
 }  // namespace
 
 std::int32_t* OlderSharedValueCell() { return &gSharedValue; }
@@ -239,12 +563,19 @@ void TranslateCallbackToMessage(std::int32_t id, void* param) {
     MessageFrame& frame = gFrames[gDepth++];
     frame.used = false;
     frame.operation = 0;
+    frame.messageClass = 0;
+    frame.handle = kNoHandle;
+    frame.published = false;
     if (!record) return;
     record->call4 = 0;
     const OlderMessageName name = LookupOlderMessage(id);
     if (name.messageClass == 0 || !param) return;
     record->call4 = name.messageClass;
     record->call8 = name.code;
+    frame.messageClass = name.messageClass;
+    // The message loop's callbacks carry class and code only and leave the
+    // host state in the record as it is: nothing more to write.
+    if (id == 10 || id == 11 || id == 12) return;
 
     if (id == 2) {
         WriteModuleLists(record, frame);
@@ -283,8 +614,11 @@ void TranslateCallbackToMessage(std::int32_t id, void* param) {
                     ids[i] = PublishColorId(static_cast<std::int16_t>(colour));
                 }
             }
+        } else if (frame.operation == 1) {
+            // A new empty handle that the module fills with published ids.
+            frame.handle = AllocateEmptyHandle();
+            SetM(record, 1, frame.handle);
         } else {
-            // Not built: operation 1, the handle of published colour ids.
             SetM(record, 1, 0);
         }
     } else if (id == 23) {
@@ -380,11 +714,12 @@ void TranslateCallbackToMessage(std::int32_t id, void* param) {
             }
         }
         // Not built: callback 192's print settings bits and host record.
+    } else {
+        WriteMoreParameters(record, frame, id, param);
     }
-    // Not built: the parameters of the other callbacks of the class table
-    // (7, 14, 15, 17, 19 to 21, 28, 48, 49, 53 to 63, 68, 69, 93, 103, 104,
-    // 108, 110 to 117, 120, 132, 136, 137, 140 to 146, 148, 149, 152, 153,
-    // 158, 159, 161, 162, 167, 170 to 174, 179 to 187); they reach the
+    // Not built: the parameters of callbacks 14, 15, 20 (published
+    // character attributes and style indexes), 108, 111 and
+    // 171 to 173 (converted records, the shared text); they reach the
     // modules with class and code only.
 
     if (id != 10 && id != 11 && id != 12 && id != 116 && id != 177) RefreshRecordHostState();
@@ -394,7 +729,7 @@ void TranslateMessageResults(std::int32_t id, void* param, bool called) {
     if (gDepth == 0) return;
     MessageFrame& frame = gFrames[gDepth - 1];
     HostCallbackRecord* record = GetHostCallbackRecord();
-    if (record && param && LookupOlderMessage(id).messageClass != 0) {
+    if (record && param && frame.messageClass != 0 && id != 10 && id != 11 && id != 12) {
         if (id == 2) {
             ReadModuleLists(frame);
         } else if (id == 6) {
@@ -405,7 +740,8 @@ void TranslateMessageResults(std::int32_t id, void* param, bool called) {
             W16(param, 8, static_cast<std::uint16_t>(record->call8));
             W8(param, 12, 0);
         } else if (id == 22) {
-            if (frame.operation == 0) W32(param, 8, V());
+            if (frame.operation == 1) TakeBackPublishedColours(record, frame, param);
+            if (frame.operation == 0 || frame.operation == 1) W32(param, 8, V());
         } else if (id == 23 || id == 36) {
             W32(param, id == 23 ? 8 : 12, V());
         } else if (id == 30) {
@@ -446,6 +782,8 @@ void TranslateMessageResults(std::int32_t id, void* param, bool called) {
             }
         } else if (id == 201) {
             if (Cb(frame)) W32(param, 8, B32(Cb(frame), 0));
+        } else {
+            ReadMoreResults(record, frame, id, param);
         }
         if (frame.used)
             for (int k = 1; k <= 16; ++k)
@@ -455,5 +793,7 @@ void TranslateMessageResults(std::int32_t id, void* param, bool called) {
     if (frame.used)
         for (void* block : frame.blocks) std::free(block);
     frame.used = false;
+    if (frame.handle != kNoHandle) FreeHandle(frame.handle);
+    frame.handle = kNoHandle;
     --gDepth;
 }

@@ -5,6 +5,7 @@
 #include "plugins/older_interface_thunks.h"
 
 #include <cstring>
+#include <utility>
 
 #include "callbacks/callback_registry.h"
 #include "plugins/host_callback_record.h"
@@ -24,19 +25,24 @@ constexpr std::size_t PlaceOf(std::uint16_t oldOffset) {
 }
 
 // Watched slots by their place in the 32-bit form, in the order compared.
+// Each slot's place in the record is worked out when the program is built.
 struct WatchedSlot {
     std::uint16_t oldOffset;
     std::int32_t callback;
+    std::size_t place;
 };
+constexpr WatchedSlot S(std::uint16_t oldOffset, std::int32_t callback) {
+    return {oldOffset, callback, PlaceOf(oldOffset)};
+}
 constexpr WatchedSlot kWatched[kWatchedProcedureSlots] = {
-    {3228, 303}, {2590, 304}, {2992, 310}, {1292, 309}, {2594, 305}, {2598, 306}, {2602, 307},
-    {2606, 308}, {3424, 319}, {2890, 97},  {2882, 320}, {3368, 315}, {2152, 324}, {1844, 323},
-    {2164, 321}, {1848, 322}, {3336, 314}, {1900, 318}, {2448, 327}, {1984, 326}, {1308, 312},
-    {2954, 313}, {3312, 328}, {3520, 311}, {3532, 325}, {3544, 339},
+    S(3228, 303), S(2590, 304), S(2992, 310), S(1292, 309), S(2594, 305), S(2598, 306), S(2602, 307),
+    S(2606, 308), S(3424, 319), S(2890, 97),  S(2882, 320), S(3368, 315), S(2152, 324), S(1844, 323),
+    S(2164, 321), S(1848, 322), S(3336, 314), S(1900, 318), S(2448, 327), S(1984, 326), S(1308, 312),
+    S(2954, 313), S(3312, 328), S(3520, 311), S(3532, 325), S(3544, 339),
 };
 constexpr bool WatchedSlotsArePlaced() {
     for (const WatchedSlot& slot : kWatched)
-        if (PlaceOf(slot.oldOffset) == 0 || PlaceOf(slot.oldOffset) % sizeof(std::uintptr_t) != 0) return false;
+        if (slot.place == 0 || slot.place % sizeof(std::uintptr_t) != 0) return false;
     return true;
 }
 static_assert(WatchedSlotsArePlaced());
@@ -109,11 +115,24 @@ std::uintptr_t gSavedProcedure329 = 0;
 // The subscription of each watched slot's routine (the last entry: 329's).
 bool gSubscribed[kWatchedProcedureSlots + 1] = {};
 std::uint16_t gTags[kWatchedProcedureSlots + 1] = {};
+// The watched slots as they stood after the last message.
+ProcedureSlotWords gKnown{};
+bool gKnownReady = false;
 
-std::uintptr_t SlotWord(const HostCallbackRecord* record, std::uint16_t oldOffset) {
+std::uintptr_t SlotWord(const HostCallbackRecord* record, std::size_t place) {
     std::uintptr_t word = 0;
-    std::memcpy(&word, reinterpret_cast<const std::uint8_t*>(record) + PlaceOf(oldOffset), sizeof word);
+    std::memcpy(&word, reinterpret_cast<const std::uint8_t*>(record) + place, sizeof word);
     return word;
+}
+
+template <std::size_t... I>
+bool AnyChanged(const ProcedureSlotWords& saved, const std::uint8_t* record, std::index_sequence<I...>) {
+    const auto word = [record](std::size_t place) {
+        std::uintptr_t value;
+        std::memcpy(&value, record + place, sizeof value);
+        return value;
+    };
+    return ((word(kWatched[I].place) ^ saved.words[I]) | ...) != 0;
 }
 
 std::uintptr_t ReadField(const std::uint8_t* param, const Arg& arg) {
@@ -166,15 +185,37 @@ std::int32_t ProcedureSlotCallback(std::uint16_t oldOffset) {
 }
 
 void SaveProcedureSlots(const HostCallbackRecord* record, ProcedureSlotWords* saved) {
-    for (int i = 0; i < kWatchedProcedureSlots; ++i) saved->words[i] = SlotWord(record, kWatched[i].oldOffset);
+    for (int i = 0; i < kWatchedProcedureSlots; ++i) saved->words[i] = SlotWord(record, kWatched[i].place);
 }
 
-void SyncProcedureSlots(const ProcedureSlotWords& saved, const HostCallbackRecord* record) {
-    if (!record) return;
+bool SyncProcedureSlots(const ProcedureSlotWords& saved, const HostCallbackRecord* record) {
+    if (!record) return false;
+    // Every dispatch comes here: one pass over the slots at their fixed
+    // places finds whether anything changed.
+    if (!AnyChanged(saved, reinterpret_cast<const std::uint8_t*>(record),
+                    std::make_index_sequence<kWatchedProcedureSlots>()))
+        return false;
     for (int i = 0; i < kWatchedProcedureSlots; ++i) {
-        const std::uintptr_t now = SlotWord(record, kWatched[i].oldOffset);
+        const std::uintptr_t now = SlotWord(record, kWatched[i].place);
         if (now != saved.words[i]) Subscribe(i, kWatched[i].callback, now != 0);
     }
+    return true;
+}
+
+void NoteProcedureSlots(const HostCallbackRecord* record) {
+    if (record && !gKnownReady) {
+        SaveProcedureSlots(record, &gKnown);
+        gKnownReady = true;
+    }
+}
+
+void SyncProcedureSlotsSinceLastMessage(const HostCallbackRecord* record) {
+    if (!record) return;
+    if (!gKnownReady) {
+        NoteProcedureSlots(record);
+        return;
+    }
+    if (SyncProcedureSlots(gKnown, record)) SaveProcedureSlots(record, &gKnown);
 }
 
 std::uint32_t ProcedureSlotThunk(void* param) {
@@ -185,7 +226,10 @@ std::uint32_t ProcedureSlotThunk(void* param) {
     std::memcpy(&callback, bytes, sizeof callback);
     const ThunkRow* row = RowOf(static_cast<std::int32_t>(callback));
     if (!row) return 0;
-    const std::uintptr_t procedure = row->oldSlot ? SlotWord(record, row->oldSlot) : gSavedProcedure329;
+    std::size_t place = 0;
+    for (const WatchedSlot& slot : kWatched)
+        if (slot.oldOffset == row->oldSlot) place = slot.place;
+    const std::uintptr_t procedure = row->oldSlot ? SlotWord(record, place) : gSavedProcedure329;
     // Not built: callback 303's conversion of the character attribute block
     // at record offset 2984 into the host's, and callback 323's published
     // copy of the host's character attribute block (no host record of 323).
@@ -236,4 +280,5 @@ void ResetProcedureSlotThunks() {
     gSavedProcedure329 = 0;
     for (bool& subscribed : gSubscribed) subscribed = false;
     for (std::uint16_t& tag : gTags) tag = 0;
+    gKnownReady = false;
 }

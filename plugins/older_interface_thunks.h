@@ -23,8 +23,17 @@ std::int32_t ProcedureSlotCallback(std::uint16_t oldOffset);
 void SaveProcedureSlots(const HostCallbackRecord* record, ProcedureSlotWords* saved);
 // For each watched slot whose word differs from the saved one: subscribes
 // its routine the first time (active, order 20, in the host's name), later
-// switches that subscription on for an address and off for 0.
-void SyncProcedureSlots(const ProcedureSlotWords& saved, const HostCallbackRecord* record);
+// switches that subscription on for an address and off for 0. False when
+// no slot changed.
+bool SyncProcedureSlots(const ProcedureSlotWords& saved, const HostCallbackRecord* record);
+
+// The same against the slots as they stood after the last message (noted
+// before the first one), which is what they hold before each message: the
+// host writes no slot, and a nested message notes its own changes. Every
+// dispatch that calls a module ends here, so nothing is copied unless a
+// slot changed.
+void NoteProcedureSlots(const HostCallbackRecord* record);
+void SyncProcedureSlotsSinceLastMessage(const HostCallbackRecord* record);
 
 // The routine subscribed for every watched slot and for callback 329: calls
 // the procedure for the callback the parameter record names; 0 always.

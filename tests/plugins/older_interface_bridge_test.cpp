@@ -19,6 +19,7 @@
 #include "model/document.h"
 #include "module_folders.h"
 #include "platform/memory.h"
+#include "plugins/font_list_thunks.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
 #include "plugins/older_interface_bridge.h"
@@ -649,6 +650,194 @@ TEST_F(OlderInterface, ProcedureSlotsChangedDuringAMessageSubscribeTheirRoutines
     EXPECT_TRUE(HostSubscriptions(305).empty());
     EXPECT_TRUE(HostSubscriptions(327).empty()) << "the host's own routine stays unsubscribed";
     EXPECT_NE(GetHostCallbackRecord()->WriteModuleFile, 0u);
+}
+
+// Message words and the shared value from a parameter record whose byte n
+// holds n + 1: each row names the record's field (32-bit, signed 16-bit or
+// byte) that a word carries.
+TEST_F(OlderInterface, PlainFieldsGoOutAsMessageWords) {
+    LoadBoth();
+    SetMask("OlderFirst", 0xFFFFFFFF);
+    SetMask("OlderSecond", 0);
+    enum Kind { Word, Signed16, Byte };
+    struct Carried {
+        int k;  // message word, 0 for the shared value
+        Kind kind;
+        int at;
+    };
+    struct Row {
+        std::int32_t id;
+        std::vector<Carried> carried;
+    };
+    const Row rows[] = {
+        {7, {{1, Word, 12}, {2, Word, 44}, {4, Word, 60}, {13, Word, 36}, {16, Word, 72}}},
+        {49, {{1, Word, 8}, {3, Byte, 20}, {4, Byte, 21}, {5, Word, 12}, {6, Byte, 22}}},
+        {56, {{1, Signed16, 10}, {0, Signed16, 8}}},
+        {60, {{1, Word, 12}, {2, Word, 8}}},
+        {63, {{0, Word, 8}, {1, Word, 12}, {2, Signed16, 16}, {3, Signed16, 18}}},
+        {104, {{1, Word, 16}, {2, Word, 12}, {3, Byte, 10}}},
+        {137, {{1, Signed16, 8}, {2, Signed16, 10}, {0, Byte, 14}}},
+        {145, {{3, Signed16, 12}, {4, Word, 16}}},
+        {146, {{4, Signed16, 14}}},
+        {174, {{1, Word, 8}, {5, Word, 12}}},
+    };
+    for (const Row& row : rows) {
+        ThunkParams params(row.id);
+        std::vector<std::uintptr_t> seen;
+        gAnswer = [&seen, &row](HostCallbackRecord* r, int) {
+            seen.clear();
+            for (const Carried& c : row.carried) {
+                std::uintptr_t v = 0;
+                if (c.k == 0) v = static_cast<std::uint32_t>(*reinterpret_cast<std::int32_t*>(r->address158));
+                else std::memcpy(&v, reinterpret_cast<std::uint8_t*>(r) + SlotPlace(std::uint16_t(64 + 4 * c.k)), sizeof v);
+                seen.push_back(v);
+            }
+        };
+        DispatchModuleCallback(kTargetOlderOnly, row.id, params.bytes);
+        std::vector<std::uintptr_t> expected;
+        for (const Carried& c : row.carried) {
+            const std::uintptr_t raw = params.Field(c.at, c.kind == Word ? 4 : c.kind == Byte ? 1 : 2);
+            expected.push_back(c.kind == Signed16 ? std::uintptr_t(std::uint32_t(std::int32_t(std::int16_t(raw)))) : raw);
+            if (c.k == 0 && c.kind != Word) expected.back() = std::uint32_t(expected.back());
+        }
+        EXPECT_EQ(seen, expected) << row.id;
+    }
+}
+
+// Blocks and the shared value come back into the parameter record.
+TEST_F(OlderInterface, BlockAndSharedValueAnswersComeBack) {
+    LoadBoth();
+    SetMask("OlderFirst", 0xFFFFFFFF);
+    SetMask("OlderSecond", 0);
+    auto word = [](HostCallbackRecord* r, int k) {
+        std::uintptr_t v = 0;
+        std::memcpy(&v, reinterpret_cast<std::uint8_t*>(r) + SlotPlace(std::uint16_t(64 + 4 * k)), sizeof v);
+        return reinterpret_cast<std::uint8_t*>(v);
+    };
+    auto shared = [](HostCallbackRecord* r) { return reinterpret_cast<std::int32_t*>(r->address158); };
+
+    // 48: two one-word blocks out and back, the shared value into p16.
+    ThunkParams p48(48);
+    std::uint16_t outFour = 0, outFive = 0;
+    gAnswer = [&](HostCallbackRecord* r, int) {
+        std::memcpy(&outFour, word(r, 4), 2);
+        std::memcpy(&outFive, word(r, 5), 2);
+        const std::uint16_t four = 0x4444, five = 0x5555;
+        std::memcpy(word(r, 4), &four, 2);
+        std::memcpy(word(r, 5), &five, 2);
+        *shared(r) = 77;
+    };
+    const ThunkParams before48 = p48;
+    DispatchModuleCallback(kTargetOlderOnly, 48, p48.bytes);
+    EXPECT_EQ(outFour, before48.Field(22, 2));
+    EXPECT_EQ(outFive, before48.Field(20, 2));
+    EXPECT_EQ(p48.Field(22, 2), 0x4444u);
+    EXPECT_EQ(p48.Field(20, 2), 0x5555u);
+    EXPECT_EQ(p48.Field(16, 4), 77u);
+
+    // 186: the answer word and the u16 at block byte 14 come back.
+    ThunkParams p186(186);
+    std::uint32_t outWord = 0;
+    gAnswer = [&](HostCallbackRecord* r, int) {
+        std::uint8_t* block = word(r, 1);
+        std::memcpy(&outWord, block + 16, 4);
+        const std::uint16_t answer = 3, field = 0xBEEF;
+        std::memcpy(block, &answer, 2);
+        std::memcpy(block + 14, &field, 2);
+    };
+    const ThunkParams before186 = p186;
+    DispatchModuleCallback(kTargetOlderOnly, 186, p186.bytes);
+    EXPECT_EQ(outWord, before186.Field(28, 4));
+    EXPECT_EQ(p186.Field(8, 2), 3u);
+    EXPECT_EQ(p186.Field(10, 2), 0xBEEFu);
+
+    // 110: the report point's words go out; the taken word comes back and
+    // the text field names the shared text the module wrote.
+    Params p110;
+    p110.Put16(8, 1);
+    p110.Put16(10, 3);
+    std::vector<std::uint16_t> point;
+    gAnswer = [&](HostCallbackRecord* r, int) {
+        std::uint16_t words[3];
+        std::memcpy(words, word(r, 1), 6);
+        point.assign(words, words + 3);
+        const std::uint16_t taken = 1;
+        std::memcpy(word(r, 1) + 4, &taken, 2);
+        std::strcpy(reinterpret_cast<char*>(r->address154), "From the module");
+    };
+    Send(110, p110);
+    EXPECT_EQ(point, (std::vector<std::uint16_t>{1, 3, 0}));
+    EXPECT_EQ(p110.Get16(12), 1u);
+    const char* text = nullptr;
+    std::memcpy(&text, p110.bytes + 14, sizeof text);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "From the module");
+
+    // 152 and 62: a non-zero shared value reads back as 1.
+    for (const std::int32_t id : {152, 62}) {
+        ThunkParams p(id);
+        gAnswer = [&](HostCallbackRecord* r, int) { *shared(r) = 9; };
+        DispatchModuleCallback(kTargetOlderOnly, id, p.bytes);
+        EXPECT_EQ(p.Field(12, id == 152 ? 4 : 1), 1u) << id;
+    }
+}
+
+// Callback 22, operation 1: the module fills an empty handle with
+// published colour ids; they come back as two-byte ids in the handle the
+// parameter record names, the module's handle is freed and the shared
+// value goes to p8.
+TEST_F(OlderInterface, PublishedColourIdsComeBackIntoTheNamedHandle) {
+    LoadBoth();
+    SetMask("OlderFirst", 0x200000);
+    SetMask("OlderSecond", 0);
+    Handle handed = kNoHandle;
+    gAnswer = [&handed](HostCallbackRecord* r, int) {
+        handed = static_cast<Handle>(r->call68);
+        ASSERT_EQ(GetHandleSize(handed), 0);
+        ReallocateHandleData(handed, 3);
+        ASSERT_EQ(GetHandleSize(handed), 3);
+        const std::uint8_t ids[3] = {4, 9, 200};
+        std::memcpy(DerefHandle(handed), ids, 3);
+        *reinterpret_cast<std::int32_t*>(r->address158) = 3;
+    };
+    const Handle target = AllocateHandleClear(2);
+    Params params;
+    params.Put32(8, 1);
+    params.Put32(16, target);
+    Send(22, params);
+    ASSERT_EQ(GetHandleSize(target), 6);
+    std::uint16_t ids[3];
+    std::memcpy(ids, DerefHandle(target), 6);
+    EXPECT_EQ(ids[0], 4);
+    EXPECT_EQ(ids[1], 9);
+    EXPECT_EQ(ids[2], 200);
+    EXPECT_EQ(params.Get32(8), 3u);
+    EXPECT_EQ(GetHandleSize(handed), 0) << "the module's handle is freed";
+    FreeHandle(target);
+}
+
+std::uint32_t ModuleFontRoutine(void*, std::uint32_t) { return 0; }
+
+// Callback 113: the module sees the font set record in its published form
+// and may put its own routine there; the host's record then calls it
+// through the host's routine.
+TEST_F(OlderInterface, TheFontSetRecordGoesOutPublishedAndItsRoutineComesBack) {
+    LoadBoth();
+    SetMask("OlderFirst", 0x80000000);
+    SetMask("OlderSecond", 0);
+    std::size_t blockFunction = 1;
+    gAnswer = [&blockFunction](HostCallbackRecord* r, int) {
+        auto* published = reinterpret_cast<PublishedFontSetCallback*>(r->call68);
+        blockFunction = published->function;
+        published->function = reinterpret_cast<std::uintptr_t>(&ModuleFontRoutine);
+    };
+    FontSetCallbackRecord record{};
+    DispatchModuleCallback(kTargetOlderOnly, 113, &record);
+    EXPECT_EQ(blockFunction, 0u) << "no module routine kept yet";
+    const auto function = reinterpret_cast<std::uintptr_t>(record.function);
+    EXPECT_NE(function, 0u);
+    EXPECT_NE(function, reinterpret_cast<std::uintptr_t>(&ModuleFontRoutine)) << "the host's routine stands in";
+    ForgetFontCallbackRoutines();
 }
 
 }  // namespace
