@@ -1562,6 +1562,13 @@ bool SameStyleRecord(const ParaStyleRecord& existing, ParaStyleRecord candidate,
     return std::memcmp(&existing, &candidate, 180) == 0;
 }
 
+// The menus were built for the document before its styles came.
+void RebuildRtfStyleSheetMenus(bool processed) {
+    if (!processed || !Hooks.rebuildStyleSheetMenus) return;
+    Hooks.rebuildStyleSheetMenus(-1);
+    Hooks.rebuildStyleSheetMenus(CurrentDocumentSlot);
+}
+
 std::int16_t ApplyRtfStyleSheets() {
     std::vector<std::pair<std::uint16_t, std::uint32_t>> local = {{kNoStyle, 0}};
     std::vector<bool> done(R->styles.size(), false);
@@ -1620,7 +1627,10 @@ std::int16_t ApplyRtfStyleSheets() {
                 std::strncpy(record.header.name, starred.c_str(), kStyleNameBytes - 1);
             }
             const bool added = index < 0;
-            if (added && !AddStyleSheet(&index, &record, true)) return GetMemoryError() ? GetMemoryError() : -108;
+            if (added && !AddStyleSheet(&index, &record, true)) {
+                RebuildRtfStyleSheetMenus(processedAny);  // the styles added so far stay
+                return GetMemoryError() ? GetMemoryError() : -108;
+            }
             done[i] = true;
             ++processed;
             processedAny = true;
@@ -1635,7 +1645,7 @@ std::int16_t ApplyRtfStyleSheets() {
         }
         if (waiting == 0 || processed == 0) break;
     }
-    (void)processedAny;  // the update broadcast of AddStyleSheet rebuilds the style sheet menus
+    RebuildRtfStyleSheetMenus(processedAny);
     if (waiting > 0) {
         SetParameter(0xFFFF0217);
         return kMessageRtfError;

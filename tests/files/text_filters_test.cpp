@@ -577,6 +577,18 @@ TEST_F(TextFilterTest, AnUnreadableNearestColourIsNamedByItsListPlace) {
     ASSERT_EQ(gAlerts.size(), 1u);
     EXPECT_EQ(gAlerts[0], "The RTF reader encountered an error (error #" +
                               std::to_string(static_cast<std::uint32_t>(last) << 16 | 535) + ").");
+
+    // Colour 1, which every entry starts from, unreadable: the error names
+    // the insertion colour.
+    gUnreadableColour = 1;
+    const std::uint32_t insertion = DerefStory(story_)->insertionChar.color;
+    test_callbacks::StartHost();
+    test_callbacks::Subscribe(259, FailOneColourFill);
+    gAlerts.clear();
+    ImportRtf("{\\rtf1{\\colortbl;}a}");
+    test_callbacks::StopHost();
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_EQ(gAlerts[0], "The RTF reader encountered an error (error #" + std::to_string(insertion << 16 | 536) + ").");
 }
 
 std::vector<std::int16_t> gColourMenuRebuilds;
