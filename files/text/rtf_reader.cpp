@@ -1385,10 +1385,22 @@ std::int16_t ReadRtfStyleEntry() {
     StyleEntry entry;
     entry.number = 0;
     bool dropped = false, haveName = false, haveNext = false;
-    for (;;) {
+    for (bool first = true;; first = false) {
         Token token;
         std::int16_t error = RtfNextToken(&token);
         if (error) return error;
+        if (first && token.code == kStar) {
+            // An ignorable entry of a kind the keyword table lacks (a table
+            // style of newer writers, numbered apart from \s) is dropped
+            // whole: its number would otherwise be taken for a style's.
+            Token word;
+            error = RtfNextToken(&word);
+            if (error) return error;
+            if (word.code == kUnknown) return SkipWholeGroup();
+            PushBackToken(word);
+            Top().handler = &SkipRtfToken;
+            continue;
+        }
         if (token.code == kGroupEnd) break;
         if (token.code == kEnd) return -1;
         std::int32_t n = 0;

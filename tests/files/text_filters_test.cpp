@@ -970,6 +970,24 @@ TEST_F(TextFilterTest, AMatchedStyleKeepsItsNextStyle) {
     EXPECT_EQ(ParaStyleAt(0), body + 1);
 }
 
+// Style sheets of newer writers hold entries of kinds this reader does not
+// know, marked ignorable ("\\*") and numbered as they please: such an entry
+// is dropped whole, its words and its number with it.
+TEST_F(TextFilterTest, AnIgnorableEntryOfAnUnknownKindIsDropped) {
+    const std::string rtf =
+        "{\\rtf1{\\stylesheet{\\qc\\snext0 Normal;}{\\*\\cs10 \\additive Default Paragraph Font;}"
+        "{\\*\\ts11\\tsrowd\\trpaddl108\\tsvertalt\\qr\\sl259\\slmult1 \\snext11 \\ssemihidden Normal Table;}"
+        "{\\s1\\sbasedon0\\b Head;}}\\pard\\plain\\s1 a\\par\\pard\\plain b}";
+    const std::int32_t before = CountStyleSheets(true);
+    EXPECT_EQ(Import("word.rtf", rtf, kTextFlagUseValue | kTextFlagValue), "a\rb\r");
+    EXPECT_TRUE(gAlerts.empty()) << gAlerts[0];
+    EXPECT_EQ(CountStyleSheets(true), before + 2);  // "*Normal" beside the document's own, and "Head"
+    EXPECT_LT(StyleIndex("Normal Table"), 0);
+    EXPECT_EQ(CharAt(0).style & 1, 1);
+    EXPECT_EQ(ParaStyleAt(0), StyleIndex("Head") + 1);
+    EXPECT_EQ(ParaStyleAt(2), StyleIndex("*Normal") + 1);
+}
+
 TEST_F(TextFilterTest, StyleBasedOnItselfIsReported) {
     const std::int32_t before = CountStyleSheets(true);
     Import("self.rtf", "{\\rtf1{\\stylesheet{\\s1\\sbasedon1 Self;}}\\s1 a}", kTextFlagUseValue | kTextFlagValue);
