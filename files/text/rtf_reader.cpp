@@ -1251,7 +1251,8 @@ std::int16_t ReadRtfFontEntry(bool* tableEnded) {
         if (!error) error = popped;
     }
     if (error) return error;
-    if (!haveName) return 0;
+    // An entry without a name is no installed font either: the system font
+    // stands for it.
     std::int16_t font = 0;
     FindFontNumberByName(name.c_str(), &font);
     if (font == 0) {

@@ -743,8 +743,8 @@ TEST_F(TextFilterTest, RtfColourTableMatchesOrAddsColours) {
 }
 
 TEST_F(TextFilterTest, RtfFontTableMapsNumbersAndNamesSubstitutes) {
-    ImportRtf("{\\rtf1{\\fonttbl{\\f0\\froman Liberation Sans;}\\f1\\fswiss NoSuchFontAtAll;\\f2 Unused Font;}"
-              "\\f0 a\\f1 b}");
+    ImportRtf("{\\rtf1{\\fonttbl{\\f0\\froman Liberation Sans;}\\f1\\fswiss NoSuchFontAtAll;\\f2 Unused Font;"
+              "{\\f3\\fnil;}}\\f0 a\\f1 b}");
     std::int16_t sans = 0, system = 0;
     FindFontNumberByName("Liberation Sans", &sans);
     char systemName[256] = {};
@@ -756,6 +756,16 @@ TEST_F(TextFilterTest, RtfFontTableMapsNumbersAndNamesSubstitutes) {
     // Only the substitute that the text used is reported.
     ASSERT_EQ(gAlerts.size(), 1u);
     EXPECT_EQ(gAlerts[0], "RTF file specifies unknown font name \"NoSuchFontAtAll\".  \"Courier\" will be used instead.");
+
+    // An entry without a name is a font no system has: the system font
+    // stands for it, and the text that uses it comes in.
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    gAlerts.clear();
+    EXPECT_EQ(ImportRtf("{\\rtf1{\\fonttbl{\\f3\\fnil;}}\\f3 c}"), "c\r");
+    EXPECT_EQ(CharAt(0).font, system);
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_EQ(gAlerts[0], "RTF file specifies unknown font name \"\".  \"Courier\" will be used instead.");
 }
 
 TEST_F(TextFilterTest, RtfStyleSheetSetsFormatsAndNextStyle) {
