@@ -433,8 +433,12 @@ const bool gAppendCommitHooksInstalled = [] {
     };
     hooks.invalidateDocumentView = InvalidateCurrentDocumentView;
     SetAppendCommitHooks(hooks);
-    // A colour table read from RTF may add colours to the document.
-    SetRtfReaderHooks({RebuildColorMenu});
+    // A colour table or the style sheets read from RTF may add colours or
+    // styles to the document.
+    RtfReaderHooks rtf;
+    rtf.rebuildColorMenu = RebuildColorMenu;
+    rtf.rebuildStyleSheetMenus = RebuildStyleSheetMenus;
+    SetRtfReaderHooks(rtf);
     AppendDescriptionHooks describers;
     describers.describeDash = [](const std::uint8_t* record, Handle text) {
         return DescribeDashStripe(*reinterpret_cast<const DashStyleRecord*>(record), true, text);

@@ -1251,7 +1251,8 @@ std::int16_t ReadRtfFontEntry(bool* tableEnded) {
         if (!error) error = popped;
     }
     if (error) return error;
-    if (!haveName) return 0;
+    // An entry without a name is no installed font either: the system font
+    // stands for it.
     std::int16_t font = 0;
     FindFontNumberByName(name.c_str(), &font);
     if (font == 0) {
@@ -1385,10 +1386,22 @@ std::int16_t ReadRtfStyleEntry() {
     StyleEntry entry;
     entry.number = 0;
     bool dropped = false, haveName = false, haveNext = false;
-    for (;;) {
+    for (bool first = true;; first = false) {
         Token token;
         std::int16_t error = RtfNextToken(&token);
         if (error) return error;
+        if (first && token.code == kStar) {
+            // An ignorable entry of a kind the keyword table lacks (a table
+            // style of newer writers, numbered apart from \s) is dropped
+            // whole: its number would otherwise be taken for a style's.
+            Token word;
+            error = RtfNextToken(&word);
+            if (error) return error;
+            if (word.code == kUnknown) return SkipWholeGroup();
+            PushBackToken(word);
+            Top().handler = &SkipRtfToken;
+            continue;
+        }
         if (token.code == kGroupEnd) break;
         if (token.code == kEnd) return -1;
         std::int32_t n = 0;
@@ -1562,6 +1575,13 @@ bool SameStyleRecord(const ParaStyleRecord& existing, ParaStyleRecord candidate,
     return std::memcmp(&existing, &candidate, 180) == 0;
 }
 
+// The menus were built for the document before its styles came.
+void RebuildRtfStyleSheetMenus(bool processed) {
+    if (!processed || !Hooks.rebuildStyleSheetMenus) return;
+    Hooks.rebuildStyleSheetMenus(-1);
+    Hooks.rebuildStyleSheetMenus(CurrentDocumentSlot);
+}
+
 std::int16_t ApplyRtfStyleSheets() {
     std::vector<std::pair<std::uint16_t, std::uint32_t>> local = {{kNoStyle, 0}};
     std::vector<bool> done(R->styles.size(), false);
@@ -1620,7 +1640,10 @@ std::int16_t ApplyRtfStyleSheets() {
                 std::strncpy(record.header.name, starred.c_str(), kStyleNameBytes - 1);
             }
             const bool added = index < 0;
-            if (added && !AddStyleSheet(&index, &record, true)) return GetMemoryError() ? GetMemoryError() : -108;
+            if (added && !AddStyleSheet(&index, &record, true)) {
+                RebuildRtfStyleSheetMenus(processedAny);  // the styles added so far stay
+                return GetMemoryError() ? GetMemoryError() : -108;
+            }
             done[i] = true;
             ++processed;
             processedAny = true;
@@ -1635,7 +1658,7 @@ std::int16_t ApplyRtfStyleSheets() {
         }
         if (waiting == 0 || processed == 0) break;
     }
-    (void)processedAny;  // the update broadcast of AddStyleSheet rebuilds the style sheet menus
+    RebuildRtfStyleSheetMenus(processedAny);
     if (waiting > 0) {
         SetParameter(0xFFFF0217);
         return kMessageRtfError;

@@ -67,9 +67,11 @@ constexpr std::int32_t kRtfMaxGroupDepth = 1000;
 
 // The shell's side of an import; none installed: nothing of it. The colour
 // menu is rebuilt once a colour table has been read (slot -1: built again
-// for the document when it next opens).
+// for the document when it next opens); the style sheet menus once style
+// sheets were included (slot -1, then the current document's slot).
 struct RtfReaderHooks {
     bool (*rebuildColorMenu)(std::int16_t slot) = nullptr;
+    bool (*rebuildStyleSheetMenus)(std::int16_t slot) = nullptr;
 };
 void SetRtfReaderHooks(const RtfReaderHooks& hooks);
 

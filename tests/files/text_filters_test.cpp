@@ -577,6 +577,18 @@ TEST_F(TextFilterTest, AnUnreadableNearestColourIsNamedByItsListPlace) {
     ASSERT_EQ(gAlerts.size(), 1u);
     EXPECT_EQ(gAlerts[0], "The RTF reader encountered an error (error #" +
                               std::to_string(static_cast<std::uint32_t>(last) << 16 | 535) + ").");
+
+    // Colour 1, which every entry starts from, unreadable: the error names
+    // the insertion colour.
+    gUnreadableColour = 1;
+    const std::uint32_t insertion = DerefStory(story_)->insertionChar.color;
+    test_callbacks::StartHost();
+    test_callbacks::Subscribe(259, FailOneColourFill);
+    gAlerts.clear();
+    ImportRtf("{\\rtf1{\\colortbl;}a}");
+    test_callbacks::StopHost();
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_EQ(gAlerts[0], "The RTF reader encountered an error (error #" + std::to_string(insertion << 16 | 536) + ").");
 }
 
 std::vector<std::int16_t> gColourMenuRebuilds;
@@ -731,8 +743,8 @@ TEST_F(TextFilterTest, RtfColourTableMatchesOrAddsColours) {
 }
 
 TEST_F(TextFilterTest, RtfFontTableMapsNumbersAndNamesSubstitutes) {
-    ImportRtf("{\\rtf1{\\fonttbl{\\f0\\froman Liberation Sans;}\\f1\\fswiss NoSuchFontAtAll;\\f2 Unused Font;}"
-              "\\f0 a\\f1 b}");
+    ImportRtf("{\\rtf1{\\fonttbl{\\f0\\froman Liberation Sans;}\\f1\\fswiss NoSuchFontAtAll;\\f2 Unused Font;"
+              "{\\f3\\fnil;}}\\f0 a\\f1 b}");
     std::int16_t sans = 0, system = 0;
     FindFontNumberByName("Liberation Sans", &sans);
     char systemName[256] = {};
@@ -744,6 +756,16 @@ TEST_F(TextFilterTest, RtfFontTableMapsNumbersAndNamesSubstitutes) {
     // Only the substitute that the text used is reported.
     ASSERT_EQ(gAlerts.size(), 1u);
     EXPECT_EQ(gAlerts[0], "RTF file specifies unknown font name \"NoSuchFontAtAll\".  \"Courier\" will be used instead.");
+
+    // An entry without a name is a font no system has: the system font
+    // stands for it, and the text that uses it comes in.
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    gAlerts.clear();
+    EXPECT_EQ(ImportRtf("{\\rtf1{\\fonttbl{\\f3\\fnil;}}\\f3 c}"), "c\r");
+    EXPECT_EQ(CharAt(0).font, system);
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_EQ(gAlerts[0], "RTF file specifies unknown font name \"\".  \"Courier\" will be used instead.");
 }
 
 TEST_F(TextFilterTest, RtfStyleSheetSetsFormatsAndNextStyle) {
@@ -956,6 +978,24 @@ TEST_F(TextFilterTest, AMatchedStyleKeepsItsNextStyle) {
     EXPECT_LT(StyleIndex("*Body"), 0);
     EXPECT_EQ(nextOfBody(), next);
     EXPECT_EQ(ParaStyleAt(0), body + 1);
+}
+
+// Style sheets of newer writers hold entries of kinds this reader does not
+// know, marked ignorable ("\\*") and numbered as they please: such an entry
+// is dropped whole, its words and its number with it.
+TEST_F(TextFilterTest, AnIgnorableEntryOfAnUnknownKindIsDropped) {
+    const std::string rtf =
+        "{\\rtf1{\\stylesheet{\\qc\\snext0 Normal;}{\\*\\cs10 \\additive Default Paragraph Font;}"
+        "{\\*\\ts11\\tsrowd\\trpaddl108\\tsvertalt\\qr\\sl259\\slmult1 \\snext11 \\ssemihidden Normal Table;}"
+        "{\\s1\\sbasedon0\\b Head;}}\\pard\\plain\\s1 a\\par\\pard\\plain b}";
+    const std::int32_t before = CountStyleSheets(true);
+    EXPECT_EQ(Import("word.rtf", rtf, kTextFlagUseValue | kTextFlagValue), "a\rb\r");
+    EXPECT_TRUE(gAlerts.empty()) << gAlerts[0];
+    EXPECT_EQ(CountStyleSheets(true), before + 2);  // "*Normal" beside the document's own, and "Head"
+    EXPECT_LT(StyleIndex("Normal Table"), 0);
+    EXPECT_EQ(CharAt(0).style & 1, 1);
+    EXPECT_EQ(ParaStyleAt(0), StyleIndex("Head") + 1);
+    EXPECT_EQ(ParaStyleAt(2), StyleIndex("*Normal") + 1);
 }
 
 TEST_F(TextFilterTest, StyleBasedOnItselfIsReported) {

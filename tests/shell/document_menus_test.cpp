@@ -90,6 +90,28 @@ TEST_F(DocumentMenusTest, AnRtfColourTableHasTheColourMenuBuiltAgain) {
     EXPECT_EQ(ColorMenuEntryCount(), colours + 1);
 }
 
+// Style sheets an RTF import adds are in the style sheet menu as soon as
+// the import ends, though the menu was built for the document before.
+TEST_F(DocumentMenusTest, StyleSheetsAnRtfImportAddsAreInTheMenuAtOnce) {
+    SetMenuSlot(sys::NewPopupMenu(), -1, kMenuSlotParagraphStyleSheet);
+    const sys::MenuHandle menu = GetMenuSlot(kMenuSlotParagraphStyleSheet);
+    sys::AppendMenuItem(menu, 0, kCommandFirstParagraphStyleSheet, "No Style");
+    ASSERT_TRUE(RebuildStyleSheetMenus(slot_));
+    const int entries = sys::GetMenuItemCount(menu);
+    Handle story = NewStory(slot_);
+    ASSERT_NE(story, kNoHandle);
+    const std::string rtf = "{\\rtf1{\\stylesheet{\\s1\\qc Imported Head;}}\\pard\\s1 x}";
+    Handle block = AllocateHandle(static_cast<std::int32_t>(rtf.size()));
+    std::memcpy(DerefHandle(block), rtf.data(), rtf.size());
+    EXPECT_EQ(RtfImportFromMemory(block, story, 0, 1), 0);
+    FreeHandle(block);
+    DisposeStory(story);
+    EXPECT_EQ(sys::GetMenuItemCount(menu), entries + 1);
+    EXPECT_FALSE(RebuildStyleSheetMenus(slot_)) << "built for the document again";
+    sys::DestroyMenu(menu);
+    SetMenuSlot(0, -1, kMenuSlotParagraphStyleSheet);
+}
+
 TEST_F(DocumentMenusTest, OnlyASolidLineIsOfferedNone) {
     ItemRecord* line = AddBox(GetSpreadByIndex(1), kItemPlain, {Pt(10), Pt(10), Pt(20), Pt(200)});
     line->shape = kShapeLine;
