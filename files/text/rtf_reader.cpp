@@ -1636,6 +1636,13 @@ std::int16_t ApplyRtfStyleSheets() {
                 }
                 // Another definition of that name: the new one is kept beside it.
                 std::string starred = "*" + std::string(record.header.name);
+                starred.resize(std::min<std::size_t>(starred.size(), kStyleNameBytes - 1));
+                if (starred == record.header.name) {
+                    // A name of stars alone, as long as a name can be, no
+                    // longer changes: the entry takes the style of that name.
+                    index = at;
+                    break;
+                }
                 std::memset(record.header.name, 0, sizeof record.header.name);
                 std::strncpy(record.header.name, starred.c_str(), kStyleNameBytes - 1);
             }

@@ -907,6 +907,20 @@ TEST_F(TextFilterTest, IncludedStyleSheetsAreAddedOnceAndApplied) {
     Import("changed.rtf", "{\\rtf1{\\stylesheet{\\s1\\qj Head;}}\\s1 a}", kTextFlagUseValue | kTextFlagValue);
     EXPECT_EQ(CountStyleSheets(true), before + 4);
     EXPECT_GE(StyleIndex("*Head"), 0);
+
+    // A name of stars as long as a name can be cannot be starred again: the
+    // changed definition takes the style of that name, and the import ends.
+    const std::string stars(kStyleNameBytes - 1, '*');
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    Import("stars.rtf", "{\\rtf1{\\stylesheet{\\s1\\qc " + stars + ";}}\\s1 a}", kTextFlagUseValue | kTextFlagValue);
+    const std::int32_t withStars = CountStyleSheets(true);
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    EXPECT_EQ(Import("stars2.rtf", "{\\rtf1{\\stylesheet{\\s1\\qj " + stars + ";}}\\s1 a}", kTextFlagUseValue | kTextFlagValue),
+              "a\r");
+    EXPECT_EQ(CountStyleSheets(true), withStars);
+    EXPECT_EQ(ParaStyleAt(0), StyleIndex(stars.c_str()) + 1);
 }
 
 // The positions of a paragraph's tab stops, in points.
