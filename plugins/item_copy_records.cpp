@@ -512,11 +512,22 @@ void FillCopyFromItem(std::uint8_t* copy, std::int32_t kind, ItemRecord* item) {
     same(140, 2);
     same(146, 2);
     bits(144, 0xFE00);
+    // The live item's shape; the bytes at 116 are the copy's own path only
+    // when its shape was a path shape (else a rectangle or a line's ends).
+    // A path that gives way to a shape without one leaves its bounds.
     const auto ownPath = [&] {
+        const bool heldPath = IsPathShape(copy[47]);
         copy[47] = item->shape;
-        if (!IsPathShape(item->shape)) return;
-        Handle old = unaligned::Get<Handle>(copy, 116);
-        if (old != kNoHandle && IsPathShape(CopiedItem(copy)->shape)) FreeHandle(old);
+        const Handle old = unaligned::Get<Handle>(copy, 116);
+        if (!IsPathShape(item->shape)) {
+            if (!heldPath) return;
+            FixedRect bounds{};
+            if (old != kNoHandle && ValidatePathRecord(old) == 0) GetPathBounds(old, &bounds);
+            if (old != kNoHandle) FreeHandle(old);
+            std::memcpy(copy + 116, &bounds, sizeof bounds);
+            return;
+        }
+        if (heldPath && old != kNoHandle) FreeHandle(old);
         unaligned::Put<Handle>(copy, 116, OwnPathCopy(GetItemPath(item)));
     };
     // The kind part only of an item of that kind: the record is no larger.
@@ -537,7 +548,7 @@ void FillCopyFromItem(std::uint8_t* copy, std::int32_t kind, ItemRecord* item) {
             if (IsPathShape(item->shape)) {
                 ownPath();
             } else if (item->shape >= kShapeRoundedRect && item->shape <= kShapeOval) {
-                copy[47] = item->shape;
+                ownPath();
                 same(132, 4);
             }
             same(360, 4);
