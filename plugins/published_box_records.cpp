@@ -6,6 +6,7 @@
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "model/item.h"
+#include "model/picture_fields.h"
 #include "model/outline_settings.h"
 #include "pictures/picture_box.h"
 #include "plugins/item_copy_records.h"
@@ -45,9 +46,13 @@ constexpr Field kTextFields[] = {
 constexpr Field kGroupFields[] = {{156, 300, 2}, {158, 302, 2}, {160, 308, 4}};
 constexpr Field kSpreadFields[] = {{130, 300, 2}, {148, 320, 2}, {150, 322, 2}};
 constexpr Field kModuleFields[] = {{164, 300, 4}, {168, 308, 1}, {169, 310, 1}};
+// A picture box's placement: angle and skew, the offsets, then the shown
+// scales and the resolution factors, at the copy's place in the settings.
+constexpr std::int16_t kPictureSettings = 4 + offsetof(PictureBoxRecord, pictureSettings);
 constexpr Field kPictureFields[] = {
-    {169, 302, 1}, {174, 308, 4}, {178, 312, 4}, {182, 303, 1}, {184, 320, 36}, {220, 356, 4},
-    {224, 360, 4}, {228, 364, 4}, {232, 300, 2}, {234, 416, 4},
+    {174, kPictureSettings + picture_fields::kAngle, 4},   {178, kPictureSettings + picture_fields::kSkew, 4},
+    {196, kPictureSettings + picture_fields::kOffsetH, 4}, {200, kPictureSettings + picture_fields::kOffsetV, 4},
+    {204, kPictureSettings + picture_fields::kScaleH, 16}, {234, 416, 4},
 };
 
 template <std::size_t N>
@@ -352,13 +357,18 @@ std::int16_t BoxRecordFromCopy(const std::uint8_t* copy, PublishedBoxRecord* box
                     if (const std::int16_t error = PublishPictureFileRecord(file, &published)) return error;
                     WriteAt<Handle>(b, 170, published);
                 }
-                b[222] = copy[358];
-                b[223] = copy[359];
-                const std::uint8_t screen = copy[366];
+                const std::uint8_t* settings = copy + kPictureSettings;
+                b[183] = PublishColorId(ReadAt<std::int16_t>(settings, picture_fields::kColor));
+                // The halftone screen: mode 4 when the picture has its own,
+                // with the defaults for what it leaves to them.
+                const std::uint8_t screen = settings[picture_fields::kHalftoneFlags];
+                b[222] = screen != 0 ? 4 : 0;
+                b[223] = settings[picture_fields::kHalftoneFunction];
+                WriteAt<Fixed>(b, 224, ReadAt<Fixed>(settings, picture_fields::kScreenAngle));
+                WriteAt<Fixed>(b, 228, ReadAt<Fixed>(settings, picture_fields::kScreenFrequency));
                 if (screen != 0) {
-                    b[222] = 4;
-                    if (!(screen & 1)) WriteAt<std::int32_t>(b, 228, 60 * kFixedOne);
-                    if (!(screen & 2)) WriteAt<std::int32_t>(b, 224, 45 * kFixedOne);
+                    if (!(screen & 1)) WriteAt<Fixed>(b, 228, 60 * kFixedOne);
+                    if (!(screen & 2)) WriteAt<Fixed>(b, 224, 45 * kFixedOne);
                     if (!(screen & 4)) b[223] = 0;
                 }
             }
@@ -478,11 +488,13 @@ std::int16_t CopyFromBoxRecord(const PublishedBoxRecord* box, std::uint8_t* copy
                 angle = ReadAt<Fixed>(b, 224);
             }
             if (frequency == 0) frequency = 60 * kFixedOne;
-            if (mode != 0) copy[362] = 7;
-            copy[358] = mode;
-            copy[359] = option;
-            WriteAt<Fixed>(copy, 360, angle);
-            WriteAt<Fixed>(copy, 364, frequency);
+            // A mode other than the defaults is a screen of the picture's own.
+            std::uint8_t* settings = copy + kPictureSettings;
+            settings[picture_fields::kHalftoneFlags] = mode != 0 ? 7 : 0;
+            settings[picture_fields::kHalftoneFunction] = option;
+            WriteAt<Fixed>(settings, picture_fields::kScreenAngle, angle);
+            WriteAt<Fixed>(settings, picture_fields::kScreenFrequency, frequency);
+            WriteAt<std::uint16_t>(settings, picture_fields::kColor, ColorIdFromPublished(b[183]));
         }
     }
     std::memset(copy + 176, 0, 244 - 176);

@@ -8,6 +8,7 @@
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "model/outline_settings.h"
+#include "model/picture_fields.h"
 #include "pictures/picture_box.h"
 #include "plugins/item_copy_records.h"
 #include "plugins/published_box_records.h"
@@ -386,3 +387,86 @@ TEST_F(PublishedBoxRecords, LineStyleCodes) {
 }
 
 }  // namespace
+
+// A picture box publishes its shown scales and factors, its colour and its
+// halftone screen (a mode byte: 0 the defaults, 1 to 3 fixed screens, 4
+// the picture's own) where modules read them, and reads them back.
+TEST_F(PublishedBoxRecords, APictureBoxPublishesItsScalesColourAndScreen) {
+    namespace pf = picture_fields;
+    constexpr int kSettings = 4 + static_cast<int>(offsetof(PictureBoxRecord, pictureSettings));
+    auto* item = static_cast<PictureBoxRecord*>(AddBox(spread, kItemPictureBox, {Pt(100), Pt(100), Pt(200), Pt(300)}));
+    SetPictureField(item, pf::kScaleH, kFixedOne / 2);
+    SetPictureField(item, pf::kResolutionH, 3 * kFixedOne);
+    SetPictureField(item, pf::kScaleV, kFixedOne);
+    SetPictureField(item, pf::kResolutionV, 2 * kFixedOne);
+    const std::uint16_t colour = 5;
+    std::memcpy(item->pictureSettings + pf::kColor, &colour, 2);
+
+    struct Out {
+        std::uint8_t flags, function;
+        Fixed angle, frequency;
+        std::uint8_t mode, option;
+        Fixed shownAngle, shownFrequency;
+    } outward[] = {
+        {0, 2, Pt(15), Pt(85), 0, 2, Pt(15), Pt(85)},
+        {1, 2, Pt(15), Pt(85), 4, 0, Pt(45), Pt(85)},
+        {7, 3, Pt(15), Pt(133), 4, 3, Pt(15), Pt(133)},
+        {6, 1, Pt(75), Pt(133), 4, 1, Pt(75), Pt(60)},
+    };
+    for (const Out& c : outward) {
+        SCOPED_TRACE(testing::Message() << "flags " << +c.flags);
+        item->pictureSettings[pf::kHalftoneFlags] = c.flags;
+        item->pictureSettings[pf::kHalftoneFunction] = c.function;
+        SetPictureField(item, pf::kScreenAngle, c.angle);
+        SetPictureField(item, pf::kScreenFrequency, c.frequency);
+        std::uint8_t* copy = MakeItemCopy(nullptr, item, 0);
+        PublishedBoxRecord box{};
+        ASSERT_EQ(BoxRecordFromCopy(copy, &box, false), 0);
+        EXPECT_EQ(At<Fixed>(&box, 204), 3 * kFixedOne / 2);
+        EXPECT_EQ(At<Fixed>(&box, 208), 2 * kFixedOne);
+        EXPECT_EQ(At<Fixed>(&box, 212), 3 * kFixedOne);
+        EXPECT_EQ(At<Fixed>(&box, 216), 2 * kFixedOne);
+        EXPECT_EQ(At<std::uint8_t>(&box, 183), PublishColorId(colour));
+        EXPECT_EQ(At<std::uint8_t>(&box, 222), c.mode);
+        EXPECT_EQ(At<std::uint8_t>(&box, 223), c.option);
+        EXPECT_EQ(At<Fixed>(&box, 224), c.shownAngle);
+        EXPECT_EQ(At<Fixed>(&box, 228), c.shownFrequency);
+        ReleaseBoxRecordHandles(&box);
+        DisposeItemCopyRecord(copy, 1);
+    }
+
+    struct In {
+        std::uint8_t mode, option;
+        Fixed angle, frequency;
+        std::uint8_t flags, function;
+        Fixed readAngle, readFrequency;
+    } inward[] = {
+        {0, 2, Pt(15), Pt(85), 0, 2, Pt(45), Pt(60)},
+        {1, 0, 0, 0, 7, 1, 0, Pt(60)},
+        {2, 0, 0, 0, 7, 1, Pt(45), Pt(30)},
+        {3, 4, 0, 0, 7, 4, Pt(45), Pt(20)},
+        {4, 3, Pt(15), 0, 7, 3, Pt(15), Pt(60)},
+    };
+    for (const In& c : inward) {
+        SCOPED_TRACE(testing::Message() << "mode " << +c.mode);
+        PublishedBoxRecord box{};
+        box.typeCode = 12;
+        Put<Fixed>(&box, 204, 3 * kFixedOne);
+        Put<Fixed>(&box, 212, 2 * kFixedOne);
+        Put<std::uint8_t>(&box, 183, PublishColorId(colour));
+        Put<std::uint8_t>(&box, 222, c.mode);
+        Put<std::uint8_t>(&box, 223, c.option);
+        Put<Fixed>(&box, 224, c.angle);
+        Put<Fixed>(&box, 228, c.frequency);
+        std::uint8_t copy[kLargestItemCopySize] = {};
+        ASSERT_EQ(CopyFromBoxRecord(&box, copy, false), 0);
+        EXPECT_EQ(At<Fixed>(copy, kSettings + pf::kScaleH), 3 * kFixedOne);
+        EXPECT_EQ(At<Fixed>(copy, kSettings + pf::kResolutionH), 2 * kFixedOne);
+        EXPECT_EQ(At<std::uint16_t>(copy, kSettings + pf::kColor), colour);
+        EXPECT_EQ(copy[kSettings + pf::kHalftoneFlags], c.flags);
+        EXPECT_EQ(copy[kSettings + pf::kHalftoneFunction], c.function);
+        EXPECT_EQ(At<Fixed>(copy, kSettings + pf::kScreenAngle), c.readAngle);
+        EXPECT_EQ(At<Fixed>(copy, kSettings + pf::kScreenFrequency), c.readFrequency);
+        ReleaseCopyHandles(copy);
+    }
+}
