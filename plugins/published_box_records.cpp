@@ -263,16 +263,21 @@ std::int16_t BoxRecordFromCopy(const std::uint8_t* copy, PublishedBoxRecord* box
         return 0;
     }
 
-    std::memcpy(b + 130, copy + 116, 16);
-    WriteAt<std::int32_t>(b, 146, ReadAt<std::int32_t>(copy, 48));
-    WriteAt<std::uint32_t>(b, 150, ReadAt<std::uint32_t>(copy, 52));
-    b[154] = PublishColorId(ReadAt<std::int16_t>(copy, 56));
-    b[155] = kind == kItemGroup ? copy[66] : PublishLineStyle(copy + 64, false);
-    WriteAt<std::int32_t>(b, 156, ReadAt<std::int32_t>(copy, 80));
+    // A spread's kind part is its own: no rectangle, frame or runaround.
+    if (kind != kItemSpread) {
+        std::memcpy(b + 130, copy + 116, 16);
+        WriteAt<std::int32_t>(b, 146, ReadAt<std::int32_t>(copy, 48));
+        WriteAt<std::uint32_t>(b, 150, ReadAt<std::uint32_t>(copy, 52));
+        b[154] = PublishColorId(ReadAt<std::int16_t>(copy, 56));
+        b[155] = kind == kItemGroup ? copy[66] : PublishLineStyle(copy + 64, false);
+        WriteAt<std::int32_t>(b, 156, ReadAt<std::int32_t>(copy, 80));
+    }
     // The runaround: four outsets that differ in a handle of their own, an
-    // outline of another type as a published polygon.
-    const Handle runaroundPath = ReadAt<Handle>(copy, 100);
-    if (runaroundType == 1 && ShapeInMask(shape, kBoxShapeMask) && kind != kItemSpread && kind != kItemGroup) {
+    // outline of another type as a published polygon; a group's fields
+    // stand where it would go.
+    const bool publishesRunaround = kind != kItemSpread && kind != kItemGroup;
+    const Handle runaroundPath = publishesRunaround ? ReadAt<Handle>(copy, 100) : kNoHandle;
+    if (runaroundType == 1 && ShapeInMask(shape, kBoxShapeMask) && publishesRunaround) {
         const std::int32_t o[4] = {ReadAt<std::int32_t>(copy, 80), ReadAt<std::int32_t>(copy, 84),
                                    ReadAt<std::int32_t>(copy, 88), ReadAt<std::int32_t>(copy, 92)};
         if (o[0] != o[1] || o[0] != o[2] || o[0] != o[3]) {

@@ -470,3 +470,30 @@ TEST_F(PublishedBoxRecords, APictureBoxPublishesItsScalesColourAndScreen) {
         ReleaseCopyHandles(copy);
     }
 }
+
+// Spreads and groups have their own fields where a box's runaround goes: a
+// runaround path they hold is never published there (nor lost), and a
+// spread's record holds no box rectangle or frame.
+TEST_F(PublishedBoxRecords, SpreadsAndGroupsPublishNoRunaround) {
+    for (const std::uint8_t kind : {kItemSpread, kItemGroup}) {
+        SCOPED_TRACE(+kind);
+        std::uint8_t copy[kLargestItemCopySize] = {};
+        copy[46] = kind;
+        copy[47] = kShapeRectangle;
+        copy[72] = 5;
+        Handle runaround = NewRectPath({Pt(0), Pt(0), Pt(10), Pt(10)});
+        std::memcpy(copy + 100, &runaround, sizeof runaround);
+        for (int at = 116; at < 132; at += 4) Put<Fixed>(copy, at, Pt(at));
+        Put<Fixed>(copy, 48, Pt(2));
+        Put<std::uint16_t>(copy, kind == kItemGroup ? 312 : 304, 0);
+        const std::int32_t handles = CountLiveHandles();
+        PublishedBoxRecord box{};
+        ASSERT_EQ(BoxRecordFromCopy(copy, &box, false), 0);
+        EXPECT_EQ(box.boxFlags & 0x60, 0);
+        ReleaseBoxRecordHandles(&box);
+        EXPECT_EQ(CountLiveHandles(), handles);
+        if (kind == kItemSpread)
+            for (const int at : {134, 138, 142, 146, 152, 156, 160}) EXPECT_EQ(At<std::uint32_t>(&box, at), 0u) << at;
+        FreeHandle(runaround);
+    }
+}
