@@ -558,18 +558,19 @@ void FillCopyFromItem(std::uint8_t* copy, std::int32_t kind, ItemRecord* item) {
             bits(374, 0x0004);
             same(396, 4);
             break;
-        case kItemPictureBox: {
-            // The clipping, the picture's frame, shade and contrast, its
-            // display and trap bytes; 300 is the file record handle the
-            // record brought, never mixed with the item's.
-            constexpr std::int32_t kSettings = 4 + offsetof(PictureBoxRecord, pictureSettings);
+        case kItemPictureBox:
+            // 300 is the file record handle the record brought, never mixed
+            // with the item's; the picture angle at 304 is not in the record.
+            same(304, 4);
             same(368, 48);
-            same(kSettings + picture_fields::kFrame, 8);
-            same(kSettings + picture_fields::kShade, 4);
-            same(kSettings + picture_fields::kContrastKind, 2);
+            same(316, 4);
             same(420, 4);
+            same(426, 2);
+            same(428, 4);
+            same(432, 4);
+            same(436, 4);
+            bits(424, 0x0780);
             break;
-        }
         case kItemModule:
             same(304, 4);
             same(311, 1);

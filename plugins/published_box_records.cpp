@@ -46,14 +46,10 @@ constexpr Field kTextFields[] = {
 constexpr Field kGroupFields[] = {{156, 300, 2}, {158, 302, 2}, {160, 308, 4}};
 constexpr Field kSpreadFields[] = {{130, 300, 2}, {148, 320, 2}, {150, 322, 2}};
 constexpr Field kModuleFields[] = {{164, 300, 4}, {168, 308, 1}, {169, 310, 1}};
-// A picture box's placement: angle and skew, the offsets, then the shown
-// scales and the resolution factors, at the copy's place in the settings.
+// A picture box's fields by their copy offsets; 300 to 303 are the file
+// record handle in this item record (published at 170 on its own).
+constexpr Field kPictureFields[] = {{174, 308, 4}, {178, 312, 4}, {184, 320, 36}, {234, 416, 4}};
 constexpr std::int16_t kPictureSettings = 4 + offsetof(PictureBoxRecord, pictureSettings);
-constexpr Field kPictureFields[] = {
-    {174, kPictureSettings + picture_fields::kAngle, 4},   {178, kPictureSettings + picture_fields::kSkew, 4},
-    {196, kPictureSettings + picture_fields::kOffsetH, 4}, {200, kPictureSettings + picture_fields::kOffsetV, 4},
-    {204, kPictureSettings + picture_fields::kScaleH, 16}, {234, 416, 4},
-};
 
 template <std::size_t N>
 void Publish(const Field (&fields)[N], const std::uint8_t* copy, std::uint8_t* box) {

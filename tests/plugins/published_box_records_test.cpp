@@ -390,7 +390,7 @@ TEST_F(PublishedBoxRecords, LineStyleCodes) {
 
 // A picture box publishes its shown scales and factors, its colour and its
 // halftone screen (a mode byte: 0 the defaults, 1 to 3 fixed screens, 4
-// the picture's own) where modules read them, and reads them back.
+// the picture's own), and reads them back.
 TEST_F(PublishedBoxRecords, APictureBoxPublishesItsScalesColourAndScreen) {
     namespace pf = picture_fields;
     constexpr int kSettings = 4 + static_cast<int>(offsetof(PictureBoxRecord, pictureSettings));
@@ -422,10 +422,11 @@ TEST_F(PublishedBoxRecords, APictureBoxPublishesItsScalesColourAndScreen) {
         std::uint8_t* copy = MakeItemCopy(nullptr, item, 0);
         PublishedBoxRecord box{};
         ASSERT_EQ(BoxRecordFromCopy(copy, &box, false), 0);
-        EXPECT_EQ(At<Fixed>(&box, 204), 3 * kFixedOne / 2);
-        EXPECT_EQ(At<Fixed>(&box, 208), 2 * kFixedOne);
-        EXPECT_EQ(At<Fixed>(&box, 212), 3 * kFixedOne);
-        EXPECT_EQ(At<Fixed>(&box, 216), 2 * kFixedOne);
+        EXPECT_EQ(At<Fixed>(&box, 184), 3 * kFixedOne / 2);
+        EXPECT_EQ(At<Fixed>(&box, 188), 2 * kFixedOne);
+        EXPECT_EQ(At<Fixed>(&box, 192), 3 * kFixedOne);
+        EXPECT_EQ(At<Fixed>(&box, 196), 2 * kFixedOne);
+        EXPECT_EQ(At<std::uint32_t>(&box, 232), 0u) << "no bytes of the file record handle";
         EXPECT_EQ(At<std::uint8_t>(&box, 183), PublishColorId(colour));
         EXPECT_EQ(At<std::uint8_t>(&box, 222), c.mode);
         EXPECT_EQ(At<std::uint8_t>(&box, 223), c.option);
@@ -451,8 +452,8 @@ TEST_F(PublishedBoxRecords, APictureBoxPublishesItsScalesColourAndScreen) {
         SCOPED_TRACE(testing::Message() << "mode " << +c.mode);
         PublishedBoxRecord box{};
         box.typeCode = 12;
-        Put<Fixed>(&box, 204, 3 * kFixedOne);
-        Put<Fixed>(&box, 212, 2 * kFixedOne);
+        Put<Fixed>(&box, 184, 3 * kFixedOne);
+        Put<Fixed>(&box, 192, 2 * kFixedOne);
         Put<std::uint8_t>(&box, 183, PublishColorId(colour));
         Put<std::uint8_t>(&box, 222, c.mode);
         Put<std::uint8_t>(&box, 223, c.option);
