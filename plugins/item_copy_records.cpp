@@ -552,6 +552,9 @@ void FillCopyFromItem(std::uint8_t* copy, std::int32_t kind, ItemRecord* item) {
                 same(132, 4);
             }
             same(360, 4);
+            // The paragraph spacing and first baseline, not in the record.
+            same(4 + offsetof(TextBoxRecord, interParagraphMax), 4);
+            same(4 + offsetof(TextBoxRecord, firstBaselineOffset), 4);
             bits(306, 0xFFC0);
             same(338, 2);
             same(364, 4);

@@ -37,11 +37,14 @@ constexpr std::int8_t kShapeOfType[16] = {1, 2, 5, 5, 5, 5, 6, 9, 10, -1, -1, 5,
 struct Field {
     std::int16_t box, copy, bytes;
 };
+// A text box's fields by their copy offsets, but for the chain links and
+// the anchored item count, which stand at 210, 214 and 220 by meaning.
 constexpr Field kTextFields[] = {
     {164, 300, 4}, {168, 304, 1}, {169, 305, 1}, {170, 306, 2}, {172, 308, 4}, {176, 312, 16}, {192, 328, 4},
-    {196, 332, 4}, {200, 336, 1}, {201, 337, 1}, {202, 340, 4}, {206, 344, 4}, {210, 348, 4}, {214, 352, 4},
-    {218, 356, 2}, {220, 358, 2}, {226, 372, 2}, {228, 374, 2}, {234, 380, 1}, {235, 381, 1}, {240, 408, 2},
-    {242, 410, 2}, {244, 382, 2},
+    {196, 332, 4}, {200, 336, 1}, {201, 337, 1}, {202, 340, 4}, {206, 344, 4},
+    {210, 4 + offsetof(TextBoxRecord, nextBox), 4}, {214, 4 + offsetof(TextBoxRecord, previousBox), 4},
+    {218, 356, 2}, {220, 4 + offsetof(TextBoxRecord, anchoredCount), 2}, {226, 372, 2}, {228, 374, 2},
+    {234, 380, 1}, {235, 381, 1}, {240, 408, 2}, {242, 410, 2}, {244, 382, 2},
 };
 constexpr Field kGroupFields[] = {{156, 300, 2}, {158, 302, 2}, {160, 308, 4}};
 constexpr Field kSpreadFields[] = {{130, 300, 2}, {148, 320, 2}, {150, 322, 2}};

@@ -12,6 +12,7 @@
 #include "model/item_list.h"
 #include "model/picture_fields.h"
 #include "pictures/picture_box.h"
+#include "text/text_chain.h"
 #include "plugins/box_record_services.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/published_shapes.h"
@@ -202,5 +203,36 @@ TEST_F(BoxRecordServices, APictureBoxPutBackThroughItsRecordKeepsItsPicture) {
     EXPECT_EQ(std::memcmp(picture->pictureSettings, before, sizeof before), 0);
     Call(offsetof(HostCallbackRecord, DisposeBoxRecord), reinterpret_cast<Word>(box), 1);
     EXPECT_EQ(CountLiveHandles(), handles);
+    ExpectConsistent();
+}
+
+// A text box's record names its chain neighbours and anchored item count
+// where modules read them; put back, the box keeps its chain and the
+// spacing values the record does not carry.
+TEST_F(BoxRecordServices, ATextBoxRecordNamesItsChainAndKeepsItsSpacing) {
+    TextBoxRecord* first = AddStoryBox(spread, OnPage(10, 10, 60, 110));
+    TextBoxRecord* middle = AddStoryBox(spread, OnPage(70, 10, 120, 110));
+    TextBoxRecord* last = AddStoryBox(spread, OnPage(130, 10, 180, 110));
+    ASSERT_TRUE(LinkTextBoxes(first, middle));
+    ASSERT_TRUE(LinkTextBoxes(middle, last));
+    AddAnchored(middle, {Pt(0), Pt(0), Pt(10), Pt(10)});
+    middle->interParagraphMax = Pt(6);
+    middle->firstBaselineOffset = Pt(9);
+    auto* box = reinterpret_cast<PublishedBoxRecord*>(
+        Call(offsetof(HostCallbackRecord, GetItemBoxRecord), 0, reinterpret_cast<Word>(middle), 0));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(At<ItemRef>(box, 210), middle->nextBox);
+    EXPECT_EQ(At<ItemRef>(box, 214), middle->previousBox);
+    EXPECT_EQ(At<std::uint16_t>(box, 220), middle->anchoredCount);
+    EXPECT_EQ(+middle->anchoredCount, 1);
+    const ItemRef next = middle->nextBox, previous = middle->previousBox;
+    EXPECT_EQ(static_cast<std::int16_t>(Call(offsetof(HostCallbackRecord, ReplaceItemFromBoxRecord),
+                                             reinterpret_cast<Word>(box), reinterpret_cast<Word>(middle), 0, 0)),
+              0);
+    EXPECT_EQ(middle->interParagraphMax, Pt(6));
+    EXPECT_EQ(middle->firstBaselineOffset, Pt(9));
+    EXPECT_EQ(middle->nextBox, next);
+    EXPECT_EQ(middle->previousBox, previous);
+    Call(offsetof(HostCallbackRecord, DisposeBoxRecord), reinterpret_cast<Word>(box), 1);
     ExpectConsistent();
 }
