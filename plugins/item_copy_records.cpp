@@ -363,7 +363,6 @@ ItemRecord* CreateItemFromCopy(std::uint8_t* copy, std::int32_t page, SpreadReco
     if (kind == kItemSpread || kind == kItemGroup) return nullptr;
     // A spread a module names must be one.
     if (spread && (!IsValidItem(spread) || spread->kind != kItemSpread)) return nullptr;
-    if (!spread && page == 0 && CurrentItem) spread = AsSpread(ItemAt(CurrentItem->spread));
     if (!spread) spread = SpreadOfPage(page);
     if (!spread) return nullptr;
     EndToolState();

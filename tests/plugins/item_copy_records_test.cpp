@@ -11,6 +11,8 @@
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/picture_fields.h"
+#include "model/selection.h"
+#include "model/view_state.h"
 #include "plugins/item_copy_records.h"
 #include "plugins/item_entries.h"
 #include "plugins/program_host_functions.h"
@@ -349,4 +351,20 @@ TEST_F(ItemCopyRecords, TakingTheLiveShapeFreesOnlyTheCopysOwnPath) {
         EXPECT_EQ(CountLiveHandles(), handles);
     }
     FreeHandle(victim);
+}
+
+// Given no page and no spread, the new item goes on the page in view, not
+// on the spread of whatever item is current.
+TEST_F(ItemCopyRecords, NoPageMeansTheCurrentPage) {
+    SpreadRecord* second = AppendDocumentSpread();
+    ASSERT_NE(second, nullptr);
+    ItemRecord* box = AddBox(second, kItemPlain, {Pt(100), Pt(100), Pt(200), Pt(300)});
+    SetCurrentItem(box);
+    ASSERT_EQ(GetCurrentPageIndex(), 1);
+    std::uint8_t* copy = MakeItemCopy(nullptr, box, 0);
+    ItemRecord* made = CreateItemFromCopy(copy, 0, nullptr, 0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->spread, RefOf(spread));
+    DisposeItemCopyRecord(copy, 1);
+    ExpectConsistent();
 }
