@@ -513,12 +513,14 @@ std::int16_t ShapedBoxRecordFromCopy(const std::uint8_t* copy, ShapedBoxRecord* 
     const std::uint8_t shape = copy[47];
     constexpr std::uint8_t kKindCodes[6] = {4, 0, 1, 3, 5, 6};
     if (kind >= 6) return kErrorBadPublishedRecord;
+    // The embedded type code is set first: it tells the release of a
+    // conversion that fails part way which handles the record holds.
     PublishedBoxRecord box{};
+    box.typeCode = static_cast<std::uint8_t>(std::max<std::int16_t>(BoxTypeCode(kind, shape), 0));
     if (const std::int16_t error = BoxRecordFromCopy(copy, &box, true)) {
         ReleaseBoxRecordHandles(&box);
         return error;
     }
-    box.typeCode = static_cast<std::uint8_t>(std::max<std::int16_t>(BoxTypeCode(kind, shape), 0));
     std::uint8_t kindCode = kKindCodes[kind];
     std::uint8_t shapeCode = 2;
     std::uint32_t value = 0;

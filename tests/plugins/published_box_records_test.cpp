@@ -498,3 +498,37 @@ TEST_F(PublishedBoxRecords, SpreadsAndGroupsPublishNoRunaround) {
         FreeHandle(runaround);
     }
 }
+
+// Memory running out part way through a record frees what the conversion
+// had already made, plain or shaped.
+TEST_F(PublishedBoxRecords, RunningOutOfMemoryHoldsNothing) {
+    std::uint8_t* copy = CopyOf(kItemTextBox, kShapeRectangle);
+    copy[72] = 1;
+    const Fixed outsets[4] = {Pt(1), Pt(2), Pt(3), Pt(4)};
+    std::memcpy(copy + 80, outsets, 16);
+    Handle lines = AllocateHandleClear(2 * static_cast<std::int32_t>(sizeof(LineRecord)));
+    Put<Handle>(copy, 368, lines);
+    bool failedShaped = false;
+    for (std::int64_t successes = 0; successes < 12; successes++) {
+        SCOPED_TRACE(successes);
+        const std::int32_t handles = CountLiveHandles();
+        PublishedBoxRecord box{};
+        ShapedBoxRecord shaped{};
+        FailAllocationsAfter(successes);
+        const std::int16_t plain = BoxRecordFromCopy(copy, &box, false);
+        StopFailingAllocations();
+        if (plain != 0) ReleaseBoxRecordHandles(&box);
+        EXPECT_EQ(CountLiveHandles(), handles + (plain == 0 ? 2 : 0));
+        if (plain == 0) ReleaseBoxRecordHandles(&box);
+        FailAllocationsAfter(successes);
+        const std::int16_t result = ShapedBoxRecordFromCopy(copy, &shaped);
+        StopFailingAllocations();
+        failedShaped |= result != 0;
+        if (result == 0) ReleaseShapedRecordHandles(&shaped);
+        EXPECT_EQ(CountLiveHandles(), handles);
+    }
+    EXPECT_TRUE(failedShaped);
+    Put<Handle>(copy, 368, kNoHandle);
+    FreeHandle(lines);
+    DisposeItemCopyRecord(copy, 1);
+}
