@@ -27,8 +27,15 @@ void WriteAt(void* base, std::int32_t offset, T value) {
     std::memcpy(static_cast<std::uint8_t*>(base) + offset, &value, sizeof value);
 }
 
-constexpr std::int16_t kTypeForPlainShape[13] = {5, 0, 1, 1, 0, 5, 6, 6, 6, 7, 8, 8, 5};
-constexpr std::int16_t kTypeForPictureShape[13] = {12, 0, 1, 1, 0, 12, 13, 13, 13, 14, 15, 15, 12};
+// A record's type code by shape: path lines (3 and 4) are published as
+// lines (0); the type code a shaped record embeds names a hidden path line
+// (3) as an orthogonal line (1).
+constexpr std::int16_t kTypeForPlainShape[13] = {5, 0, 1, 0, 0, 5, 6, 6, 6, 7, 8, 8, 5};
+constexpr std::int16_t kTypeForPictureShape[13] = {12, 0, 1, 0, 0, 12, 13, 13, 13, 14, 15, 15, 12};
+std::int16_t EmbeddedTypeCode(std::uint8_t kind, std::uint8_t shape) {
+    if ((kind == kItemPlain || kind == kItemPictureBox) && shape == kShapePathLineHidden) return 1;
+    return BoxTypeCode(kind, shape);
+}
 // Type code 0 to 15 to kind and shape (-1: no item).
 constexpr std::int8_t kKindOfType[16] = {0, 0, 1, 3, 5, 0, 0, 0, 0, -1, -1, 2, 4, 4, 4, 4};
 constexpr std::int8_t kShapeOfType[16] = {1, 2, 5, 5, 5, 5, 6, 9, 10, -1, -1, 5, 5, 6, 9, 10};
@@ -516,7 +523,7 @@ std::int16_t ShapedBoxRecordFromCopy(const std::uint8_t* copy, ShapedBoxRecord* 
     // The embedded type code is set first: it tells the release of a
     // conversion that fails part way which handles the record holds.
     PublishedBoxRecord box{};
-    box.typeCode = static_cast<std::uint8_t>(std::max<std::int16_t>(BoxTypeCode(kind, shape), 0));
+    box.typeCode = static_cast<std::uint8_t>(std::max<std::int16_t>(EmbeddedTypeCode(kind, shape), 0));
     if (const std::int16_t error = BoxRecordFromCopy(copy, &box, true)) {
         ReleaseBoxRecordHandles(&box);
         return error;

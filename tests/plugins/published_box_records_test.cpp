@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "../model/model_fixture.h"
 #include "geometry/paths/path_conversions.h"
@@ -56,8 +57,19 @@ TEST_F(PublishedBoxRecords, TypeCodesByKindAndShape) {
         {kItemPlain, kShapeOrthogonalLine, 1}, {kItemPictureBox, kShapePathBox, 15}, {kItemPlain, kShapeEmpty, 5},
         {kItemTextBox, kShapeRectangle, 3}, {kItemGroup, kShapeRectangle, 11}, {kItemModule, kShapeRectangle, 4},
         {kItemSpread, kShapeRectangle, 2}, {kItemPictureBox, kShapeModuleRect, 12},
+        {kItemPlain, kShapePathLineHidden, 0}, {kItemPlain, kShapePathLine, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(BoxTypeCode(c.kind, c.shape), c.code) << int(c.kind) << "/" << int(c.shape);
+    // A shaped record embeds its own code for a hidden path line.
+    for (const auto [shape, embedded] : {std::pair{kShapePathLineHidden, 1}, std::pair{kShapePathLine, 0}}) {
+        std::uint8_t* line = CopyOf(kItemPlain, shape);
+        ShapedBoxRecord shaped{};
+        ASSERT_EQ(ShapedBoxRecordFromCopy(line, &shaped), 0);
+        EXPECT_EQ(+shaped.box.typeCode, embedded) << int(shape);
+        EXPECT_EQ(+shaped.shapeCode, 0);
+        ReleaseShapedRecordHandles(&shaped);
+        DisposeItemCopyRecord(line, 1);
+    }
 
     std::uint8_t* corner = CopyOf(kItemPlain, kShapeRoundedRect);
     Put<Fixed>(corner, 132, Pt(9));
