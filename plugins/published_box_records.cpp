@@ -461,7 +461,11 @@ std::int16_t CopyFromBoxRecord(const PublishedBoxRecord* box, std::uint8_t* copy
             case kItemTextBox: Take(kTextFields, b, copy); break;
             case kItemGroup: Take(kGroupFields, b, copy); break;
             case kItemSpread: Take(kSpreadFields, b, copy); break;
-            case kItemModule: Take(kModuleFields, b, copy); break;
+            case kItemModule:
+                Take(kModuleFields, b, copy);
+                // The owner's byte 255 is no loaded module.
+                if (b[168] == 0xFF) copy[309] = 0xFF;
+                break;
             default: break;
         }
         if (kind == kItemPlain || kind == kItemPictureBox) {

@@ -544,3 +544,22 @@ TEST_F(PublishedBoxRecords, RunningOutOfMemoryHoldsNothing) {
     FreeHandle(lines);
     DisposeItemCopyRecord(copy, 1);
 }
+
+// A module item's owner travels as a byte: 255 is no loaded module (-1),
+// not a module of that number.
+TEST_F(PublishedBoxRecords, AModuleItemKeepsItsOwnerThroughTheRecord) {
+    for (const std::int16_t owner : {std::int16_t{-1}, std::int16_t{3}}) {
+        SCOPED_TRACE(owner);
+        std::uint8_t* copy = CopyOf(kItemModule, kShapeRectangle);
+        Put<std::int16_t>(copy, 4 + static_cast<int>(offsetof(ModuleItemRecord, moduleIndex)), owner);
+        PublishedBoxRecord box{};
+        ASSERT_EQ(BoxRecordFromCopy(copy, &box, false), 0);
+        EXPECT_EQ(At<std::uint8_t>(&box, 168), static_cast<std::uint8_t>(owner));
+        std::uint8_t back[kLargestItemCopySize] = {};
+        ASSERT_EQ(CopyFromBoxRecord(&box, back, false), 0);
+        EXPECT_EQ(At<std::int16_t>(back, 4 + static_cast<int>(offsetof(ModuleItemRecord, moduleIndex))), owner);
+        ReleaseBoxRecordHandles(&box);
+        ReleaseCopyHandles(back);
+        DisposeItemCopyRecord(copy, 1);
+    }
+}
