@@ -363,7 +363,6 @@ ItemRecord* CreateItemFromCopy(std::uint8_t* copy, std::int32_t page, SpreadReco
     if (kind == kItemSpread || kind == kItemGroup) return nullptr;
     // A spread a module names must be one.
     if (spread && (!IsValidItem(spread) || spread->kind != kItemSpread)) return nullptr;
-    if (!spread && page == 0 && CurrentItem) spread = AsSpread(ItemAt(CurrentItem->spread));
     if (!spread) spread = SpreadOfPage(page);
     if (!spread) return nullptr;
     EndToolState();
@@ -512,11 +511,22 @@ void FillCopyFromItem(std::uint8_t* copy, std::int32_t kind, ItemRecord* item) {
     same(140, 2);
     same(146, 2);
     bits(144, 0xFE00);
+    // The live item's shape; the bytes at 116 are the copy's own path only
+    // when its shape was a path shape (else a rectangle or a line's ends).
+    // A path that gives way to a shape without one leaves its bounds.
     const auto ownPath = [&] {
+        const bool heldPath = IsPathShape(copy[47]);
         copy[47] = item->shape;
-        if (!IsPathShape(item->shape)) return;
-        Handle old = unaligned::Get<Handle>(copy, 116);
-        if (old != kNoHandle && IsPathShape(CopiedItem(copy)->shape)) FreeHandle(old);
+        const Handle old = unaligned::Get<Handle>(copy, 116);
+        if (!IsPathShape(item->shape)) {
+            if (!heldPath) return;
+            FixedRect bounds{};
+            if (old != kNoHandle && ValidatePathRecord(old) == 0) GetPathBounds(old, &bounds);
+            if (old != kNoHandle) FreeHandle(old);
+            std::memcpy(copy + 116, &bounds, sizeof bounds);
+            return;
+        }
+        if (heldPath && old != kNoHandle) FreeHandle(old);
         unaligned::Put<Handle>(copy, 116, OwnPathCopy(GetItemPath(item)));
     };
     // The kind part only of an item of that kind: the record is no larger.
@@ -537,10 +547,13 @@ void FillCopyFromItem(std::uint8_t* copy, std::int32_t kind, ItemRecord* item) {
             if (IsPathShape(item->shape)) {
                 ownPath();
             } else if (item->shape >= kShapeRoundedRect && item->shape <= kShapeOval) {
-                copy[47] = item->shape;
+                ownPath();
                 same(132, 4);
             }
             same(360, 4);
+            // The paragraph spacing and first baseline, not in the record.
+            same(4 + offsetof(TextBoxRecord, interParagraphMax), 4);
+            same(4 + offsetof(TextBoxRecord, firstBaselineOffset), 4);
             bits(306, 0xFFC0);
             same(338, 2);
             same(364, 4);
@@ -548,8 +561,10 @@ void FillCopyFromItem(std::uint8_t* copy, std::int32_t kind, ItemRecord* item) {
             same(396, 4);
             break;
         case kItemPictureBox:
+            // 300 is the file record handle the record brought, never mixed
+            // with the item's; the picture angle at 304 is not in the record.
+            same(304, 4);
             same(368, 48);
-            bits(300, 0x6100);
             same(316, 4);
             same(420, 4);
             same(426, 2);

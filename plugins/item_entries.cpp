@@ -72,8 +72,12 @@ bool WalkSpread(SpreadRecord* spread, ItemWalkProcedure procedure, std::uint32_t
                 if ((*it)->flags & kWalkSkipsItem) continue;
                 std::memset(copy, 0, sizeof copy);
                 if (!MakeItemCopy(copy, *it, 0)) continue;
+                // The path the copy was given is released after the call,
+                // whatever the procedure did to the copy's shape or bytes.
+                Handle path = kNoHandle;
+                if (ShapeInMask(copy[47], kOwnPathShapeMask)) std::memcpy(&path, copy + 116, sizeof path);
                 *answer = procedure(copy);
-                DisposeItemCopyRecord(copy, 0);
+                if (path != kNoHandle) FreeHandle(path);
             }
             going = *answer == 0;
         }

@@ -6,6 +6,7 @@
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "model/item.h"
+#include "model/picture_fields.h"
 #include "model/outline_settings.h"
 #include "pictures/picture_box.h"
 #include "plugins/item_copy_records.h"
@@ -26,8 +27,15 @@ void WriteAt(void* base, std::int32_t offset, T value) {
     std::memcpy(static_cast<std::uint8_t*>(base) + offset, &value, sizeof value);
 }
 
-constexpr std::int16_t kTypeForPlainShape[13] = {5, 0, 1, 1, 0, 5, 6, 6, 6, 7, 8, 8, 5};
-constexpr std::int16_t kTypeForPictureShape[13] = {12, 0, 1, 1, 0, 12, 13, 13, 13, 14, 15, 15, 12};
+// A record's type code by shape: path lines (3 and 4) are published as
+// lines (0); the type code a shaped record embeds names a hidden path line
+// (3) as an orthogonal line (1).
+constexpr std::int16_t kTypeForPlainShape[13] = {5, 0, 1, 0, 0, 5, 6, 6, 6, 7, 8, 8, 5};
+constexpr std::int16_t kTypeForPictureShape[13] = {12, 0, 1, 0, 0, 12, 13, 13, 13, 14, 15, 15, 12};
+std::int16_t EmbeddedTypeCode(std::uint8_t kind, std::uint8_t shape) {
+    if ((kind == kItemPlain || kind == kItemPictureBox) && shape == kShapePathLineHidden) return 1;
+    return BoxTypeCode(kind, shape);
+}
 // Type code 0 to 15 to kind and shape (-1: no item).
 constexpr std::int8_t kKindOfType[16] = {0, 0, 1, 3, 5, 0, 0, 0, 0, -1, -1, 2, 4, 4, 4, 4};
 constexpr std::int8_t kShapeOfType[16] = {1, 2, 5, 5, 5, 5, 6, 9, 10, -1, -1, 5, 5, 6, 9, 10};
@@ -36,19 +44,22 @@ constexpr std::int8_t kShapeOfType[16] = {1, 2, 5, 5, 5, 5, 6, 9, 10, -1, -1, 5,
 struct Field {
     std::int16_t box, copy, bytes;
 };
+// A text box's fields by their copy offsets, but for the chain links and
+// the anchored item count, which stand at 210, 214 and 220 by meaning.
 constexpr Field kTextFields[] = {
     {164, 300, 4}, {168, 304, 1}, {169, 305, 1}, {170, 306, 2}, {172, 308, 4}, {176, 312, 16}, {192, 328, 4},
-    {196, 332, 4}, {200, 336, 1}, {201, 337, 1}, {202, 340, 4}, {206, 344, 4}, {210, 348, 4}, {214, 352, 4},
-    {218, 356, 2}, {220, 358, 2}, {226, 372, 2}, {228, 374, 2}, {234, 380, 1}, {235, 381, 1}, {240, 408, 2},
-    {242, 410, 2}, {244, 382, 2},
+    {196, 332, 4}, {200, 336, 1}, {201, 337, 1}, {202, 340, 4}, {206, 344, 4},
+    {210, 4 + offsetof(TextBoxRecord, nextBox), 4}, {214, 4 + offsetof(TextBoxRecord, previousBox), 4},
+    {218, 356, 2}, {220, 4 + offsetof(TextBoxRecord, anchoredCount), 2}, {226, 372, 2}, {228, 374, 2},
+    {234, 380, 1}, {235, 381, 1}, {240, 408, 2}, {242, 410, 2}, {244, 382, 2},
 };
 constexpr Field kGroupFields[] = {{156, 300, 2}, {158, 302, 2}, {160, 308, 4}};
 constexpr Field kSpreadFields[] = {{130, 300, 2}, {148, 320, 2}, {150, 322, 2}};
 constexpr Field kModuleFields[] = {{164, 300, 4}, {168, 308, 1}, {169, 310, 1}};
-constexpr Field kPictureFields[] = {
-    {169, 302, 1}, {174, 308, 4}, {178, 312, 4}, {182, 303, 1}, {184, 320, 36}, {220, 356, 4},
-    {224, 360, 4}, {228, 364, 4}, {232, 300, 2}, {234, 416, 4},
-};
+// A picture box's fields by their copy offsets; 300 to 303 are the file
+// record handle in this item record (published at 170 on its own).
+constexpr Field kPictureFields[] = {{174, 308, 4}, {178, 312, 4}, {184, 320, 36}, {234, 416, 4}};
+constexpr std::int16_t kPictureSettings = 4 + offsetof(PictureBoxRecord, pictureSettings);
 
 template <std::size_t N>
 void Publish(const Field (&fields)[N], const std::uint8_t* copy, std::uint8_t* box) {
@@ -258,16 +269,21 @@ std::int16_t BoxRecordFromCopy(const std::uint8_t* copy, PublishedBoxRecord* box
         return 0;
     }
 
-    std::memcpy(b + 130, copy + 116, 16);
-    WriteAt<std::int32_t>(b, 146, ReadAt<std::int32_t>(copy, 48));
-    WriteAt<std::uint32_t>(b, 150, ReadAt<std::uint32_t>(copy, 52));
-    b[154] = PublishColorId(ReadAt<std::int16_t>(copy, 56));
-    b[155] = kind == kItemGroup ? copy[66] : PublishLineStyle(copy + 64, false);
-    WriteAt<std::int32_t>(b, 156, ReadAt<std::int32_t>(copy, 80));
+    // A spread's kind part is its own: no rectangle, frame or runaround.
+    if (kind != kItemSpread) {
+        std::memcpy(b + 130, copy + 116, 16);
+        WriteAt<std::int32_t>(b, 146, ReadAt<std::int32_t>(copy, 48));
+        WriteAt<std::uint32_t>(b, 150, ReadAt<std::uint32_t>(copy, 52));
+        b[154] = PublishColorId(ReadAt<std::int16_t>(copy, 56));
+        b[155] = kind == kItemGroup ? copy[66] : PublishLineStyle(copy + 64, false);
+        WriteAt<std::int32_t>(b, 156, ReadAt<std::int32_t>(copy, 80));
+    }
     // The runaround: four outsets that differ in a handle of their own, an
-    // outline of another type as a published polygon.
-    const Handle runaroundPath = ReadAt<Handle>(copy, 100);
-    if (runaroundType == 1 && ShapeInMask(shape, kBoxShapeMask) && kind != kItemSpread && kind != kItemGroup) {
+    // outline of another type as a published polygon; a group's fields
+    // stand where it would go.
+    const bool publishesRunaround = kind != kItemSpread && kind != kItemGroup;
+    const Handle runaroundPath = publishesRunaround ? ReadAt<Handle>(copy, 100) : kNoHandle;
+    if (runaroundType == 1 && ShapeInMask(shape, kBoxShapeMask) && publishesRunaround) {
         const std::int32_t o[4] = {ReadAt<std::int32_t>(copy, 80), ReadAt<std::int32_t>(copy, 84),
                                    ReadAt<std::int32_t>(copy, 88), ReadAt<std::int32_t>(copy, 92)};
         if (o[0] != o[1] || o[0] != o[2] || o[0] != o[3]) {
@@ -352,13 +368,18 @@ std::int16_t BoxRecordFromCopy(const std::uint8_t* copy, PublishedBoxRecord* box
                     if (const std::int16_t error = PublishPictureFileRecord(file, &published)) return error;
                     WriteAt<Handle>(b, 170, published);
                 }
-                b[222] = copy[358];
-                b[223] = copy[359];
-                const std::uint8_t screen = copy[366];
+                const std::uint8_t* settings = copy + kPictureSettings;
+                b[183] = PublishColorId(ReadAt<std::int16_t>(settings, picture_fields::kColor));
+                // The halftone screen: mode 4 when the picture has its own,
+                // with the defaults for what it leaves to them.
+                const std::uint8_t screen = settings[picture_fields::kHalftoneFlags];
+                b[222] = screen != 0 ? 4 : 0;
+                b[223] = settings[picture_fields::kHalftoneFunction];
+                WriteAt<Fixed>(b, 224, ReadAt<Fixed>(settings, picture_fields::kScreenAngle));
+                WriteAt<Fixed>(b, 228, ReadAt<Fixed>(settings, picture_fields::kScreenFrequency));
                 if (screen != 0) {
-                    b[222] = 4;
-                    if (!(screen & 1)) WriteAt<std::int32_t>(b, 228, 60 * kFixedOne);
-                    if (!(screen & 2)) WriteAt<std::int32_t>(b, 224, 45 * kFixedOne);
+                    if (!(screen & 1)) WriteAt<Fixed>(b, 228, 60 * kFixedOne);
+                    if (!(screen & 2)) WriteAt<Fixed>(b, 224, 45 * kFixedOne);
                     if (!(screen & 4)) b[223] = 0;
                 }
             }
@@ -440,7 +461,11 @@ std::int16_t CopyFromBoxRecord(const PublishedBoxRecord* box, std::uint8_t* copy
             case kItemTextBox: Take(kTextFields, b, copy); break;
             case kItemGroup: Take(kGroupFields, b, copy); break;
             case kItemSpread: Take(kSpreadFields, b, copy); break;
-            case kItemModule: Take(kModuleFields, b, copy); break;
+            case kItemModule:
+                Take(kModuleFields, b, copy);
+                // The owner's byte 255 is no loaded module.
+                if (b[168] == 0xFF) copy[309] = 0xFF;
+                break;
             default: break;
         }
         if (kind == kItemPlain || kind == kItemPictureBox) {
@@ -478,11 +503,13 @@ std::int16_t CopyFromBoxRecord(const PublishedBoxRecord* box, std::uint8_t* copy
                 angle = ReadAt<Fixed>(b, 224);
             }
             if (frequency == 0) frequency = 60 * kFixedOne;
-            if (mode != 0) copy[362] = 7;
-            copy[358] = mode;
-            copy[359] = option;
-            WriteAt<Fixed>(copy, 360, angle);
-            WriteAt<Fixed>(copy, 364, frequency);
+            // A mode other than the defaults is a screen of the picture's own.
+            std::uint8_t* settings = copy + kPictureSettings;
+            settings[picture_fields::kHalftoneFlags] = mode != 0 ? 7 : 0;
+            settings[picture_fields::kHalftoneFunction] = option;
+            WriteAt<Fixed>(settings, picture_fields::kScreenAngle, angle);
+            WriteAt<Fixed>(settings, picture_fields::kScreenFrequency, frequency);
+            WriteAt<std::uint16_t>(settings, picture_fields::kColor, ColorIdFromPublished(b[183]));
         }
     }
     std::memset(copy + 176, 0, 244 - 176);
@@ -497,12 +524,14 @@ std::int16_t ShapedBoxRecordFromCopy(const std::uint8_t* copy, ShapedBoxRecord* 
     const std::uint8_t shape = copy[47];
     constexpr std::uint8_t kKindCodes[6] = {4, 0, 1, 3, 5, 6};
     if (kind >= 6) return kErrorBadPublishedRecord;
+    // The embedded type code is set first: it tells the release of a
+    // conversion that fails part way which handles the record holds.
     PublishedBoxRecord box{};
+    box.typeCode = static_cast<std::uint8_t>(std::max<std::int16_t>(EmbeddedTypeCode(kind, shape), 0));
     if (const std::int16_t error = BoxRecordFromCopy(copy, &box, true)) {
         ReleaseBoxRecordHandles(&box);
         return error;
     }
-    box.typeCode = static_cast<std::uint8_t>(std::max<std::int16_t>(BoxTypeCode(kind, shape), 0));
     std::uint8_t kindCode = kKindCodes[kind];
     std::uint8_t shapeCode = 2;
     std::uint32_t value = 0;

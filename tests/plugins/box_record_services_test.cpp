@@ -5,10 +5,14 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "../model/model_fixture.h"
 #include "geometry/paths/path_record.h"
 #include "model/item_list.h"
+#include "model/picture_fields.h"
+#include "pictures/picture_box.h"
+#include "text/text_chain.h"
 #include "plugins/box_record_services.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/published_shapes.h"
@@ -165,3 +169,70 @@ TEST_F(BoxRecordServices, ARecordNamingNoItemChangesNothing) {
 }
 
 }  // namespace
+
+// A picture box put back through its own record keeps its picture file
+// record, its placement, its screen and what the record does not carry.
+TEST_F(BoxRecordServices, APictureBoxPutBackThroughItsRecordKeepsItsPicture) {
+    namespace pf = picture_fields;
+    auto* picture = static_cast<PictureBoxRecord*>(AddBox(spread, kItemPictureBox, OnPage(10, 10, 110, 210)));
+    PictureFileRecordHead head{};
+    head.fileType = 0x54494646;
+    picture->pictureRecord = NewPictureFileRecord(head, "pictures/a.tif");
+    for (const auto [field, value] : {std::pair{pf::kAngle, Pt(12)}, std::pair{pf::kSkew, Pt(3)},
+                                      std::pair{pf::kOffsetH, Pt(4)}, std::pair{pf::kOffsetV, Pt(-5)},
+                                      std::pair{pf::kShade, Pt(40)}, std::pair{pf::kScreenAngle, Pt(15)},
+                                      std::pair{pf::kScreenFrequency, Pt(85)}})
+        SetPictureField(picture, field, value);
+    picture->pictureSettings[pf::kHalftoneFlags] = 3;
+    picture->pictureSettings[pf::kFrame] = 9;
+    std::uint8_t before[sizeof picture->pictureSettings];
+    std::memcpy(before, picture->pictureSettings, sizeof before);
+    const std::int32_t handles = CountLiveHandles();
+    auto* box = reinterpret_cast<PublishedBoxRecord*>(
+        Call(offsetof(HostCallbackRecord, GetItemBoxRecord), 0, reinterpret_cast<Word>(picture), 0));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(At<Handle>(box, 170), kNoHandle);
+    EXPECT_EQ(static_cast<std::int16_t>(Call(offsetof(HostCallbackRecord, ReplaceItemFromBoxRecord),
+                                             reinterpret_cast<Word>(box), reinterpret_cast<Word>(picture), 0, 0)),
+              0);
+    ASSERT_NE(picture->pictureRecord, kNoHandle);
+    EXPECT_STREQ(GetPictureFileRecordPath(picture->pictureRecord), "pictures/a.tif");
+    // Mode 4 makes the function the picture's own as well.
+    EXPECT_EQ(+picture->pictureSettings[pf::kHalftoneFlags], 7);
+    picture->pictureSettings[pf::kHalftoneFlags] = 3;
+    EXPECT_EQ(std::memcmp(picture->pictureSettings, before, sizeof before), 0);
+    Call(offsetof(HostCallbackRecord, DisposeBoxRecord), reinterpret_cast<Word>(box), 1);
+    EXPECT_EQ(CountLiveHandles(), handles);
+    ExpectConsistent();
+}
+
+// A text box's record names its chain neighbours and anchored item count
+// where modules read them; put back, the box keeps its chain and the
+// spacing values the record does not carry.
+TEST_F(BoxRecordServices, ATextBoxRecordNamesItsChainAndKeepsItsSpacing) {
+    TextBoxRecord* first = AddStoryBox(spread, OnPage(10, 10, 60, 110));
+    TextBoxRecord* middle = AddStoryBox(spread, OnPage(70, 10, 120, 110));
+    TextBoxRecord* last = AddStoryBox(spread, OnPage(130, 10, 180, 110));
+    ASSERT_TRUE(LinkTextBoxes(first, middle));
+    ASSERT_TRUE(LinkTextBoxes(middle, last));
+    AddAnchored(middle, {Pt(0), Pt(0), Pt(10), Pt(10)});
+    middle->interParagraphMax = Pt(6);
+    middle->firstBaselineOffset = Pt(9);
+    auto* box = reinterpret_cast<PublishedBoxRecord*>(
+        Call(offsetof(HostCallbackRecord, GetItemBoxRecord), 0, reinterpret_cast<Word>(middle), 0));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(At<ItemRef>(box, 210), middle->nextBox);
+    EXPECT_EQ(At<ItemRef>(box, 214), middle->previousBox);
+    EXPECT_EQ(At<std::uint16_t>(box, 220), middle->anchoredCount);
+    EXPECT_EQ(+middle->anchoredCount, 1);
+    const ItemRef next = middle->nextBox, previous = middle->previousBox;
+    EXPECT_EQ(static_cast<std::int16_t>(Call(offsetof(HostCallbackRecord, ReplaceItemFromBoxRecord),
+                                             reinterpret_cast<Word>(box), reinterpret_cast<Word>(middle), 0, 0)),
+              0);
+    EXPECT_EQ(middle->interParagraphMax, Pt(6));
+    EXPECT_EQ(middle->firstBaselineOffset, Pt(9));
+    EXPECT_EQ(middle->nextBox, next);
+    EXPECT_EQ(middle->previousBox, previous);
+    Call(offsetof(HostCallbackRecord, DisposeBoxRecord), reinterpret_cast<Word>(box), 1);
+    ExpectConsistent();
+}

@@ -11,6 +11,8 @@
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/picture_fields.h"
+#include "model/selection.h"
+#include "model/view_state.h"
 #include "plugins/item_copy_records.h"
 #include "plugins/item_entries.h"
 #include "plugins/program_host_functions.h"
@@ -305,3 +307,64 @@ TEST_F(ItemCopyRecords, AReplacementTakesWhatItsRecordLacksFromTheLiveItem) {
 }
 
 }  // namespace
+
+// The live item's shape replaces the copy's: the geometry bytes the copy
+// held are freed only when they were a path of its own, whatever they name.
+TEST_F(ItemCopyRecords, TakingTheLiveShapeFreesOnlyTheCopysOwnPath) {
+    const FixedRect rect{Pt(10), Pt(10), Pt(40), Pt(60)};
+    Handle victim = AllocateHandleClear(32);
+    struct Case {
+        const char* name;
+        std::uint8_t kind, copyShape, liveShape;
+        std::int32_t fillKind;
+    } cases[] = {
+        {"rectangle text box onto a path text box", kItemTextBox, kShapeRectangle, kShapePathBox, kItemTextBox},
+        {"straight line onto a path line", kItemPlain, kShapeLine, kShapePathLine, -1},
+        {"path text box onto an oval text box", kItemTextBox, kShapePathBox, kShapeOval, kItemTextBox},
+        {"path line onto a straight line", kItemPlain, kShapePathLine, kShapeLine, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemRecord* live = AddBox(spread, c.kind, rect);
+        live->shape = c.liveShape;
+        if (ShapeInMask(c.liveShape, kOwnPathShapeMask)) live->geometry.path = NewRectPath(rect);
+        const std::int32_t handles = CountLiveHandles();
+        std::uint8_t copy[kLargestItemCopySize] = {};
+        copy[46] = c.kind;
+        copy[47] = c.copyShape;
+        const bool copyPath = ShapeInMask(c.copyShape, kOwnPathShapeMask);
+        const Handle held = copyPath ? NewRectPath({Pt(0), Pt(0), Pt(20), Pt(30)}) : victim;
+        std::memcpy(copy + 116, &held, sizeof held);
+        FillCopyFromItem(copy, c.fillKind, live);
+        EXPECT_EQ(copy[47], c.liveShape);
+        EXPECT_EQ(GetHandleSize(victim), 32);
+        const Handle now = At<Handle>(copy, 116);
+        if (ShapeInMask(c.liveShape, kOwnPathShapeMask)) {
+            ASSERT_NE(now, held);
+            EXPECT_TRUE(PathsHaveEqualPoints(now, GetItemPath(live)));
+        } else {
+            // The figure's bounds stand in its place.
+            EXPECT_EQ(At<Fixed>(copy, 124), Pt(20));
+            EXPECT_EQ(At<Fixed>(copy, 128), Pt(30));
+        }
+        DisposeItemCopyRecord(copy, 0);
+        EXPECT_EQ(CountLiveHandles(), handles);
+    }
+    FreeHandle(victim);
+}
+
+// Given no page and no spread, the new item goes on the page in view, not
+// on the spread of whatever item is current.
+TEST_F(ItemCopyRecords, NoPageMeansTheCurrentPage) {
+    SpreadRecord* second = AppendDocumentSpread();
+    ASSERT_NE(second, nullptr);
+    ItemRecord* box = AddBox(second, kItemPlain, {Pt(100), Pt(100), Pt(200), Pt(300)});
+    SetCurrentItem(box);
+    ASSERT_EQ(GetCurrentPageIndex(), 1);
+    std::uint8_t* copy = MakeItemCopy(nullptr, box, 0);
+    ItemRecord* made = CreateItemFromCopy(copy, 0, nullptr, 0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->spread, RefOf(spread));
+    DisposeItemCopyRecord(copy, 1);
+    ExpectConsistent();
+}

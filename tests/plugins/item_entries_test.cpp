@@ -139,6 +139,33 @@ TEST_F(ItemEntries, TheWalkPassesCopiesLeavingOutItemsMarkedWithBit3) {
     EXPECT_EQ(std::count(gVisited.begin(), gVisited.end(), second), 1);
 }
 
+
+// A procedure that turns each copy's shape: boxes into path boxes (their
+// rectangle bytes naming a live handle), path boxes into rectangles.
+Handle gVictim = kNoHandle;
+std::int16_t TurnCopyShape(void* record) {
+    auto* copy = static_cast<std::uint8_t*>(record);
+    if (copy[47] == kShapePathBox) {
+        copy[47] = kShapeRectangle;
+    } else {
+        copy[47] = kShapePathBox;
+        std::memcpy(copy + 116, &gVictim, sizeof gVictim);
+    }
+    return 0;
+}
+
+TEST_F(ItemEntries, TheWalkReleasesThePathItMadeWhateverTheProcedureDid) {
+    Box();
+    AddPathBox(GetSpreadByIndex(1), {Pt(10), Pt(10), Pt(40), Pt(40)});
+    Entry<decltype(&ForEachItem)>(2545)(1, 1, &VisitCopy, 0x1);
+    gVictim = AllocateHandleClear(24);
+    const std::int32_t handles = CountLiveHandles();
+    Entry<decltype(&ForEachItem)>(2545)(1, 1, &TurnCopyShape, 0x1);
+    EXPECT_EQ(GetHandleSize(gVictim), 24);
+    EXPECT_EQ(CountLiveHandles(), handles);
+    FreeHandle(gVictim);
+}
+
 }  // namespace
 
 namespace {

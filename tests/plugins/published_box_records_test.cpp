@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "../model/model_fixture.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "model/outline_settings.h"
+#include "model/picture_fields.h"
 #include "pictures/picture_box.h"
 #include "plugins/item_copy_records.h"
 #include "plugins/published_box_records.h"
@@ -55,8 +57,19 @@ TEST_F(PublishedBoxRecords, TypeCodesByKindAndShape) {
         {kItemPlain, kShapeOrthogonalLine, 1}, {kItemPictureBox, kShapePathBox, 15}, {kItemPlain, kShapeEmpty, 5},
         {kItemTextBox, kShapeRectangle, 3}, {kItemGroup, kShapeRectangle, 11}, {kItemModule, kShapeRectangle, 4},
         {kItemSpread, kShapeRectangle, 2}, {kItemPictureBox, kShapeModuleRect, 12},
+        {kItemPlain, kShapePathLineHidden, 0}, {kItemPlain, kShapePathLine, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(BoxTypeCode(c.kind, c.shape), c.code) << int(c.kind) << "/" << int(c.shape);
+    // A shaped record embeds its own code for a hidden path line.
+    for (const auto [shape, embedded] : {std::pair{kShapePathLineHidden, 1}, std::pair{kShapePathLine, 0}}) {
+        std::uint8_t* line = CopyOf(kItemPlain, shape);
+        ShapedBoxRecord shaped{};
+        ASSERT_EQ(ShapedBoxRecordFromCopy(line, &shaped), 0);
+        EXPECT_EQ(+shaped.box.typeCode, embedded) << int(shape);
+        EXPECT_EQ(+shaped.shapeCode, 0);
+        ReleaseShapedRecordHandles(&shaped);
+        DisposeItemCopyRecord(line, 1);
+    }
 
     std::uint8_t* corner = CopyOf(kItemPlain, kShapeRoundedRect);
     Put<Fixed>(corner, 132, Pt(9));
@@ -386,3 +399,167 @@ TEST_F(PublishedBoxRecords, LineStyleCodes) {
 }
 
 }  // namespace
+
+// A picture box publishes its shown scales and factors, its colour and its
+// halftone screen (a mode byte: 0 the defaults, 1 to 3 fixed screens, 4
+// the picture's own), and reads them back.
+TEST_F(PublishedBoxRecords, APictureBoxPublishesItsScalesColourAndScreen) {
+    namespace pf = picture_fields;
+    constexpr int kSettings = 4 + static_cast<int>(offsetof(PictureBoxRecord, pictureSettings));
+    auto* item = static_cast<PictureBoxRecord*>(AddBox(spread, kItemPictureBox, {Pt(100), Pt(100), Pt(200), Pt(300)}));
+    SetPictureField(item, pf::kScaleH, kFixedOne / 2);
+    SetPictureField(item, pf::kResolutionH, 3 * kFixedOne);
+    SetPictureField(item, pf::kScaleV, kFixedOne);
+    SetPictureField(item, pf::kResolutionV, 2 * kFixedOne);
+    const std::uint16_t colour = 5;
+    std::memcpy(item->pictureSettings + pf::kColor, &colour, 2);
+
+    struct Out {
+        std::uint8_t flags, function;
+        Fixed angle, frequency;
+        std::uint8_t mode, option;
+        Fixed shownAngle, shownFrequency;
+    } outward[] = {
+        {0, 2, Pt(15), Pt(85), 0, 2, Pt(15), Pt(85)},
+        {1, 2, Pt(15), Pt(85), 4, 0, Pt(45), Pt(85)},
+        {7, 3, Pt(15), Pt(133), 4, 3, Pt(15), Pt(133)},
+        {6, 1, Pt(75), Pt(133), 4, 1, Pt(75), Pt(60)},
+    };
+    for (const Out& c : outward) {
+        SCOPED_TRACE(testing::Message() << "flags " << +c.flags);
+        item->pictureSettings[pf::kHalftoneFlags] = c.flags;
+        item->pictureSettings[pf::kHalftoneFunction] = c.function;
+        SetPictureField(item, pf::kScreenAngle, c.angle);
+        SetPictureField(item, pf::kScreenFrequency, c.frequency);
+        std::uint8_t* copy = MakeItemCopy(nullptr, item, 0);
+        PublishedBoxRecord box{};
+        ASSERT_EQ(BoxRecordFromCopy(copy, &box, false), 0);
+        EXPECT_EQ(At<Fixed>(&box, 184), 3 * kFixedOne / 2);
+        EXPECT_EQ(At<Fixed>(&box, 188), 2 * kFixedOne);
+        EXPECT_EQ(At<Fixed>(&box, 192), 3 * kFixedOne);
+        EXPECT_EQ(At<Fixed>(&box, 196), 2 * kFixedOne);
+        EXPECT_EQ(At<std::uint32_t>(&box, 232), 0u) << "no bytes of the file record handle";
+        EXPECT_EQ(At<std::uint8_t>(&box, 183), PublishColorId(colour));
+        EXPECT_EQ(At<std::uint8_t>(&box, 222), c.mode);
+        EXPECT_EQ(At<std::uint8_t>(&box, 223), c.option);
+        EXPECT_EQ(At<Fixed>(&box, 224), c.shownAngle);
+        EXPECT_EQ(At<Fixed>(&box, 228), c.shownFrequency);
+        ReleaseBoxRecordHandles(&box);
+        DisposeItemCopyRecord(copy, 1);
+    }
+
+    struct In {
+        std::uint8_t mode, option;
+        Fixed angle, frequency;
+        std::uint8_t flags, function;
+        Fixed readAngle, readFrequency;
+    } inward[] = {
+        {0, 2, Pt(15), Pt(85), 0, 2, Pt(45), Pt(60)},
+        {1, 0, 0, 0, 7, 1, 0, Pt(60)},
+        {2, 0, 0, 0, 7, 1, Pt(45), Pt(30)},
+        {3, 4, 0, 0, 7, 4, Pt(45), Pt(20)},
+        {4, 3, Pt(15), 0, 7, 3, Pt(15), Pt(60)},
+    };
+    for (const In& c : inward) {
+        SCOPED_TRACE(testing::Message() << "mode " << +c.mode);
+        PublishedBoxRecord box{};
+        box.typeCode = 12;
+        Put<Fixed>(&box, 184, 3 * kFixedOne);
+        Put<Fixed>(&box, 192, 2 * kFixedOne);
+        Put<std::uint8_t>(&box, 183, PublishColorId(colour));
+        Put<std::uint8_t>(&box, 222, c.mode);
+        Put<std::uint8_t>(&box, 223, c.option);
+        Put<Fixed>(&box, 224, c.angle);
+        Put<Fixed>(&box, 228, c.frequency);
+        std::uint8_t copy[kLargestItemCopySize] = {};
+        ASSERT_EQ(CopyFromBoxRecord(&box, copy, false), 0);
+        EXPECT_EQ(At<Fixed>(copy, kSettings + pf::kScaleH), 3 * kFixedOne);
+        EXPECT_EQ(At<Fixed>(copy, kSettings + pf::kResolutionH), 2 * kFixedOne);
+        EXPECT_EQ(At<std::uint16_t>(copy, kSettings + pf::kColor), colour);
+        EXPECT_EQ(copy[kSettings + pf::kHalftoneFlags], c.flags);
+        EXPECT_EQ(copy[kSettings + pf::kHalftoneFunction], c.function);
+        EXPECT_EQ(At<Fixed>(copy, kSettings + pf::kScreenAngle), c.readAngle);
+        EXPECT_EQ(At<Fixed>(copy, kSettings + pf::kScreenFrequency), c.readFrequency);
+        ReleaseCopyHandles(copy);
+    }
+}
+
+// Spreads and groups have their own fields where a box's runaround goes: a
+// runaround path they hold is never published there (nor lost), and a
+// spread's record holds no box rectangle or frame.
+TEST_F(PublishedBoxRecords, SpreadsAndGroupsPublishNoRunaround) {
+    for (const std::uint8_t kind : {kItemSpread, kItemGroup}) {
+        SCOPED_TRACE(+kind);
+        std::uint8_t copy[kLargestItemCopySize] = {};
+        copy[46] = kind;
+        copy[47] = kShapeRectangle;
+        copy[72] = 5;
+        Handle runaround = NewRectPath({Pt(0), Pt(0), Pt(10), Pt(10)});
+        std::memcpy(copy + 100, &runaround, sizeof runaround);
+        for (int at = 116; at < 132; at += 4) Put<Fixed>(copy, at, Pt(at));
+        Put<Fixed>(copy, 48, Pt(2));
+        Put<std::uint16_t>(copy, kind == kItemGroup ? 312 : 304, 0);
+        const std::int32_t handles = CountLiveHandles();
+        PublishedBoxRecord box{};
+        ASSERT_EQ(BoxRecordFromCopy(copy, &box, false), 0);
+        EXPECT_EQ(box.boxFlags & 0x60, 0);
+        ReleaseBoxRecordHandles(&box);
+        EXPECT_EQ(CountLiveHandles(), handles);
+        if (kind == kItemSpread)
+            for (const int at : {134, 138, 142, 146, 152, 156, 160}) EXPECT_EQ(At<std::uint32_t>(&box, at), 0u) << at;
+        FreeHandle(runaround);
+    }
+}
+
+// Memory running out part way through a record frees what the conversion
+// had already made, plain or shaped.
+TEST_F(PublishedBoxRecords, RunningOutOfMemoryHoldsNothing) {
+    std::uint8_t* copy = CopyOf(kItemTextBox, kShapeRectangle);
+    copy[72] = 1;
+    const Fixed outsets[4] = {Pt(1), Pt(2), Pt(3), Pt(4)};
+    std::memcpy(copy + 80, outsets, 16);
+    Handle lines = AllocateHandleClear(2 * static_cast<std::int32_t>(sizeof(LineRecord)));
+    Put<Handle>(copy, 368, lines);
+    bool failedShaped = false;
+    for (std::int64_t successes = 0; successes < 12; successes++) {
+        SCOPED_TRACE(successes);
+        const std::int32_t handles = CountLiveHandles();
+        PublishedBoxRecord box{};
+        ShapedBoxRecord shaped{};
+        FailAllocationsAfter(successes);
+        const std::int16_t plain = BoxRecordFromCopy(copy, &box, false);
+        StopFailingAllocations();
+        if (plain != 0) ReleaseBoxRecordHandles(&box);
+        EXPECT_EQ(CountLiveHandles(), handles + (plain == 0 ? 2 : 0));
+        if (plain == 0) ReleaseBoxRecordHandles(&box);
+        FailAllocationsAfter(successes);
+        const std::int16_t result = ShapedBoxRecordFromCopy(copy, &shaped);
+        StopFailingAllocations();
+        failedShaped |= result != 0;
+        if (result == 0) ReleaseShapedRecordHandles(&shaped);
+        EXPECT_EQ(CountLiveHandles(), handles);
+    }
+    EXPECT_TRUE(failedShaped);
+    Put<Handle>(copy, 368, kNoHandle);
+    FreeHandle(lines);
+    DisposeItemCopyRecord(copy, 1);
+}
+
+// A module item's owner travels as a byte: 255 is no loaded module (-1),
+// not a module of that number.
+TEST_F(PublishedBoxRecords, AModuleItemKeepsItsOwnerThroughTheRecord) {
+    for (const std::int16_t owner : {std::int16_t{-1}, std::int16_t{3}}) {
+        SCOPED_TRACE(owner);
+        std::uint8_t* copy = CopyOf(kItemModule, kShapeRectangle);
+        Put<std::int16_t>(copy, 4 + static_cast<int>(offsetof(ModuleItemRecord, moduleIndex)), owner);
+        PublishedBoxRecord box{};
+        ASSERT_EQ(BoxRecordFromCopy(copy, &box, false), 0);
+        EXPECT_EQ(At<std::uint8_t>(&box, 168), static_cast<std::uint8_t>(owner));
+        std::uint8_t back[kLargestItemCopySize] = {};
+        ASSERT_EQ(CopyFromBoxRecord(&box, back, false), 0);
+        EXPECT_EQ(At<std::int16_t>(back, 4 + static_cast<int>(offsetof(ModuleItemRecord, moduleIndex))), owner);
+        ReleaseBoxRecordHandles(&box);
+        ReleaseCopyHandles(back);
+        DisposeItemCopyRecord(copy, 1);
+    }
+}
