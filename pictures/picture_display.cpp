@@ -574,7 +574,17 @@ void DrawTransformedBuffer(PictureBoxRecord* box, Handle buffer, const FixedRect
 // made; false when none could be, true with the notice wanted when the
 // rendering is coarser than asked.
 bool DrawTransformed(PictureBoxRecord* box, bool* coarser) {
-    const FixedRect local = GetPictureLocalRect(box);
+    FixedRect local = GetPictureLocalRect(box);
+    // A print proxy holds the part of the picture that shows, from its
+    // origin on, in the pixels that are the units of the picture's own
+    // coordinates while it stands in.
+    if (IsPictureProxyPrinting()) {
+        std::int32_t originH = 0, originV = 0;
+        GetPictureProxyOrigin(&originH, &originV);
+        const ShortRect part = GetPictureFrameField(box);
+        local = {IntToFixed(originV), IntToFixed(originH), IntToFixed(originV + part.bottom - part.top),
+                 IntToFixed(originH + part.right - part.left)};
+    }
     if (local.right <= local.left || local.bottom <= local.top) return true;
     Fixed h, v;
     ComputePictureRenderScale(box, ViewScale(), false, false, &h, &v);

@@ -285,6 +285,11 @@ void SetPictureProxyPrinting(bool printing, std::int32_t originH, std::int32_t o
 
 bool IsPictureProxyPrinting() { return gProxy.on; }
 
+void GetPictureProxyOrigin(std::int32_t* horizontal, std::int32_t* vertical) {
+    if (horizontal) *horizontal = gProxy.originH;
+    if (vertical) *vertical = gProxy.originV;
+}
+
 void GetPicturePixelOffsets(PictureBoxRecord* box, Fixed* horizontal, Fixed* vertical) {
     using namespace picture_fields;
     Fixed h = box ? GetPictureField(box, kOffsetH) : 0, v = box ? GetPictureField(box, kOffsetV) : 0;

@@ -29,6 +29,8 @@ void SetFitToLargerScale(bool larger);
 // picture; printing clears it when the proxy is sent.
 void SetPictureProxyPrinting(bool printing, std::int32_t originH, std::int32_t originV);
 bool IsPictureProxyPrinting();
+// Where the proxy printed now starts, in its pixels; 0, 0 when none is.
+void GetPictureProxyOrigin(std::int32_t* horizontal, std::int32_t* vertical);
 // The offsets the picture's pixels are placed at in its box: the box's
 // own, moved on by the scales times the proxy's origin while a proxy is
 // printed.

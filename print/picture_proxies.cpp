@@ -158,9 +158,15 @@ bool MakePictureProxy(ItemRecord* item, std::int32_t deviceResolution) {
     SetPictureField(box, picture_fields::kResolutionV, factorV);
     SetPictureField(box, picture_fields::kScaleH, ScaleKeepingSize(scaleH, oldH, factorH));
     SetPictureField(box, picture_fields::kScaleV, ScaleKeepingSize(scaleV, oldV, factorV));
-    const std::uint32_t bounds[4] = {std::uint32_t(IntToFixed(header.frameTop)), std::uint32_t(IntToFixed(header.frameLeft)),
-                                     std::uint32_t(IntToFixed(header.frameBottom)),
-                                     std::uint32_t(IntToFixed(header.frameRight))};
+    // The record's bounds are the whole picture's, in points at 100 %: the
+    // reduced picture's pixels over the new factor. The picture transform
+    // turns the picture about their middle and bounds times factor times
+    // scale is the size a turned picture is drawn at, so both stay what
+    // they were, however little of the picture the proxy holds.
+    const auto points = [](std::int16_t pixels, Fixed factor) {
+        return std::uint32_t(factor > 0 ? FixedDivide(IntToFixed(pixels), factor) : IntToFixed(pixels));
+    };
+    const std::uint32_t bounds[4] = {0, 0, points(size[1], factorV), points(size[0], factorH)};
     WriteBounds(box, bounds);
     box->cacheFlags &= std::uint16_t(~kCachedRendering);
     return true;

@@ -370,7 +370,9 @@ protected:
     // Prints a page holding a flat 50 % grey picture, 144 points square at 72
     // points from the page's corner, with or without its own line screen.
     // Returns the printed picture's pixels (0 black, 255 white) by rows.
-    std::vector<std::vector<int>> PrintGrey(bool ownScreen, int dpi, int angle = 0) {
+    // Turned by the angle, at the scale, centred on the box; inset: how far
+    // from the box's edges the pixels returned start.
+    std::vector<std::vector<int>> PrintGrey(bool ownScreen, int dpi, int angle = 0, int scale = 1, int inset = 4) {
         const fs::path tiff = root / "grey.tif";
         EXPECT_EQ(std::system(("convert -size 288x288 xc:gray50 -colorspace Gray -depth 8 -density 144 -units "
                                "PixelsPerInch -compress None '" + tiff.string() + "'").c_str()),
@@ -385,8 +387,13 @@ protected:
             SetCurrentItem(before);
             PictureBoxRecord* box = AsPictureBox(picture);
             ASSERT_NE(box->content, kNoHandle);
-            if (angle) {
+            if (angle || scale != 1) {
                 SetPictureField(box, picture_fields::kAngle, IntToFixed(angle));
+                SetPictureField(box, picture_fields::kScaleH, IntToFixed(scale));
+                SetPictureField(box, picture_fields::kScaleV, IntToFixed(scale));
+                SetPictureField(box, picture_fields::kOffsetH, IntToFixed(-72 * (scale - 1)));
+                SetPictureField(box, picture_fields::kOffsetV, IntToFixed(-72 * (scale - 1)));
+                box->clippingType = 1;  // to the box, as new boxes of the program do
                 InvalidatePictureCaches(box, 0x1FF);
             }
             if (ownScreen) {
@@ -412,8 +419,6 @@ protected:
         EXPECT_EQ(pages.size(), 1u);
         if (pages.size() != 1) return {};
         const int side = 144 * dpi / 72, at = 72 * dpi / 72;
-        // Inside the picture, away from its edges.
-        const int inset = 4;
         const std::string pixels = Output("convert '" + pages[0].string() + "' -crop " + std::to_string(side - 2 * inset) +
                                           "x" + std::to_string(side - 2 * inset) + "+" + std::to_string(at + inset) + "+" +
                                           std::to_string(at + inset) + " +repage -colorspace Gray -depth 8 gray:- | od -An -v -tu1");
@@ -443,6 +448,36 @@ TEST_F(BlackOnlyPictureTest, ATurnedGreyPictureIsScreened) {
     const double total = double(black + white + other);
     EXPECT_EQ(other, 0u) << "black and white only";
     EXPECT_NEAR(black / total, 0.5, 0.15) << "half the page inked";
+}
+
+// A square turned by 30 degrees about its centre leaves a triangle of its
+// box open at each corner: there the paper shows, as on screen. Enlarged
+// three times, it covers the whole box, though only a part of it is read
+// for the print.
+TEST_F(BlackOnlyPictureTest, ATurnedPictureLeavesItsBoxCornersOpenAndAnEnlargedOneNone) {
+    if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+    const auto inked = [](const std::vector<std::vector<int>>& rows, int left, int top, int side) {
+        std::size_t ink = 0;
+        for (int y = top; y < top + side; ++y)
+            for (int x = left; x < left + side; ++x) ink += rows[std::size_t(y)][std::size_t(x)] != 255;
+        return double(ink) / double(side * side);
+    };
+    for (const int scale : {1, 3}) {
+        SCOPED_TRACE(scale == 1 ? "at its size" : "enlarged");
+        const auto rows = PrintGrey(false, 150, 30, scale, 0);
+        ASSERT_EQ(rows.size(), 300u);
+        // Corner squares of 12 pixels, inside the open triangles (whose
+        // sides along the box are about 80 and 46 pixels long).
+        const int n = 300, c = 12, far = n - c - 1;
+        const int corners[4][2] = {{1, 1}, {far, 1}, {far, far}, {1, far}};
+        for (const auto& corner : corners) {
+            SCOPED_TRACE(testing::Message() << "corner at " << corner[0] << ", " << corner[1]);
+            if (scale == 1) EXPECT_EQ(inked(rows, corner[0], corner[1], c), 0.0) << "paper";
+            else EXPECT_NEAR(inked(rows, corner[0], corner[1], c), 0.5, 0.2) << "the picture";
+        }
+        EXPECT_NEAR(inked(rows, 100, 100, 100), 0.5, 0.15) << "the middle is screened grey";
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+    }
 }
 
 TEST_F(BlackOnlyPictureTest, AGreyPictureIsScreenedWithItsOwnScreenWhenItHasOne) {

@@ -6,7 +6,8 @@
 // it is turned by 30 degrees. The printed page (test output folder
 // e2e_picture_screens) holds only black and white: the first picture in
 // lines across the page (the line screen at the default angle, 0), the turned one
-// screened with the default screen over its turned footprint. Skipped where Xvfb or ImageMagick is missing.
+// screened with the default screen over its turned footprint, the corners
+// of its box open. Skipped where Xvfb or ImageMagick is missing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "colour/print_settings.h"
@@ -204,12 +206,17 @@ TEST_F(XtestPictureScreens, AGreyPictureWithItsOwnScreenAndATurnedOnePrintBlackO
     EXPECT_EQ(turnedGrey, 0u) << "screened";
     EXPECT_NEAR(double(turnedBlack) / double(turnedTotal), 0.5, 0.15);
     EXPECT_GT(mixedRows, middle.size() * 9 / 10) << "the default screen, not lines";
-    const auto corner = Square(page, at(240) + 1, at(72) + 1, at(8));
-    ASSERT_FALSE(corner.empty());
-    std::size_t cornerInk = 0;
-    for (const auto& row : corner)
-        for (const int v : row) cornerInk += v != 255;
-    EXPECT_EQ(cornerInk, 0u) << "outside the turned picture";
+    // Turned about its middle, the picture leaves all four corners of its
+    // box open, as the screen shows them.
+    const int near = 1, far = at(100) - at(8) - 1;
+    for (const auto& [dx, dy] : {std::pair{near, near}, {far, near}, {far, far}, {near, far}}) {
+        const auto corner = Square(page, at(240) + dx, at(72) + dy, at(8));
+        ASSERT_FALSE(corner.empty());
+        std::size_t cornerInk = 0;
+        for (const auto& row : corner)
+            for (const int v : row) cornerInk += v != 255;
+        EXPECT_EQ(cornerInk, 0u) << "outside the turned picture, at the corner " << dx << ", " << dy;
+    }
 }
 
 TEST_F(XtestPictureScreens, TheHalftoneFieldsTakeWhatIsTyped) {

@@ -170,7 +170,9 @@ protected:
     DisposeWindowDataTable();
     ClearPendingError();
     sys::ResetWindowSystem();
-    CloseAllResourceFiles();
+    // The pane's fixture closes; the program's resources stay open for the
+    // tests after this one, as the folder's environment opened them.
+    EXPECT_TRUE(test_resources::ReopenProgramResources());
     TracePanesTest::TearDown();
   }
   void OpenPane() {

@@ -11,6 +11,7 @@
 #include "../pictures/referee.h"
 #include "colour/print_settings.h"
 #include "model/item_bounds.h"
+#include "model/item_caches.h"
 #include "model/picture_fields.h"
 #include "model/selection.h"
 #include "model/tagged_data.h"
@@ -88,6 +89,38 @@ TEST_F(PictureProxies, AProxyKeepsThePrintedSizeAndTheBoxGetsBackExactlyWhatItHa
     EXPECT_TRUE(Now() == before) << "scale, factors, frame and bounds as they were";
     EXPECT_FALSE(HasTaggedData(TaggedItem(box), kTaggedItem, MakeTag("VZNP")));
     EXPECT_NE(box->contentReference, 0) << "the full picture comes back from its disk copy";
+}
+
+// Turned and enlarged so that the box shows only its middle, the picture is
+// read for the print only there; the picture stays where and as large as it
+// was: the same middle on the page, turned about it, the same size.
+TEST_F(PictureProxies, AProxyOfPartOfATurnedPictureKeepsItsPlaceAndSize) {
+    SetPictureField(box, kAngle, IntToFixed(30));
+    SetPictureField(box, kScaleH, 3 * GetPictureField(box, kScaleH));
+    SetPictureField(box, kScaleV, 3 * GetPictureField(box, kScaleV));
+    SetPictureField(box, kOffsetH, IntToFixed(-200));
+    SetPictureField(box, kOffsetV, IntToFixed(-200));
+    InvalidatePictureCaches(box, 0x1FF);
+    struct Placed {
+        FixedPoint middle;
+        double width, height;
+    };
+    const auto placed = [this] {
+        const FixedRect local = GetPictureLocalRect(box);
+        const FixedPoint middle = TransformPoint(local.bottom / 2, local.right / 2, GetPictureTransform(box));
+        return Placed{middle, FixedToDouble(local.right) * FixedToDouble(GetPictureScale(box, false)),
+                      FixedToDouble(local.bottom) * FixedToDouble(GetPictureScale(box, true))};
+    };
+    const Placed before = placed();
+    ASSERT_NEAR(before.width, 600, 1);
+    ASSERT_TRUE(MakePictureProxy(box, 144));
+    const ShortRect part = GetPictureFrameField(box);
+    EXPECT_LT(part.right - part.left, FixedToDouble(GetPictureLocalRect(box).right) * 0.6) << "only the middle is read";
+    const Placed proxied = placed();
+    EXPECT_NEAR(FixedToDouble(proxied.middle.h), FixedToDouble(before.middle.h), 0.5);
+    EXPECT_NEAR(FixedToDouble(proxied.middle.v), FixedToDouble(before.middle.v), 0.5);
+    EXPECT_NEAR(proxied.width, before.width, 1.5);
+    EXPECT_NEAR(proxied.height, before.height, 1.5);
 }
 
 TEST_F(PictureProxies, APictureCutByABandEdgeKeepsItsProxyUntilTheWholeBand) {
