@@ -381,7 +381,7 @@ constexpr std::uint32_t kAboutRowClassGroups = 0x48;
 struct AboutLayout {
     bool begun = false;
     sys::WindowHandle window = 0;
-    std::int32_t labelLeft = 0, labelWidth = 0, valueLeft = 0, valueWidth = 0;
+    std::int32_t labelLeft = 0, valueLeft = 0;
     std::int32_t top = 0, margin = 0, right = 0;
     std::int32_t nextItem = kFirstRowItem;
     std::vector<std::pair<std::int32_t, CellList>> cells;
@@ -495,9 +495,7 @@ std::uint32_t BeginAboutLayout() {
     gLayout.begun = true;
     gLayout.window = window;
     gLayout.labelLeft = labels.left;
-    gLayout.labelWidth = labels.right - labels.left;
     gLayout.valueLeft = values.left;
-    gLayout.valueWidth = values.right - values.left;
     gLayout.top = gLayout.margin = labels.top;
     gLayout.right = values.left;
     return 0;

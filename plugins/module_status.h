@@ -109,8 +109,8 @@ struct ModuleAboutRow {
 std::vector<ModuleAboutRow> MakeModuleAboutRows(ModuleRecord* module, bool shiftHeld);
 
 // The rows of the About dialog, in the current framework window.
-// BeginAboutLayout takes the left edge and width of item 4 (labels) and
-// item 5 (values), item 4's top as the first row's top and as the top
+// BeginAboutLayout takes the left edges of item 4 (labels) and item 5
+// (values), item 4's top as the first row's top and as the top
 // margin, and hides both items. AddAboutRow adds a label and a value
 // control from item 6 on, two per row; each shows a cell list of its own:
 // the label the given cells, its text and, with colon and a text, ":"
