@@ -22,6 +22,9 @@
 #include "system/controls/image_list.h"
 #include "system/draw/draw.h"
 #include "system/draw/text.h"
+#include "ui/control_handlers.h"
+#include "ui/framework.h"
+#include "ui/framework_errors.h"
 #include "ui/plain_dialogs.h"
 #include "ui/program_languages.h"
 
@@ -351,11 +354,7 @@ std::vector<ModuleAboutRow> MakeModuleAboutRows(ModuleRecord* module, bool shift
     char status[kTextSize], extra[kTextSize] = {};
     std::uint16_t kind = 0;
     GetModuleStatusText(status, module, shiftHeld, &kind, extra);
-    std::int16_t word = GetModuleStatusIndex(module);
-    if (word == kStatusWordNotFound) word = kStatusWordError;
-    const bool icon = (module->status > 1 && InEnabledFolder(module)) || missing;
-    const std::string prefix = ListText(kModuleStatusWordList, word) + ". " + (icon ? " " : "");
-    rows.push_back({label(12), true, prefix + status, icon, prefix.size()});
+    rows.push_back({label(12), true, status, true});
     addIfAny(21, kind == kStatusExtraUpdates && extra[0] ? std::string(extra) : InfoString(module, 4));
     addIfAny(18, InfoString(module, 1));
     if (!missing) {
@@ -363,134 +362,266 @@ std::vector<ModuleAboutRow> MakeModuleAboutRows(ModuleRecord* module, bool shift
             const std::string customLabel = InfoString(module, n), value = InfoString(module, n + 1);
             if (!customLabel.empty() || !value.empty()) rows.push_back({customLabel, !customLabel.empty(), value, false});
         }
-        if (!IsStartupManagerStep() && slot >= 0) {
-            CallbackHeader done{};
-            DispatchModuleCallback(slot, kCallbackAboutRowsDone, &done);
-        }
     }
     return rows;
 }
 
+// ---- The About layout ---------------------------------------------------------------
+
 namespace {
+
+constexpr std::int32_t kLabelItem = 4;
+constexpr std::int32_t kValueItem = 5;
+constexpr std::int32_t kFirstRowItem = 6;
+constexpr std::uint32_t kAboutRowClassGroups = 0x48;
+
+// Where the next row goes and what the rows show. Each row control's cell
+// list stays here until ResetAboutLayout, so a control never paints a list
+// that is gone.
+struct AboutLayout {
+    bool begun = false;
+    sys::WindowHandle window = 0;
+    std::int32_t labelLeft = 0, valueLeft = 0;
+    std::int32_t top = 0, margin = 0, right = 0;
+    std::int32_t nextItem = kFirstRowItem;
+    std::vector<std::pair<std::int32_t, CellList>> cells;
+};
+AboutLayout gLayout;
+
+CellList CellsOfItem(std::int32_t item) {
+    for (const auto& [id, cells] : gLayout.cells)
+        if (id == item) return cells;
+    return kNoHandle;
+}
+
+// A row control: its cells from its left edge on the dialog's static
+// background, in the dialog's font.
+void AboutRowProc(ControlEventRecord* event) {
+    if (event->event != kControlPaint) return;
+    event->result = 1;
+    const auto dc = static_cast<sys::DeviceContext>(event->data1);
+    const sys::WindowHandle control = gLayout.window ? sys::GetDialogItem(gLayout.window, static_cast<std::uint32_t>(event->item)) : 0;
+    if (!dc || !control) return;
+    const sys::Rect client = sys::GetClientRect(control);
+    const auto brush = static_cast<sys::DrawObject>(sys::SendWindowMessage(
+        gLayout.window, sys::kMessageControlColorStatic, static_cast<sys::WParam>(dc), static_cast<sys::LParam>(control)));
+    const sys::DrawObject fill = brush ? brush : sys::NewSolidBrush(sys::GetSystemColor(sys::kColorButtonFace));
+    sys::FillRectWithBrush(dc, {client.left, client.top, client.right, client.bottom}, fill);
+    if (!brush) sys::DeleteDrawingObject(fill);
+    const CellList cells = CellsOfItem(event->item);
+    if (cells == kNoHandle) return;
+    const sys::DrawObject font = sys::GetDialogFont(gLayout.window);
+    const sys::DrawObject previous = font ? sys::SelectDrawingObject(dc, font) : 0;
+    sys::SetBackgroundMode(dc, sys::kBackgroundTransparent);
+    DrawCellList(cells, static_cast<std::uintptr_t>(dc), client.left, client.top, client.right, client.bottom);
+    if (previous) sys::SelectDrawingObject(dc, previous);
+}
+
+// The list a row control shows: a copy of the given cells, then the text
+// (and the colon) as text cells. kNoHandle when it cannot be made.
+CellList RowCells(CellList given, const std::string& text, const std::string& colon) {
+    CellList cells = kNoHandle;
+    if (given != kNoHandle) {
+        if (DuplicateCellList(given, &cells) != 0) return kNoHandle;
+    } else if (NewControlList(&cells) != 0) {
+        return kNoHandle;
+    }
+    if ((!text.empty() && AddTextCell(cells, kPositionLast, 0, 0, 0, text.c_str()) != 0) ||
+        (!colon.empty() && AddTextCell(cells, kPositionLast, 0, 0, 0, colon.c_str()) != 0)) {
+        DisposeCellList(cells);
+        return kNoHandle;
+    }
+    return cells;
+}
+
+// The text of every text cell, in order.
+std::string CellsText(CellList cells) {
+    std::string text;
+    std::int32_t count = 0;
+    GetCellCount(cells, &count);
+    for (std::int32_t i = 0; i < count; ++i) {
+        FourCharCode kind = 0;
+        if (GetCellKind(cells, i, &kind) != 0 || kind != kCellText) continue;
+        char part[kTextSize] = {};
+        GetTextCell(cells, i, sizeof part, nullptr, part);
+        text += part;
+    }
+    return text;
+}
+
+sys::DrawSize MeasureCells(CellList cells) {
+    sys::DrawSize size{};
+    const auto dc = static_cast<sys::DeviceContext>(sys::GetWindowDeviceContext(gLayout.window));
+    const sys::DrawObject font = sys::GetDialogFont(gLayout.window);
+    const sys::DrawObject previous = dc && font ? sys::SelectDrawingObject(dc, font) : 0;
+    std::int32_t width = 0, height = 0;
+    MeasureCellList(cells, static_cast<std::uintptr_t>(dc), &width, &height);
+    if (previous) sys::SelectDrawingObject(dc, previous);
+    if (dc) sys::ReleaseWindowDeviceContext(gLayout.window, dc);
+    size.cx = width;
+    size.cy = height;
+    return size;
+}
+
+// A row control at the rectangle (client coordinates) showing the cells,
+// bound to its handler; the list is the layout's from here on.
+std::uint32_t AddRowControl(std::int32_t item, CellList cells, const sys::Rect& r) {
+    const sys::WindowHandle control = sys::CreateWindowWithClass(
+        0, kFrameworkControlClass, CellsText(cells), sys::kStyleChild | sys::kStyleVisible, r.left, r.top,
+        r.right - r.left, r.bottom - r.top, gLayout.window, static_cast<std::uint32_t>(item), 0, nullptr);
+    if (!control) {
+        DisposeCellList(cells);
+        return kFrameworkMemoryShort;
+    }
+    gLayout.cells.emplace_back(item, cells);
+    std::uint32_t handler = 0;
+    if (std::uint32_t e = CreateControlHandler(AboutRowProc, 0, &handler)) return e;
+    return BindDialogControl(handler, item);
+}
+
+}  // namespace
+
+std::uint32_t BeginAboutLayout() {
+    ResetAboutLayout();
+    sys::WindowHandle window = 0;
+    if (std::uint32_t e = GetCurrentWindowHandle(&window)) return e;
+    sys::Rect labels{}, values{};
+    if (std::uint32_t e = GetItemRectInWindow(kLabelItem, &labels)) return e;
+    if (std::uint32_t e = GetItemRectInWindow(kValueItem, &values)) return e;
+    if (!IsControlClassRegistered(AboutRowProc))
+        if (std::uint32_t e = RegisterControlClass(AboutRowProc, kAboutRowClassGroups)) return e;
+    SetControlState(kLabelItem, kControlHidden);
+    SetControlState(kValueItem, kControlHidden);
+    gLayout.begun = true;
+    gLayout.window = window;
+    gLayout.labelLeft = labels.left;
+    gLayout.valueLeft = values.left;
+    gLayout.top = gLayout.margin = labels.top;
+    gLayout.right = values.left;
+    return 0;
+}
+
+std::uint32_t AddAboutRow(const char* label, CellList labelCells, std::uint8_t colon, const char* value,
+                          CellList valueCells) {
+    if (!gLayout.begun || !sys::IsWindow(gLayout.window)) return kFrameworkNoWindow;
+    const std::string labelText = label ? label : "";
+    const std::string colonText = colon && !labelText.empty() ? GetManagerString(kModuleManagerTextList, 5) : "";
+    const CellList labelList = RowCells(labelCells, labelText, colonText);
+    if (labelList == kNoHandle) return kFrameworkMemoryShort;
+    const CellList valueList = RowCells(valueCells, value ? value : "", "");
+    if (valueList == kNoHandle) {
+        DisposeCellList(labelList);
+        return kFrameworkMemoryShort;
+    }
+    const sys::DrawSize labelSize = MeasureCells(labelList), valueSize = MeasureCells(valueList);
+    const std::int32_t height = std::max(labelSize.cy, valueSize.cy);
+    const std::int32_t top = gLayout.top;
+    const std::int32_t labelTop = top + (height - labelSize.cy) / 2, valueTop = top + (height - valueSize.cy) / 2;
+    const std::int32_t item = gLayout.nextItem;
+    gLayout.nextItem += 2;
+    gLayout.top += height + 2;
+    const std::int32_t valueRight = gLayout.valueLeft + valueSize.cx;
+    gLayout.right = std::max(gLayout.right, valueRight);
+    const std::uint32_t labelError = AddRowControl(
+        item, labelList, {gLayout.labelLeft, labelTop, gLayout.labelLeft + labelSize.cx, labelTop + labelSize.cy});
+    const std::uint32_t valueError =
+        AddRowControl(item + 1, valueList, {gLayout.valueLeft, valueTop, valueRight, valueTop + valueSize.cy});
+    return labelError ? labelError : valueError;
+}
+
+void ResetAboutLayout() {
+    for (const auto& entry : gLayout.cells) DisposeCellList(entry.second);
+    gLayout = {};
+}
+
+namespace {
+
+// After the last row: 6 pixels, the Close button under the rows centred
+// between the labels' left edge and the values' right edge, and the window
+// fitted round them with its centre kept.
+void FinishAboutLayout() {
+    if (!gLayout.begun) return;
+    const sys::WindowHandle dialog = gLayout.window;
+    sys::Rect button{};
+    if (GetItemRectInWindow(1, &button) != 0) return;
+    const std::int32_t top = gLayout.top + 6;
+    const std::int32_t buttonWidth = button.right - button.left, buttonHeight = button.bottom - button.top;
+    MoveControlTo(1, gLayout.labelLeft + (gLayout.right - gLayout.labelLeft - buttonWidth) / 2, top, true);
+    const sys::Rect outer = sys::GetWindowRect(dialog), inner = sys::GetClientRect(dialog);
+    const std::int32_t width = gLayout.right + gLayout.labelLeft + (outer.right - outer.left) - inner.right;
+    const std::int32_t height = top + buttonHeight + gLayout.margin + (outer.bottom - outer.top) - inner.bottom;
+    const std::int32_t centreX = (outer.left + outer.right) / 2, centreY = (outer.top + outer.bottom) / 2;
+    sys::MoveWindow(dialog, centreX - width / 2, centreY - height / 2, width, height, true);
+}
 
 // What the open About dialog works on.
 struct AboutState {
     ModuleRecord* module = nullptr;
     std::int16_t savedFile = 0;
-    bool openedFile = false;      // the module's resource file was opened for the dialog
-    sys::IconHandle icon = 0;     // the status row's warning icon
+    bool openedFile = false;  // the module's resource file was opened for the dialog
 };
-constexpr std::int32_t kIconSize = 16;
 AboutState gAbout;
 
-sys::Rect ItemRect(sys::WindowHandle dialog, std::uint32_t id) {
-    const sys::WindowHandle item = sys::GetDialogItem(dialog, id);
-    sys::Rect r = sys::GetWindowRect(item);
-    const sys::Point topLeft = sys::ScreenToClient(dialog, {static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(r.top)});
-    const std::int32_t width = r.right - r.left, height = r.bottom - r.top;
-    return {topLeft.x, topLeft.y, topLeft.x + width, topLeft.y + height};
-}
-
-sys::DrawSize Measure(sys::WindowHandle dialog, const std::string& text) {
-    sys::DrawSize size{};
-    const auto dc = static_cast<sys::DeviceContext>(sys::GetWindowDeviceContext(dialog));
-    if (dc == 0) return size;
-    const auto font = static_cast<sys::DrawObject>(sys::SendWindowMessage(dialog, sys::kMessageGetFont, 0, 0));
-    const sys::DrawObject previous = font ? sys::SelectDrawingObject(dc, font) : 0;
-    sys::GetTextExtentOf(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    if (previous) sys::SelectDrawingObject(dc, previous);
-    sys::ReleaseWindowDeviceContext(dialog, dc);
-    return size;
-}
-
-sys::WindowHandle AddStatic(sys::WindowHandle dialog, std::uint32_t id, const std::string& text, const sys::Rect& r) {
-    const sys::WindowHandle item = sys::CreateWindowWithClass(
-        0, sys::kStaticClass, text, sys::kStyleChild | sys::kStyleVisible | sys::kStaticLeft | sys::kStaticNoPrefix,
-        r.left, r.top, r.right - r.left, r.bottom - r.top, dialog, id, 0, nullptr);
-    const auto font = sys::SendWindowMessage(dialog, sys::kMessageGetFont, 0, 0);
-    if (item && font) sys::SendWindowMessage(item, sys::kMessageSetFont, static_cast<sys::WParam>(font), 0);
-    return item;
-}
-
-// The rows as label and value statics below item 4's top, the Close button
-// under them, and the window sized round them with its centre kept.
-void LayOutAbout(sys::WindowHandle dialog, const std::vector<ModuleAboutRow>& rows) {
-    const sys::Rect labels = ItemRect(dialog, 4), values = ItemRect(dialog, 5);
-    sys::ShowWindow(sys::GetDialogItem(dialog, 4), sys::kShowHide);
-    sys::ShowWindow(sys::GetDialogItem(dialog, 5), sys::kShowHide);
-    const std::int32_t margin = labels.top;
-    std::int32_t top = labels.top;
-    std::int32_t right = values.right;
-    std::uint32_t id = 6;
-    const std::string colon = GetManagerString(kModuleManagerTextList, 5);
+void InitialiseAbout() {
+    ModuleRecord* module = gAbout.module;
+    SetControlState(2, kControlHidden);
+    BeginAboutLayout();
+    if (Readable(module) && module->resourceFile != kNoResourceFile)
+        SetCurrentResourceFile(static_cast<std::int16_t>(module->resourceFile));
+    const bool shift = (sys::GetKeyState(sys::kKeyShift) & 0x8000) != 0;
+    const std::vector<ModuleAboutRow> rows = MakeModuleAboutRows(module, shift);
     for (const ModuleAboutRow& row : rows) {
-        const std::string label = row.label + (row.colon && !row.label.empty() ? colon : "");
-        const sys::DrawSize labelSize = Measure(dialog, label), valueSize = Measure(dialog, row.value);
-        const std::int32_t labelHeight = std::max(labelSize.cy, labels.bottom - labels.top);
-        const std::int32_t valueHeight = std::max(valueSize.cy, values.bottom - values.top);
-        const std::int32_t height = std::max(labelHeight, valueHeight);
-        const std::int32_t valueRight = values.left + std::max(valueSize.cx + 2, values.right - values.left);
-        AddStatic(dialog, id++, label,
-                  {labels.left, top + (height - labelHeight) / 2, labels.right, top + (height - labelHeight) / 2 + labelHeight});
-        const std::int32_t valueTop = top + (height - valueHeight) / 2;
-        if (row.warningIcon && row.iconAt <= row.value.size()) {
-            // The status word, the warning icon, then the message.
-            const std::string word = row.value.substr(0, row.iconAt), text = row.value.substr(row.iconAt);
-            const std::int32_t wordRight = values.left + Measure(dialog, word).cx + 1;
-            AddStatic(dialog, id++, word, {values.left, valueTop, wordRight, valueTop + valueHeight});
-            const std::int32_t iconTop = top + (height - kIconSize) / 2;
-            const sys::WindowHandle icon = sys::CreateWindowWithClass(
-                0, sys::kStaticClass, "", sys::kStyleChild | sys::kStyleVisible | sys::kStaticIcon, wordRight, iconTop,
-                kIconSize, kIconSize, dialog, id++, 0, nullptr);
-            const Handle image = LoadResourceByType(MakeFourCharCode("cicn"), kModuleWarningIcon);
-            if (icon && image != kNoHandle) {
-                gAbout.icon = sys::NewIconFromResource(DerefHandleAs<const std::uint8_t>(image),
-                                                       static_cast<std::size_t>(GetHandleSize(image)));
-                if (gAbout.icon) sys::SendWindowMessage(icon, sys::kStaticSetIcon, static_cast<sys::WParam>(gAbout.icon), 0);
-            }
-            const std::int32_t textLeft = wordRight + kIconSize + 2;
-            const std::int32_t textRight = textLeft + Measure(dialog, text).cx + 2;
-            AddStatic(dialog, id++, text, {textLeft, valueTop, textRight, valueTop + valueHeight});
-            right = std::max(right, textRight);
-            top += std::max(height, kIconSize) + 2;
-            continue;
-        }
-        AddStatic(dialog, id++, row.value, {values.left, valueTop, valueRight, valueTop + valueHeight});
-        right = std::max(right, valueRight);
-        top += height + 2;
+        CellList status = kNoHandle;
+        if (row.statusCells && NewControlList(&status) == 0) AddModuleStatusCells(module, status, 1);
+        AddAboutRow(row.label.c_str(), kNoHandle, row.colon, row.value.c_str(), status);
+        if (status != kNoHandle) DisposeCellList(status);
     }
-    top += 6;
-    const sys::WindowHandle close = sys::GetDialogItem(dialog, 1);
-    const sys::Rect button = ItemRect(dialog, 1);
-    const std::int32_t buttonWidth = button.right - button.left, buttonHeight = button.bottom - button.top;
-    sys::MoveWindow(close, labels.left + (right - labels.left - buttonWidth) / 2, top, buttonWidth, buttonHeight, true);
-    const sys::Rect outer = sys::GetWindowRect(dialog), inner = sys::GetClientRect(dialog);
-    const std::int32_t width = right + labels.left + (outer.right - outer.left) - inner.right;
-    const std::int32_t height = top + buttonHeight + margin + (outer.bottom - outer.top) - inner.bottom;
-    const std::int32_t centreX = (outer.left + outer.right) / 2, centreY = (outer.top + outer.bottom) / 2;
-    sys::MoveWindow(dialog, centreX - width / 2, centreY - height / 2, width, height, true);
+    if (!rows.empty()) SetTopWindowTitle(Replace(GetManagerString(kModuleManagerTextList, 6), rows.front().value).c_str());
+    const std::int16_t slot = SlotOf(module);
+    if (module->status != kStatusMissingModule && !IsStartupManagerStep() && slot >= 0) {
+        CallbackHeader done{};
+        DispatchModuleCallback(slot, kCallbackAboutRowsDone, &done);
+    }
+    FinishAboutLayout();
 }
 
-std::intptr_t ModuleAboutDialog(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam) {
-    switch (message) {
-        case sys::kMessageInitDialog: {
+// Closes what the dialog opened and makes the remembered file current again.
+void EndAbout() {
+    ResetAboutLayout();
+    if (gAbout.openedFile) OpenModuleResourceFile(false, gAbout.module);
+    gAbout.openedFile = false;
+    SetCurrentResourceFile(gAbout.savedFile);
+}
+
+void ModuleAboutDialog(DialogEventRecord* event) {
+    event->result = kEventHandled;
+    switch (event->event) {
+        case kEventTemplateQuery: {
+            auto* answer = reinterpret_cast<TemplateQueryAnswer*>(event->data1);
+            answer->templateId = kModuleAboutTemplate;
+            answer->kind = kWindowModal;
+            return;
+        }
+        case kEventAfterCreation: {
+            // A module whose resource file is closed gets it back for the dialog.
             ModuleRecord* module = gAbout.module;
-            sys::ShowWindow(sys::GetDialogItem(dialog, 2), sys::kShowHide);
-            if (Readable(module) && module->resourceFile != kNoResourceFile)
-                SetCurrentResourceFile(static_cast<std::int16_t>(module->resourceFile));
-            const bool shift = (sys::GetKeyState(sys::kKeyShift) & 0x8000) != 0;
-            const std::vector<ModuleAboutRow> rows = MakeModuleAboutRows(module, shift);
-            if (!rows.empty())
-                sys::SetWindowText(dialog, Replace(GetManagerString(kModuleManagerTextList, 6), rows.front().value));
-            LayOutAbout(dialog, rows);
-            return 1;
+            gAbout.savedFile = GetCurrentResourceFile();
+            if (module->resourceFile == kNoResourceFile && SlotOf(module) > 0) {
+                OpenModuleResourceFile(true, module);
+                gAbout.openedFile = module->resourceFile != kNoResourceFile;
+                SetCurrentResourceFile(gAbout.savedFile);
+            }
+            return;
         }
-        case sys::kMessageCommand: {
-            const std::uint32_t id = static_cast<std::uint32_t>(wParam & 0xFFFF);
-            if (id == 1 || id == 2) sys::EndDialog(dialog, id);
-            return 1;
-        }
-        default: return 0;
+        case kEventCreateControls:
+            CreateOwnerDrawStatic(kLabelItem, 0);
+            CreateOwnerDrawStatic(kValueItem, 0);
+            CreatePushButton(1, 0, kPushButtonDefault);
+            CreatePushButton(2, 0, 0);
+            return;
+        case kEventInitialise: InitialiseAbout(); return;
+        case kEventWindowEnds: EndAbout(); return;
+        default: event->result = kEventNotHandled; return;
     }
 }
 
@@ -499,16 +630,8 @@ std::intptr_t ModuleAboutDialog(sys::WindowHandle dialog, std::uint32_t message,
 void RunModuleAboutDialog(ModuleRecord* module) {
     if (!module || gAbout.module) return;
     gAbout = {module, GetCurrentResourceFile(), false};
-    // A module whose resource file is closed gets it back for the dialog.
-    if (module->resourceFile == kNoResourceFile && SlotOf(module) > 0) {
-        OpenModuleResourceFile(true, module);
-        gAbout.openedFile = module->resourceFile != kNoResourceFile;
-        SetCurrentResourceFile(gAbout.savedFile);
-    }
-    const std::int16_t language = GetInterfaceLanguageResourceFile();
-    RunModalDialog(language > 0 ? language : 0, 0, ModuleAboutDialog, kModuleAboutTemplate, 0);
-    if (gAbout.icon) sys::DestroyIcon(gAbout.icon);
-    if (gAbout.openedFile) OpenModuleResourceFile(false, module);
-    SetCurrentResourceFile(gAbout.savedFile);
+    std::uint32_t id = 0;
+    OpenDialogFromCallback(ModuleAboutDialog, 0, &id);
+    EndAbout();  // when the window could not be made or ended without its last event
     gAbout = {};
 }

@@ -94,18 +94,35 @@ void GetModuleVersionText(std::int16_t module, char* outVersion, char* outCopyri
 void ShowModuleAbout(ModuleRecord* module);
 
 // One row of the About dialog: its label (with ":" when colon), the value
-// text, and whether the value starts with the warning icon (the status row
-// of a module in trouble).
+// text, and whether the status cells (AddModuleStatusCells with punctuation)
+// stand before the value.
 struct ModuleAboutRow {
     std::string label;
     bool colon = true;
     std::string value;
-    bool warningIcon = false;
-    std::size_t iconAt = 0;  // where in value the icon stands
+    bool statusCells = false;
 };
 // The rows the About dialog shows for the module, in their order; shiftHeld
-// adds the error code to the status. Sends callback 111 (copyright) before
-// and callback 125 after the rows to a loaded module, as the dialog does.
+// adds the error code to the status. Sends callback 111 (copyright) to a
+// module of the table first, as the dialog does; the dialog itself sends
+// callback 125 once the rows stand.
 std::vector<ModuleAboutRow> MakeModuleAboutRows(ModuleRecord* module, bool shiftHeld);
+
+// The rows of the About dialog, in the current framework window.
+// BeginAboutLayout takes the left edges of item 4 (labels) and item 5
+// (values), item 4's top as the first row's top and as the top
+// margin, and hides both items. AddAboutRow adds a label and a value
+// control from item 6 on, two per row; each shows a cell list of its own:
+// the label the given cells, its text and, with colon and a text, ":"
+// (string 5 of list 391); the value the given cells and its text. Each is
+// sized to its cells, the shorter centred against the taller, and the next
+// row starts 2 pixels below the taller; a control's window text is the text
+// of its cells. The given lists stay the caller's.
+// ResetAboutLayout frees the rows' lists and forgets the layout.
+std::uint32_t BeginAboutLayout();
+std::uint32_t AddAboutRow(const char* label, CellList labelCells, std::uint8_t colon, const char* value,
+                          CellList valueCells);
+void ResetAboutLayout();
+
 // The About dialog (template 391) over those rows, modal.
 void RunModuleAboutDialog(ModuleRecord* module);

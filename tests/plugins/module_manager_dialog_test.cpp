@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "../model/dialog_driver.h"
+#include "callbacks/callback_registry.h"
 #include "module_folders.h"
 #include "plugins/module_manager.h"
 #include "plugins/module_sets.h"
+#include "plugins/module_status.h"
 #include "plugins/module_table.h"
 #include "shell/preferences_file.h"
 #include "system/display/surface.h"
@@ -318,6 +320,100 @@ TEST_F(ManagerDialog, TheLoadErrorDialogSpeaksOfOneOrOfSeveral) {
                                   "the Vennmod and click 'About'.");
         ShutDownModules();
     }
+}
+
+// The About dialog's value beside the label, read from its row controls.
+std::string AboutValue(sys::WindowHandle about, const std::string& label) {
+    for (std::uint32_t id = 6; sys::GetDialogItem(about, id); id += 2)
+        if (sys::GetWindowText(sys::GetDialogItem(about, id)) == label + ":")
+            return sys::GetWindowText(sys::GetDialogItem(about, id + 1));
+    return "<none>";
+}
+
+int gOwnAbouts = 0;
+std::uint32_t TakeOwnAbout(void* record) {
+    ++gOwnAbouts;
+    static_cast<std::uint8_t*>(record)[8] = 1;
+    return 0;
+}
+
+void HoldShiftAndControl(bool down) {
+    sys::InjectKey(sys::kKeyShift, down);
+    sys::InjectKey(sys::kKeyControl, down);
+    // Taking the key messages makes the keys held for GetKeyState.
+    sys::QueuedMessage message;
+    while (sys::PeekWindowMessage(&message, 0, sys::kMessageKeyDown, sys::kMessageKeyUp, sys::kPeekRemove)) {
+    }
+}
+
+// In the start-up manager a module in the disabled folder is "Idle", one
+// that loads "Loading", and About shows the built-in dialog whoever would
+// answer it. Later the disabled module is "Inactive", the module's own
+// About answers, and Shift with Control passes over it.
+TEST_F(ManagerDialog, StatusTextsAndAboutInTheStartUpManagerAndLater) {
+    folders.Put("Alpha");
+    folders.Put("Beta", 2);
+    ASSERT_EQ(Load(), 3);
+    ShutDownModules();
+    Options(0, kManagerShowAlways);
+    const std::string notLoading = GetIndexedString(kModuleManagerTextList, 18);
+    const std::string working = GetIndexedString(kModuleStatusMessageList, 1);
+    std::string alphaAbout, betaAbout;
+    gOwnAbouts = 0;
+    gSteps = {
+        [&](sys::WindowHandle dialog) {
+            InManager in;
+            EXPECT_EQ(RowText(kModuleList, RowOf("Alpha Tools"), 2), "Loading");
+            EXPECT_EQ(RowText(kModuleList, RowOf("Beta Tools"), 2), "Idle");
+            const std::int16_t alpha = module_folders::Slot("Alpha");
+            const std::int16_t saved = GetCurrentModuleIndex();
+            SetCurrentModuleIndex(alpha);
+            RegisterCallback(kCallbackShowOwnAbout, TakeOwnAbout, kSubscriptionActive, 100, nullptr);
+            SetCurrentModuleIndex(saved);
+            SelectListRow(kModuleList, RowOf("Alpha Tools"));
+            PressButton(dialog, 5);
+            SelectListRow(kModuleList, RowOf("Beta Tools"));
+            EXPECT_EQ(Text(dialog, 15), notLoading) << "the status box";
+            PressButton(dialog, 5);
+            PressOk(dialog);
+        },
+        [&](sys::WindowHandle about) {
+            alphaAbout = AboutValue(about, "Status");
+            PressOk(about);
+        },
+        [&](sys::WindowHandle about) {
+            betaAbout = AboutValue(about, "Status");
+            Screenshot(about, "about_at_startup.png");
+            PressOk(about);
+        },
+    };
+    gNextStep = 0;
+    ASSERT_EQ(Load(), 3);
+    EXPECT_EQ(gNextStep, 3u);
+    EXPECT_EQ(alphaAbout, "Loading. " + working);
+    EXPECT_EQ(betaAbout, "Idle. " + notLoading);
+    EXPECT_EQ(gOwnAbouts, 0) << "no module is asked during the start-up step";
+
+    std::string builtIn;
+    Open({
+        [&](sys::WindowHandle dialog) {
+            InManager in;
+            EXPECT_EQ(RowText(kModuleList, RowOf("Beta Tools"), 2), "Inactive");
+            SelectListRow(kModuleList, RowOf("Alpha Tools"));
+            PressButton(dialog, 5);
+            EXPECT_EQ(gOwnAbouts, 1) << "the module shows its own";
+            HoldShiftAndControl(true);
+            PressButton(dialog, 5);
+            HoldShiftAndControl(false);
+            PressOk(dialog);
+        },
+        [&](sys::WindowHandle about) {
+            builtIn = sys::GetWindowText(about);
+            PressOk(about);
+        },
+    });
+    EXPECT_EQ(gOwnAbouts, 1);
+    EXPECT_EQ(builtIn, "About Alpha Tools");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,8 @@
 #include "module_folders.h"
 #include "platform/resource_manager.h"
 #include "plugins/module_table.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/controls.h"
 #include "system/controls/dialog.h"
 #include "system/display/display.h"
 #include "system/display/png_writer.h"
@@ -25,6 +28,9 @@
 #include "system/window/messages.h"
 #include "tests/program_resources.h"
 #include "ui/cell_list.h"
+#include "ui/control_handlers.h"
+#include "ui/framework.h"
+#include "ui/framework_errors.h"
 #include "ui/program_languages.h"
 
 namespace {
@@ -140,7 +146,7 @@ TEST_F(ModuleStatus, AMissingModulesAboutListsOnlyWhatWasKept) {
     EXPECT_EQ(GetModuleInfoString(&missing, 10, out), 0) << "custom pairs are not kept";
     std::string rows;
     for (const ModuleAboutRow& row : MakeModuleAboutRows(&missing, false)) rows += row.label + "=" + row.value + "|";
-    EXPECT_EQ(rows, "Vennmod Name=Sample|Enabled=Yes|4.0 Optimized=Yes|Company=Kept Company|Status=Error.  " + Message(20) +
+    EXPECT_EQ(rows, "Vennmod Name=Sample|Enabled=Yes|4.0 Optimized=Yes|Company=Kept Company|Status=" + Message(20) +
                         "|Description=Kept description|");
 }
 
@@ -150,12 +156,18 @@ protected:
         ASSERT_TRUE(folders.locked());
         ASSERT_TRUE(sys::SelectDisplay("headless"));
         sys::ResetWindowSystem();
+        ASSERT_TRUE(sys::RegisterStandardControls());
         ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+        ASSERT_EQ(InitWindowDataTable(), 0u);
+        ASSERT_EQ(StartDialogFramework(), 0u);
+        ASSERT_EQ(InitCellLists(), 0u);
         language_ = GetInterfaceLanguage();
     }
     void TearDown() override {
         SetInterfaceLanguageCode(language_);
         ShutDownModules();
+        StopDialogFramework();
+        DisposeWindowDataTable();
         sys::ResetWindowSystem();
     }
     static void Subscribe(std::int16_t slot, std::int32_t id, CallbackFunction function) {
@@ -219,7 +231,7 @@ TEST_F(ModuleStatusLoaded, InformationStringsAndVersionComeFromTheModuleFile) {
     EXPECT_EQ(value("Copyright"), "(c) Test Makers");
     EXPECT_EQ(value("Company"), "Test Makers Inc.");
     EXPECT_EQ(value("Description"), "Neutral description");
-    EXPECT_EQ(value("Status").rfind("Active. ", 0), 0u) << value("Status");
+    EXPECT_EQ(value("Status"), Message(1));
 }
 
 TEST_F(ModuleStatusLoaded, AnObsoleteModuleIsToldByItsKillListEntry) {
@@ -258,30 +270,69 @@ void HoldKeys(bool down) {
     }
 }
 
-// The built-in About dialog as it opens: its title and rows, kept as a
-// picture for people to look at, then closed.
-std::string gAboutTitle, gAboutPicture = "about";
-std::vector<std::string> gAboutTexts;
+// The built-in About dialog as it opens: its title, the rows' texts and
+// places (client coordinates), the Close button's place and the client
+// size, kept as a picture for people to look at; then Close is pressed.
+struct AboutSeen {
+    std::string title;
+    std::vector<std::string> texts;  // items 6 on: label, value, label, value...
+    std::vector<sys::Rect> rects;
+    sys::Rect close{}, client{};
+    std::vector<std::uint8_t> rgb;  // the client area, 3 bytes a pixel
+    bool HasColourIn(const sys::Rect& r) const {
+        for (std::int32_t y = r.top; y < r.bottom; ++y)
+            for (std::int32_t x = r.left; x < r.right; ++x) {
+                const std::uint8_t* p = &rgb[(std::size_t(y) * std::size_t(client.right) + std::size_t(x)) * 3];
+                if (std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 60) return true;
+            }
+        return false;
+    }
+    std::string After(const std::string& label) const {
+        const auto at = std::find(texts.begin(), texts.end(), label + ":");
+        return at != texts.end() && at + 1 != texts.end() ? *(at + 1) : std::string("<none>");
+    }
+};
+AboutSeen gAbout;
+std::string gAboutPicture = "about";
+sys::Rect ClientRectOf(sys::WindowHandle dialog, sys::WindowHandle item) {
+    const sys::Rect r = sys::GetWindowRect(item);
+    const sys::Point at = sys::ScreenToClient(dialog, {static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(r.top)});
+    return {at.x, at.y, at.x + r.right - r.left, at.y + r.bottom - r.top};
+}
 void ReadAboutDialog(void*) {
     const sys::WindowHandle dialog = sys::GetActiveWindow();
     if (!dialog || !sys::IsDialogWindow(dialog)) return;
-    gAboutTitle = sys::GetWindowText(dialog);
-    gAboutTexts.clear();
-    for (std::uint32_t id = 6; sys::GetDialogItem(dialog, id); ++id) gAboutTexts.push_back(sys::GetWindowText(sys::GetDialogItem(dialog, id)));
+    gAbout = {};
+    gAbout.title = sys::GetWindowText(dialog);
+    for (std::uint32_t id = 6; sys::GetDialogItem(dialog, id); ++id) {
+        gAbout.texts.push_back(sys::GetWindowText(sys::GetDialogItem(dialog, id)));
+        gAbout.rects.push_back(ClientRectOf(dialog, sys::GetDialogItem(dialog, id)));
+    }
+    gAbout.close = ClientRectOf(dialog, sys::GetDialogItem(dialog, 1));
     sys::UpdateWindow(dialog);
-    const sys::Rect client = sys::GetClientRect(dialog);
+    gAbout.client = sys::GetClientRect(dialog);
     const auto dc = static_cast<sys::DeviceContext>(sys::GetWindowDeviceContext(dialog));
-    std::vector<std::uint8_t> rgb;
-    for (int y = 0; y < client.bottom; ++y)
-        for (int x = 0; x < client.right; ++x) {
+    for (int y = 0; y < gAbout.client.bottom; ++y)
+        for (int x = 0; x < gAbout.client.right; ++x) {
             const sys::ColorRef c = sys::GetPixelColor(dc, x, y);
-            rgb.insert(rgb.end(), {sys::ColorRed(c), sys::ColorGreen(c), sys::ColorBlue(c)});
+            gAbout.rgb.insert(gAbout.rgb.end(), {sys::ColorRed(c), sys::ColorGreen(c), sys::ColorBlue(c)});
         }
     sys::ReleaseWindowDeviceContext(dialog, dc);
     const std::filesystem::path out = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "module_about";
     std::filesystem::create_directories(out);
-    sys::WritePngRgb((out / (gAboutPicture + ".png")).string(), rgb.data(), client.right, client.bottom);
-    sys::EndDialog(dialog, 1);
+    sys::WritePngRgb((out / (gAboutPicture + ".png")).string(), gAbout.rgb.data(), gAbout.client.right,
+                     gAbout.client.bottom);
+    sys::SendWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(1, sys::kButtonClicked), sys::GetDialogItem(dialog, 1));
+}
+
+void ShowAbout(ModuleRecord* r, const char* picture, bool shiftAndControl = false) {
+    gAboutPicture = picture;
+    gAbout = {};
+    if (shiftAndControl) HoldKeys(true);
+    sys::SetIdleHook(ReadAboutDialog, nullptr);
+    ShowModuleAbout(r);
+    sys::SetIdleHook(nullptr, nullptr);
+    if (shiftAndControl) HoldKeys(false);
 }
 
 TEST_F(ModuleStatusLoaded, ShiftAndControlPassOverTheModulesOwnAbout) {
@@ -294,37 +345,75 @@ TEST_F(ModuleStatusLoaded, ShiftAndControlPassOverTheModulesOwnAbout) {
     gOwnAbout = 0;
     ShowModuleAbout(GetModuleRecord(slot));
     EXPECT_EQ(gOwnAbout, 1);
-    HoldKeys(true);
-    sys::SetIdleHook(ReadAboutDialog, nullptr);
-    ShowModuleAbout(GetModuleRecord(slot));
-    sys::SetIdleHook(nullptr, nullptr);
-    HoldKeys(false);
+    ShowAbout(GetModuleRecord(slot), "about", true);
     EXPECT_EQ(gOwnAbout, 1) << "the built-in About instead";
-    EXPECT_EQ(gAboutTitle, "About Alpha Tools");
-    ASSERT_GE(gAboutTexts.size(), 4u);
-    EXPECT_EQ(gAboutTexts[0], "Vennmod Name:");
-    EXPECT_EQ(gAboutTexts[1], "Alpha Tools");
-    EXPECT_EQ(gAboutTexts[2], "Enabled:");
-    EXPECT_EQ(gAboutTexts[3], "Yes");
+    EXPECT_EQ(gAbout.title, "About Alpha Tools");
+    ASSERT_GE(gAbout.texts.size(), 4u);
+    EXPECT_EQ(gAbout.texts[0], "Vennmod Name:");
+    EXPECT_EQ(gAbout.texts[1], "Alpha Tools");
+    EXPECT_EQ(gAbout.texts[2], "Enabled:");
+    EXPECT_EQ(gAbout.texts[3], "Yes");
 
-    // A module in trouble: the status row is its word, the warning icon and
-    // the message with its code (Shift is held).
+    // A module in trouble, Shift held: the status row is its word, the
+    // warning icon and the message with its code.
     const std::int16_t failed = module_folders::Slot("FailsActivation");
     ASSERT_GT(failed, 0);
-    gAboutPicture = "about_error";
-    HoldKeys(true);
-    sys::SetIdleHook(ReadAboutDialog, nullptr);
-    ShowModuleAbout(GetModuleRecord(failed));
-    sys::SetIdleHook(nullptr, nullptr);
-    HoldKeys(false);
-    gAboutPicture = "about";
-    const std::string message = GetIndexedString(kModuleStatusMessageList, 17) + " [17,5]";
-    EXPECT_NE(std::find(gAboutTexts.begin(), gAboutTexts.end(), "Error.  "), gAboutTexts.end());
-    EXPECT_NE(std::find(gAboutTexts.begin(), gAboutTexts.end(), message), gAboutTexts.end()) << message;
+    ShowAbout(GetModuleRecord(failed), "about_error", true);
+    EXPECT_EQ(gAbout.After("Status"), "Error.  " + GetIndexedString(kModuleStatusMessageList, 17) + " [17,5]");
+    const auto status = std::find(gAbout.texts.begin(), gAbout.texts.end(), "Status:");
+    ASSERT_NE(status, gAbout.texts.end());
+    EXPECT_TRUE(gAbout.HasColourIn(gAbout.rects[std::size_t(status - gAbout.texts.begin()) + 1]))
+        << "the warning icon is drawn in the status value";
+    EXPECT_FALSE(gAbout.HasColourIn(gAbout.rects[1])) << "the name is plain text";
+}
+
+// A module adds a row of its own while it hears that the rows stand.
+std::uint32_t AddOwnRow(void*) {
+    EXPECT_EQ(AddAboutRow("Licence", kNoHandle, 1, "Site licence", kNoHandle), 0u);
+    return 0;
+}
+
+// The rows go one below the other, 2 pixels apart, labels and values each
+// on their template column and centred against each other; Close stands 6
+// pixels under the next row's place, centred over the rows, and the window
+// is fitted round them.
+TEST_F(ModuleStatusLoaded, TheAboutRowsAreLaidOutUnderTheTemplatesColumns) {
+    folders.Put("Alpha");
+    Load();
+    const std::int16_t slot = module_folders::Slot("Alpha");
+    ASSERT_GT(slot, 0);
+    Subscribe(slot, kCallbackAboutRowsDone, AddOwnRow);
+    ShowAbout(GetModuleRecord(slot), "about_layout");
+    const AboutSeen seen = gAbout;
+    ASSERT_GE(seen.rects.size(), 6u);
+    ASSERT_EQ(seen.rects.size() % 2, 0u) << "two controls a row";
+    EXPECT_EQ(seen.texts[seen.texts.size() - 2], "Licence:") << "the module's row comes last";
+    EXPECT_EQ(seen.texts.back(), "Site licence");
+    std::int32_t right = 0, bottom = 0;
+    for (std::size_t i = 0; i < seen.rects.size(); i += 2) {
+        SCOPED_TRACE(seen.texts[i]);
+        const sys::Rect label = seen.rects[i], value = seen.rects[i + 1];
+        EXPECT_EQ(label.left, seen.rects[0].left);
+        EXPECT_EQ(value.left, seen.rects[1].left);
+        EXPECT_LT(label.right, value.left);
+        EXPECT_LE(std::abs((label.top + label.bottom) - (value.top + value.bottom)), 1) << "centred against each other";
+        if (i == 0) EXPECT_EQ(std::min(label.top, value.top), seen.rects[0].top);
+        else EXPECT_EQ(std::min(label.top, value.top), bottom + 2);
+        bottom = std::max(label.bottom, value.bottom);
+        right = std::max(right, value.right);
+    }
+    const std::int32_t margin = std::min(seen.rects[0].top, seen.rects[1].top);
+    EXPECT_EQ(seen.close.top, bottom + 2 + 6);
+    EXPECT_LE(std::abs((seen.close.left + seen.close.right) - (seen.rects[0].left + right)), 1);
+    EXPECT_EQ(seen.client.right, right + seen.rects[0].left);
+    EXPECT_EQ(seen.client.bottom, seen.close.bottom + margin);
+    EXPECT_EQ(AddAboutRow("Late", kNoHandle, 1, "row", kNoHandle), kFrameworkNoWindow)
+        << "the layout ends with the dialog";
 }
 
 // A module in the disabled folder never runs; its About still reads its
-// version, company and description from the file, reopened for the dialog.
+// version, company and description from the file, reopened for the dialog,
+// in the interface language where the file has it.
 TEST_F(ModuleStatusLoaded, ADisabledModulesAboutReadsItsFileWithoutRunningIt) {
     folders.Put("Described", 2);
     Load();
@@ -332,23 +421,18 @@ TEST_F(ModuleStatusLoaded, ADisabledModulesAboutReadsItsFileWithoutRunningIt) {
     ASSERT_NE(r, nullptr);
     ASSERT_EQ(+r->instance, nullptr);
     ASSERT_EQ(+r->resourceFile, kNoResourceFile) << "closed after the start-up step";
-    gAboutPicture = "about_disabled";
-    sys::SetIdleHook(ReadAboutDialog, nullptr);
-    ShowModuleAbout(r);
-    sys::SetIdleHook(nullptr, nullptr);
-    gAboutPicture = "about";
-    EXPECT_EQ(gAboutTitle, "About Described");
-    auto after = [&](const std::string& label) {
-        const auto at = std::find(gAboutTexts.begin(), gAboutTexts.end(), label + ":");
-        return at != gAboutTexts.end() && at + 1 != gAboutTexts.end() ? *(at + 1) : std::string("<none>");
-    };
-    EXPECT_EQ(after("Enabled"), "No");
-    EXPECT_EQ(after("Version"), "Described 2.5.1");
-    EXPECT_EQ(after("Company"), "Test Makers Inc.");
-    EXPECT_EQ(after("Description"), "Neutral description");
-    EXPECT_EQ(after("Status"), "Inactive. " + Manager(17));
+    ShowAbout(r, "about_disabled");
+    EXPECT_EQ(gAbout.title, "About Described");
+    EXPECT_EQ(gAbout.After("Enabled"), "No");
+    EXPECT_EQ(gAbout.After("Version"), "Described 2.5.1");
+    EXPECT_EQ(gAbout.After("Company"), "Test Makers Inc.");
+    EXPECT_EQ(gAbout.After("Description"), "Neutral description");
+    EXPECT_EQ(gAbout.After("Status"), "Inactive. " + Manager(17));
     EXPECT_EQ(+r->resourceFile, kNoResourceFile) << "the file opened for the dialog is closed again";
     EXPECT_EQ(+r->instance, nullptr);
+    SetInterfaceLanguageCode(3);
+    ShowAbout(r, "about_language_three");
+    EXPECT_EQ(gAbout.After("Description"), "Language three description");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -373,6 +374,123 @@ TEST_F(XtestModuleManager, TheSpaceBarHeldBeforeStartShowsTheManager) {
     gRunning = nullptr;
     SpaceBar(false);
     EXPECT_EQ(gStartupManagerShown, 1) << "the manager was shown at start-up";
+}
+
+// The status word each row shows, by name.
+std::vector<std::pair<std::string, std::string>> StatusWords() {
+    std::vector<std::pair<std::string, std::string>> words;
+    InManager([&] {
+        std::int32_t count = 0;
+        GetListRowCount(kModuleList, &count);
+        for (std::int32_t r = 0; r < count; ++r) {
+            char name[kListCellTextSize] = {}, word[kListCellTextSize] = {};
+            GetListCellText(kModuleList, r, 1, name);
+            GetListCellText(kModuleList, r, 2, word);
+            words.emplace_back(name, word);
+        }
+    });
+    return words;
+}
+
+// Whether a shown window under the active dialog bears the text.
+bool ShowsWindowText(sys::WindowHandle under, const std::string& text) {
+    for (const sys::WindowHandle child : sys::GetChildWindows(under))
+        if ((sys::IsWindowVisible(child) && sys::GetWindowText(child) == text) || ShowsWindowText(child, text)) return true;
+    return false;
+}
+bool VennmodsPaneShown() {
+    return IsActiveDialogTitled("Application Preferences") && ShowsWindowText(sys::GetActiveWindow(), "Alway&s");
+}
+
+// What to do, once, when the manager shows during the start-up step.
+std::function<void()> gAtStartupManager;
+void AnswerTheStartupManager(void*) {
+    if (gAtStartupManager && IsManagerStartup() && IsActiveDialogTitled("Vennmods Manager")) {
+        const std::function<void()> act = std::move(gAtStartupManager);
+        gAtStartupManager = nullptr;
+        act();
+        return;
+    }
+    AnswerBoxes(nullptr);
+}
+
+// "Always" in the Vennmods pane shows the manager at every start, Beta in
+// the disabled folder Idle in it. "When the Vennmod folder changes" shows
+// it only after a file was moved by hand between the folders, the moved
+// file on; an unchanged start shows nothing.
+TEST_F(XtestModuleManager, AlwaysAndOnFolderChangesShowTheManagerAtStart) {
+    const std::vector<Step> toPane = {
+        {"Alt+E", [this] { Key(XK_e, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }},
+        {"R for Preferences", [this] { Key(XK_r); }, After(5)},
+        {"A for Application", [this] { Key(XK_a); }, [] { return IsActiveDialogTitled("Application Preferences"); }},
+        // The dialog opens on the pane shown last; each Control+Tab is
+        // given time to arrive before the next.
+        {"Control+Tab up to Vennmods", nullptr,
+         [this, ticks = std::make_shared<int>(0)] {
+             if (VennmodsPaneShown()) return true;
+             if ((*ticks)++ % 20 == 0) Key(XK_Tab, {XK_Control_L});
+             return false;
+         }},
+    };
+    // The start-up options as the pane left them.
+    std::uint16_t stored = 0;
+    auto closed = [&stored] {
+        if (IsActiveDialogTitled("Application Preferences")) return false;
+        stored = GetApplicationPreferences()->moduleManager[1] & 0x7;
+        return true;
+    };
+    std::vector<Step> steps = toPane;
+    steps.push_back({"Alt+S for Always", [this] { Key(XK_s, {XK_Alt_L}); }, After(10)});
+    steps.push_back({"Return", [this] { Key(XK_Return); }, closed});
+    Play(std::move(steps));
+    EXPECT_EQ(stored & kManagerShowAlways, kManagerShowAlways);
+
+    // Started again: the manager before anything else.
+    int shown = 0;
+    std::vector<std::pair<std::string, std::string>> words;
+    gAtStartupManager = [&] {
+        ++shown;
+        words = StatusWords();
+        KeepScreen("startup_always.png");
+        Key(XK_Escape);
+    };
+    sys::SetIdleHook(AnswerTheStartupManager, nullptr);
+    steps = {{"started, the manager left", nullptr, [] { return GetModuleManagerWindow() == 0; }}};
+    steps.insert(steps.end(), toPane.begin(), toPane.end());
+    steps.push_back({"Alt+W for When", [this] { Key(XK_w, {XK_Alt_L}); }, After(10)});
+    // A check box's mnemonic checks it.
+    steps.push_back({"Alt+V checks the folder changes", [this] { Key(XK_v, {XK_Alt_L}); },
+                     [] { return sys::GetWindowText(sys::GetFocusWindow()) == "&Vennmod folder changes"; }});
+    steps.push_back({"pane", nullptr,
+                     [this] {
+                         KeepScreen("pane_folder_changes.png");
+                         return true;
+                     }});
+    steps.push_back({"Return", [this] { Key(XK_Return); }, closed});
+    Play(std::move(steps));
+    EXPECT_EQ(stored & (kManagerShowAlways | kManagerShowOnFolderChange), kManagerShowOnFolderChange) << stored;
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(words, (std::vector<std::pair<std::string, std::string>>{{"Alpha Tools", "Loading"}, {"Beta Tools", "Idle"}}));
+
+    // Nothing changed: no manager.
+    gAtStartupManager = [&] { ++shown; };
+    Play({{"started", nullptr, After(20)}});
+    EXPECT_EQ(shown, 1) << "an unchanged start shows nothing";
+
+    // Beta moved into "Vennmod" by hand: the manager, Beta on.
+    fs::rename(fs::path(folders.program) / "Vennmod Disabled" / "Beta.VNT", fs::path(folders.program) / "Vennmod" / "Beta.VNT");
+    std::vector<std::pair<std::string, bool>> rows;
+    gAtStartupManager = [&] {
+        ++shown;
+        rows = Rows();
+        KeepScreen("startup_folder_changed.png");
+        Key(XK_Escape);
+    };
+    Play({{"started, the manager left", nullptr, [] { return GetModuleManagerWindow() == 0; }}});
+    sys::SetIdleHook(AnswerBoxes, nullptr);
+    gAtStartupManager = nullptr;
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(rows, (std::vector<std::pair<std::string, bool>>{{"Alpha Tools", true}, {"Beta Tools", true}}));
 }
 
 }  // namespace
