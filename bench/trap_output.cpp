@@ -118,13 +118,14 @@ struct Program {
         for (int i = 0; i < 400; ++i) words += i % 13 == 12 ? "trapping\r" : "plates and traps ";
         bench::FillStory(slot, text->content, words, FontNumberOfName("Liberation Serif"));
         ReflowChangedText(0);
+        // `items` runs from the back to the front, the order the page is
+        // painted in; the spread's list runs from the front, so each new item
+        // goes to the front of it, in front of the text.
         items.push_back(text);
         const std::uint16_t colours[] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
-        ItemRecord* after = text;
         const auto link = [&](ItemRecord* item) {
             item->itemNumber = ++CurrentDocument->settings.itemCounter;
-            RelinkItemAfter(item, after);
-            after = item;
+            RelinkItemAfter(item, spread);
             items.push_back(item);
         };
         // 150 boxes in a grid: a background, a frame of each kind.
@@ -165,7 +166,12 @@ struct Program {
         }
         InitDrawingProcs(&procs);
         InstallPsDrawingProcs(&procs);
-        ready = items.size() == 300;
+        // Painted as the printer paints a spread: from its last item forwards.
+        std::size_t painted = 0;
+        for (ItemRecord* item = GetSpreadLastItem(spread, 1); item && item != spread;
+             item = GetPreviousItem(item, false))
+            if (painted >= items.size() || item != items[painted++]) return;
+        ready = items.size() == 300 && painted == items.size();
     }
 
     // The page written once: composite, or separated onto the plate.

@@ -342,8 +342,18 @@ struct RememberedInks {
     bool found;
     InkSplit split;
 };
+// The area a text box's lines take, as the search behind made it, with what
+// it was made from.
+struct KeptTextLines {
+    std::vector<FixedRect> rects;
+    FixedRect frame{};
+    bool transformed = false;
+    TransformRecord transform{};
+    Area area;
+};
 struct JobMemo {
     bool active = false;
+    std::unordered_map<const ItemRecord*, KeptTextLines> textLines;
     std::unordered_map<ColourMemoKey, RememberedInks, ColourMemoKeyHash> inks;
     std::unordered_map<ColourMemoKey, std::int32_t, ColourMemoKeyHash> greys;
     std::unordered_map<ColourMemoKey, bool, ColourMemoKeyHash> richBlacks;
@@ -354,6 +364,7 @@ struct JobMemo {
         greys.clear();
         richBlacks.clear();
         plateComponents.clear();
+        textLines.clear();
         RememberPlateInks(on);
     }
 };
@@ -1219,6 +1230,40 @@ Area TextLinesArea(ItemRecord* item) {
     return area;
 }
 
+// TextLinesArea, kept while a job remembers: every item in front of a text
+// box meets the same lines, whose union costs far more than checking that
+// the lines and the text frame are still those it was made from. `scratch`
+// holds the area when it is not kept.
+const Area& TextLinesAreaOf(ItemRecord* item, Area* scratch) {
+    TextBoxRecord* box = item->kind == kItemTextBox ? static_cast<TextBoxRecord*>(item) : nullptr;
+    if (!Remembering() || !box || ShapeInMask(item->shape, kLineShapeMask) || box->recomposeState != kStateComposed ||
+        !(box->compositionFlags & kLinesValid)) {
+        *scratch = TextLinesArea(item);
+        return *scratch;
+    }
+    std::vector<FixedRect> rects;
+    const LineRecord* lines = GetBoxLines(box);
+    for (std::int32_t i = 0; lines && i < box->lineCount; ++i) {
+        const LineRecord L = GetBoxLines(box)[i];
+        if (L.kind >= kLineSentinelBase || L.right <= L.left) continue;
+        rects.push_back({std::min(L.top, L.baseline - L.kind), L.left, std::max(L.bottom, L.baseline + L.descent),
+                         L.right});
+    }
+    TextColumns columns{};
+    SetupTextColumns(box, &columns);
+    const TransformRecord* t = GetTextContentTransform(box);
+    KeptTextLines& kept = gMemo.textLines[item];
+    if (kept.rects != rects || kept.frame != columns.frame || kept.transformed != (t != nullptr) ||
+        (t && !(kept.transform == *t)) || (kept.rects.empty() && kept.area.Empty())) {
+        kept.area = TextLinesArea(item);
+        kept.rects = std::move(rects);
+        kept.frame = columns.frame;
+        kept.transformed = t != nullptr;
+        kept.transform = t ? *t : TransformRecord{};
+    }
+    return kept.area;
+}
+
 bool IsCurvedShape(std::uint8_t shape) { return shape == 6 || shape == 7 || shape == 9 || shape == 11; }
 
 // The current character's cell on its composed line: from the font's ascent
@@ -1548,7 +1593,8 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         }
         const bool textBehind = behind->kind == kItemTextBox && HoldsText(behind);
         if (!limits.ignoreTextBehind && textBehind && part != kTrapPartText && !area.Empty()) {
-            const Area text = line ? RectArea(b) : TextLinesArea(behind);
+            Area scratch;
+            const Area& text = line ? (scratch = RectArea(b)) : TextLinesAreaOf(behind, &scratch);
             if (counts(text)) found |= kLayerText;
         }
         if (!line && !(behind->flags & kTransparentBackground) && !area.Empty()) {

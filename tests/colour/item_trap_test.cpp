@@ -160,6 +160,10 @@ TEST_F(ItemTrapTest, AnItemPartTrapsAgainstWhatLiesBehindIt) {
     EXPECT_EQ(overprint, 0);
     EXPECT_EQ(GetTrapState().backgroundColor, kColorMagenta);
     EXPECT_TRUE(GetTrapState().flags & kTrapWhiteMet) << "and its edge meets the paper too";
+    // The cyan box lies in front of the magenta one, not behind it: the
+    // magenta box meets only the paper.
+    EXPECT_EQ(Query(magenta, kTrapPartBackground, &overprint), 0);
+    EXPECT_EQ(overprint, 1);
 
     // Alone on the paper, with Ignore White, it overprints nothing but
     // needs no trap.

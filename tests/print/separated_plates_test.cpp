@@ -769,11 +769,13 @@ TEST_F(PsSeparatedPlates, ATrappedPagePrintsTheSamePlatesWithAndWithoutTheTrapCa
     for (int i = 0; i < 30; ++i) words += i % 7 == 6 ? "trapping\r" : "plates and traps ";
     TextBoxRecord* text = TextBox(4, 4, 192, 112, words, "Liberation Serif", 9);
     ComposeBox(text);
+    // Painted from the back: each item goes to the front of the spread's
+    // list, in front of the text.
     std::vector<ItemRecord*> items{text};
     const std::uint16_t colours[] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
     const auto link = [&](ItemRecord* item) {
         item->itemNumber = ++CurrentDocument->settings.itemCounter;
-        RelinkItemAfter(item, items.back());
+        RelinkItemAfter(item, SpreadAt(text->spread));
         items.push_back(item);
     };
     for (int i = 0; i < 12; ++i) {
@@ -851,7 +853,7 @@ TEST_F(PsSeparatedPlates, ATrappedPagePrintsTheSamePlatesWithAndWithoutTheTrapCa
     FreeTrapCaches();
     const std::string dir = VENNAR_TEST_OUTPUT_DIR;
     const char* names[] = {"cyan", "magenta", "yellow", "black"};
-    const std::uint64_t pinned[] = {0x2c6397be8fd688c9, 0xf9c07bfc65034ff2, 0x82b9b00b777a7a8e, 0x3f7fec978e9701a7};
+    const std::uint64_t pinned[] = {0x8c49452465869ed1, 0x52db5a46a1362f8b, 0xdda2c994e8a2a19f, 0xadec083d0184b185};
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(names[k]);
         std::ofstream(dir + "/trapped_page_" + names[k] + ".ps", std::ios::binary) << fresh[k];
