@@ -11,6 +11,7 @@
 #include "plugins/numbered_colour_operations.h"
 #include "plugins/numbered_dialog_operations.h"
 #include "plugins/numbered_platform_operations.h"
+#include "plugins/numbered_service_operations.h"
 #include "plugins/numbered_single_operations.h"
 #include "colour/colour_conversion.h"
 #include "colour/colour_entries.h"
@@ -597,4 +598,5 @@ void RegisterNumberedOperations() {
     RegisterNumberedColourOperations();
     RegisterNumberedSingleOperations();
     RegisterNumberedPlatformOperations();
+    RegisterNumberedServiceOperations();
 }

@@ -1,0 +1,153 @@
+#include "plugins/numbered_service_operations.h"
+
+#include <cstring>
+
+#include "callbacks/host_api_table.h"
+#include "editing/space_align.h"
+#include "model/document.h"
+#include "model/spread.h"
+#include "model/tagged_data.h"
+#include "platform/measurement.h"
+#include "plugins/item_entries.h"
+#include "plugins/preference_field_entries.h"
+#include "plugins/service_entries.h"
+#include "ui/menu_handle_table.h"
+
+namespace {
+
+template <typename F>
+HostFunctionAddress Address(F* function) {
+    return reinterpret_cast<HostFunctionAddress>(function);
+}
+
+std::int32_t gUtilitiesEntries = 0;
+std::int32_t gPictureStyleEntries = 0;
+
+constexpr std::uint32_t kPictureLockTag = MakeTag("ZPLK");
+
+// The modes, unit and largest space of each side as the dialog offers them.
+struct SideRule {
+    std::int16_t percentage, measure, distribute, measureUnit;
+};
+constexpr SideRule kRules[2] = {{4, 5, 6, kUnitDocumentHorizontal}, {9, 10, 11, kUnitDocumentVertical}};
+constexpr Fixed kLargestSpace = 720 * 65536;
+constexpr Fixed kLargestPercentage = 10 * 65536;
+
+bool SideIsSound(const PublishedSpaceAlign::Side& s, const SideRule& rule) {
+    if (s.mode != rule.percentage && s.mode != rule.measure && s.mode != rule.distribute) return false;
+    if (s.between < kSpaceBetweenItems || s.between > kSpaceBetweenTrailing) return false;
+    const bool percent = s.mode == rule.percentage;
+    if (s.unit != (percent ? kUnitPercent : rule.measureUnit)) return false;
+    return s.space >= 0 && s.space <= (percent ? kLargestPercentage : kLargestSpace);
+}
+
+}  // namespace
+
+namespace {
+
+// Insertions (not appends) into the Utilities and picture Style menus are
+// counted as those menus' module entries.
+std::int32_t AddModuleMenuEntry(sys::MenuHandle menu, const char* text, std::int32_t position, bool insert) {
+    if (text == nullptr || !sys::IsMenu(menu)) return 0;
+    const std::int32_t id = AllocateMenuCommandId();
+    if (id < 0) return -1;
+    const auto command = static_cast<std::uint64_t>(id);
+    const bool added = insert && position >= 1
+                           ? sys::InsertMenuItem(menu, static_cast<std::uint32_t>(position - 1), sys::kMenuByPosition,
+                                                 command, text)
+                           : sys::AppendMenuItem(menu, sys::kMenuString, command, text);
+    if (!added) return 0;
+    if (insert && menu == GetMenuSlot(kMenuSlotUtilities)) gUtilitiesEntries++;
+    if (insert && menu == GetMenuSlot(kMenuSlotPictureStyle)) gPictureStyleEntries++;
+    return id;
+}
+
+}  // namespace
+
+std::int32_t AppendModuleMenuEntry(sys::MenuHandle menu, const char* text) {
+    return AddModuleMenuEntry(menu, text, -1, false);
+}
+
+std::int32_t InsertModuleMenuEntry(sys::MenuHandle menu, const char* text, std::int32_t position) {
+    return AddModuleMenuEntry(menu, text, position, true);
+}
+
+std::int32_t CountModuleUtilitiesEntries() { return gUtilitiesEntries; }
+std::int32_t CountModulePictureStyleEntries() { return gPictureStyleEntries; }
+
+sys::MenuHandle GetModuleMenu(std::int32_t which) {
+    if (which == 1) return GetMenuSlot(kMenuSlotLineStyleList);
+    if (which == 2) return GetMenuSlot(kMenuSlotArrowheads);
+    return 0;
+}
+
+std::uint32_t GetSpaceAlignSettings(PublishedSpaceAlign* out) {
+    if (out == nullptr) return kHostErrorNullResult;
+    const SpaceAlignSettings& kept = KeptSpaceAlignSettings();
+    PublishedSpaceAlign record{};
+    for (int i = 0; i < 2; i++) {
+        const SpaceAlignSide& s = kept.side[i];
+        record.side[i] = {static_cast<std::uint16_t>(s.enabled ? 1 : 0), s.mode, s.between, s.unit, s.space};
+    }
+    std::memcpy(out, &record, sizeof record);
+    return 0;
+}
+
+std::uint32_t SetSpaceAlignSettings(const PublishedSpaceAlign* record) {
+    if (record == nullptr) return kHostErrorNullResult;
+    PublishedSpaceAlign given;
+    std::memcpy(&given, record, sizeof given);
+    for (int i = 0; i < 2; i++)
+        if (!SideIsSound(given.side[i], kRules[i])) return kHostErrorOutOfRange;
+    SpaceAlignSettings& kept = KeptSpaceAlignSettings();
+    for (int i = 0; i < 2; i++) {
+        const PublishedSpaceAlign::Side& s = given.side[i];
+        kept.side[i] = {s.enabled != 0, s.mode, s.between, s.unit, s.space};
+    }
+    return 0;
+}
+
+std::int32_t SetPictureLinkMark(ItemRecord* item, std::int32_t on) {
+    if (item == nullptr) item = CurrentItem;
+    if (item == nullptr || !IsValidItem(item)) return 0;
+    PictureBoxRecord* box = AsPictureBox(item);
+    if (box == nullptr) return 0;
+    const TaggedObject object = TaggedItem(box);
+    if (on == 0) {
+        SetTaggedData(object, kTaggedContent, kPictureLockTag, kNoHandle);
+        return on;
+    }
+    if (HasTaggedData(object, kTaggedContent, kPictureLockTag)) return on;
+    const std::uint16_t one = 1;
+    Handle data = kNoHandle;
+    if (CopyBytesToNewHandle(&one, &data, sizeof one) != 0) return 0;
+    const std::int16_t stored = SetTaggedData(object, kTaggedContent, kPictureLockTag, data);
+    FreeHandle(data);  // the entry holds a copy
+    return stored == kTaggedDone ? on : 0;
+}
+
+std::int32_t HostGetLastPageNumber() {
+    if (!HostDocumentIsOpen()) return 0;
+    const std::int32_t last = GetLastPageNumber();
+    return last > 0 ? last - CountPendingDocumentPages() : 0;
+}
+
+std::int32_t CountDocumentSpreads() {
+    if (!HostDocumentIsOpen()) return 0;
+    const std::int16_t spreads = CurrentDocument->settings.documentSpreadCount;
+    return CountPendingDocumentPages() > 0 && spreads > 0 ? spreads - 1 : spreads;
+}
+
+void RegisterNumberedServiceOperations() {
+    struct Entry {
+        std::uint32_t number;
+        HostFunctionAddress address;
+    };
+    static const Entry entries[] = {
+        {1063, Address(&AppendModuleMenuEntry)}, {1064, Address(&InsertModuleMenuEntry)},
+        {1065, Address(&GetModuleMenu)},         {870, Address(&GetSpaceAlignSettings)},
+        {871, Address(&SetSpaceAlignSettings)},  {1185, Address(&SetPictureLinkMark)},
+        {1134, Address(&HostGetLastPageNumber)}, {1700, Address(&CountDocumentSpreads)},
+    };
+    for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
+}

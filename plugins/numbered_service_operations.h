@@ -1,0 +1,52 @@
+// Service entries that modules reach by number over the program's own
+// operations: menu entries of modules, the Space/Align settings, the
+// picture lock mark and the document page counts.
+#pragma once
+
+#include <cstdint>
+
+#include "model/item.h"
+#include "system/menu/menu.h"
+
+// Appends (or inserts at a 1-based position; 0 or past the end appends) an entry
+// with the next module command identifier and the text, and answers the
+// identifier; 0 for a menu that does not exist or a null text, -1 when the
+// identifiers are used up (nothing is added then).
+std::int32_t AppendModuleMenuEntry(sys::MenuHandle menu, const char* text);
+std::int32_t InsertModuleMenuEntry(sys::MenuHandle menu, const char* text, std::int32_t position);
+// The entries modules inserted into the Utilities menu and the picture Style
+// menu.
+std::int32_t CountModuleUtilitiesEntries();
+std::int32_t CountModulePictureStyleEntries();
+// 1 the line style menu, 2 the arrowheads menu; 0 for any other value.
+sys::MenuHandle GetModuleMenu(std::int32_t which);
+
+// The Space/Align settings as modules see them, 24 bytes: per side
+// (horizontal, vertical) the enabled word, the mode, the spacing basis, the
+// unit and the Fixed space.
+struct PublishedSpaceAlign {
+    struct Side {
+        std::uint16_t enabled;
+        std::int16_t mode;
+        std::int16_t between;
+        std::int16_t unit;
+        std::int32_t space;
+    } side[2];
+};
+static_assert(sizeof(PublishedSpaceAlign) == 24);
+// 0, or 0x5A00040D for a null record. Setting refuses a mode, basis, unit
+// or space the dialog could not show (0x5A000412, nothing changed).
+std::uint32_t GetSpaceAlignSettings(PublishedSpaceAlign* out);
+std::uint32_t SetSpaceAlignSettings(const PublishedSpaceAlign* record);
+
+// Locks (on) or unlocks the picture of a picture box (null: the current
+// item) with its content's ZPLK entry; the on value, or 0 for anything but
+// a live picture box.
+std::int32_t SetPictureLinkMark(ItemRecord* item, std::int32_t on);
+
+// The last page number of the document pages and the number of document
+// spreads, the pending pages of an insertion left out; 0 without a document.
+std::int32_t HostGetLastPageNumber();
+std::int32_t CountDocumentSpreads();
+
+void RegisterNumberedServiceOperations();
