@@ -10,6 +10,7 @@
 #include "plugins/numbered_operations_includes.inc"
 #include "plugins/numbered_colour_operations.h"
 #include "plugins/numbered_dialog_operations.h"
+#include "plugins/numbered_file_operations.h"
 #include "plugins/numbered_platform_operations.h"
 #include "plugins/numbered_service_operations.h"
 #include "plugins/numbered_single_operations.h"
@@ -599,4 +600,5 @@ void RegisterNumberedOperations() {
     RegisterNumberedSingleOperations();
     RegisterNumberedPlatformOperations();
     RegisterNumberedServiceOperations();
+    RegisterNumberedFileOperations();
 }
