@@ -10,6 +10,7 @@
 #include "platform/measurement.h"
 #include "plugins/item_entries.h"
 #include "plugins/preference_field_entries.h"
+#include "plugins/published_shapes.h"
 #include "plugins/service_entries.h"
 #include "ui/menu_handle_table.h"
 
@@ -148,6 +149,7 @@ void RegisterNumberedServiceOperations() {
         {1065, Address(&GetModuleMenu)},         {870, Address(&GetSpaceAlignSettings)},
         {871, Address(&SetSpaceAlignSettings)},  {1185, Address(&SetPictureLinkMark)},
         {1134, Address(&HostGetLastPageNumber)}, {1700, Address(&CountDocumentSpreads)},
+        {785, Address(&DrawPublishedPolygon)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
 }
