@@ -13,6 +13,7 @@
 #include "plugins/numbered_file_operations.h"
 #include "plugins/numbered_platform_operations.h"
 #include "plugins/numbered_service_operations.h"
+#include "plugins/numbered_text_operations.h"
 #include "plugins/numbered_single_operations.h"
 #include "colour/colour_conversion.h"
 #include "colour/colour_entries.h"
@@ -601,4 +602,5 @@ void RegisterNumberedOperations() {
     RegisterNumberedPlatformOperations();
     RegisterNumberedServiceOperations();
     RegisterNumberedFileOperations();
+    RegisterNumberedTextOperations();
 }
