@@ -5,6 +5,7 @@
 #include "callbacks/host_api_table.h"
 #include "editing/space_align.h"
 #include "model/document.h"
+#include "model/item_caches.h"
 #include "model/spread.h"
 #include "model/tagged_data.h"
 #include "platform/measurement.h"
@@ -139,6 +140,15 @@ std::int32_t CountDocumentSpreads() {
     return CountPendingDocumentPages() > 0 && spreads > 0 ? spreads - 1 : spreads;
 }
 
+const PublishedTransform* GetPublishedTextContentInverseTransform(ItemRecord* box) {
+    static PublishedTransform block;
+    if (box == nullptr || !IsValidItem(box) || !AsTextBox(box)) return nullptr;
+    const TransformRecord* inverse = GetTextContentInverseTransform(box);
+    if (inverse == nullptr) return nullptr;
+    PublishTransform(*inverse, &block);
+    return &block;
+}
+
 void RegisterNumberedServiceOperations() {
     struct Entry {
         std::uint32_t number;
@@ -149,7 +159,7 @@ void RegisterNumberedServiceOperations() {
         {1065, Address(&GetModuleMenu)},         {870, Address(&GetSpaceAlignSettings)},
         {871, Address(&SetSpaceAlignSettings)},  {1185, Address(&SetPictureLinkMark)},
         {1134, Address(&HostGetLastPageNumber)}, {1700, Address(&CountDocumentSpreads)},
-        {785, Address(&DrawPublishedPolygon)},
+        {785, Address(&DrawPublishedPolygon)},   {804, Address(&GetPublishedTextContentInverseTransform)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
 }

@@ -7,6 +7,7 @@
 
 #include "model/item.h"
 #include "system/menu/menu.h"
+#include "vennar_published_records.h"
 
 // Appends (or inserts at a 1-based position; 0 or past the end appends) an entry
 // with the next module command identifier and the text, and answers the
@@ -48,5 +49,10 @@ std::int32_t SetPictureLinkMark(ItemRecord* item, std::int32_t on);
 // spreads, the pending pages of an insertion left out; 0 without a document.
 std::int32_t HostGetLastPageNumber();
 std::int32_t CountDocumentSpreads();
+
+// The inverse of a text box's text transform in published form, in a block
+// of the host's that the next call overwrites; null for anything but a live
+// text box.
+const PublishedTransform* GetPublishedTextContentInverseTransform(ItemRecord* box);
 
 void RegisterNumberedServiceOperations();

@@ -146,3 +146,31 @@ TEST_F(NumberedServiceOperations, PageCountsOfTheDocument) {
 }
 
 }  // namespace
+
+#include "model/item_caches.h"
+
+namespace {
+
+TEST_F(NumberedServiceOperations, TheInverseTextTransformIsPublishedWithAWideKind) {
+    using Get = decltype(GetPublishedTextContentInverseTransform);
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    const FixedRect rect{page.top + Pt(20), page.left + Pt(30), page.top + Pt(80), page.left + Pt(200)};
+    TextBoxRecord* box = AddStoryBox(spread, rect);
+    ItemRecord* plain = AddBox(spread, kItemPlain, rect);
+    box->angle = Pt(30);
+    box->cacheFlags = 0;
+    EXPECT_EQ(As<Get>(804)(plain), nullptr);
+    EXPECT_EQ(As<Get>(804)(nullptr), nullptr);
+    const PublishedTransform* published = As<Get>(804)(box);
+    ASSERT_NE(published, nullptr);
+    const TransformRecord inverse = *GetTextContentInverseTransform(box);
+    EXPECT_EQ(published->kind, inverse.kind);
+    const Fixed want[6] = {inverse.a, inverse.b, inverse.c, inverse.d, inverse.tx, inverse.ty};
+    const std::int32_t got[6] = {published->a, published->b, published->c, published->d, published->tx, published->ty};
+    for (int i = 0; i < 6; i++) EXPECT_EQ(got[i], want[i]) << i;
+    EXPECT_NE(inverse.b, 0) << "a turned box turns its text back";
+}
+
+}  // namespace
