@@ -13,6 +13,7 @@
 #include "plugins/preference_field_entries.h"
 #include "plugins/published_shapes.h"
 #include "plugins/service_entries.h"
+#include "shell/spread_guides.h"
 #include "ui/menu_handle_table.h"
 
 namespace {
@@ -149,6 +150,13 @@ const PublishedTransform* GetPublishedTextContentInverseTransform(ItemRecord* bo
     return &block;
 }
 
+std::int32_t SetGuideColor(std::uint32_t key, const RGBColor* colour) {
+    if (colour == nullptr) return SetGuideColourOverride(key, nullptr) ? 1 : 0;
+    RGBColor copy;
+    std::memcpy(&copy, colour, sizeof copy);
+    return SetGuideColourOverride(key, &copy) ? 1 : 0;
+}
+
 void RegisterNumberedServiceOperations() {
     struct Entry {
         std::uint32_t number;
@@ -160,6 +168,7 @@ void RegisterNumberedServiceOperations() {
         {871, Address(&SetSpaceAlignSettings)},  {1185, Address(&SetPictureLinkMark)},
         {1134, Address(&HostGetLastPageNumber)}, {1700, Address(&CountDocumentSpreads)},
         {785, Address(&DrawPublishedPolygon)},   {804, Address(&GetPublishedTextContentInverseTransform)},
+        {896, Address(&SetGuideColor)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
 }

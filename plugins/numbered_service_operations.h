@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "model/item.h"
+#include "platform/graphics_port.h"
 #include "system/menu/menu.h"
 #include "vennar_published_records.h"
 
@@ -54,5 +55,9 @@ std::int32_t CountDocumentSpreads();
 // of the host's that the next call overwrites; null for anything but a live
 // text box.
 const PublishedTransform* GetPublishedTextContentInverseTransform(ItemRecord* box);
+
+// Guides of the colour key take the colour, or with null the key's own
+// colour goes; false when removing a key that has none.
+std::int32_t SetGuideColor(std::uint32_t key, const RGBColor* colour);
 
 void RegisterNumberedServiceOperations();
