@@ -5,9 +5,12 @@
 #include <string>
 
 #include "callbacks/host_api_table.h"
+#include "platform/attention.h"
+#include "platform/control_resources.h"
 #include "platform/file_manager.h"
 #include "platform/graphics_device.h"
 #include "platform/menus.h"
+#include "platform/message_parameters.h"
 #include "platform/pixel_map.h"
 #include "platform/printer_access.h"
 #include "platform/resource_manager.h"
@@ -135,6 +138,13 @@ void RegisterNumberedPlatformOperations() {
         // Icon drawing and offscreen graphics worlds.
         {2774, Address(&HostNewOffscreenWorld)},
         {2912, Address(&HostNewWorldDevice)},
+        // Dialog and control utilities of the platform layer.
+        {2802, Address(&SetControlHilite)},
+        {2803, Address(&LoadDialogTemplate)},
+        {2807, Address(&GetMessageParameterText)},
+        {2853, Address(&LoadBitmapFromResource)},
+        {2854, Address(&LoadIconOfType)},
+        {2855, Address(&GetAttentionFlashCount)},
         // Pixel maps and pixel copying.
         {2591, Address(&TransferModeRop)},
         {2666, Address(&HostCopyPixelMapRecord)},

@@ -13,6 +13,14 @@
 #include "plugins/preference_field_entries.h"
 #include "plugins/published_shapes.h"
 #include "plugins/service_entries.h"
+#include "files/file_kinds.h"
+#include "files/library/library_file.h"
+#include "print/opi_comments.h"
+#include "print/postscript_framing.h"
+#include "print/postscript_stream.h"
+#include "shell/frame_window.h"
+#include "shell/language_modules.h"
+#include "shell/main_initialisation.h"
 #include "shell/spread_guides.h"
 #include "ui/menu_handle_table.h"
 
@@ -171,4 +179,21 @@ void RegisterNumberedServiceOperations() {
         {896, Address(&SetGuideColor)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
+    // Numbers that stand for an operation of their area, as paired here:
+    // questions the program answers without arguments or with a document
+    // slot it checks.
+    static const Entry areaEntries[] = {
+        // Other operations of the application shell.
+        {1034, Address(&GetLanguageModuleCount)},
+        {2253, Address(&IsContextHelpMode)},
+        {2488, Address(&GetKeyboardLanguage)},
+        // Other operations of document files, libraries, books and text filters.
+        {1083, Address(&CountFileKinds)},
+        {1084, Address(&IsAutoLibrarySaveOn)},
+        // Other operations of printing and PostScript output.
+        {1446, Address(&GetOpiSetting)},
+        {1447, Address(&GetPsStreamError)},
+        {1941, Address(&PsExportingEps)},
+    };
+    for (const Entry& e : areaEntries) RegisterHostFunction(e.number, e.address);
 }

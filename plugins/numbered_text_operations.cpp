@@ -9,6 +9,12 @@
 #include "plugins/preference_field_entries.h"
 #include "text/text_formats.h"
 #include "typography/font_lists.h"
+#include "text/reflow.h"
+#include "text/text_chain.h"
+#include "typography/font_change.h"
+#include "typography/font_names.h"
+#include "typography/kerning_tables.h"
+#include "typography/missing_fonts.h"
 
 namespace {
 
@@ -129,4 +135,16 @@ void RegisterNumberedTextOperations() {
         {776, Address(&ListUsedFonts)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
+    // Numbers that stand for an operation of their area, as paired here.
+    static const Entry areaEntries[] = {
+        // Other operations of typography and text services.
+        {767, Address(&FontNameForId)},
+        {768, Address(&DocumentHasMissingFonts)},
+        {783, Address(&GetFontCountAtLastRebuild)},
+        {1836, Address(&DocumentUsesOwnTables)},
+        // Other operations of text storage, composition and display.
+        {851, Address(&CountPendingReflows)},
+        {929, Address(&IsComposingText)},
+    };
+    for (const Entry& e : areaEntries) RegisterHostFunction(e.number, e.address);
 }

@@ -9,6 +9,7 @@
 #include "files/host_function_tables.h"
 #include "plugins/numbered_text_operations.h"
 #include "plugins/program_host_functions.h"
+#include "text/reflow.h"
 #include "text/text_formats.h"
 #include "typography/font_lists.h"
 
@@ -115,6 +116,33 @@ TEST_F(NumberedTextOperations, UsedFontsAreListedOncePerFontAndStyle) {
     EXPECT_EQ(tail, want);
     EXPECT_LE(count, before + 3);
     FreeHandle(list);
+}
+
+}  // namespace
+
+#include "files/file_kinds.h"
+#include "platform/message_parameters.h"
+#include "typography/font_names.h"
+
+namespace {
+
+// Numbers paired with questions of their areas answer as the operations do,
+// also for document slots and indexes that name nothing.
+TEST_F(NumberedTextOperations, AreaNumbersAnswerAsTheirOperations) {
+    char name[kFontDisplayNameSize] = {};
+    As<decltype(FontNameForId)>(767)(-7, name);
+    EXPECT_EQ(name[0], '{') << "a font that is not installed is named by its number";
+    for (const std::int16_t slot : {-1, 0, 99}) {
+        EXPECT_FALSE(As<bool(std::int16_t)>(768)(slot)) << slot;
+        EXPECT_FALSE(As<bool(std::int16_t)>(1836)(slot)) << slot;
+    }
+    EXPECT_EQ(As<int()>(1083)(), CountFileKinds());
+    EXPECT_EQ(As<std::int32_t()>(851)(), CountPendingReflows());
+    EXPECT_FALSE(As<bool()>(929)()) << "no text is being composed";
+    SetMessageParameters("first", nullptr, nullptr, nullptr);
+    EXPECT_STREQ(As<const char*(std::int16_t)>(2807)(0), "first");
+    EXPECT_STREQ(As<const char*(std::int16_t)>(2807)(99), "");
+    SetMessageParameters(nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace
