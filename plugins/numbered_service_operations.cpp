@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "callbacks/host_api_table.h"
+#include "editing/rulers.h"
 #include "editing/space_align.h"
+#include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/item_caches.h"
 #include "model/spread.h"
@@ -165,6 +167,13 @@ std::int32_t SetGuideColor(std::uint32_t key, const RGBColor* colour) {
     return SetGuideColourOverride(key, &copy) ? 1 : 0;
 }
 
+void SpreadPointToPage(Fixed* h, Fixed* v) {
+    if (h == nullptr || v == nullptr || !HostDocumentIsOpen()) return;
+    PasteboardToPagePoint(h, v);
+}
+
+std::int32_t IsPathValid(Handle path) { return path != kNoHandle && ValidatePathRecord(path) == 0 ? 1 : 0; }
+
 void RegisterNumberedServiceOperations() {
     struct Entry {
         std::uint32_t number;
@@ -176,7 +185,8 @@ void RegisterNumberedServiceOperations() {
         {871, Address(&SetSpaceAlignSettings)},  {1185, Address(&SetPictureLinkMark)},
         {1134, Address(&HostGetLastPageNumber)}, {1700, Address(&CountDocumentSpreads)},
         {785, Address(&DrawPublishedPolygon)},   {804, Address(&GetPublishedTextContentInverseTransform)},
-        {896, Address(&SetGuideColor)},
+        {896, Address(&SetGuideColor)},         {1697, Address(&SpreadPointToPage)},
+        {1616, Address(&IsPathValid)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
     // Numbers that stand for an operation of their area, as paired here:

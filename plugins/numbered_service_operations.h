@@ -60,4 +60,11 @@ const PublishedTransform* GetPublishedTextContentInverseTransform(ItemRecord* bo
 // colour goes; false when removing a key that has none.
 std::int32_t SetGuideColor(std::uint32_t key, const RGBColor* colour);
 
+// A point of the spread in the coordinates of the page under it, in place;
+// nothing for a null result or without a document.
+void SpreadPointToPage(Fixed* h, Fixed* v);
+// Whether the path record holds together: sizes, counts and sub-path
+// offsets inside the handle, curves in whole triples; false for null.
+std::int32_t IsPathValid(Handle path);
+
 void RegisterNumberedServiceOperations();

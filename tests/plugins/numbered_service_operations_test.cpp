@@ -174,3 +174,33 @@ TEST_F(NumberedServiceOperations, TheInverseTextTransformIsPublishedWithAWideKin
 }
 
 }  // namespace
+
+#include "geometry/paths/path_record.h"
+
+namespace {
+
+TEST_F(NumberedServiceOperations, SpreadPointsMoveToTheirPageAndPathsAreChecked) {
+    using ToPage = decltype(SpreadPointToPage);
+    Fixed h = Pt(5), v = Pt(6);
+    As<ToPage>(1697)(&h, &v);
+    EXPECT_EQ(h, Pt(5)) << "no document";
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    h = page.left + Pt(10);
+    v = page.top + Pt(20);
+    As<ToPage>(1697)(&h, &v);
+    EXPECT_EQ(h, Pt(10));
+    EXPECT_EQ(v, Pt(20));
+    As<ToPage>(1697)(nullptr, &v);
+
+    using Valid = decltype(IsPathValid);
+    Handle path = NewRectPath({Pt(0), Pt(0), Pt(10), Pt(10)});
+    EXPECT_EQ(As<Valid>(1616)(path), 1);
+    EXPECT_EQ(As<Valid>(1616)(kNoHandle), 0);
+    ResizeHandle(path, 10);  // the sub-path no longer fits
+    EXPECT_EQ(As<Valid>(1616)(path), 0);
+    FreeHandle(path);
+}
+
+}  // namespace
