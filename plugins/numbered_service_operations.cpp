@@ -1,6 +1,8 @@
 #include "plugins/numbered_service_operations.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "callbacks/host_api_table.h"
 #include "editing/rulers.h"
@@ -12,9 +14,14 @@
 #include "model/tagged_data.h"
 #include "platform/measurement.h"
 #include "plugins/item_entries.h"
+#include "plugins/numbered_single_operations.h"
 #include "plugins/preference_field_entries.h"
 #include "plugins/published_shapes.h"
 #include "plugins/service_entries.h"
+#include "plugins/module_manager.h"
+#include "platform/file_manager.h"
+#include "shell/document_window.h"
+#include "system/module/module.h"
 #include "files/file_kinds.h"
 #include "files/library/library_file.h"
 #include "print/opi_comments.h"
@@ -174,6 +181,36 @@ void SpreadPointToPage(Fixed* h, Fixed* v) {
 
 std::int32_t IsPathValid(Handle path) { return path != kNoHandle && ValidatePathRecord(path) == 0 ? 1 : 0; }
 
+namespace {
+
+void CopyText(const std::string& text, char* out, std::size_t size) {
+    const std::size_t n = std::min(text.size(), size - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = 0;
+}
+
+}  // namespace
+
+const char* GetDocumentTitle() {
+    static char title[kHostStringBytes];
+    CopyText(HostDocumentIsOpen() ? GetDocumentWindowTitle(CurrentDocumentSlot) : std::string(), title, sizeof title);
+    return title;
+}
+
+std::uint32_t GetProgramFolderReference(std::uint32_t* out) {
+    if (out == nullptr) return kHostErrorNullResult;
+    std::int16_t volume = 0;
+    *out = static_cast<std::uint16_t>(RegisterPath(sys::GetProgramFolder(), -1, &volume, false));
+    return 0;
+}
+
+void GetModuleFolderNamesEntry(char* enabled, char* disabled) {
+    std::string on, off;
+    GetModuleFolderNames(enabled ? &on : nullptr, disabled ? &off : nullptr);
+    if (enabled) CopyText(on, enabled, kHostStringBytes);
+    if (disabled) CopyText(off, disabled, kHostStringBytes);
+}
+
 void RegisterNumberedServiceOperations() {
     struct Entry {
         std::uint32_t number;
@@ -186,7 +223,8 @@ void RegisterNumberedServiceOperations() {
         {1134, Address(&HostGetLastPageNumber)}, {1700, Address(&CountDocumentSpreads)},
         {785, Address(&DrawPublishedPolygon)},   {804, Address(&GetPublishedTextContentInverseTransform)},
         {896, Address(&SetGuideColor)},         {1697, Address(&SpreadPointToPage)},
-        {1616, Address(&IsPathValid)},
+        {1616, Address(&IsPathValid)},           {494, Address(&GetDocumentTitle)},
+        {530, Address(&GetProgramFolderReference)}, {2551, Address(&GetModuleFolderNamesEntry)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
     // Numbers that stand for an operation of their area, as paired here:

@@ -67,4 +67,14 @@ void SpreadPointToPage(Fixed* h, Fixed* v);
 // offsets inside the handle, curves in whole triples; false for null.
 std::int32_t IsPathValid(Handle path);
 
+// The current document window's title in a host buffer of 256 bytes that
+// the next call overwrites; empty without a document.
+const char* GetDocumentTitle();
+// The folder reference of the program's folder: 0, or 0x5A00040D for a null
+// result.
+std::uint32_t GetProgramFolderReference(std::uint32_t* out);
+// The names of the enabled and disabled modules folders, each into at most
+// 256 bytes; either may be null.
+void GetModuleFolderNamesEntry(char* enabled, char* disabled);
+
 void RegisterNumberedServiceOperations();

@@ -204,3 +204,36 @@ TEST_F(NumberedServiceOperations, SpreadPointsMoveToTheirPageAndPathsAreChecked)
 }
 
 }  // namespace
+
+#include "platform/file_manager.h"
+#include "shell/document_window.h"
+#include "system/module/module.h"
+#include "tests/program_resources.h"
+
+namespace {
+
+TEST_F(NumberedServiceOperations, TitleProgramFolderAndModuleFolders) {
+    using Title = decltype(GetDocumentTitle);
+    EXPECT_STREQ(As<Title>(494)(), "") << "no document";
+    ASSERT_GE(NewDocument(false), 0);
+    EXPECT_EQ(std::string(As<Title>(494)()), GetDocumentWindowTitle(CurrentDocumentSlot));
+
+    using Folder = decltype(GetProgramFolderReference);
+    EXPECT_EQ(As<Folder>(530)(nullptr), kHostErrorNullResult);
+    std::uint32_t folder = 0;
+    ASSERT_EQ(As<Folder>(530)(&folder), 0u);
+    std::string path;
+    ASSERT_TRUE(GetNodePath(static_cast<std::int16_t>(folder), path));
+    EXPECT_EQ(path, sys::GetProgramFolder());
+
+    using Names = decltype(GetModuleFolderNamesEntry);
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    char enabled[256] = "x", disabled[256] = "x";
+    As<Names>(2551)(enabled, nullptr);
+    As<Names>(2551)(nullptr, disabled);
+    EXPECT_EQ(std::string(enabled), GetIndexedString(516, 5));
+    EXPECT_EQ(std::string(disabled), GetIndexedString(516, 6));
+    EXPECT_FALSE(std::string(enabled).empty());
+}
+
+}  // namespace
