@@ -21,6 +21,9 @@
 #include "plugins/module_manager.h"
 #include "platform/file_manager.h"
 #include "shell/document_window.h"
+#include "shell/tool_defaults.h"
+#include "shell/tools.h"
+#include "geometry/tool_state.h"
 #include "system/module/module.h"
 #include "files/file_kinds.h"
 #include "files/library/library_file.h"
@@ -211,6 +214,63 @@ void GetModuleFolderNamesEntry(char* enabled, char* disabled) {
     if (disabled) CopyText(off, disabled, kHostStringBytes);
 }
 
+namespace {
+
+constexpr std::uint32_t kToolDefaultsHeader = 40;
+constexpr std::int32_t kToolDefaultsHeaderSize = 4;
+
+std::int32_t ToolRecordSize(std::int16_t tool) {
+    return tool == kToolZoom ? static_cast<std::int32_t>(sizeof(ZoomToolRecord)) : kItemRecordSize[GetToolItemKind(tool)];
+}
+
+// Hands the read block (the host's, freed here unless handed on) to the
+// module in the published layout.
+std::uint32_t HandOut(void** result, std::int16_t tool, void* block) {
+    *result = nullptr;
+    if (block == nullptr) return 0;
+    if (tool == kToolZoom) {
+        *result = block;
+        return 0;
+    }
+    const std::int32_t size = GetPointerSize(block);
+    auto* out = static_cast<std::uint8_t*>(AllocatePointer(kToolDefaultsHeaderSize + size));
+    if (out == nullptr) {
+        FreePointer(block);
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(kMemoryFull));
+    }
+    std::memcpy(out, &kToolDefaultsHeader, kToolDefaultsHeaderSize);
+    std::memcpy(out + kToolDefaultsHeaderSize, block, static_cast<std::size_t>(size));
+    FreePointer(block);
+    *result = out;
+    return 0;
+}
+
+}  // namespace
+
+std::uint32_t GetToolDefaultsCopy(void** result, std::int32_t tool, std::int32_t source) {
+    if (result == nullptr) return kHostErrorNullResult;
+    const std::int16_t from = source == 0   ? kToolDefaultsFromDocument
+                              : source == 1 ? kToolDefaultsFromPreferences
+                                            : kToolDefaultsFactory;
+    const auto t = static_cast<std::int16_t>(tool);
+    return HandOut(result, t, ReadToolDefaultItem(t, from));
+}
+
+std::uint32_t GetToolDefaultsCopy2(void** result, std::int32_t tool) {
+    if (result == nullptr) return kHostErrorNullResult;
+    const auto t = static_cast<std::int16_t>(tool);
+    return HandOut(result, t, GetToolDefaultsRecord(t));
+}
+
+std::int32_t SaveToolDefaultsEntry(void* block, std::int32_t tool, std::int32_t freeBlock) {
+    const auto t = static_cast<std::int16_t>(tool);
+    const std::int32_t header = t == kToolZoom ? 0 : kToolDefaultsHeaderSize;
+    if (!IsLivePointer(block) || GetPointerSize(block) < header + ToolRecordSize(t)) return kErrorBadParameter;
+    SaveToolDefaults(static_cast<std::uint8_t*>(block) + header, t, false);
+    if (freeBlock) FreePointer(block);
+    return 0;
+}
+
 void RegisterNumberedServiceOperations() {
     struct Entry {
         std::uint32_t number;
@@ -225,6 +285,8 @@ void RegisterNumberedServiceOperations() {
         {896, Address(&SetGuideColor)},         {1697, Address(&SpreadPointToPage)},
         {1616, Address(&IsPathValid)},           {494, Address(&GetDocumentTitle)},
         {530, Address(&GetProgramFolderReference)}, {2551, Address(&GetModuleFolderNamesEntry)},
+        {1440, Address(&GetToolDefaultsCopy)},   {1441, Address(&GetToolDefaultsCopy2)},
+        {1442, Address(&SaveToolDefaultsEntry)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
     // Numbers that stand for an operation of their area, as paired here:

@@ -77,4 +77,17 @@ std::uint32_t GetProgramFolderReference(std::uint32_t* out);
 // 256 bytes; either may be null.
 void GetModuleFolderNamesEntry(char* enabled, char* disabled);
 
+// A tool's defaults record as a block the module owns (FreePointer): the
+// word 40 and then the record, or for the Zoom tool (3) the record alone;
+// null when the source has none. Source 0 is the current document's
+// defaults, 1 the preferences', any other the program's own; the second
+// form takes the tool's current defaults. 0, 0x5A00040D for a null result,
+// or the memory error.
+std::uint32_t GetToolDefaultsCopy(void** result, std::int32_t tool, std::int32_t source);
+std::uint32_t GetToolDefaultsCopy2(void** result, std::int32_t tool);
+// Stores such a block as the tool's defaults, freeing it when asked; -50
+// (nothing stored, nothing freed) for a block that is no host block or too
+// small for the tool's record.
+std::int32_t SaveToolDefaultsEntry(void* block, std::int32_t tool, std::int32_t freeBlock);
+
 void RegisterNumberedServiceOperations();

@@ -237,3 +237,56 @@ TEST_F(NumberedServiceOperations, TitleProgramFolderAndModuleFolders) {
 }
 
 }  // namespace
+
+#include "geometry/tool_state.h"
+#include "shell/tool_defaults.h"
+
+namespace {
+
+TEST_F(NumberedServiceOperations, ToolDefaultsTravelWithTheirHeaderExceptTheZoomTools) {
+    using Copy = decltype(GetToolDefaultsCopy);
+    using Copy2 = decltype(GetToolDefaultsCopy2);
+    using Save = decltype(SaveToolDefaultsEntry);
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    ASSERT_GE(NewDocument(false), 0);
+    EXPECT_EQ(As<Copy>(1440)(nullptr, kToolRectangleTextBox, 2), kHostErrorNullResult);
+    EXPECT_EQ(As<Copy2>(1441)(nullptr, kToolRectangleTextBox), kHostErrorNullResult);
+
+    void* box = nullptr;
+    ASSERT_EQ(As<Copy>(1440)(&box, kToolRectangleTextBox, 2), 0u);
+    ASSERT_NE(box, nullptr) << "the program's own defaults have the text box tool";
+    std::uint32_t word = 0;
+    std::memcpy(&word, box, 4);
+    EXPECT_EQ(word, 40u);
+    EXPECT_EQ(GetPointerSize(box), 4 + kItemRecordSize[kItemTextBox]);
+    EXPECT_EQ(static_cast<const std::uint8_t*>(box)[4 + offsetof(ItemRecord, kind)], kItemTextBox);
+
+    void* zoom = nullptr;
+    ASSERT_EQ(As<Copy>(1440)(&zoom, kToolZoom, 2), 0u);
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(GetPointerSize(zoom), static_cast<std::int32_t>(sizeof(ZoomToolRecord))) << "no header";
+    ZoomToolRecord record;
+    std::memcpy(&record, zoom, sizeof record);
+    record.increment += kFixedOne;
+    std::memcpy(zoom, &record, sizeof record);
+    ASSERT_EQ(As<Save>(1442)(zoom, kToolZoom, 1), 0);
+    void* current = nullptr;
+    ASSERT_EQ(As<Copy2>(1441)(&current, kToolZoom), 0u);
+    ASSERT_NE(current, nullptr);
+    ZoomToolRecord stored;
+    std::memcpy(&stored, current, sizeof stored);
+    EXPECT_EQ(stored.increment, record.increment) << "stored at the document's level";
+    FreePointer(current);
+
+    // Blocks the host did not give out, or too small for the record, are refused and kept.
+    std::uint8_t own[600] = {};
+    EXPECT_EQ(As<Save>(1442)(own, kToolRectangleTextBox, 1), -50);
+    void* small = AllocatePointer(4 + 10);
+    EXPECT_EQ(As<Save>(1442)(small, kToolRectangleTextBox, 1), -50);
+    EXPECT_TRUE(IsLivePointer(small));
+    FreePointer(small);
+    ASSERT_EQ(As<Save>(1442)(box, kToolRectangleTextBox, 1), 0);
+    EXPECT_FALSE(IsLivePointer(box)) << "freed as asked";
+}
+
+}  // namespace
