@@ -19,6 +19,7 @@
 #include "plugins/published_shapes.h"
 #include "plugins/service_entries.h"
 #include "plugins/module_manager.h"
+#include "plugins/module_status.h"
 #include "platform/file_manager.h"
 #include "shell/document_window.h"
 #include "shell/tool_defaults.h"
@@ -271,6 +272,10 @@ std::int32_t SaveToolDefaultsEntry(void* block, std::int32_t tool, std::int32_t 
     return 0;
 }
 
+void ShowModuleAboutEntry(ModuleRecord* module) {
+    if (module != nullptr && ModuleSlotOf(module) >= 1) ShowModuleAbout(module);
+}
+
 void RegisterNumberedServiceOperations() {
     struct Entry {
         std::uint32_t number;
@@ -286,7 +291,7 @@ void RegisterNumberedServiceOperations() {
         {1616, Address(&IsPathValid)},           {494, Address(&GetDocumentTitle)},
         {530, Address(&GetProgramFolderReference)}, {2551, Address(&GetModuleFolderNamesEntry)},
         {1440, Address(&GetToolDefaultsCopy)},   {1441, Address(&GetToolDefaultsCopy2)},
-        {1442, Address(&SaveToolDefaultsEntry)},
+        {1442, Address(&SaveToolDefaultsEntry)}, {2547, Address(&ShowModuleAboutEntry)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
     // Numbers that stand for an operation of their area, as paired here:

@@ -90,4 +90,9 @@ std::uint32_t GetToolDefaultsCopy2(void** result, std::int32_t tool);
 // small for the tool's record.
 std::int32_t SaveToolDefaultsEntry(void* block, std::int32_t tool, std::int32_t freeBlock);
 
+// The About of a module of the module table (its own, or the program's
+// dialog for it); nothing for any other record.
+struct ModuleRecord;
+void ShowModuleAboutEntry(ModuleRecord* module);
+
 void RegisterNumberedServiceOperations();

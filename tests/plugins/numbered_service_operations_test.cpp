@@ -290,3 +290,19 @@ TEST_F(NumberedServiceOperations, ToolDefaultsTravelWithTheirHeaderExceptTheZoom
 }
 
 }  // namespace
+
+#include "vennar_plugin.h"
+
+namespace {
+
+// A record that is no module of the table gets no About: neither a module's
+// callback nor the dialog (which would wait for the user).
+TEST_F(NumberedServiceOperations, AboutOnlyForModulesOfTheTable) {
+    using About = decltype(ShowModuleAboutEntry);
+    ModuleRecord stranger{};
+    As<About>(2547)(&stranger);
+    As<About>(2547)(nullptr);
+    SUCCEED();
+}
+
+}  // namespace
