@@ -133,6 +133,41 @@ struct DocumentOpenedRecord {
 
 }  // namespace
 
+FileError ModuleFileSpecFromReply(const FileDialogReply& reply, ModuleFileSpecRecord* record) {
+    ModuleFileSpecRecord chosen{};
+    chosen.good = reply.good;
+    chosen.fileType = reply.fileType;
+    const std::string path(reply.path, strnlen(reply.path, sizeof reply.path));
+    const std::string name = NameOf(path);
+    MakeFileSpec(0, reply.folder, name.c_str(), &chosen.file);
+    FileInfoRecord info{};
+    const FileError error = GetFileInfo(0, reply.folder, name.c_str(), &info);
+    if (error == kFileOk) chosen.information = info.flags;
+    std::error_code failed;
+    chosen.isFolder = std::filesystem::is_directory(path, failed) ? 1 : 0;
+    std::memcpy(record, &chosen, sizeof chosen);
+    return error;
+}
+
+FileError ReplyFromModuleFileSpec(const ModuleFileSpecRecord& record, FileDialogReply* reply) {
+    std::memset(reply, 0, sizeof *reply);
+    ModuleFileSpecRecord given;
+    std::memcpy(&given, &record, sizeof given);
+    const std::size_t length = strnlen(given.file.name, sizeof given.file.name);
+    if (length == 0) return kFileOk;
+    if (length == sizeof given.file.name) return kErrorBadName;
+    std::string path;
+    if (const FileError error = BuildFullPath(given.file.volume, given.file.directoryId, given.file.name, path))
+        return error;
+    if (path.size() >= sizeof reply->path) return kErrorBadName;
+    std::int16_t volume = 0;
+    reply->good = given.good;
+    reply->fileType = given.fileType;
+    reply->folder = RegisterPath(FolderOf(path), -1, &volume, false);
+    std::memcpy(reply->path, path.c_str(), path.size() + 1);
+    return kFileOk;
+}
+
 void SetOpenLibraryCounter(OpenLibraryCounter counter) { gLibraryCounter = counter; }
 
 std::int16_t OpenDocumentWindow(const FileDialogReply& reply, std::int16_t mode) {
@@ -151,13 +186,7 @@ std::int16_t OpenDocumentWindow(const FileDialogReply& reply, std::int16_t mode)
     const int kind = FindFileKind(reply.fileType);
     if (kind >= kFixedFileKinds) {
         ModuleFileSpecRecord chosen{};
-        chosen.good = reply.good;
-        chosen.fileType = reply.fileType;
-        MakeFileSpec(0, reply.folder, NameOf(reply.path).c_str(), &chosen.file);
-        FileInfoRecord info{};
-        if (GetFileInfo(0, reply.folder, NameOf(reply.path).c_str(), &info) == kFileOk) chosen.information = info.flags;
-        std::error_code error;
-        chosen.isFolder = std::filesystem::is_directory(reply.path, error) ? 1 : 0;
+        ModuleFileSpecFromReply(reply, &chosen);
         struct {
             std::int32_t callback;
             std::int32_t result;

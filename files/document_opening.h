@@ -41,6 +41,17 @@ static_assert(sizeof(ModuleFileSpecRecord) == 280);
 static_assert(offsetof(ModuleFileSpecRecord, file) == 8);
 static_assert(offsetof(ModuleFileSpecRecord, information) == 272);
 
+// The record a module is handed for a reply (FileDialogReply, its file
+// named by folder and name, its information word and whether it is a
+// folder): the error of reading the file's information, the record filled
+// all the same (a missing file gives -43).
+FileError ModuleFileSpecFromReply(const FileDialogReply& reply, ModuleFileSpecRecord* record);
+// The reply for a module's record: its good flag and type, the full path of
+// its file and the reference of the file's folder. A record without a file
+// name gives an empty reply; a name without its NUL, or a path longer than
+// the reply holds, -37 (the reply is left cleared).
+FileError ReplyFromModuleFileSpec(const ModuleFileSpecRecord& record, FileDialogReply* reply);
+
 // Option bits the caller sets before the call: bit 0 leaves the window
 // hidden, bit 1 keeps errors from being alerted.
 constexpr std::uint16_t kOpenOptionHidden = 0x01;

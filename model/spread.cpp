@@ -91,6 +91,8 @@ std::int32_t GetLastPageNumber() {
     return last ? last->firstPageNumber + CountSpreadPages(last) - 1 : 0;
 }
 
+std::int16_t CountPendingDocumentPages() { return 0; }
+
 bool IsFacingMasterSpread(std::uint16_t master) {
     if (!CurrentDocument || master < 1 || master > Settings().masterSpreadCount) return false;
     return CountSpreadPages(GetSpreadListEntry(master - 1)) == 2;

@@ -108,6 +108,11 @@ SpreadRecord* GetSpreadByIndex(std::int16_t index);
 std::int16_t GetItemSpreadIndex(const ItemRecord* item);
 std::int32_t GetViewLastPageNumber();
 std::int32_t GetLastPageNumber();
+// The pages a page insertion has recorded in the document and not made yet
+// (1, or 2 for a facing master's spread), which the page counts modules
+// read leave out; 0 without a document.
+// Not built: nothing records a pending page yet, so there are none.
+std::int16_t CountPendingDocumentPages();
 bool IsFacingMasterSpread(std::uint16_t master);
 std::int32_t GetSpreadColumnCount();
 std::int32_t PageColumn(Fixed left);

@@ -276,6 +276,10 @@ void SetPointerSize(void* address, std::int32_t size) {
     gMemoryError = kMemoryOk;
 }
 
+bool IsLivePointer(const void* address) {
+    return address != nullptr && State().pointers.count(PointerHeaderOf(address)) != 0;
+}
+
 bool FreePointer(void* address) {
     if (!address) {
         gMemoryError = kFreeFailed;

@@ -57,6 +57,9 @@ std::int32_t GetPointerSize(const void* address);
 // Shrinking only: a larger size fails with -108 and changes nothing.
 void SetPointerSize(void* address, std::int32_t size);
 bool FreePointer(void* address);
+// Whether the address is a live block of AllocatePointer: what another
+// module hands back is checked before its size is read.
+bool IsLivePointer(const void* address);
 
 // Handles.
 Handle AllocateEmptyHandle();

@@ -88,9 +88,10 @@ std::int16_t Replace(const void* record, bool shaped, ItemRecord* item, std::uin
 PublishedBoxRecord* GetItemBoxRecord(PublishedBoxRecord* record, ItemRecord* item, std::uint32_t flag) {
     std::uint8_t copy[kLargestItemCopySize] = {};
     if (!MakeItemCopy(copy, item, flag)) return nullptr;
+    if (!item) item = CurrentItem;
     const bool made = record == nullptr;
     if (made) record = static_cast<PublishedBoxRecord*>(AllocatePointerClear(sizeof(PublishedBoxRecord)));
-    if (record && BoxRecordFromCopy(copy, record, false) != 0) {
+    if (record && BoxRecordFromCopy(copy, record, false, item) != 0) {
         ReleaseBoxRecordHandles(record);
         if (made) FreePointer(record);
         record = nullptr;

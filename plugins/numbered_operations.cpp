@@ -10,6 +10,10 @@
 #include "plugins/numbered_operations_includes.inc"
 #include "plugins/numbered_colour_operations.h"
 #include "plugins/numbered_dialog_operations.h"
+#include "plugins/numbered_file_operations.h"
+#include "plugins/numbered_platform_operations.h"
+#include "plugins/numbered_service_operations.h"
+#include "plugins/numbered_text_operations.h"
 #include "plugins/numbered_single_operations.h"
 #include "colour/colour_conversion.h"
 #include "colour/colour_entries.h"
@@ -595,4 +599,8 @@ void RegisterNumberedOperations() {
     RegisterNumberedDialogOperations();
     RegisterNumberedColourOperations();
     RegisterNumberedSingleOperations();
+    RegisterNumberedPlatformOperations();
+    RegisterNumberedServiceOperations();
+    RegisterNumberedFileOperations();
+    RegisterNumberedTextOperations();
 }

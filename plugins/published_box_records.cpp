@@ -6,10 +6,13 @@
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "model/item.h"
+#include "model/item_caches.h"
 #include "model/picture_fields.h"
 #include "model/outline_settings.h"
+#include "model/runaround.h"
 #include "pictures/picture_box.h"
 #include "plugins/item_copy_records.h"
+#include "plugins/item_entries.h"
 #include "plugins/published_records.h"
 #include "plugins/published_shapes.h"
 #include "text/composition_records.h"
@@ -212,7 +215,7 @@ void LineStyleFromPublished(std::uint8_t code, std::uint8_t reference[4], bool f
     WriteAt<std::uint16_t>(reference, 2, entry);
 }
 
-std::int16_t BoxRecordFromCopy(const std::uint8_t* copy, PublishedBoxRecord* box, bool keepType) {
+std::int16_t BoxRecordFromCopy(const std::uint8_t* copy, PublishedBoxRecord* box, bool keepType, ItemRecord* live) {
     if (!copy || !box) return kErrorBadPublishedRecord;
     auto* b = reinterpret_cast<std::uint8_t*>(box);
     const std::uint8_t kind = copy[46];
@@ -225,9 +228,10 @@ std::int16_t BoxRecordFromCopy(const std::uint8_t* copy, PublishedBoxRecord* box
     box->contentReference = ReadAt<std::int32_t>(copy, 16);
     // A picture box whose runaround follows its clipping publishes the
     // clipping's type.
-    const std::uint8_t runaroundType =
-        kind == kItemPictureBox && copy[72] == kOutlineSameAsClipping ? copy[4 + offsetof(PictureBoxRecord, clippingType)]
-                                                                       : copy[72];
+    const bool followsClipping = kind == kItemPictureBox && copy[72] == kOutlineSameAsClipping;
+    const std::uint8_t runaroundType = followsClipping ? copy[4 + offsetof(PictureBoxRecord, clippingType)] : copy[72];
+    // The live item the copy was made of, when the caller names one.
+    if (live != nullptr && (!IsValidItem(live) || live->kind != kind)) live = nullptr;
     std::uint16_t runaroundCode = runaroundType == 0 ? 0x20 : 0;
     std::uint16_t flags = line ? (copy[64] & 1) : (ReadAt<std::uint16_t>(copy, 4) & 0x1F);
     flags = static_cast<std::uint16_t>(flags | ((ReadAt<std::uint16_t>(copy, 144) & 0x1FF) << 7));
@@ -293,10 +297,26 @@ std::int16_t BoxRecordFromCopy(const std::uint8_t* copy, PublishedBoxRecord* box
             WriteAt<Handle>(b, 160, outsets);
             WriteAt<std::int32_t>(b, 156, 0);
         }
+    } else if (followsClipping && runaroundType > 1) {
+        // The picture's runaround area, taken back into picture coordinates
+        // through the inverse picture transform; without the live item the
+        // runaround path the copy holds, which lies in them already.
+        runaroundCode = 0x60;
+        Handle polygon = kNoHandle;
+        if (PictureBoxRecord* picture = AsPictureBox(live)) {
+            ShapeRegion area = MakeRunaroundShape(picture, false, 0, kWantPath);
+            std::int16_t error = 0;
+            if (ShapeRegionKind(area) == kShapeRegionPath) {
+                TransformPath(area.handle, GetPictureInverseTransform(picture));
+                error = NewPolygonOf(area.handle, &polygon);
+            }
+            DisposeShapeRegion(&area);
+            if (error) return error;
+        } else if (const std::int16_t error = NewPolygonOf(runaroundPath, &polygon)) {
+            return error;
+        }
+        WriteAt<Handle>(b, 160, polygon);
     } else if (runaroundType > 1 && runaroundPath != kNoHandle) {
-        // Not built: a runaround that follows a clipping of type 2 and up
-        // publishes the runaround path, not the picture's area mapped
-        // through the inverse picture transform.
         runaroundCode = 0x60;
         Handle polygon = kNoHandle;
         if (const std::int16_t error = NewPolygonOf(runaroundPath, &polygon)) return error;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "model/item.h"
 #include "platform/memory.h"
 #include "vennar_published_records.h"
 
@@ -15,8 +16,11 @@
 std::int16_t BoxTypeCode(std::uint8_t kind, std::uint8_t shape);
 
 // The record from the copy; with keepType set the type code is the
-// caller's. 0 or the memory error.
-std::int16_t BoxRecordFromCopy(const std::uint8_t* copy, PublishedBoxRecord* box, bool keepType);
+// caller's. The live item the copy was made of, when given, supplies what
+// the copy cannot: the runaround area of a picture whose runaround follows a
+// clipping of type 2 and up. 0 or the memory error.
+std::int16_t BoxRecordFromCopy(const std::uint8_t* copy, PublishedBoxRecord* box, bool keepType,
+                               ItemRecord* live = nullptr);
 // The item fields of a zero-filled copy record (456 bytes) from the record;
 // -50 for a type code that names no item or a handle in the record that is
 // no record of its kind (the copy then holds no handle of the record's).

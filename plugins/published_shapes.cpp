@@ -6,6 +6,7 @@
 
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
+#include "platform/graphics_port.h"
 #include "plugins/published_records.h"
 #include "system/draw/draw.h"
 
@@ -192,4 +193,59 @@ void PublishTransform(const TransformRecord& t, PublishedTransform* out) {
 
 void TransformFromPublished(const PublishedTransform& p, TransformRecord* out) {
     *out = {static_cast<std::int16_t>(p.kind & 0xFFFF), p.a, p.b, p.c, p.d, p.tx, p.ty};
+}
+
+namespace {
+
+constexpr Fixed kOnePoint = 65536;
+
+std::int16_t ToPixel(Fixed value) { return static_cast<std::int16_t>((static_cast<std::int64_t>(value) + 0x8000) >> 16); }
+
+}  // namespace
+
+void DrawPublishedPolygon(Handle figure, const TransformRecord* transform, std::int32_t fixedMode,
+                          std::int32_t segmentMode) {
+    constexpr auto kHeader = static_cast<std::int32_t>(sizeof(PublishedSubPolygon));
+    if (figure == kNoHandle) return;
+    const std::int32_t handleSize = GetHandleSize(figure);
+    if (handleSize < kHeader) return;
+    PublishedSubPolygon header;
+    std::memcpy(&header, DerefHandle(figure), sizeof header);
+    if (header.size < kHeader || header.size > handleSize || (header.size - kHeader) % 8 != 0) return;
+    const std::int32_t count = (header.size - kHeader) / 8;
+    if (count == 0) return;
+    const std::uint8_t state = GetHandleState(figure);
+    LockHandle(figure);
+    const auto* bytes = DerefHandleAs<const std::uint8_t>(figure) + kHeader;
+    const Fixed bottom = header.bounds[2], right = header.bounds[3];
+    auto pointAt = [&](std::int32_t i) {
+        FixedPoint p;
+        std::memcpy(&p, bytes + 8 * i, sizeof p);
+        if (transform) p = TransformPoint(p.v, p.h, transform);
+        return p;
+    };
+    auto moveTo = [&](FixedPoint p, bool line) {
+        if (fixedMode) {
+            if (line) DrawLineToFixed(p.h - kOnePoint, p.v - kOnePoint);
+            else MovePenToFixed(p.h - kOnePoint, p.v - kOnePoint);
+            return;
+        }
+        if (p.h >= right) p.h = right - kOnePoint;
+        if (p.v >= bottom) p.v = bottom - kOnePoint;
+        if (line) DrawLineTo(ToPixel(p.h), ToPixel(p.v));
+        else MovePenTo(ToPixel(p.h), ToPixel(p.v));
+    };
+    if (segmentMode) {
+        PenState saved;
+        GetPenState(&saved);
+        for (std::int32_t i = 1; i < count; i++) {
+            moveTo(pointAt(i - 1), false);
+            moveTo(pointAt(i), true);
+        }
+        SetPenState(&saved);
+    } else {
+        moveTo(pointAt(0), false);
+        for (std::int32_t i = 1; i < count; i++) moveTo(pointAt(i), true);
+    }
+    SetHandleState(figure, state);
 }

@@ -35,3 +35,14 @@ std::int16_t PublishArea(const ShapeRegion& area, std::uint32_t destination);
 
 void PublishTransform(const TransformRecord& transform, PublishedTransform* out);
 void TransformFromPublished(const PublishedTransform& published, TransformRecord* out);
+
+// Draws one figure of a published polygon with the current pen of the
+// current port, each point through the transform when one is given. In fixed
+// mode the pen moves in page coordinates less 1.0; otherwise a coordinate
+// reaching the figure's right or bottom bound is pulled back to 1.0 inside
+// it and the point rounded to whole pixels. In segment mode each segment is
+// drawn on its own and the pen is left as it was. A handle that holds no
+// figure (its size word past the handle, or not 18 + 8 per point) draws
+// nothing.
+void DrawPublishedPolygon(Handle figure, const TransformRecord* transform, std::int32_t fixedMode,
+                          std::int32_t segmentMode);

@@ -211,6 +211,38 @@ bool ShowsPathHandles(ItemRecord* item) {
 }  // namespace
 
 void SetGuideColourOverrides(Handle overrides) { gOverrides = overrides; }
+
+bool SetGuideColourOverride(std::uint32_t key, const RGBColor* colour) {
+    constexpr std::int32_t kEntry = 10;
+    const std::int32_t count = gOverrides != kNoHandle ? GetHandleSize(gOverrides) / kEntry : 0;
+    std::int32_t found = -1;
+    for (std::int32_t i = 0; i < count && found < 0; ++i) {
+        std::uint32_t entryKey;
+        std::memcpy(&entryKey, DerefHandleAs<const std::uint8_t>(gOverrides) + i * kEntry, 4);
+        if (entryKey == key) found = i;
+    }
+    if (colour == nullptr) {
+        if (found < 0) return false;
+        auto* bytes = DerefHandleAs<std::uint8_t>(gOverrides);
+        std::memmove(bytes + found * kEntry, bytes + (found + 1) * kEntry,
+                     static_cast<std::size_t>((count - found - 1) * kEntry));
+        if (count == 1) {
+            FreeHandle(gOverrides);
+            gOverrides = kNoHandle;
+        } else {
+            ResizeHandle(gOverrides, (count - 1) * kEntry);
+        }
+        return true;
+    }
+    if (found < 0) {
+        if (gOverrides == kNoHandle) gOverrides = AllocateHandle(0);
+        if (gOverrides == kNoHandle || !ResizeHandle(gOverrides, (count + 1) * kEntry)) return false;
+        found = count;
+        std::memcpy(DerefHandleAs<std::uint8_t>(gOverrides) + found * kEntry, &key, 4);
+    }
+    std::memcpy(DerefHandleAs<std::uint8_t>(gOverrides) + found * kEntry + 4, colour, 6);
+    return true;
+}
 void SetZoomViewRoutine(ZoomViewRoutine routine) { gZoom = routine; }
 
 void SetGuidePenColor(const GuideEntry* guide) {

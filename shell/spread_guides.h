@@ -10,6 +10,7 @@
 #include "model/item.h"
 #include "model/spread.h"
 #include "platform/fixed.h"
+#include "platform/pixel_map.h"
 
 // page: the page's absolute number, or 0 for the spread's pasteboard.
 void DrawSpreadGuides(SpreadRecord* spread, std::int16_t page);
@@ -30,6 +31,11 @@ bool ToggleZoomOnClick();
 
 // Guide colour overrides: 10-byte entries {32-bit colour key, RGB}.
 void SetGuideColourOverrides(Handle overrides);
+// Gives guides of the colour key the colour (the entry updated, or one
+// appended), or with no colour takes the key's entry away; false when there
+// is no entry to take away or the table cannot grow. White stands for the
+// system's highlight colour. The table is the program's own from then on.
+bool SetGuideColourOverride(std::uint32_t key, const RGBColor* colour);
 
 // How the view is zoomed: zoom is the document's zoom (1.0 = 100 %) times
 // the screen's scale factor; 0 with the request flag asks the routine to

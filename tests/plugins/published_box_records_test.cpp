@@ -563,3 +563,61 @@ TEST_F(PublishedBoxRecords, AModuleItemKeepsItsOwnerThroughTheRecord) {
         DisposeItemCopyRecord(copy, 1);
     }
 }
+#include "model/picture_fields.h"
+#include "model/runaround.h"
+#include "pictures/picture_clip.h"
+
+namespace {
+
+// A picture whose runaround follows a clipping path publishes its runaround
+// area in the picture's own coordinates: the area at document scale taken
+// back through the inverse picture transform.
+TEST_F(PublishedBoxRecords, ARunaroundFollowingAClippingPathIsPublishedInPictureCoordinates) {
+    InstallPictureClipServices();
+    auto* box = static_cast<PictureBoxRecord*>(AddBox(spread, kItemPictureBox, {Pt(100), Pt(100), Pt(300), Pt(300)}));
+    box->contentReference = 1;  // the picture stands in the document file
+    box->runaroundType = kOutlineSameAsClipping;
+    box->clippingType = 3;
+    box->clippingPath = NewRectPath({Pt(10), Pt(20), Pt(50), Pt(80)});
+    SetPictureField(box, picture_fields::kOffsetH, Pt(30));
+    SetPictureField(box, picture_fields::kOffsetV, Pt(40));
+    SetPictureField(box, picture_fields::kScaleH, 2 * kFixedOne);
+    SetPictureField(box, picture_fields::kScaleV, 2 * kFixedOne);
+    box->cacheFlags = 0;
+
+    std::uint8_t* copy = MakeItemCopy(nullptr, box, 0);
+    ASSERT_NE(copy, nullptr);
+    PublishedBoxRecord box1{};
+    ASSERT_EQ(BoxRecordFromCopy(copy, &box1, false, box), 0);
+    EXPECT_EQ(box1.boxFlags & 0x60, 0x60);
+    const Handle polygon = At<Handle>(&box1, 160);
+    ASSERT_NE(polygon, kNoHandle);
+    const PublishedPolygon header = *DerefHandleAs<PublishedPolygon>(polygon);
+    ASSERT_EQ(header.count, 1);
+    const Handle figure = At<Handle>(DerefHandle(polygon), sizeof(PublishedPolygon));
+    const PublishedSubPolygon sub = *DerefHandleAs<PublishedSubPolygon>(figure);
+    // The clipping rectangle {10, 20, 50, 80} as it lies in the picture,
+    // not where the scaled and moved picture puts it on the page.
+    const Fixed expected[4] = {Pt(10), Pt(20), Pt(50), Pt(80)};
+    for (int i = 0; i < 4; i++) EXPECT_NEAR(sub.bounds[i], expected[i], 2) << "bound " << i;
+    ReleaseBoxRecordHandles(&box1);
+
+    // Without the live item a copy with no runaround path still says that
+    // the runaround follows a path; it has no polygon to give.
+    DisposeHandleAndClear(&box->runaroundPath);
+    std::uint8_t* bare = MakeItemCopy(nullptr, box, 0);
+    PublishedBoxRecord box2{};
+    ASSERT_EQ(BoxRecordFromCopy(bare, &box2, false), 0);
+    EXPECT_EQ(box2.boxFlags & 0x60, 0x60);
+    EXPECT_EQ(At<Handle>(&box2, 160), kNoHandle);
+    // A live item of another kind is not taken for the copy's.
+    ItemRecord* plain = AddBox(spread, kItemPlain, {Pt(100), Pt(100), Pt(300), Pt(300)});
+    PublishedBoxRecord box3{};
+    ASSERT_EQ(BoxRecordFromCopy(bare, &box3, false, plain), 0);
+    EXPECT_EQ(At<Handle>(&box3, 160), kNoHandle);
+    DisposeItemCopyRecord(bare, 1);
+    DisposeItemCopyRecord(copy, 1);
+    SetPictureRunaroundHook(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include "plugins/numbered_platform_operations.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "callbacks/host_api_table.h"
+#include "platform/attention.h"
+#include "platform/control_resources.h"
+#include "platform/file_manager.h"
+#include "platform/graphics_device.h"
+#include "platform/menus.h"
+#include "platform/message_parameters.h"
+#include "platform/pixel_map.h"
+#include "platform/printer_access.h"
+#include "platform/resource_manager.h"
+#include "plugins/numbered_single_operations.h"
+#include "plugins/preference_field_entries.h"
+
+namespace {
+
+template <typename F>
+HostFunctionAddress Address(F* function) {
+    return reinterpret_cast<HostFunctionAddress>(function);
+}
+
+void CopyOut(const std::string& text, char* out, std::int32_t size) {
+    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(out, text.data(), n);
+    out[n] = 0;
+}
+
+}  // namespace
+
+std::int16_t HostOpenResourceFileByName(const char* name) {
+    if (name == nullptr || name[0] == 0) return -1;
+    return OpenResourceFileOnVolume(name, 0, kPermissionDefault);
+}
+
+void HostGetResourceInfo(Handle handle, std::int16_t* id, FourCharCode* type, char* name) {
+    std::int16_t foundId = 0;
+    FourCharCode foundType = 0;
+    std::string foundName;
+    GetResourceInfo(handle, &foundId, &foundType, &foundName);
+    if (GetResourceError() != kResourceOk) return;
+    if (id) *id = foundId;
+    if (type) *type = foundType;
+    if (name) CopyOut(foundName, name, kHostStringBytes);
+}
+
+std::int32_t HostBuildFullPath(std::int16_t volume, std::int32_t directory, const char* name, char* path) {
+    if (path == nullptr) return static_cast<std::int32_t>(kHostErrorNullResult);
+    std::string full;
+    const FileError error = BuildFullPath(volume, directory, name ? name : "", full);
+    CopyOut(error == kFileOk ? full : std::string(), path, kHostPathBytes);
+    return error;
+}
+
+Fixed FixedAtan2(Fixed a, Fixed b) { return FixedArcTangent(b, a); }
+
+Fixed FixedSquareRoot(Fixed a) {
+    if (a <= 0) return 0;
+    return static_cast<Fixed>(std::llround(std::sqrt(static_cast<double>(a) * 65536.0)));
+}
+
+void HostSetMenuEntryCheck(std::uint32_t menu, std::int32_t position, std::int32_t checked, std::int32_t byPosition) {
+    CheckMenuEntry(static_cast<sys::MenuHandle>(menu), position, checked != 0, byPosition != 0);
+}
+
+void HostResetPrintRecord(Handle record) {
+    if (record != kNoHandle) SetPrintRecordDefaults(record);
+}
+
+std::int32_t HostRunPrintSetupDialog(Handle record) {
+    if (record == kNoHandle || GetHandleSize(record) < kPrintRecordFixedSize) return 0;
+    return PrinterPropertiesForRecord(record) ? 1 : 0;
+}
+
+std::int16_t HostNewOffscreenWorld(OffscreenWorld** out, std::int32_t depth, const ShortRect* bounds, Handle colorTable,
+                                   Handle device, std::uint32_t flags) {
+    if (out == nullptr || bounds == nullptr) return kWorldBadArgument;
+    return NewOffscreenWorld(out, depth, *bounds, colorTable, device, flags);
+}
+
+Handle HostNewWorldDevice(std::int32_t depth, const ShortRect* bounds, Handle colorTable) {
+    if (bounds == nullptr) return kNoHandle;
+    return NewWorldDevice(depth, *bounds, colorTable);
+}
+
+void HostCopyPixelMapRecord(Handle from, Handle to) {
+    constexpr auto kSize = static_cast<std::int32_t>(sizeof(PixelMapRecord));
+    if (from == kNoHandle || to == kNoHandle || GetHandleSize(from) < kSize || GetHandleSize(to) < kSize) return;
+    CopyPixelMapRecord(from, to);
+}
+
+void RegisterNumberedPlatformOperations() {
+    struct Entry {
+        std::uint32_t number;
+        HostFunctionAddress address;
+    };
+    static const Entry entries[] = {
+        // Files and folders.
+        {2712, Address(&RenameFile)},
+        {2713, Address(&ResetFileLock)},
+        {2716, Address(&SetCurrentDirectoryRef)},
+        {2864, Address(&HostBuildFullPath)},
+        // Resources.
+        {2723, Address(&CountTypesInCurrentFile)},
+        {2726, Address(&CountAllTypes)},
+        {2727, Address(&HostOpenResourceFileByName)},
+        {2731, Address(&GetNthTypeInCurrentFile)},
+        {2734, Address(&GetNthTypeInAllFiles)},
+        {2739, Address(&HostGetResourceInfo)},
+        {2756, Address(&GetUnusedResourceIdInAllFiles)},
+        // Fixed-point arithmetic.
+        {2780, Address(&FixedAtan2)},
+        {2785, Address(&FixedSquareRoot)},
+        // Menus.
+        {2819, Address(&HostSetMenuEntryCheck)},
+        // Print records.
+        {2828, Address(&HostResetPrintRecord)},
+        {2830, Address(&CopyPrintSettings)},
+        {2835, Address(&HostRunPrintSetupDialog)},
+    };
+    for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
+    // Numbers that stand for an operation of their area, as paired here.
+    static const Entry areaEntries[] = {
+        // Other operations of the platform layer.
+        {181, Address(&SetFileLock)},
+        {182, Address(&CountIndexedStrings)},
+        {636, Address(&GetProgramResourceFile)},
+        {649, Address(&GetResourceAutoLoad)},
+        {2431, Address(&GetFileFolderNumber)},
+        // Cursors, graphics devices and palettes.
+        {2698, Address(&GetScreenDepth)},
+        {2771, Address(&GetScreenResolution)},
+        {2773, Address(&IsGraphicsStarted)},
+        // Icon drawing and offscreen graphics worlds.
+        {2774, Address(&HostNewOffscreenWorld)},
+        {2912, Address(&HostNewWorldDevice)},
+        // Dialog and control utilities of the platform layer.
+        {2802, Address(&SetControlHilite)},
+        {2803, Address(&LoadDialogTemplate)},
+        {2807, Address(&GetMessageParameterText)},
+        {2853, Address(&LoadBitmapFromResource)},
+        {2854, Address(&LoadIconOfType)},
+        {2855, Address(&GetAttentionFlashCount)},
+        // Pixel maps and pixel copying.
+        {2591, Address(&TransferModeRop)},
+        {2666, Address(&HostCopyPixelMapRecord)},
+        {2668, Address(&MakeInverseColorTable)},
+        {2678, Address(&StandardColorCount)},
+        {2679, Address(&NextColorTableSeed)},
+        {2859, Address(&ColorTableCount)},
+    };
+    for (const Entry& e : areaEntries) RegisterHostFunction(e.number, e.address);
+}

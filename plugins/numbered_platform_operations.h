@@ -1,0 +1,50 @@
+// Operations of the platform layer that modules reach by number and whose
+// published form differs from the program's: text and results through a
+// module's buffers of a fixed size, flags as full words, and handles or
+// pointers checked before they are used.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/fixed.h"
+#include "platform/four_char_code.h"
+#include "platform/memory.h"
+#include "platform/offscreen_world.h"
+
+// The reference of the resource file opened by its name (a full path, or a
+// name in the current folder), or -1; -1 for a null name.
+std::int16_t HostOpenResourceFileByName(const char* name);
+// The resource's id, type and name (the name into at most 256 bytes, NUL
+// included); each result may be null. A handle that is no resource leaves
+// the results as they were (the resource error says so).
+void HostGetResourceInfo(Handle handle, std::int16_t* id, FourCharCode* type, char* name);
+// The full path of a name in a folder into at most 260 bytes; the file
+// error, or 0x5A00040D for a null result.
+std::int32_t HostBuildFullPath(std::int16_t volume, std::int32_t directory, const char* name, char* path);
+
+// The arctangent of a / b (the angle of the point (b, a), in radians) and
+// the square root (0 for a negative value), both 16.16.
+Fixed FixedAtan2(Fixed a, Fixed b);
+Fixed FixedSquareRoot(Fixed a);
+
+// A menu entry's check mark; any non-zero word counts as set.
+void HostSetMenuEntryCheck(std::uint32_t menu, std::int32_t position, std::int32_t checked, std::int32_t byPosition);
+
+// The print record's defaults (pages 1 to 9999, one copy); nothing for a
+// null handle.
+void HostResetPrintRecord(Handle record);
+// The printer's set-up dialog for the record; false for a null handle or
+// when the user cancels.
+std::int32_t HostRunPrintSetupDialog(Handle record);
+
+// An offscreen world and a device for one: the bounds and the result must
+// be given (the world's argument error, or null, otherwise).
+std::int16_t HostNewOffscreenWorld(OffscreenWorld** out, std::int32_t depth, const ShortRect* bounds, Handle colorTable,
+                                   Handle device, std::uint32_t flags);
+Handle HostNewWorldDevice(std::int32_t depth, const ShortRect* bounds, Handle colorTable);
+
+// Copies a pixel map record (its colour table cloned); handles too small
+// for the record are left alone.
+void HostCopyPixelMapRecord(Handle from, Handle to);
+
+void RegisterNumberedPlatformOperations();

@@ -1,0 +1,150 @@
+#include "plugins/numbered_text_operations.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "callbacks/host_api_table.h"
+#include "model/document.h"
+#include "plugins/preference_field_entries.h"
+#include "text/text_formats.h"
+#include "typography/font_lists.h"
+#include "text/reflow.h"
+#include "text/text_chain.h"
+#include "typography/font_change.h"
+#include "typography/font_names.h"
+#include "typography/kerning_tables.h"
+#include "typography/missing_fonts.h"
+
+namespace {
+
+template <typename F>
+HostFunctionAddress Address(F* function) {
+    return reinterpret_cast<HostFunctionAddress>(function);
+}
+
+constexpr std::uint16_t kStyleBitsCompared = 0xE01F;
+
+// The entries of a name list, taken by its count; false for a damaged list.
+bool ReadEntries(Handle list, std::vector<FontNameEntry>* entries) {
+    const std::int16_t count = GetFontListCount(list);
+    std::int32_t offset = kFontNameListHeaderSize;
+    for (std::int16_t i = 0; i < count; i++) {
+        FontNameEntry entry;
+        if (ReadFontEntry(list, &entry, &offset) != 0) return false;
+        entries->push_back(entry);
+    }
+    return true;
+}
+
+void CopyName(const char* from, char* to) {
+    const std::size_t n = strnlen(from, kFontNameSize - 1);
+    std::memcpy(to, from, n);
+    to[n] = 0;
+}
+
+}  // namespace
+
+std::int32_t LookupFontName(std::int16_t* id, char* name, std::int32_t mode, Handle list) {
+    if (id == nullptr || name == nullptr || mode < 1 || mode > 7) return 0;
+    if (list == kNoHandle) list = GetInstalledFontNameList();
+    if (list == kNoHandle || GetHandleSize(list) < kFontNameListHeaderSize) return 0;
+    std::vector<FontNameEntry> entries;
+    if (!ReadEntries(list, &entries)) return 0;
+    const std::string wanted(name, strnlen(name, kFontNameSize - 1));
+    auto byFamily = [&](const FontNameEntry& e) { return wanted == e.familyName; };
+    auto byPostScript = [&](const FontNameEntry& e) { return wanted == e.postScriptName; };
+    auto byId = [&](const FontNameEntry& e) { return e.id == *id; };
+    auto find = [&](auto matches) -> const FontNameEntry* {
+        for (const FontNameEntry& e : entries)
+            if (matches(e)) return &e;
+        return nullptr;
+    };
+    const FontNameEntry* found = nullptr;
+    switch (mode) {
+        case 1:
+        case 6:
+            found = find(byFamily);
+            break;
+        case 2:
+        case 7:
+            found = find(byPostScript);
+            break;
+        case 3:
+            found = find(byPostScript);
+            if (!found) found = find(byFamily);
+            break;
+        default:
+            found = find(byId);
+            break;
+    }
+    if (!found) return 0;
+    switch (mode) {
+        case 4:
+            CopyName(found->familyName, name);
+            return 1;
+        case 5:
+            CopyName(found->postScriptName[0] ? found->postScriptName : found->familyName, name);
+            return 1;
+        case 6:
+            if (!found->postScriptName[0]) return 0;
+            CopyName(found->postScriptName, name);
+            break;
+        case 7:
+            if (!found->familyName[0]) return 0;
+            CopyName(found->familyName, name);
+            break;
+        default:
+            break;
+    }
+    *id = found->id;
+    return 1;
+}
+
+Handle ListUsedFonts() {
+    if (!HostDocumentIsOpen()) return kNoHandle;
+    struct Pair {
+        std::int16_t font;
+        std::uint16_t style;
+    };
+    std::vector<Pair> pairs;
+    const std::int32_t count = CountCharFormats(CurrentDocumentSlot);
+    for (std::int32_t i = 0; i < count; i++) {
+        CharFormatRecord format{};
+        if (!GetCharFormatRecord(CurrentDocumentSlot, i, &format) || format.useCount == 0) continue;
+        const std::int16_t font = format.attributes.font;
+        const std::uint16_t style = format.attributes.style;
+        bool listed = false;
+        for (const Pair& p : pairs)
+            if (p.font == font && (p.style & kStyleBitsCompared) == (style & kStyleBitsCompared)) listed = true;
+        if (!listed) pairs.push_back({font, style});
+    }
+    Handle list = AllocateHandle(static_cast<std::int32_t>(pairs.size() * sizeof(Pair)));
+    if (list == kNoHandle) return kNoHandle;
+    if (!pairs.empty()) std::memcpy(DerefHandle(list), pairs.data(), pairs.size() * sizeof(Pair));
+    return list;
+}
+
+void RegisterNumberedTextOperations() {
+    struct Entry {
+        std::uint32_t number;
+        HostFunctionAddress address;
+    };
+    static const Entry entries[] = {
+        {775, Address(&LookupFontName)},
+        {776, Address(&ListUsedFonts)},
+    };
+    for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
+    // Numbers that stand for an operation of their area, as paired here.
+    static const Entry areaEntries[] = {
+        // Other operations of typography and text services.
+        {767, Address(&FontNameForId)},
+        {768, Address(&DocumentHasMissingFonts)},
+        {783, Address(&GetFontCountAtLastRebuild)},
+        {1836, Address(&DocumentUsesOwnTables)},
+        // Other operations of text storage, composition and display.
+        {851, Address(&CountPendingReflows)},
+        {929, Address(&IsComposingText)},
+    };
+    for (const Entry& e : areaEntries) RegisterHostFunction(e.number, e.address);
+}

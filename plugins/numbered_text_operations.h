@@ -1,0 +1,30 @@
+// Font services modules reach by number: a font looked up by name or id in
+// a font name list, and the fonts and type styles the current document's
+// text uses.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/memory.h"
+
+// By mode (1 to 7) over the list (null: the installed fonts' list), the
+// names of at most 255 characters in the 256-byte buffer:
+//   1 the family name equals the buffer: the id;
+//   2 the PostScript name equals it: the id;
+//   3 the PostScript names, then the family names: the id;
+//   4 by the id: the family name into the buffer;
+//   5 by the id: the PostScript name, or the family name when it has none;
+//   6 the family name equals the buffer: the PostScript name and the id;
+//   7 the PostScript name equals it: the family name and the id.
+// Modes 6 and 7 fail when the name to copy is empty. False when nothing is
+// found, for another mode, null results or a damaged list.
+std::int32_t LookupFontName(std::int16_t* id, char* name, std::int32_t mode, Handle list);
+
+// A new handle of {16-bit font id, 16-bit type style} pairs from the current
+// document's pooled character formats in use, in pool order: one pair a
+// font and type style (the style compared in its bits 0 to 4 and 13 to 15),
+// with the full style word of the first format of the pair. Null without a
+// document or memory.
+Handle ListUsedFonts();
+
+void RegisterNumberedTextOperations();

@@ -1,0 +1,216 @@
+// Platform operations whose published form differs from the program's,
+// called through the addresses their numbers resolve to.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "files/host_function_tables.h"
+#include "platform/file_manager.h"
+#include "platform/graphics_device.h"
+#include "platform/pixel_map.h"
+#include "platform/printer_access.h"
+#include "platform/resource_manager.h"
+#include "plugins/numbered_platform_operations.h"
+#include "plugins/preference_field_entries.h"
+#include "plugins/program_host_functions.h"
+
+namespace {
+
+template <typename F>
+F* As(std::uint32_t number) {
+    HostFunctionAddress word = number;
+    EXPECT_EQ(ResolveHostFunctions(0, &word, 1), 0) << number;
+    return reinterpret_cast<F*>(word);
+}
+
+class NumberedPlatformOperations : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitFileManager();
+        InstallProgramHostFunctions();
+        char pattern[] = "/tmp/vennar-numbered-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        if (file_ > 0) CloseResourceFile(file_);
+        std::filesystem::remove_all(dir_);
+    }
+    std::string Path(const char* name) const { return dir_ + "/" + name; }
+    std::string dir_;
+    std::int16_t file_ = 0;
+};
+
+Handle HandleOf(const char* text) {
+    Handle h = kNoHandle;
+    CopyBytesToNewHandle(text, &h, static_cast<std::int32_t>(std::strlen(text)));
+    return h;
+}
+
+TEST_F(NumberedPlatformOperations, ResourceTypesAndInfoOfAFileOpenedByName) {
+    EXPECT_EQ(As<decltype(HostOpenResourceFileByName)>(2727)(nullptr), -1);
+    EXPECT_EQ(As<decltype(HostOpenResourceFileByName)>(2727)(Path("missing").c_str()), -1);
+    const std::string path = Path("types.rsrc");
+    ASSERT_EQ(CreateResourceFileByName(path.c_str()), kResourceOk);
+    file_ = As<decltype(HostOpenResourceFileByName)>(2727)(path.c_str());
+    ASSERT_GT(file_, 0);
+    ASSERT_EQ(GetCurrentResourceFile(), file_);
+    const FourCharCode one = MakeFourCharCode("ONEt"), two = MakeFourCharCode("TWOt");
+    Handle first = HandleOf("first");
+    AddResource(first, one, 200, "Named");
+    AddResource(HandleOf("second"), two, 300, "");
+
+    EXPECT_EQ(As<decltype(CountTypesInCurrentFile)>(2723)(), 2);
+    EXPECT_GE(As<decltype(CountAllTypes)>(2726)(), 2);
+    FourCharCode type = 1;
+    As<decltype(GetNthTypeInCurrentFile)>(2731)(&type, 2);
+    EXPECT_EQ(type, two);
+    As<decltype(GetNthTypeInCurrentFile)>(2731)(&type, 3);
+    EXPECT_EQ(type, 0u) << "an index past the types gives 0";
+    As<decltype(GetNthTypeInAllFiles)>(2734)(&type, 1);
+    EXPECT_EQ(type, one) << "the newest file is searched first";
+    EXPECT_GT(As<decltype(GetUnusedResourceIdInAllFiles)>(2756)(one), 200);
+
+    std::int16_t id = 0;
+    FourCharCode found = 0;
+    char name[256] = "x";
+    As<decltype(HostGetResourceInfo)>(2739)(first, &id, &found, name);
+    EXPECT_EQ(id, 200);
+    EXPECT_EQ(found, one);
+    EXPECT_STREQ(name, "Named");
+    // Any result may be left out; a plain handle changes none of them.
+    As<decltype(HostGetResourceInfo)>(2739)(first, nullptr, nullptr, nullptr);
+    Handle plain = HandleOf("plain");
+    As<decltype(HostGetResourceInfo)>(2739)(plain, &id, &found, name);
+    EXPECT_EQ(GetResourceError(), kResourceNotFound);
+    EXPECT_EQ(id, 200);
+    EXPECT_STREQ(name, "Named");
+    FreeHandle(plain);
+}
+
+TEST_F(NumberedPlatformOperations, FilesByFolderAndName) {
+    std::string previous;
+    std::int16_t volume = 0;
+    std::int32_t folder = 0;
+    ASSERT_EQ(GetCurrentDirectoryRef(&previous, &volume, &folder), kFileOk);
+    ASSERT_EQ(As<decltype(SetCurrentDirectoryRef)>(2716)(dir_.c_str(), 0, 0), kFileOk);
+    std::string current;
+    ASSERT_EQ(GetCurrentDirectoryRef(&current, &volume, &folder), kFileOk);
+    EXPECT_EQ(std::filesystem::path(current), std::filesystem::path(dir_));
+
+    ASSERT_EQ(CreateEmptyFile(volume, folder, "a.txt", 0, 0), kFileOk);
+    using Rename = decltype(RenameFile);
+    EXPECT_EQ(As<Rename>(2712)(volume, folder, "a.txt", "b.txt"), kFileOk);
+    EXPECT_TRUE(std::filesystem::exists(Path("b.txt")));
+    EXPECT_FALSE(std::filesystem::exists(Path("a.txt")));
+    ASSERT_EQ(CreateEmptyFile(volume, folder, "a.txt", 0, 0), kFileOk);
+    EXPECT_NE(As<Rename>(2712)(volume, folder, "a.txt", "b.txt"), kFileOk) << "nothing is renamed over a file";
+
+    // Locked, then the read-only attribute cleared again.
+    using ByName = FileError(std::int16_t, std::int32_t, const char*);
+    ASSERT_EQ(As<ByName>(181)(volume, folder, "b.txt"), kFileOk);
+    const auto writable = [&] {
+        return (std::filesystem::status(Path("b.txt")).permissions() & std::filesystem::perms::owner_write) !=
+               std::filesystem::perms::none;
+    };
+    EXPECT_FALSE(writable());
+    ASSERT_EQ(As<ByName>(2713)(volume, folder, "b.txt"), kFileOk);
+    EXPECT_TRUE(writable());
+
+    using Full = decltype(HostBuildFullPath);
+    char path[260] = "x";
+    EXPECT_EQ(As<Full>(2864)(volume, folder, "b.txt", nullptr), static_cast<std::int32_t>(kHostErrorNullResult));
+    ASSERT_EQ(As<Full>(2864)(volume, folder, "b.txt", path), kFileOk);
+    EXPECT_EQ(std::filesystem::path(path), std::filesystem::path(Path("b.txt")));
+    // A path longer than the buffer is cut, never written past it.
+    const std::string longName(400, 'n');
+    As<Full>(2864)(volume, folder, longName.c_str(), path);
+    EXPECT_EQ(std::strlen(path), 259u);
+    EXPECT_NE(As<Full>(2864)(volume, folder, nullptr, path), kFileOk);
+    EXPECT_STREQ(path, "");
+    SetCurrentDirectoryRef(previous.c_str(), 0, 0);
+}
+
+TEST_F(NumberedPlatformOperations, FixedArctangentAndSquareRoot) {
+    struct Case {
+        Fixed a, b;
+        double atan, root;
+    };
+    const Case cases[] = {
+        {kFixedOne, kFixedOne, 0.785398, 1.0},
+        {kFixedOne, -kFixedOne, 2.356194, 1.0},
+        {-kFixedOne, 0, -1.570796, 0.0},  // no root of a negative value
+        {4 * kFixedOne, kFixedOne, 1.325818, 2.0},
+        {kFixedOne / 4, kFixedOne, 0.244979, 0.5},
+        {0x7FFFFFFF, kFixedOne, 1.570781, 181.0193},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(As<decltype(FixedAtan2)>(2780)(c.a, c.b) / 65536.0, c.atan, 2e-4) << c.a << "/" << c.b;
+        EXPECT_NEAR(As<decltype(FixedSquareRoot)>(2785)(c.a) / 65536.0, c.root, 2e-4) << c.a;
+    }
+}
+
+TEST_F(NumberedPlatformOperations, PrintRecordsResetAndCopied) {
+    Handle source = AllocateHandle(4);
+    Handle target = AllocateHandle(4);
+    As<decltype(HostResetPrintRecord)>(2828)(source);
+    As<decltype(HostResetPrintRecord)>(2828)(target);
+    As<decltype(HostResetPrintRecord)>(2828)(kNoHandle);
+    ASSERT_GE(GetHandleSize(source), kPrintRecordFixedSize);
+    PrintRecordFixed fixed;
+    std::memcpy(&fixed, DerefHandle(source), sizeof fixed);
+    EXPECT_EQ(fixed.firstPage, 1);
+    EXPECT_EQ(fixed.lastPage, 9999);
+    EXPECT_EQ(fixed.copies, 1);
+    fixed.firstPage = 3;
+    fixed.lastPage = 7;
+    fixed.copies = 2;
+    std::memcpy(DerefHandle(source), &fixed, sizeof fixed);
+    As<decltype(CopyPrintSettings)>(2830)(source, target);
+    PrintRecordFixed copied;
+    std::memcpy(&copied, DerefHandle(target), sizeof copied);
+    EXPECT_EQ(copied.firstPage, 3);
+    EXPECT_EQ(copied.lastPage, 7);
+    EXPECT_EQ(copied.copies, 2);
+    // No dialog for a handle that is no print record.
+    Handle small = AllocateHandle(8);
+    EXPECT_EQ(As<decltype(HostRunPrintSetupDialog)>(2835)(kNoHandle), 0);
+    EXPECT_EQ(As<decltype(HostRunPrintSetupDialog)>(2835)(small), 0);
+    for (Handle h : {source, target, small}) FreeHandle(h);
+}
+
+TEST_F(NumberedPlatformOperations, OffscreenWorldsAndPixelMapsRefuseWhatTheyCannotUse) {
+    OffscreenWorld* world = nullptr;
+    using World = decltype(HostNewOffscreenWorld);
+    EXPECT_EQ(As<World>(2774)(&world, 8, nullptr, kNoHandle, kNoHandle, 0), kWorldBadArgument);
+    const ShortRect bounds{0, 0, 30, 20};  // left, top, right, bottom
+    EXPECT_EQ(As<World>(2774)(nullptr, 8, &bounds, kNoHandle, kNoHandle, 0), kWorldBadArgument);
+    EXPECT_EQ(As<decltype(HostNewWorldDevice)>(2912)(8, nullptr, kNoHandle), kNoHandle);
+    Handle device = As<decltype(HostNewWorldDevice)>(2912)(8, &bounds, kNoHandle);
+    ASSERT_NE(device, kNoHandle);
+    const PixelMapRecord* map = DevicePixelMap(device);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->bounds.bottom, 20);
+    DisposeGraphicsDevice(device);
+
+    // A pixel map record is copied only between handles that hold one.
+    Handle from = NewPixelMapRecord();
+    Handle to = NewPixelMapRecord();
+    Handle small = AllocateHandleClear(4);
+    DerefHandleAs<PixelMapRecord>(from)->bounds = bounds;
+    As<decltype(HostCopyPixelMapRecord)>(2666)(from, small);
+    EXPECT_EQ(GetHandleSize(small), 4);
+    const ShortRect before = DerefHandleAs<PixelMapRecord>(to)->bounds;
+    As<decltype(HostCopyPixelMapRecord)>(2666)(small, to);
+    EXPECT_EQ(DerefHandleAs<PixelMapRecord>(to)->bounds, before);
+    As<decltype(HostCopyPixelMapRecord)>(2666)(from, to);
+    EXPECT_EQ(DerefHandleAs<PixelMapRecord>(to)->bounds.bottom, 20);
+    EXPECT_EQ(As<decltype(ColorTableCount)>(2859)(small), 0);
+    EXPECT_EQ(As<decltype(StandardColorCount)>(2678)(4), 16);
+    for (Handle h : {from, to}) DisposePixelMapRecord(h);
+    FreeHandle(small);
+}
+
+}  // namespace
