@@ -687,7 +687,8 @@ void SetPenPattern(const std::uint8_t bits[8]) {
         // The shared record already in use is kept while the context still
         // holds its brush.
         if (record == port->penPattern) {
-            const PatternRecord* p = PatternRecordOf(record);
+            // A shared record is whole: its size need not be checked.
+            const auto* p = static_cast<const PatternRecord*>(DerefHandle(record));
             if (p && p->brush && p->brushStale != kBrushStale &&
                 sys::GetCurrentDrawingObject(port->dc, sys::kObjectBrush) == p->brush)
                 return;
