@@ -474,7 +474,9 @@ void SetForeColorRGB(const RGBColor& color) {
     if (!port) return;
     bool exact = true;
     const sys::ColorRef value = RGBToSystemColor(color, &exact);
-    if (value == port->foreSystemColor && color == port->foreColor) return;
+    // Unchanged, and still the context's text colour (it can be set there
+    // directly): nothing to do.
+    if (value == port->foreSystemColor && color == port->foreColor && sys::GetTextColor(port->dc) == value) return;
     port->foreColor = color;
     port->foreSystemColor = value;
     port->flags = exact ? port->flags | kPortForeExact : port->flags & ~kPortForeExact;
@@ -625,7 +627,12 @@ void SetPortPenPattern(GraphicsPort* port, Handle record) {
         RealisePenBrush(port, p);
         p = PatternRecordOf(record);
     }
-    const sys::DrawObject replaced = sys::SelectDrawingObject(port->dc, p->brush);
+    // A brush the context still holds is not selected again; the context is
+    // asked, so a brush selected into it directly is replaced.
+    const sys::DrawObject replaced =
+        !rebuilt && sys::GetCurrentDrawingObject(port->dc, sys::kObjectBrush) == p->brush
+            ? p->brush
+            : sys::SelectDrawingObject(port->dc, p->brush);
     if (rebuilt && replaced && replaced == oldBrush && replaced != p->brush) sys::DeleteDrawingObject(replaced);
     if (record != port->penPattern) {
         if (port->penPattern && port->penPattern != port->fillPattern && port->penPattern != port->backPattern)
@@ -677,7 +684,15 @@ void SetPenPattern(const std::uint8_t bits[8]) {
     else if (SameBits(bits, StandardPattern::White)) record = SharedPatternRecord(StandardPattern::White);
     else if (SameBits(bits, StandardPattern::Grey)) record = SharedPatternRecord(StandardPattern::Grey);
     if (record) {
-        if (record == port->penPattern) return;
+        // The shared record already in use is kept while the context still
+        // holds its brush.
+        if (record == port->penPattern) {
+            // A shared record is whole: its size need not be checked.
+            const auto* p = static_cast<const PatternRecord*>(DerefHandle(record));
+            if (p && p->brush && p->brushStale != kBrushStale &&
+                sys::GetCurrentDrawingObject(port->dc, sys::kObjectBrush) == p->brush)
+                return;
+        }
     } else {
         record = NewPatternRecord();
         PatternRecord* p = PatternRecordOf(record);
@@ -721,9 +736,10 @@ void RebuildPortPen(GraphicsPort* port) {
     PortPens& pens = PensOf(port);
     const bool selected = (port->flags & kPortPenSelected) != 0 && port->pen;
     if (selected && pens.current == make) {
-        // The same pen is still selected into the context: selected again, in
-        // case the context was changed under it.
-        sys::SelectDrawingObject(port->dc, port->pen);
+        // The same pen: selected again only when the context was given
+        // another one directly.
+        if (sys::GetCurrentDrawingObject(port->dc, sys::kObjectPen) != port->pen)
+            sys::SelectDrawingObject(port->dc, port->pen);
         return;
     }
     sys::DrawObject pen = 0;
@@ -754,16 +770,21 @@ void SetPenMode(std::uint16_t mode) {
     if (!port) return;
     if (mode == 32) mode = 8;
     port->penMode = mode;
+    // The modes are compared with what the context holds, not with the
+    // port's own record of them: many places set them on the context directly.
     const PenModeEntry& e = PenModeInfo(mode);
-    sys::SetRop2(port->dc, e.rop2);
-    sys::SetBackgroundMode(port->dc, e.background);
+    if (sys::GetRop2(port->dc) != e.rop2) sys::SetRop2(port->dc, e.rop2);
+    if (sys::GetBackgroundMode(port->dc) != e.background) sys::SetBackgroundMode(port->dc, e.background);
 }
 
 void SetPenSize(std::int16_t h, std::int16_t v) {
     GraphicsPort* port = CurrentPort();
     if (!port) return;
     const std::int16_t size = std::max(h, v);
-    if (port->penSize.h == size && port->penSize.v == size) return;
+    // The same size keeps the pen, unless the context was given another.
+    if (port->penSize.h == size && port->penSize.v == size &&
+        (!(port->flags & kPortPenSelected) || sys::GetCurrentDrawingObject(port->dc, sys::kObjectPen) == port->pen))
+        return;
     port->penSize = ShortPoint{size, size};
     RebuildPortPen(port);
 }

@@ -2,6 +2,7 @@
 #include "text/text_drawing.h"
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 #include "callbacks/callback_registry.h"
@@ -300,19 +301,49 @@ void DrawBoxOutline(ItemRecord* item, bool outlineMode) {
     DrawItemShape(kFrameVerb, item, kOutlineOutside);
 }
 
+// When the queue is next asked for an Escape press while items are drawn:
+// at the first item of each spread, then after every kItemsPerPoll items or
+// once kPollMs have passed (an item can take long), whichever comes first.
+// Asking for every item cost more than drawing some small boxes.
+struct EscapePoll {
+    bool due = true;
+    int items = 0;
+    std::int64_t lastMs = 0;
+};
+EscapePoll& TheEscapePoll() {
+    static EscapePoll poll;
+    return poll;
+}
+
+bool EscapePollDue() {
+    constexpr int kItemsPerPoll = 8;
+    constexpr std::int64_t kPollMs = 10;
+    EscapePoll& poll = TheEscapePoll();
+    // The coarse clock is read from memory the kernel keeps; its steps of a
+    // few milliseconds are fine against a tenth of a second.
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    const std::int64_t now = std::int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    if (!poll.due && ++poll.items < kItemsPerPoll && now - poll.lastMs < kPollMs) return false;
+    poll = EscapePoll{false, 0, now};
+    return true;
+}
+
 // The screen's item drawing: outline, knockout, background, content and
 // frame; for a spread its page outlines and guides.
 void ScreenDrawItem(ItemRecord* item, bool outlineMode, std::int16_t overlaps) {
     if (item->kind != kItemSpread && InterruptibleDrawing) {
         if (DrawingInterrupted) return;
         sys::QueuedMessage key;
-        if (sys::PeekWindowMessage(&key, 0, sys::kMessageKeyDown, sys::kMessageKeyDown, sys::kPeekNoRemove) &&
+        if (EscapePollDue() &&
+            sys::PeekWindowMessage(&key, 0, sys::kMessageKeyDown, sys::kMessageKeyDown, sys::kPeekNoRemove) &&
             key.wParam == sys::kKeyEscape) {
             sys::PeekWindowMessage(&key, 0, sys::kMessageKeyDown, sys::kMessageKeyDown, sys::kPeekRemove);
             DrawingInterrupted = true;
             return;
         }
     }
+    if (item->kind == kItemSpread) TheEscapePoll().due = true;
     if (!IsItemShown(item) || item->kind == kItemGroup) return;
     TellModulesOfItemDrawing(item, 1);
     PenState pen;

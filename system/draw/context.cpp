@@ -13,7 +13,8 @@ struct ContextTable {
     std::vector<uint32_t> free;
 };
 
-ContextTable& Contexts() {
+// Looked up for every call on a context: inlined.
+[[gnu::always_inline]] inline ContextTable& Contexts() {
     static ContextTable t;
     return t;
 }

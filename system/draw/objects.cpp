@@ -18,7 +18,8 @@ struct Table {
     size_t live = 0;
 };
 
-Table& Objects() {
+// Looked up for every object a context selects or draws with: inlined.
+[[gnu::always_inline]] inline Table& Objects() {
     static Table table;
     return table;
 }

@@ -561,6 +561,18 @@ void PaintRectSpan(Bitmap& t, int32_t y0, int32_t y1, int32_t x0, int32_t x1, co
         const size_t w = size_t(brush.w);
         const int32_t h = brush.h;
         RowWalk rows(t, y0);
+        if constexpr (!ReadsDestination(T)) {
+            if (h <= kBlock) {
+                // The column's values worked out once for the pattern's rows.
+                uint32_t out[kBlock];
+                for (int32_t k = 0; k < h; ++k) out[k] = Op2<T>(column[size_t(k) * w], 0) & mask;
+                for (int32_t y = y0; y < y1; ++y) {
+                    Px::Store(rows.Next(), x0, out[py], high);
+                    if (++py == h) py = 0;
+                }
+                return;
+            }
+        }
         for (int32_t y = y0; y < y1; ++y) {
             uint8_t* row = rows.Next();
             const uint32_t p = column[size_t(py) * w];

@@ -102,6 +102,48 @@ TEST_F(PortTest, PenStateRoundTrips) {
     EXPECT_EQ(std::memcmp(PatternRecordOf(port.penPattern)->bits, checker, 8), 0);
 }
 
+// The setters leave the context alone when it already holds what they set;
+// a value written to the context directly, around them, is replaced.
+TEST_F(PortTest, SettersReplaceWhatWasWrittenToTheContextDirectly) {
+    const sys::DrawObject otherPen = sys::NewPen(sys::kPenSolid, 5, sys::MakeColorRef(1, 2, 3));
+    const sys::DrawObject otherBrush = sys::NewSolidBrush(sys::MakeColorRef(4, 5, 6));
+    struct Case {
+        const char* what;
+        void (*set)();             // the setter, called before and after the write
+        void (*write)(sys::DeviceContext dc, sys::DrawObject pen, sys::DrawObject brush);
+        bool (*holds)(const GraphicsPort& port);
+    } cases[] = {
+        {"rop", [] { SetPenMode(10); }, [](sys::DeviceContext dc, sys::DrawObject, sys::DrawObject) { sys::SetRop2(dc, sys::kRop2CopyPen); },
+         [](const GraphicsPort& p) { return sys::GetRop2(p.dc) == sys::kRop2NotXorPen; }},
+        {"background mode", [] { SetPenMode(12); },
+         [](sys::DeviceContext dc, sys::DrawObject, sys::DrawObject) { sys::SetBackgroundMode(dc, sys::kBackgroundTransparent); },
+         [](const GraphicsPort& p) { return sys::GetBackgroundMode(p.dc) == sys::kBackgroundOpaque; }},
+        {"text colour", [] { SetForeColorRGB(RGBColor{0xFFFF, 0, 0}); },
+         [](sys::DeviceContext dc, sys::DrawObject, sys::DrawObject) { sys::SetTextColor(dc, sys::MakeColorRef(0, 0, 255)); },
+         [](const GraphicsPort& p) { return sys::GetTextColor(p.dc) == sys::MakeColorRef(255, 0, 0); }},
+        {"pen", [] { SetPenSize(2, 2); },
+         [](sys::DeviceContext dc, sys::DrawObject pen, sys::DrawObject) { sys::SelectDrawingObject(dc, pen); },
+         [](const GraphicsPort& p) { return sys::GetCurrentDrawingObject(p.dc, sys::kObjectPen) == p.pen; }},
+        {"pen pattern's brush", [] { SetPenPattern(StandardPatternBits(StandardPattern::Grey)); },
+         [](sys::DeviceContext dc, sys::DrawObject, sys::DrawObject brush) { sys::SelectDrawingObject(dc, brush); },
+         [](const GraphicsPort& p) {
+             return sys::GetCurrentDrawingObject(p.dc, sys::kObjectBrush) == PatternRecordOf(p.penPattern)->brush;
+         }},
+    };
+    for (const Case& c : cases) {
+        c.set();
+        ASSERT_TRUE(c.holds(port)) << c.what;
+        c.write(port.dc, otherPen, otherBrush);
+        ASSERT_FALSE(c.holds(port)) << c.what;
+        c.set();
+        EXPECT_TRUE(c.holds(port)) << c.what << " written directly stays";
+    }
+    ResetPen();
+    SetForeColorRGB(RGBColor{0, 0, 0});
+    sys::DeleteDrawingObject(otherPen);
+    sys::DeleteDrawingObject(otherBrush);
+}
+
 TEST_F(PortTest, OriginMovesPortRectAndDrawing) {
     SetPortPixelMap(nullptr);
     SetPortPixelMap(&surface->map);

@@ -381,6 +381,49 @@ TEST_F(DocumentViewTest, InterruptedPaintIsDiscardedAndDoneAgain) {
     Save("after_interrupted_paint");
 }
 
+// An Escape pressed while the items are being drawn stops the paint within a
+// few items, though the queue is not asked before every one.
+TEST_F(DocumentViewTest, AnEscapePressedDuringAPaintStopsItWithinAFewItems) {
+    GetApplicationPreferences()->flags26 &= ~kAppFlagsOffscreenDrawing;
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    constexpr int kBoxes = 30;
+    std::vector<ItemRecord*> boxes;
+    for (int i = 0; i < kBoxes; i++) {
+        // See-through boxes side by side, each drawn by itself in turn.
+        ItemRecord* item = AddBox(spread, kItemPlain, {page.top + Pt(100), page.left + Pt(20 + 8 * i), page.top + Pt(140),
+                                                      page.left + Pt(26 + 8 * i)});
+        item->runaroundType = 0;
+        item->backgroundColor = 2;
+        item->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        item->itemFlags |= 0x0020;
+        boxes.push_back(item);
+    }
+    static int seen;
+    static sys::WindowHandle target;
+    seen = 0;
+    target = window;
+    ItemDrawingFilter = [](ItemRecord*) -> std::uint8_t {
+        if (++seen == 3) sys::PostWindowMessage(target, sys::kMessageKeyDown, sys::kKeyEscape, 0);
+        return 1;
+    };
+    Paint();
+    ItemDrawingFilter = nullptr;
+    EXPECT_TRUE(DrawingInterrupted);
+    ShortPoint origin;
+    GetSpreadOrigin(1, &origin);
+    const Fixed scale = CurrentDocument->settings.viewScale;
+    const int y = origin.v + FixedRoundToInt(FixedMultiply(page.top + Pt(120), scale));
+    int drawn = 0;
+    for (int i = 0; i < kBoxes; i++)
+        drawn += Pixel(origin.h + FixedRoundToInt(FixedMultiply(page.left + Pt(23 + 8 * i), scale)), y) == kRed;
+    EXPECT_GE(drawn, 2) << "the boxes before the press are drawn";
+    EXPECT_LE(drawn, 12) << "the press is noticed within a few items";
+    sys::QueuedMessage key;
+    while (sys::PeekWindowMessage(&key, 0, sys::kMessageKeyDown, sys::kMessageKeyDown, sys::kPeekRemove)) {
+    }
+}
+
 TEST_F(DocumentViewTest, PaintWhilePrintingIsOnlyValidated) {
     const ShortRect p1 = PageInWindow(1, 1);
     sys::FillWindowRects(window, {sys::GetClientRect(window)}, 0x00FFFFFF);
