@@ -478,9 +478,9 @@ void PutSlot(HostCallbackRecord* record, std::uint16_t oldOffset, std::uintptr_t
 
 // A parameter record of callback `id` whose byte n holds n + 1 past the header.
 struct ThunkParams {
-    std::uint8_t bytes[40] = {};
+    std::uint8_t bytes[80] = {};  // the largest block a translated callback reads
     explicit ThunkParams(std::int32_t id) {
-        for (int i = 8; i < 40; ++i) bytes[i] = static_cast<std::uint8_t>(i + 1);
+        for (int i = 8; i < 80; ++i) bytes[i] = static_cast<std::uint8_t>(i + 1);
         const std::uint32_t callback = static_cast<std::uint32_t>(id);
         std::memcpy(bytes, &callback, 4);
     }
