@@ -105,7 +105,6 @@ void CallOlderModuleIn(HostCallbackRecord* record, ModuleRecord* module, std::in
     const std::int16_t resources = GetCurrentResourceFile();
     record->call2472 = static_cast<std::uint16_t>(resources);
     const std::int16_t moduleResources = static_cast<std::int16_t>(module->resourceFile);
-    bool switched = false;
 
     std::uint32_t* creator = module->creatorEntry;
     const std::uint32_t mask = module->messageMask;
@@ -113,10 +112,7 @@ void CallOlderModuleIn(HostCallbackRecord* record, ModuleRecord* module, std::in
         record->call2 = module->resourceFile;
         record->call12 = mask;
         record->call20 = static_cast<std::uint16_t>(slot);
-        if (moduleResources != resources) {
-            SetCurrentResourceFile(moduleResources);
-            switched = true;
-        }
+        if (moduleResources != resources) SetCurrentResourceFile(moduleResources);
         void* entry = module->entryPoint;
         if (entry) reinterpret_cast<OlderEntry>(entry)(record, 0, 0);
         if (messageClass == kOlderClassInitialise) {
@@ -138,8 +134,9 @@ void CallOlderModuleIn(HostCallbackRecord* record, ModuleRecord* module, std::in
         creator[0] = kUnknownCreator;
     }
 
-    // The host's resource file again (also when the module made another current).
-    if (switched || GetCurrentResourceFile() != resources) SetCurrentResourceFile(resources);
+    // The host's resource file again (also when the module made another
+    // current; nothing to do when it is current).
+    SetCurrentResourceFile(resources);
     --gNesting;
     if (nested) {
         record->call4 = saved.messageClass;
@@ -172,7 +169,16 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
     // Not built: the detailed-status bit of the print settings' job options
     // lent to modules through the record.
 
-    TranslateCallbackToMessage(callbackId, param);
+    // The message loop's callbacks (10 to 12, one for every message taken)
+    // carry class and code only: nothing to write in and nothing to take
+    // back, so they skip the translation's frame.
+    const bool loopMessage = callbackId >= kCallbackQueueEvent && callbackId <= kCallbackQueueEvent + 2 && param;
+    if (loopMessage) {
+        record->call4 = kOlderClassQueueEvent << (callbackId - kCallbackQueueEvent);
+        record->call8 = 0;
+    } else {
+        TranslateCallbackToMessage(callbackId, param);
+    }
     // Not built: events of items of module-defined kinds go to every older
     // module, not to the module that owns the item (items carry no owner).
 
@@ -195,7 +201,7 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
         record->call18 = (flags & kModuleOwnFlag) ? 1 : 0;
         if (record->call4 == 0) {
             // The callback has no older message: nobody hears it.
-            TranslateMessageResults(callbackId, param, false);
+            if (!loopMessage) TranslateMessageResults(callbackId, param, false);
             SetCurrentModuleIndex(current);
             record->call2 = resourceFile;
             record->call4 = messageClass;
@@ -218,8 +224,9 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
         if (record->call19) break;
     }
 
-    TranslateMessageResults(callbackId, param, called);
-    if (called) SyncProcedureSlotsSinceLastMessage(record);
+    if (!loopMessage) TranslateMessageResults(callbackId, param, called);
+    // The slots are compared only when a watched callback is next looked at.
+    if (called) MarkLazySubscriptionsDue();
 
     record->call2 = resourceFile;
     record->call4 = messageClass;
@@ -230,4 +237,5 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
 
 void InstallOlderInterfaceBridge() {
     if (!GetOlderInterfaceBridge()) SetOlderInterfaceBridge(RunBuiltinCallback);
+    InstallProcedureSlotRefresh();
 }

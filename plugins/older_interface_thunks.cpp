@@ -218,6 +218,13 @@ void SyncProcedureSlotsSinceLastMessage(const HostCallbackRecord* record) {
     if (SyncProcedureSlots(gKnown, record)) SaveProcedureSlots(record, &gKnown);
 }
 
+void InstallProcedureSlotRefresh() {
+    std::int32_t ids[kWatchedProcedureSlots];
+    for (int i = 0; i < kWatchedProcedureSlots; ++i) ids[i] = kWatched[i].callback;
+    SetLazySubscriptions([] { SyncProcedureSlotsSinceLastMessage(GetHostCallbackRecord()); }, ids,
+                         kWatchedProcedureSlots);
+}
+
 std::uint32_t ProcedureSlotThunk(void* param) {
     const HostCallbackRecord* record = GetHostCallbackRecord();
     if (!record || !param) return 0;

@@ -34,6 +34,10 @@ bool SyncProcedureSlots(const ProcedureSlotWords& saved, const HostCallbackRecor
 // slot changed.
 void NoteProcedureSlots(const HostCallbackRecord* record);
 void SyncProcedureSlotsSinceLastMessage(const HostCallbackRecord* record);
+// Makes the registry run the sync above (on the host callback record) just
+// before it next looks at a watched callback, after the bridge marked the
+// subscriptions due: a message costs no comparison of the slots.
+void InstallProcedureSlotRefresh();
 
 // The routine subscribed for every watched slot and for callback 329: calls
 // the procedure for the callback the parameter record names; 0 always.
