@@ -13,6 +13,7 @@ const std::uint16_t* counts = nullptr;
 std::uint32_t idCount = 0;
 bool olderLoaded = false;
 bool refreshDue = false;
+std::int16_t currentModule = static_cast<std::int16_t>(kNoModule);
 bool lazyIds[kHostCallbackIdCount] = {};
 }  // namespace callback_registry_detail
 
@@ -48,8 +49,9 @@ bool gTaggedShortcut = false;
 bool gChanged = false;
 std::uint32_t gNextModuleId = 0;
 OlderInterfaceBridge gBridge = nullptr;
-// The module being loaded or called; the dispatcher keeps it around every call.
-std::int16_t gCurrent = static_cast<std::int16_t>(kNoModule);
+// The module being loaded or called; the dispatcher keeps it around every
+// call (the inline accessors of the header read it).
+std::int16_t& gCurrent = callback_registry_detail::currentModule;
 
 std::uint16_t gContexts[kCallContextCapacity];
 std::int16_t gContextDepth = 0;
@@ -639,5 +641,3 @@ std::string GetModulePath(std::int16_t index) {
     return gModules.modulePath ? gModules.modulePath(index) : std::string();
 }
 
-std::int16_t GetCurrentModuleIndex() { return gCurrent; }
-void SetCurrentModuleIndex(std::int16_t index) { gCurrent = index; }

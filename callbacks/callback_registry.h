@@ -32,8 +32,11 @@ std::uint32_t GetModuleCreator(std::int16_t index);
 std::string GetModulePath(std::int16_t index);
 
 // The module being loaded or called (kNoModule between calls).
-std::int16_t GetCurrentModuleIndex();
-void SetCurrentModuleIndex(std::int16_t index);
+namespace callback_registry_detail {
+extern std::int16_t currentModule;
+}
+inline std::int16_t GetCurrentModuleIndex() { return callback_registry_detail::currentModule; }
+inline void SetCurrentModuleIndex(std::int16_t index) { callback_registry_detail::currentModule = index; }
 
 struct CallbackSubscription {
     std::uint16_t module;  // slot in the module table; 0 the host

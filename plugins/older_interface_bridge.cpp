@@ -62,6 +62,15 @@ void CopyHostStateToRecord(HostCallbackRecord* record) {
     record->call140 = type;
 }
 
+std::uint8_t CurrentDocumentIndex() {
+    const std::int16_t current = CurrentDocumentSlot;
+    return current < 0 ? kNoDocumentIndex : static_cast<std::uint8_t>(current);
+}
+
+// Whether the record names host state other than the host's own (what
+// ApplyRecordStateToHost takes back), tested inline after every module call.
+bool RecordStateDiffers(const HostCallbackRecord* record) { return record->call133 != CurrentDocumentIndex(); }
+
 }  // namespace
 
 void ApplyRecordStateToHost() {
@@ -71,8 +80,7 @@ void ApplyRecordStateToHost() {
     // no open document is refused and the host's current document stays.
     const std::uint8_t index = record->call133;
     const std::int16_t current = CurrentDocumentSlot;
-    const std::uint8_t currentIndex = current < 0 ? kNoDocumentIndex : static_cast<std::uint8_t>(current);
-    if (index == currentIndex) return;  // unchanged
+    if (!RecordStateDiffers(record)) return;  // unchanged
     const std::int16_t wanted = index == kNoDocumentIndex ? std::int16_t(-1) : std::int16_t(index);
     if (wanted != current && wanted >= 0 && IsDocumentSlotInUse(wanted)) SetCurrentDocument(wanted);
     record->call133 = CurrentDocumentSlot < 0 ? kNoDocumentIndex : static_cast<std::uint8_t>(CurrentDocumentSlot);
@@ -218,7 +226,7 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
         }
         const std::uint16_t after = module->flags;
         module->flags = static_cast<std::uint16_t>(record->call18 ? (after | kModuleOwnFlag) : (after & ~kModuleOwnFlag));
-        ApplyRecordStateToHost();
+        if (RecordStateDiffers(record)) ApplyRecordStateToHost();
         // Not built: writing back and dropping the published copies.
         SetCurrentModuleIndex(current);
         if (record->call19) break;
