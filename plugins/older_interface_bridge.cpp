@@ -91,7 +91,7 @@ void ApplyRecordStateToHost() {
 
 namespace {
 
-void CallOlderModuleIn(HostCallbackRecord* record, ModuleRecord* module, std::int16_t slot,
+[[gnu::always_inline]] inline void CallOlderModuleIn(HostCallbackRecord* record, ModuleRecord* module, std::int16_t slot,
                        std::uint32_t messageClass, std::uintptr_t code, std::uintptr_t parameter) {
     const bool nested = gNesting++ > 0;
     struct Saved {
@@ -217,7 +217,7 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
             record->call68 = first;
             return 0;
         }
-        if (!called) NoteProcedureSlots(record);
+        if (!ProcedureSlotsNoted()) NoteProcedureSlots(record);
         CallOlderModuleIn(record, module, slot, record->call4, record->call8, record->call68);
         called = true;
         if (callbackId == kCallbackSetup) {

@@ -117,7 +117,7 @@ bool gSubscribed[kWatchedProcedureSlots + 1] = {};
 std::uint16_t gTags[kWatchedProcedureSlots + 1] = {};
 // The watched slots as they stood after the last message.
 ProcedureSlotWords gKnown{};
-bool gKnownReady = false;
+bool& gKnownReady = older_interface_thunks_detail::slotsNoted;
 
 std::uintptr_t SlotWord(const HostCallbackRecord* record, std::size_t place) {
     std::uintptr_t word = 0;
@@ -177,6 +177,10 @@ void Subscribe(int index, std::int32_t callback, bool active) {
 }
 
 }  // namespace
+
+namespace older_interface_thunks_detail {
+bool slotsNoted = false;
+}  // namespace older_interface_thunks_detail
 
 std::int32_t ProcedureSlotCallback(std::uint16_t oldOffset) {
     for (const WatchedSlot& slot : kWatched)
