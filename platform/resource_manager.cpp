@@ -19,6 +19,7 @@ struct ManagerState {
     ResourceMap* base = nullptr;
     ResourceMap* head = nullptr;
     ResourceMap* current = nullptr;
+    ResourceMap* previous = nullptr;  // current before the last switch; null once it is closed
     bool autoLoad = true;
     bool initialized = false;
     ResourceError error = kResourceOk;
@@ -26,7 +27,12 @@ struct ManagerState {
     FontFamilyResourceMaker fontMaker = nullptr;
 };
 
-ManagerState& State() {
+// The state is made on first use (other static initialisers may open
+// files); after that every operation reaches it through one pointer, which
+// is what keeps the current-file switch of each module call cheap.
+ManagerState* gState = nullptr;
+
+[[gnu::noinline]] ManagerState& MakeState() {
     static ManagerState state;
     if (!state.base) {
         state.maps.emplace_back();
@@ -35,7 +41,14 @@ ManagerState& State() {
         state.base->attributes = kMapReadOnly;
         state.head = state.current = state.base;
     }
+    gState = &state;
     return state;
+}
+
+inline ManagerState& State() {
+    if (gState) [[likely]]
+        return *gState;
+    return MakeState();
 }
 
 ResourceError Fail(ResourceError error) { return State().error = error; }
@@ -142,6 +155,7 @@ void Unlink(ResourceMap* map) {
             }
     }
     if (state.current == map) state.current = map->next ? map->next : state.base;
+    if (state.previous == map) state.previous = nullptr;
     for (auto it = state.maps.begin(); it != state.maps.end(); ++it)
         if (&*it == map) {
             state.maps.erase(it);
@@ -403,18 +417,28 @@ ResourceError CloseResourceFile(std::int16_t reference) {
 }
 
 std::int16_t GetCurrentResourceFile() {
-    State().error = kResourceOk;
-    return State().current->reference;
+    ManagerState& state = State();
+    state.error = kResourceOk;
+    return state.current->reference;
 }
 
 ResourceMap* SetCurrentResourceFile(std::int16_t reference) {
-    ResourceMap* map = MapByRef(reference);
-    if (!map) {
-        Fail(kResourceFileNotOpen);
-        return nullptr;
+    ManagerState& state = State();
+    // The file already current, or the one current before it (a module's
+    // file and back again around every module call), is found without
+    // walking the chain.
+    ResourceMap* map = state.current;
+    if (map->reference != reference) {
+        ResourceMap* before = state.previous;
+        map = before && before->reference == reference ? before : MapByRef(reference);
+        if (!map) {
+            Fail(kResourceFileNotOpen);
+            return nullptr;
+        }
+        state.previous = state.current;
+        state.current = map;
     }
-    State().current = map;
-    State().error = kResourceOk;
+    state.error = kResourceOk;
     return map;
 }
 

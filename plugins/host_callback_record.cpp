@@ -117,7 +117,8 @@ constexpr bool SlotsAligned() {
 }
 static_assert(SlotsAligned());
 
-HostCallbackRecord* gRecord = nullptr;
+// The record, read by the header's inline accessor.
+HostCallbackRecord*& gRecord = host_callback_record_detail::record;
 PlatformTable* gPlatform = nullptr;
 
 // Whatever its arguments, a slot without its operation answers 0 and tells
@@ -779,7 +780,9 @@ void DisposeHostCallbackRecord() {
     gRecord = nullptr;
 }
 
-HostCallbackRecord* GetHostCallbackRecord() { return gRecord; }
+namespace host_callback_record_detail {
+HostCallbackRecord* record = nullptr;
+}  // namespace host_callback_record_detail
 
 std::vector<std::string> ListSlotsNotBuilt() {
     std::vector<std::string> names;

@@ -19,7 +19,11 @@ bool InitHostCallbackRecord(HostCallbackRecord* record);
 // null when memory runs out (nothing stays allocated then).
 HostCallbackRecord* CreateHostCallbackRecord();
 void DisposeHostCallbackRecord();
-HostCallbackRecord* GetHostCallbackRecord();
+namespace host_callback_record_detail {
+extern HostCallbackRecord* record;
+}
+// Inline: the older-interface bridge asks for it on every dispatch.
+inline HostCallbackRecord* GetHostCallbackRecord() { return host_callback_record_detail::record; }
 
 // The measurement code a slot passes on: unit and precision adapted, and
 // whether the text goes to an explicit buffer.

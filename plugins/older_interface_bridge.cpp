@@ -62,6 +62,15 @@ void CopyHostStateToRecord(HostCallbackRecord* record) {
     record->call140 = type;
 }
 
+std::uint8_t CurrentDocumentIndex() {
+    const std::int16_t current = CurrentDocumentSlot;
+    return current < 0 ? kNoDocumentIndex : static_cast<std::uint8_t>(current);
+}
+
+// Whether the record names host state other than the host's own (what
+// ApplyRecordStateToHost takes back), tested inline after every module call.
+bool RecordStateDiffers(const HostCallbackRecord* record) { return record->call133 != CurrentDocumentIndex(); }
+
 }  // namespace
 
 void ApplyRecordStateToHost() {
@@ -71,8 +80,7 @@ void ApplyRecordStateToHost() {
     // no open document is refused and the host's current document stays.
     const std::uint8_t index = record->call133;
     const std::int16_t current = CurrentDocumentSlot;
-    const std::uint8_t currentIndex = current < 0 ? kNoDocumentIndex : static_cast<std::uint8_t>(current);
-    if (index == currentIndex) return;  // unchanged
+    if (!RecordStateDiffers(record)) return;  // unchanged
     const std::int16_t wanted = index == kNoDocumentIndex ? std::int16_t(-1) : std::int16_t(index);
     if (wanted != current && wanted >= 0 && IsDocumentSlotInUse(wanted)) SetCurrentDocument(wanted);
     record->call133 = CurrentDocumentSlot < 0 ? kNoDocumentIndex : static_cast<std::uint8_t>(CurrentDocumentSlot);
@@ -83,7 +91,7 @@ void ApplyRecordStateToHost() {
 
 namespace {
 
-void CallOlderModuleIn(HostCallbackRecord* record, ModuleRecord* module, std::int16_t slot,
+[[gnu::always_inline]] inline void CallOlderModuleIn(HostCallbackRecord* record, ModuleRecord* module, std::int16_t slot,
                        std::uint32_t messageClass, std::uintptr_t code, std::uintptr_t parameter) {
     const bool nested = gNesting++ > 0;
     struct Saved {
@@ -105,7 +113,6 @@ void CallOlderModuleIn(HostCallbackRecord* record, ModuleRecord* module, std::in
     const std::int16_t resources = GetCurrentResourceFile();
     record->call2472 = static_cast<std::uint16_t>(resources);
     const std::int16_t moduleResources = static_cast<std::int16_t>(module->resourceFile);
-    bool switched = false;
 
     std::uint32_t* creator = module->creatorEntry;
     const std::uint32_t mask = module->messageMask;
@@ -113,10 +120,7 @@ void CallOlderModuleIn(HostCallbackRecord* record, ModuleRecord* module, std::in
         record->call2 = module->resourceFile;
         record->call12 = mask;
         record->call20 = static_cast<std::uint16_t>(slot);
-        if (moduleResources != resources) {
-            SetCurrentResourceFile(moduleResources);
-            switched = true;
-        }
+        if (moduleResources != resources) SetCurrentResourceFile(moduleResources);
         void* entry = module->entryPoint;
         if (entry) reinterpret_cast<OlderEntry>(entry)(record, 0, 0);
         if (messageClass == kOlderClassInitialise) {
@@ -138,8 +142,9 @@ void CallOlderModuleIn(HostCallbackRecord* record, ModuleRecord* module, std::in
         creator[0] = kUnknownCreator;
     }
 
-    // The host's resource file again (also when the module made another current).
-    if (switched || GetCurrentResourceFile() != resources) SetCurrentResourceFile(resources);
+    // The host's resource file again (also when the module made another
+    // current; nothing to do when it is current).
+    SetCurrentResourceFile(resources);
     --gNesting;
     if (nested) {
         record->call4 = saved.messageClass;
@@ -172,7 +177,16 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
     // Not built: the detailed-status bit of the print settings' job options
     // lent to modules through the record.
 
-    TranslateCallbackToMessage(callbackId, param);
+    // The message loop's callbacks (10 to 12, one for every message taken)
+    // carry class and code only: nothing to write in and nothing to take
+    // back, so they skip the translation's frame.
+    const bool loopMessage = callbackId >= kCallbackQueueEvent && callbackId <= kCallbackQueueEvent + 2 && param;
+    if (loopMessage) {
+        record->call4 = kOlderClassQueueEvent << (callbackId - kCallbackQueueEvent);
+        record->call8 = 0;
+    } else {
+        TranslateCallbackToMessage(callbackId, param);
+    }
     // Not built: events of items of module-defined kinds go to every older
     // module, not to the module that owns the item (items carry no owner).
 
@@ -195,7 +209,7 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
         record->call18 = (flags & kModuleOwnFlag) ? 1 : 0;
         if (record->call4 == 0) {
             // The callback has no older message: nobody hears it.
-            TranslateMessageResults(callbackId, param, false);
+            if (!loopMessage) TranslateMessageResults(callbackId, param, false);
             SetCurrentModuleIndex(current);
             record->call2 = resourceFile;
             record->call4 = messageClass;
@@ -203,7 +217,7 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
             record->call68 = first;
             return 0;
         }
-        if (!called) NoteProcedureSlots(record);
+        if (!ProcedureSlotsNoted()) NoteProcedureSlots(record);
         CallOlderModuleIn(record, module, slot, record->call4, record->call8, record->call68);
         called = true;
         if (callbackId == kCallbackSetup) {
@@ -212,14 +226,15 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
         }
         const std::uint16_t after = module->flags;
         module->flags = static_cast<std::uint16_t>(record->call18 ? (after | kModuleOwnFlag) : (after & ~kModuleOwnFlag));
-        ApplyRecordStateToHost();
+        if (RecordStateDiffers(record)) ApplyRecordStateToHost();
         // Not built: writing back and dropping the published copies.
         SetCurrentModuleIndex(current);
         if (record->call19) break;
     }
 
-    TranslateMessageResults(callbackId, param, called);
-    if (called) SyncProcedureSlotsSinceLastMessage(record);
+    if (!loopMessage) TranslateMessageResults(callbackId, param, called);
+    // The slots are compared only when a watched callback is next looked at.
+    if (called) MarkLazySubscriptionsDue();
 
     record->call2 = resourceFile;
     record->call4 = messageClass;
@@ -230,4 +245,5 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
 
 void InstallOlderInterfaceBridge() {
     if (!GetOlderInterfaceBridge()) SetOlderInterfaceBridge(RunBuiltinCallback);
+    InstallProcedureSlotRefresh();
 }

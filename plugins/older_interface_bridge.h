@@ -11,6 +11,7 @@ struct HostCallbackRecord;
 // Message classes of the older interface (one bit each).
 constexpr std::uint32_t kOlderClassInitialise = 0x1;
 constexpr std::uint32_t kOlderClassQuit = 0x2;
+constexpr std::uint32_t kOlderClassQueueEvent = 0x80;  // 0x100 and 0x200 follow for callbacks 11 and 12
 constexpr std::uint32_t kOlderClassOwnItemEvent = 0x10000;
 constexpr std::uint32_t kOlderClassCharFormat = 0x2000;
 

@@ -117,7 +117,7 @@ bool gSubscribed[kWatchedProcedureSlots + 1] = {};
 std::uint16_t gTags[kWatchedProcedureSlots + 1] = {};
 // The watched slots as they stood after the last message.
 ProcedureSlotWords gKnown{};
-bool gKnownReady = false;
+bool& gKnownReady = older_interface_thunks_detail::slotsNoted;
 
 std::uintptr_t SlotWord(const HostCallbackRecord* record, std::size_t place) {
     std::uintptr_t word = 0;
@@ -178,6 +178,10 @@ void Subscribe(int index, std::int32_t callback, bool active) {
 
 }  // namespace
 
+namespace older_interface_thunks_detail {
+bool slotsNoted = false;
+}  // namespace older_interface_thunks_detail
+
 std::int32_t ProcedureSlotCallback(std::uint16_t oldOffset) {
     for (const WatchedSlot& slot : kWatched)
         if (slot.oldOffset == oldOffset) return slot.callback;
@@ -216,6 +220,13 @@ void SyncProcedureSlotsSinceLastMessage(const HostCallbackRecord* record) {
         return;
     }
     if (SyncProcedureSlots(gKnown, record)) SaveProcedureSlots(record, &gKnown);
+}
+
+void InstallProcedureSlotRefresh() {
+    std::int32_t ids[kWatchedProcedureSlots];
+    for (int i = 0; i < kWatchedProcedureSlots; ++i) ids[i] = kWatched[i].callback;
+    SetLazySubscriptions([] { SyncProcedureSlotsSinceLastMessage(GetHostCallbackRecord()); }, ids,
+                         kWatchedProcedureSlots);
 }
 
 std::uint32_t ProcedureSlotThunk(void* param) {

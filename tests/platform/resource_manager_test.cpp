@@ -182,6 +182,28 @@ TEST_F(ResourceTest, ChainIsSearchedNewestFirst) {
     EXPECT_EQ(CloseResourceFile(-5), kResourceFileNotOpen);
 }
 
+// Switching back and forth between two files, then closing the one that
+// was current before: a switch to it must fail and leave the current file.
+TEST_F(ResourceTest, SwitchingBackToAClosedFileFails) {
+    std::int16_t a = Open(NewFile("first.rsrc", false));
+    Add(kTest, 5, "first");
+    std::int16_t b = Open(NewFile("second.rsrc", false));
+    Add(kTest, 5, "second");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NE(SetCurrentResourceFile(a), nullptr);
+        EXPECT_EQ(TextOf(LoadResourceByType(kTest, 5)), "first");
+        ASSERT_NE(SetCurrentResourceFile(b), nullptr);
+        EXPECT_EQ(TextOf(LoadResourceByType(kTest, 5)), "second");
+    }
+    ASSERT_NE(SetCurrentResourceFile(b), nullptr);  // already current
+    EXPECT_EQ(GetResourceError(), kResourceOk);
+    EXPECT_EQ(CloseResourceFile(a), kResourceOk);
+    EXPECT_EQ(SetCurrentResourceFile(a), nullptr);
+    EXPECT_EQ(GetResourceError(), kResourceFileNotOpen);
+    EXPECT_EQ(GetCurrentResourceFile(), b);
+    EXPECT_EQ(TextOf(LoadResourceByType(kTest, 5)), "second");
+}
+
 TEST_F(ResourceTest, IndexedStrings) {
     Open(NewFile("strings.rsrc", false));
     std::string list("\x03\x00" "Alpha\0Beta\0Gamma\0", 19);

@@ -652,6 +652,26 @@ TEST_F(OlderInterface, ProcedureSlotsChangedDuringAMessageSubscribeTheirRoutines
     EXPECT_NE(GetHostCallbackRecord()->WriteModuleFile, 0u);
 }
 
+// A slot stored during a message is seen by whatever looks first: the
+// subscription test, or the dispatch of the slot's callback itself.
+TEST_F(OlderInterface, AStoredSlotIsSeenByTheFirstLookAtItsCallback) {
+    LoadBoth();
+    SetMask("OlderFirst", 0x80);
+    SetMask("OlderSecond", 0);
+    const std::uintptr_t procedure = NotingProcedureFor(3);
+    gAnswer = [procedure](HostCallbackRecord* r, int) {
+        PutSlot(r, 2590, procedure);
+        PutSlot(r, 2594, procedure);
+    };
+    Params params;
+    Send(kCallbackQueueEvent, params);
+    EXPECT_GT(IsCallbackSubscribed(304), 0);
+    gWords.clear();
+    ThunkParams sizes(305);
+    DispatchModuleCallback(kTargetSubscribersOnly, 305, sizes.bytes);
+    EXPECT_EQ(gWords.size(), 3u) << "the procedure of slot 2594 ran in the first dispatch of 305";
+}
+
 // Message words and the shared value from a parameter record whose byte n
 // holds n + 1: each row names the record's field (32-bit, signed 16-bit or
 // byte) that a word carries.
