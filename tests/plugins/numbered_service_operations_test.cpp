@@ -166,11 +166,11 @@ TEST_F(NumberedServiceOperations, TheInverseTextTransformIsPublishedWithAWideKin
     const PublishedTransform* published = As<Get>(804)(box);
     ASSERT_NE(published, nullptr);
     const TransformRecord inverse = *GetTextContentInverseTransform(box);
-    EXPECT_EQ(published->kind, inverse.kind);
+    EXPECT_EQ(+published->kind, +inverse.kind);
     const Fixed want[6] = {inverse.a, inverse.b, inverse.c, inverse.d, inverse.tx, inverse.ty};
     const std::int32_t got[6] = {published->a, published->b, published->c, published->d, published->tx, published->ty};
     for (int i = 0; i < 6; i++) EXPECT_EQ(got[i], want[i]) << i;
-    EXPECT_NE(inverse.b, 0) << "a turned box turns its text back";
+    EXPECT_NE(+inverse.b, 0) << "a turned box turns its text back";
 }
 
 }  // namespace
