@@ -1,9 +1,10 @@
 // Pictures written as PICT data (version 2): the picture size word and
-// frame, the version and header opcodes, one pixel map copied over the
-// whole frame and the end opcode; no file header (a PICT file puts 512
-// bytes before it). Indexed pixels go into a PackBitsRect with their
-// colour table, direct pixels into a DirectBitsRect of 32-bit pixels whose
-// rows are packed component by component.
+// frame, the version and header opcodes, a clip region of the frame, the
+// pixel maps that cover the frame (one, or bands of it for the few widths
+// readers take in two ways) and the end opcode; no file header (a PICT
+// file puts 512 bytes before it). Indexed pixels go into a PackBitsRect
+// with their colour table, direct pixels into a DirectBitsRect of 32-bit
+// pixels whose rows are packed component by component.
 //
 // Used by Save Text of a picture box, which writes the picture of the box
 // as a PICT file.
