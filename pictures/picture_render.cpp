@@ -552,6 +552,13 @@ Fixed Scaled(double value) { return Fixed(std::clamp(std::llround(value * 65536.
 
 }  // namespace
 
+Handle RenderPictureDataOnWhite(Handle data, std::int32_t width, std::int32_t height) {
+    if (data == kNoHandle || GetHandleSize(data) < std::int32_t(sizeof(ConvertedPictureHeader))) return kNoHandle;
+    Handle buffer = NewBuffer(kWorkingFormat, width, height, 0, kNoHandle, kWhite);
+    if (buffer) DrawDataInto(buffer, data);
+    return buffer;
+}
+
 bool ReadOffscreenPixels(Handle buffer, std::int32_t* width, std::int32_t* height, std::vector<std::uint32_t>* out) {
     if (!buffer || !Buffer(buffer)->map.systemBitmap) return false;
     const bool working = (Buffer(buffer)->format & 0x4BF) == (kWorkingFormat & 0x4BF) && Buffer(buffer)->map.baseAddress;

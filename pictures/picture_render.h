@@ -145,5 +145,11 @@ inline constexpr std::uint8_t kDitherOrder[8][8] = {
     {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
     {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
 
+// Converted picture data drawn over the whole of a new 32-bit buffer of the
+// size on white: the picture's own pixels, without the colours, contrast or
+// background of a box. None for a size outside 1 to 32767 a side, data
+// without a header, or without memory.
+Handle RenderPictureDataOnWhite(Handle data, std::int32_t width, std::int32_t height);
+
 // The buffer's pixels as 0x00RRGGBB, rows top down; false when it has none.
 bool ReadOffscreenPixels(Handle buffer, std::int32_t* width, std::int32_t* height, std::vector<std::uint32_t>* out);

@@ -24,6 +24,7 @@
 #include "pictures/get_picture.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_links.h"
+#include "pictures/pict_encoder.h"
 #include "platform/file_manager.h"
 #include "platform/folders.h"
 #include "platform/font_table.h"
@@ -1040,20 +1041,52 @@ namespace {
 
 constexpr std::int32_t kPictFileHeader = 512;
 
+// The box's picture came from a PICT file, whose PICT data is written as it is.
+bool PictureFromPictFile(const PictureBoxRecord* picture) {
+    return picture->pictureRecord != kNoHandle &&
+           GetPictureFileRecordHead(picture->pictureRecord).fileType == kPictureTypePict;
+}
+
+// A box without a picture: neither a picture file nor picture data, in
+// memory or on disk.
+bool PictureBoxEmpty(const PictureBoxRecord* picture) {
+    return picture->pictureRecord == kNoHandle && GetHandleSize(picture->content) <= 0 &&
+           picture->contentReference == 0;
+}
+
+// The PICT data built for a picture of another kind by the space check
+// of Save Text, written by the export that follows it.
+std::vector<std::uint8_t> gBuiltPict;
+bool gPictBuilt = false;
+
 // A picture box saved as a PICT file: 512 zero bytes and the box's PICT
-// data. The box keeps its picture converted (a bitmap or a metafile), so
-// the PICT data is that of the PICT file the picture came from, after the
-// file's own 512-byte header. A picture of another kind has no PICT data
-// (70, "Bad file format."); a PICT file that is gone or cannot be read
-// gives its file error; either way the old file is kept.
+// data. A picture from a PICT file has that file's PICT data, after its
+// own 512-byte header; a PICT file that is gone or cannot be read gives
+// its file error. The box keeps any other picture converted (a bitmap or a
+// drawing), so its PICT data is built from it. On any error the old file
+// is kept.
 std::int16_t WritePictureBoxPict(std::int16_t reference, PictureBoxRecord* picture) {
     std::vector<std::uint8_t> bytes(kPictFileHeader, 0);
     std::int32_t count = kPictFileHeader;
     // An empty box has no picture data: the header alone.
-    if (picture->pictureRecord == kNoHandle && GetHandleSize(picture->content) <= 0)
-        return WriteToFile(reference, &count, bytes.data());
-    if (picture->pictureRecord == kNoHandle || GetPictureFileRecordHead(picture->pictureRecord).fileType != kPictureTypePict)
-        return kMessageBadFileFormat70;
+    if (PictureBoxEmpty(picture)) return WriteToFile(reference, &count, bytes.data());
+    if (!PictureFromPictFile(picture)) {
+        std::vector<std::uint8_t> built;
+        if (gPictBuilt) {
+            built.swap(gBuiltPict);
+            gPictBuilt = false;
+        } else if (const std::int16_t error = BuildPictureBoxPict(picture, &built)) {
+            return error;
+        }
+        std::int16_t error = WriteToFile(reference, &count, bytes.data());
+        // In pieces: the data of a large picture passes what one write counts.
+        constexpr std::size_t kPiece = 1 << 20;
+        for (std::size_t at = 0; !error && at < built.size(); at += kPiece) {
+            count = static_cast<std::int32_t>(std::min(kPiece, built.size() - at));
+            error = WriteToFile(reference, &count, built.data() + at);
+        }
+        return error;
+    }
     const std::string source = GetPictureFileRecordPath(picture->pictureRecord);
     std::int16_t from = 0;
     FileError error = OpenFileReference(0, 0, source.c_str(), kPermissionRead, &from);
@@ -1166,25 +1199,35 @@ std::int16_t SaveTextCommand(Handle fileRecord, std::uint32_t flags) {
         needed = EstimateTextExportSize(selected);
     } else if (PictureBoxRecord* picture = AsPictureBox(CurrentItem)) {
         // The header and the PICT data: as long as the PICT file itself;
-        // without one, the picture data the box holds and the header.
+        // for a picture of another kind its PICT data is built here (an
+        // error ends Save Text before the file is made) and written next.
         std::error_code failed;
-        const std::uintmax_t pict =
-            picture->pictureRecord != kNoHandle &&
-                    GetPictureFileRecordHead(picture->pictureRecord).fileType == kPictureTypePict
-                ? std::filesystem::file_size(GetPictureFileRecordPath(picture->pictureRecord), failed)
-                : 0;
+        const std::uintmax_t pict = PictureFromPictFile(picture)
+                                        ? std::filesystem::file_size(GetPictureFileRecordPath(picture->pictureRecord), failed)
+                                        : 0;
         if (!failed && pict > 512) {
             needed = pict;
+        } else if (!PictureFromPictFile(picture) && filter == 1 && !PictureBoxEmpty(picture)) {
+            const std::int16_t error = BuildPictureBoxPict(picture, &gBuiltPict);
+            if (error) return error;
+            gPictBuilt = true;
+            needed += gBuiltPict.size();
         } else {
             LoadPictureData(picture, 0);
             needed += static_cast<std::uint64_t>(std::max(0, GetHandleSize(picture->content)));
         }
     }
-    if (space < needed) return kErrorDiskFull;
+    if (space < needed) {
+        std::vector<std::uint8_t>().swap(gBuiltPict);
+        gPictBuilt = false;
+        return kErrorDiskFull;
+    }
     // The new text is written beside the old file and replaces it only when
     // whole, so a failed write keeps what was there.
     SaveContext context{selected, flags};
     const std::int16_t error = ReplaceFile(path, &WriteExport, &context, nullptr, nullptr);
+    std::vector<std::uint8_t>().swap(gBuiltPict);
+    gPictBuilt = false;
     FlushVolume(target.parent_path().c_str(), 0);
     return error;
 }

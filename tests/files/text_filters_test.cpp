@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../callback_subscriber.h"
+#include "../pictures/converted_pixels.h"
 #include "../program_resources.h"
 #include "../text/text_fixture.h"
 #include "colour/builtin_models.h"
@@ -34,6 +35,7 @@
 #include "pictures/get_picture.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_links.h"
+#include "pictures/pict_encoder.h"
 #include "plugins/item_copy_records.h"
 #include "plugins/program_host_functions.h"
 #include "model/preference_records.h"
@@ -1233,16 +1235,24 @@ TEST_F(RtfPictureTest, PendingPicturesComeInOrAreListedAsMissing) {
 }
 
 // A picture box saved as the second entry is a PICT file: a header of 512
-// zero bytes and the PICT data of the file its picture came from.
+// zero bytes and the PICT data of the file its picture came from, or for a
+// picture of another kind the PICT data made of it.
 TEST_F(RtfPictureTest, APictureBoxIsSavedAsAPictFile) {
     ImportRtf("{\\rtf1 {\\pict\\wmetafile8\\picw100\\pich50 " + kMetafileHex + "}}");
     PictureBoxRecord* picture = Anchored();
     ASSERT_NE(picture, nullptr);
     CurrentItem = picture;
-    // A metafile has no PICT data: an error, and the old file stays.
+    // A drawing: rendered at its size in points, read by the referee.
     const std::string out = WriteFile("picture.pct", "old");
-    EXPECT_EQ(Save(out, 1, 0), kMessageBadFileFormat70);
-    EXPECT_EQ(ReadFile(out), "old");
+    std::vector<std::uint8_t> built;
+    ASSERT_EQ(BuildPictureBoxPict(picture, &built), 0);
+    EXPECT_EQ(Save(out, 1, 0), 0);
+    EXPECT_EQ(ReadFile(out), std::string(512, '\0') + std::string(built.begin(), built.end()));
+    if (std::system("identify -version > /dev/null 2>&1") == 0) {
+        const std::string size = temp_ + "/picture.size";
+        ASSERT_EQ(std::system(("identify -format '%w %h' '" + out + "' > '" + size + "'").c_str()), 0);
+        EXPECT_EQ(ReadFile(size), "100 50");
+    }
 
     // Its size word, its frame 0,0 to 10 by 20, the version 2 opcode, a
     // framed rectangle and the end; behind a header of its own.
@@ -1261,6 +1271,39 @@ TEST_F(RtfPictureTest, APictureBoxIsSavedAsAPictFile) {
     std::filesystem::remove(source);
     EXPECT_EQ(Save(out, 1, 0), kErrorNoSuchFile);
     EXPECT_EQ(ReadFile(out), "old");
+    CurrentItem = box_;
+}
+
+// Bitmaps placed from TIFF files are saved as PICT files that the referee,
+// ImageMagick, reads with the size and pixels of the bitmap the box keeps
+// (here the import keeps fewer colours than the file has: 4-bit greys, an
+// 8-bit palette and run-length 4-bit rows).
+TEST_F(RtfPictureTest, PlacedBitmapsAreSavedAsPictFilesOfTheirPixels) {
+    if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+    ImportRtf("{\\rtf1 {\\pict\\wmetafile8\\picw100\\pich50 " + kMetafileHex + "}}");
+    PictureBoxRecord* picture = Anchored();
+    ASSERT_NE(picture, nullptr);
+    CurrentItem = picture;
+    const std::string in = temp_ + "/placed.tif", out = temp_ + "/placed.pct";
+    auto rgb = [](const std::string& file) {
+        const std::string pixels = file + ".rgb";
+        const std::string command = "convert '" + file + "' -depth 8 'rgb:" + pixels + "' 2>/dev/null";
+        return std::system(command.c_str()) == 0 ? ReadFile(pixels) : std::string();
+    };
+    for (const std::string options : {"-colorspace Gray -depth 8", "-depth 8", "-monochrome"}) {
+        const std::string make = "convert -size 29x17 -seed 3 plasma: " + options + " -compress None '" + in + "'";
+        ASSERT_EQ(std::system(make.c_str()), 0) << make;
+        ASSERT_EQ(GetPictureCommand(in.c_str()), 0) << options;
+        WriteFile("placed.pct", "old");
+        ASSERT_EQ(Save(out, 1, 0), 0) << options;
+        const std::string saved = ReadFile(out);
+        ASSERT_GT(saved.size(), 512u) << options;
+        EXPECT_EQ(saved.substr(0, 512), std::string(512, '\0')) << options;
+        const std::vector<std::uint8_t> kept = ConvertedRgb(picture->content);
+        const std::string expected(kept.begin(), kept.end());
+        EXPECT_EQ(expected.size(), 29u * 17 * 3) << options;
+        EXPECT_EQ(rgb(out), expected) << options;
+    }
     CurrentItem = box_;
 }
 
@@ -1295,6 +1338,24 @@ TEST_F(RtfPictureTest, SavingAPictureBoxNeedsTheRoomOfItsPictFile) {
     EXPECT_FALSE(std::filesystem::exists(temp_ + "/picture.pct"));
     gFreeBytes = 512 + data.size();
     EXPECT_EQ(Save(temp_ + "/picture.pct", 1, 0), 0);
+
+    // A picture of another kind needs the room of the PICT data made of it.
+    CurrentItem = box_;
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    ImportRtf("{\\rtf1 {\\pict\\wmetafile8\\picw100\\pich50 " + kMetafileHex + "}}");
+    PictureBoxRecord* drawn = Anchored();
+    ASSERT_NE(drawn, nullptr);
+    CurrentItem = drawn;
+    std::vector<std::uint8_t> built;
+    ASSERT_EQ(BuildPictureBoxPict(drawn, &built), 0);
+    std::filesystem::remove(temp_ + "/picture.pct");
+    gFreeBytes = 512 + built.size() - 1;
+    EXPECT_EQ(Save(temp_ + "/picture.pct", 1, 0), kErrorDiskFull);
+    EXPECT_FALSE(std::filesystem::exists(temp_ + "/picture.pct"));
+    gFreeBytes = 512 + built.size();
+    EXPECT_EQ(Save(temp_ + "/picture.pct", 1, 0), 0);
+    EXPECT_EQ(std::filesystem::file_size(temp_ + "/picture.pct"), 512 + built.size());
     CurrentItem = box_;
 }
 
