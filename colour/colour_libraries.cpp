@@ -1227,7 +1227,8 @@ bool Answer(ColorModelRequest* r, std::int16_t libraryId, Handle block, std::uin
         }
         case 801: r->result = static_cast<FourCharCode>(RawArg(r, 1)) == header->processModel ? 1 : 0; return true;
         case 802: {
-            auto* out = Arg<std::uint16_t>(r, 1);
+            // Further arguments: the target model, then the components.
+            auto* out = Arg<std::uint16_t>(r, 2);
             const LibrarySwatchRecord* record = SwatchOf(block, swatch);
             if (record && out) std::copy(record->process, record->process + std::min<std::int32_t>(header->processCount, 8), out);
             r->result = record && out ? 1 : 0;

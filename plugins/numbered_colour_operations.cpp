@@ -109,6 +109,31 @@ std::int32_t FindModelSwatchByName(FourCharCode model, const char* typed, std::i
     return SendModelOperation(model, 101, 0, 0, {T(typed), W(mode), T(value)}) == 1 ? 1 : 0;
 }
 
+std::int32_t HostModelSingleInkValue(FourCharCode model, std::int32_t component, char* out) {
+    if (out == nullptr) return 0;
+    return ModelSingleInkValue(model, component, out) ? 1 : 0;
+}
+
+std::int32_t GetModelSwatchLayout(FourCharCode model, std::int32_t* positions, std::int32_t* rowLength) {
+    if (positions == nullptr || rowLength == nullptr) return 0;
+    *positions = 0;
+    *rowLength = 0;
+    return SendModelOperation(model, 505, 0, 0, {T(positions), T(rowLength)});
+}
+
+std::int32_t ModelConvertsDirectlyTo(FourCharCode model, FourCharCode target) {
+    return SendModelOperation(model, 801, 0, 0, {target});
+}
+
+std::int32_t ModelConvertDirectly(FourCharCode model, const char* value, FourCharCode target,
+                                  std::uint16_t* components) {
+    if (value == nullptr || components == nullptr) return 0;
+    // A model converts only into a target it names (801); others would leave
+    // the components as they were while answering for them.
+    if (ModelConvertsDirectlyTo(model, target) != 1) return 0;
+    return SendModelOperation(model, 802, 0, T(value), {target, T(components)});
+}
+
 std::int32_t HostGetBuiltInModelDescriptor(FourCharCode model, ColorModelDescriptor* out) {
     return out != nullptr && GetBuiltInModelDescriptor(model, out) ? 1 : 0;
 }
@@ -167,6 +192,16 @@ void RegisterNumberedColourOperations() {
         {297, Address(&ModelColorInfoFromValue)},
         {298, Address(&GetModelSwatchEntry)},
         {299, Address(&FindModelSwatchByName)},
+        // The numbers the colour models' own interfaces give their messages.
+        {292, Address(&HostModelSingleInkValue)},
+        {300, Address(&GetModelSwatchLayout)},
+        {301, Address(&ModelConvertsDirectlyTo)},
+        {302, Address(&ModelConvertDirectly)},
+        {303, Address(&GetModelNumber)},
+        {304, Address(&GetModelLabSource)},
+        {305, Address(&ModelValueFromColorInfo)},
+        {306, Address(&ModelColorInfoFromValue)},
+        {307, Address(&ShadeModelComponents)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
 }

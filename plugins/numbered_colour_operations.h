@@ -53,6 +53,16 @@ std::int32_t GetModelSwatchEntry(FourCharCode model, std::int32_t page, std::int
 // 101: the value string whose name starts with the typed text (the mode as
 // the model reads it); 1 when found.
 std::int32_t FindModelSwatchByName(FourCharCode model, const char* typed, std::int32_t mode, char* value);
+// 401: the value with only that component at full strength; 1 when given.
+std::int32_t HostModelSingleInkValue(FourCharCode model, std::int32_t component, char* out);
+// 505: the number of swatch positions and the row length of a model's swatch
+// pages; 1 when the model answered.
+std::int32_t GetModelSwatchLayout(FourCharCode model, std::int32_t* positions, std::int32_t* rowLength);
+// 801: 1 when the model converts its values into the target model itself;
+// 802 does that conversion into the target's components (1 on success).
+std::int32_t ModelConvertsDirectlyTo(FourCharCode model, FourCharCode target);
+std::int32_t ModelConvertDirectly(FourCharCode model, const char* value, FourCharCode target,
+                                  std::uint16_t* components);
 
 // The built-in models' own forms, refusing what a module's record could
 // make them read or write out of bounds.

@@ -23,7 +23,39 @@ std::int32_t OpenWithOptions(const FileDialogReply& reply, std::uint32_t flags) 
     return result;
 }
 
+using FileDialogRunner = bool (*)(sys::WindowHandle, std::uint32_t, const char*, const FileTypeList*,
+                                  sys::DialogProcedure, const sys::DialogTemplate*, FileDialogReply*, const char*,
+                                  const char*);
+
+std::int32_t RunDialogIntoRecord(FileDialogRunner run, const char* prompt, std::uint32_t options,
+                                 sys::DialogProcedure hook, const sys::DialogTemplate* childTemplate,
+                                 ModuleFileSpecRecord* record, sys::WindowHandle owner, const char* defaultName,
+                                 const char* allTypesLabel, const FileTypeList* types) {
+    if (record == nullptr) return static_cast<std::int32_t>(kHostErrorNullResult);
+    FileDialogReply reply{};
+    const bool chosen = run(owner, options, prompt, types, hook, childTemplate, &reply, allTypesLabel, defaultName);
+    reply.path[sizeof reply.path - 1] = 0;
+    ModuleFileSpecFromReply(reply, record);
+    return chosen ? 1 : 0;
+}
+
 }  // namespace
+
+std::int32_t RunOpenDialogForModule(const char* prompt, std::uint32_t options, sys::DialogProcedure hook,
+                                    const sys::DialogTemplate* childTemplate, ModuleFileSpecRecord* record,
+                                    sys::WindowHandle owner, const char* defaultName, const char* allTypesLabel,
+                                    const FileTypeList* types) {
+    return RunDialogIntoRecord(&RunOpenFileDialog, prompt, options, hook, childTemplate, record, owner, defaultName,
+                               allTypesLabel, types);
+}
+
+std::int32_t RunSaveDialogForModule(const char* prompt, std::uint32_t options, sys::DialogProcedure hook,
+                                    const sys::DialogTemplate* childTemplate, ModuleFileSpecRecord* record,
+                                    sys::WindowHandle owner, const char* defaultName, const char* allTypesLabel,
+                                    const FileTypeList* types) {
+    return RunDialogIntoRecord(&RunSaveFileDialog, prompt, options, hook, childTemplate, record, owner, defaultName,
+                               allTypesLabel, types);
+}
 
 std::int32_t ConvertFileRecord(const ModuleFileSpecRecord* module, FileDialogReply* host) {
     if (module == nullptr || host == nullptr) return static_cast<std::int32_t>(kHostErrorNullResult);
@@ -86,6 +118,7 @@ void RegisterNumberedFileOperations() {
         {686, Address(&ConvertFileRecord)},      {685, Address(&ConvertFileRecordBack)},
         {552, Address(&OpenDocumentFromRecord)}, {556, Address(&OpenDocumentFromSpecEx)},
         {997, Address(&OpenLibraryFromRecord)},  {743, Address(&CollectFilesOfKinds)},
+        {679, Address(&RunOpenDialogForModule)}, {680, Address(&RunSaveDialogForModule)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
 }

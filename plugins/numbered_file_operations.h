@@ -24,6 +24,21 @@ std::int32_t OpenDocumentFromSpecEx(FileDialogReply reply, std::uint32_t flags);
 // whose good byte is 0, else the conversion's error or the open's result.
 std::int32_t OpenLibraryFromRecord(const ModuleFileSpecRecord* record);
 
+// The system's Open and Save dialogs for a module: the arguments in the
+// order modules pass them (title, options, hook, added template, the
+// module's file record for the result, owner window, default name, label of
+// the all-types entry, type list). The dialog's reply is converted into the
+// record, cancelled or not; the result is 1 when a file was chosen, 0 when
+// not, 0x5A00040D for a null record.
+std::int32_t RunOpenDialogForModule(const char* prompt, std::uint32_t options, sys::DialogProcedure hook,
+                                    const sys::DialogTemplate* childTemplate, ModuleFileSpecRecord* record,
+                                    sys::WindowHandle owner, const char* defaultName, const char* allTypesLabel,
+                                    const FileTypeList* types);
+std::int32_t RunSaveDialogForModule(const char* prompt, std::uint32_t options, sys::DialogProcedure hook,
+                                    const sys::DialogTemplate* childTemplate, ModuleFileSpecRecord* record,
+                                    sys::WindowHandle owner, const char* defaultName, const char* allTypesLabel,
+                                    const FileTypeList* types);
+
 // Runs the file search over a handle of a 32-bit count and 12-byte search
 // entries, with bits 0 to 13 of each entry's flag word cleared first; -50
 // for a handle too small for its count.

@@ -344,6 +344,15 @@ TEST_F(ColourLibraryTest, ModelOperationsAnswerThroughValueStrings) {
     EXPECT_EQ(cmyk[0], 1000);
     EXPECT_EQ(cmyk[3], 4000);
 
+    // 801 and 802: direct conversion into the process model only; the
+    // components go to the second further argument, after the target.
+    EXPECT_EQ(send(801, nullptr, {MakeFourCharCode("ZCMK")}), 1);
+    EXPECT_EQ(send(801, nullptr, {MakeFourCharCode("ZRGB")}), 0);
+    std::uint16_t direct[8] = {};
+    EXPECT_EQ(send(802, "NAM=Lib B1", {MakeFourCharCode("ZCMK"), ColorRequestPointer(direct)}), 1);
+    EXPECT_EQ(direct[0], 1000);
+    EXPECT_EQ(direct[3], 4000);
+
     // 17 and 704: older position pairs (B1 carries (7, 9)).
     std::uint16_t pair[2] = {7, 9};
     char older[32] = {};

@@ -136,7 +136,12 @@ TEST_F(NumberedColourOperations, ColorInfoAndSwatchMessages) {
         EXPECT_EQ(As<decltype(ModelDescribesColorInfo)>(293)(c.model), c.describes) << c.model;
         EXPECT_EQ(As<decltype(GetModelNumber)>(294)(c.model), c.number) << c.model;
         EXPECT_EQ(As<decltype(GetModelLabSource)>(295)(c.model), c.labSource) << c.model;
+        // The same messages under the numbers of the models' own interfaces.
+        EXPECT_EQ(As<decltype(GetModelNumber)>(303)(c.model), c.number) << c.model;
+        EXPECT_EQ(As<decltype(GetModelLabSource)>(304)(c.model), c.labSource) << c.model;
     }
+    EXPECT_EQ(As<decltype(ModelValueFromColorInfo)>(305)(kModelCmyk, nullptr, nullptr), 0);
+    EXPECT_EQ(As<decltype(ModelColorInfoFromValue)>(306)(kModelCmyk, nullptr, nullptr), 0);
     char value[64] = {'x'};
     unsigned char info[128] = {};
     EXPECT_EQ(As<decltype(ModelValueFromColorInfo)>(296)(kModelCmyk, info, value), 0);
@@ -149,6 +154,36 @@ TEST_F(NumberedColourOperations, ColorInfoAndSwatchMessages) {
     EXPECT_EQ(As<decltype(GetModelSwatchEntry)>(298)(kModelCmyk, 0, 0, nullptr), 0);
     EXPECT_EQ(As<decltype(FindModelSwatchByName)>(299)(kModelCmyk, "18", 3, value), 0);
     EXPECT_EQ(As<decltype(FindModelSwatchByName)>(299)(kModelCmyk, nullptr, 3, value), 0);
+}
+
+// A single ink's value, swatch layouts and direct conversions: the built-in
+// models answer the ink and nothing else; a conversion no model offered for
+// the target leaves the components untouched.
+TEST_F(NumberedColourOperations, SingleInkLayoutAndDirectConversion) {
+    char value[64] = {'x'};
+    ASSERT_EQ(As<decltype(HostModelSingleInkValue)>(292)(kModelCmyk, 1, value), 1);
+    std::uint16_t cmyk[8] = {};
+    ASSERT_TRUE(DecodeModelValueString(kModelCmyk, value, cmyk));
+    EXPECT_EQ(cmyk[0], 0);
+    EXPECT_EQ(cmyk[1], 65535);
+    EXPECT_EQ(As<decltype(HostModelSingleInkValue)>(292)(kUnknown, 1, value), 0);
+    EXPECT_EQ(As<decltype(HostModelSingleInkValue)>(292)(kModelCmyk, 1, nullptr), 0);
+
+    std::int32_t positions = -1, rowLength = -1;
+    EXPECT_EQ(As<decltype(GetModelSwatchLayout)>(300)(kModelRgb, &positions, &rowLength), 0);
+    EXPECT_EQ(positions, 0);
+    EXPECT_EQ(rowLength, 0);
+    EXPECT_EQ(As<decltype(GetModelSwatchLayout)>(300)(kModelRgb, nullptr, &rowLength), 0);
+
+    EXPECT_EQ(As<decltype(ModelConvertsDirectlyTo)>(301)(kModelRgb, kModelCmyk), 0);
+    std::uint16_t components[8] = {7, 7, 7, 7};
+    EXPECT_EQ(As<decltype(ModelConvertDirectly)>(302)(kModelRgb, "ZRGB###", kModelCmyk, components), 0);
+    EXPECT_EQ(components[0], 7);
+    EXPECT_EQ(As<decltype(ModelConvertDirectly)>(302)(kModelRgb, nullptr, kModelCmyk, components), 0);
+
+    std::uint16_t inks[4] = {40000, 0, 0, 0};
+    EXPECT_EQ(As<decltype(ShadeModelComponents)>(307)(kModelCmyk, inks, 32768), 1);
+    EXPECT_EQ(inks[0], 20000);
 }
 
 }  // namespace

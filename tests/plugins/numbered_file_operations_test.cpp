@@ -18,6 +18,10 @@
 #include "plugins/numbered_file_operations.h"
 #include "plugins/preference_field_entries.h"
 #include "plugins/program_host_functions.h"
+#include "system/controls/controls.h"
+#include "system/display/display.h"
+#include "system/window/input.h"
+#include "system/window/window.h"
 #include "ui/command_line_services.h"
 
 namespace {
@@ -162,6 +166,43 @@ TEST_F(NumberedFileOperations, FileSearchKeepsOnlyTheTopFlagsAndChecksItsCount) 
     EXPECT_NE(spec.result, kNoHandle);
     FreeHandle(spec.result);
     FreeHandle(specs);
+}
+
+// The module's Open and Save dialogs on the headless display: the chosen file
+// arrives in the module's record; a cancelled dialog answers 0 with the
+// record emptied; a null record is refused before any dialog shows.
+TEST_F(NumberedFileOperations, ModuleFileDialogsFillTheRecord) {
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    sys::ResetWindowSystem();
+    sys::UseManualClock(true);
+    ASSERT_TRUE(sys::RegisterStandardControls());
+    using Open = decltype(RunOpenDialogForModule);
+    using Save = decltype(RunSaveDialogForModule);
+    const std::string existing = (folder / "a.txt").string();
+    const std::string fresh = (folder / "out.txt").string();
+
+    ModuleFileSpecRecord record{};
+    sys::InjectKeyStroke(sys::kKeyReturn);
+    EXPECT_EQ(As<Open>(679)("Pick", 0, nullptr, nullptr, &record, 0, existing.c_str(), nullptr, nullptr), 1);
+    EXPECT_EQ(+record.good, 1);
+    EXPECT_STREQ(record.file.name, "a.txt");
+    EXPECT_EQ(+record.file.directoryId, folderRef);
+
+    ModuleFileSpecRecord saved{};
+    sys::InjectKeyStroke(sys::kKeyReturn);
+    EXPECT_EQ(As<Save>(680)("Keep", 0, nullptr, nullptr, &saved, 0, fresh.c_str(), nullptr, nullptr), 1);
+    EXPECT_EQ(+saved.good, 1);
+    EXPECT_STREQ(saved.file.name, "out.txt");
+    EXPECT_FALSE(fs::exists(fresh)) << "the dialog only names the file";
+
+    sys::InjectKeyStroke(sys::kKeyEscape);
+    EXPECT_EQ(As<Open>(679)("Pick", 0, nullptr, nullptr, &record, 0, existing.c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(+record.good, 0);
+    EXPECT_STREQ(record.file.name, "");
+
+    EXPECT_EQ(As<Open>(679)("Pick", 0, nullptr, nullptr, nullptr, 0, existing.c_str(), nullptr, nullptr), kNull);
+    EXPECT_EQ(As<Save>(680)("Keep", 0, nullptr, nullptr, nullptr, 0, fresh.c_str(), nullptr, nullptr), kNull);
+    sys::ResetWindowSystem();
 }
 
 }  // namespace
