@@ -171,6 +171,11 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
     const std::uintptr_t first = record->call68;
     // Not built: the detailed-status bit of the print settings' job options
     // lent to modules through the record.
+    // The procedure slots as this dispatch finds them: only what changes
+    // from here on (its modules, the messages they cause) is theirs. Each
+    // dispatch keeps its own words, so a nested one takes nothing from it.
+    ProcedureSlotWords saved;
+    SaveProcedureSlots(record, &saved);
 
     TranslateCallbackToMessage(callbackId, param);
     // Not built: events of items of module-defined kinds go to every older
@@ -203,7 +208,6 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
             record->call68 = first;
             return 0;
         }
-        if (!called) NoteProcedureSlots(record);
         CallOlderModuleIn(record, module, slot, record->call4, record->call8, record->call68);
         called = true;
         if (callbackId == kCallbackSetup) {
@@ -219,7 +223,7 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
     }
 
     TranslateMessageResults(callbackId, param, called);
-    if (called) SyncProcedureSlotsSinceLastMessage(record);
+    if (called) SyncProcedureSlots(saved, record);
 
     record->call2 = resourceFile;
     record->call4 = messageClass;

@@ -125,9 +125,6 @@ std::uintptr_t gSavedProcedure329 = 0;
 // The subscription of each watched slot's routine (the last entry: 329's).
 bool gSubscribed[kWatchedProcedureSlots + 1] = {};
 std::uint16_t gTags[kWatchedProcedureSlots + 1] = {};
-// The watched slots as they stood after the last message.
-ProcedureSlotWords gKnown{};
-bool gKnownReady = false;
 
 std::uintptr_t SlotWord(const HostCallbackRecord* record, std::size_t place) {
     std::uintptr_t word = 0;
@@ -212,22 +209,6 @@ bool SyncProcedureSlots(const ProcedureSlotWords& saved, const HostCallbackRecor
     return true;
 }
 
-void NoteProcedureSlots(const HostCallbackRecord* record) {
-    if (record && !gKnownReady) {
-        SaveProcedureSlots(record, &gKnown);
-        gKnownReady = true;
-    }
-}
-
-void SyncProcedureSlotsSinceLastMessage(const HostCallbackRecord* record) {
-    if (!record) return;
-    if (!gKnownReady) {
-        NoteProcedureSlots(record);
-        return;
-    }
-    if (SyncProcedureSlots(gKnown, record)) SaveProcedureSlots(record, &gKnown);
-}
-
 std::uint32_t ProcedureSlotThunk(void* param) {
     const HostCallbackRecord* record = GetHostCallbackRecord();
     if (!record || !param) return 0;
@@ -291,5 +272,4 @@ void ResetProcedureSlotThunks() {
     gSavedProcedure329 = 0;
     for (bool& subscribed : gSubscribed) subscribed = false;
     for (std::uint16_t& tag : gTags) tag = 0;
-    gKnownReady = false;
 }

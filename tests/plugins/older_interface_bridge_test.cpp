@@ -734,6 +734,34 @@ TEST_F(OlderInterface, ProcedureSlotsChangedDuringAMessageSubscribeTheirRoutines
     EXPECT_NE(GetHostCallbackRecord()->WriteModuleFile, 0u);
 }
 
+// Each dispatch compares the slots with the words they held when it began:
+// a slot changed outside any message is not taken for a module's change,
+// and a nested dispatch does not claim a change the outer message made
+// before it; the outer dispatch subscribes it when it ends.
+TEST_F(OlderInterface, ADispatchSubscribesOnlyWhatChangedDuringIt) {
+    LoadBoth();
+    SetMask("OlderFirst", 0x80 | 0x20000000);
+    SetMask("OlderSecond", 0);
+    using Subs = std::vector<std::pair<std::uint16_t, std::int16_t>>;
+    const std::uintptr_t procedure = NotingProcedureFor(5);
+    Params params;
+    PutSlot(GetHostCallbackRecord(), 2590, procedure);
+    Send(kCallbackQueueEvent, params);
+    EXPECT_TRUE(HostSubscriptions(304).empty()) << "stored outside a message";
+
+    Subs duringNested{{99, 99}};
+    gAnswer = [&duringNested, procedure](HostCallbackRecord* r, int) {
+        if (r->call4 != 0x80) return;
+        PutSlot(r, 2594, procedure);
+        Params inner;
+        DispatchModuleCallback(kTargetOlderOnly, kCallbackMenuCommand, inner.bytes);
+        duringNested = HostSubscriptions(305);
+    };
+    Send(kCallbackQueueEvent, params);
+    EXPECT_TRUE(duringNested.empty());
+    EXPECT_EQ(HostSubscriptions(305), (Subs{{kSubscriptionActive, 20}}));
+}
+
 // Message words and the shared value from a parameter record whose byte n
 // holds n + 1: each row names the record's field (32-bit, signed 16-bit or
 // byte) that a word carries.
