@@ -77,8 +77,10 @@ void ApplyRecordStateToHost() {
     if (wanted != current && wanted >= 0 && IsDocumentSlotInUse(wanted)) SetCurrentDocument(wanted);
     record->call133 = CurrentDocumentSlot < 0 ? kNoDocumentIndex : static_cast<std::uint8_t>(CurrentDocumentSlot);
     record->call134 = CurrentDocumentSlot < 0 ? 0 : reinterpret_cast<std::uintptr_t>(CurrentDocument);
-    // Not built: the current style (record offset 186) and the tab list of
-    // the current paragraph format are not taken back yet.
+    // Not built: the ruler font (record offset 2962, which the record does
+    // not hold yet), the 38-byte block at 2984 (not made), the current
+    // style (186) and the tab list of the current paragraph format are not
+    // taken back yet.
 }
 
 namespace {
@@ -216,6 +218,9 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
         }
         const std::uint16_t after = module->flags;
         module->flags = static_cast<std::uint16_t>(record->call18 ? (after | kModuleOwnFlag) : (after & ~kModuleOwnFlag));
+        // Taken back after each module, not only at the end: the next
+        // module's call copies the host's state into the record, which would
+        // undo a document this module made current.
         ApplyRecordStateToHost();
         // Not built: writing back and dropping the published copies.
         SetCurrentModuleIndex(current);
