@@ -731,6 +731,7 @@ TEST_F(OlderInterface, ProcedureSlotsChangedDuringAMessageSubscribeTheirRoutines
     Send(kCallbackQueueEvent, params);
     EXPECT_TRUE(HostSubscriptions(305).empty());
     EXPECT_TRUE(HostSubscriptions(327).empty()) << "the host's own routine stays unsubscribed";
+    EXPECT_TRUE(HostSubscriptions(328).empty()) << "the host's own routine stays unsubscribed";
     EXPECT_NE(GetHostCallbackRecord()->WriteModuleFile, 0u);
 }
 
