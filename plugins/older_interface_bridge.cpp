@@ -85,8 +85,10 @@ void ApplyRecordStateToHost() {
     if (wanted != current && wanted >= 0 && IsDocumentSlotInUse(wanted)) SetCurrentDocument(wanted);
     record->call133 = CurrentDocumentSlot < 0 ? kNoDocumentIndex : static_cast<std::uint8_t>(CurrentDocumentSlot);
     record->call134 = CurrentDocumentSlot < 0 ? 0 : reinterpret_cast<std::uintptr_t>(CurrentDocument);
-    // Not built: the current style (record offset 186) and the tab list of
-    // the current paragraph format are not taken back yet.
+    // Not built: the ruler font (record offset 2962, which the record does
+    // not hold yet), the 38-byte block at 2984 (not made), the current
+    // style (186) and the tab list of the current paragraph format are not
+    // taken back yet.
 }
 
 namespace {
@@ -176,6 +178,11 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
     const std::uintptr_t first = record->call68;
     // Not built: the detailed-status bit of the print settings' job options
     // lent to modules through the record.
+    // The procedure slots as this dispatch finds them: only what changes
+    // from here on (its modules, the messages they cause) is theirs. Each
+    // dispatch keeps its own words, so a nested one takes nothing from it.
+    ProcedureSlotWords saved;
+    SaveProcedureSlots(record, &saved);
 
     // The message loop's callbacks (10 to 12, one for every message taken)
     // carry class and code only: nothing to write in and nothing to take
@@ -217,7 +224,6 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
             record->call68 = first;
             return 0;
         }
-        if (!ProcedureSlotsNoted()) NoteProcedureSlots(record);
         CallOlderModuleIn(record, module, slot, record->call4, record->call8, record->call68);
         called = true;
         if (callbackId == kCallbackSetup) {
@@ -226,15 +232,17 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
         }
         const std::uint16_t after = module->flags;
         module->flags = static_cast<std::uint16_t>(record->call18 ? (after | kModuleOwnFlag) : (after & ~kModuleOwnFlag));
-        if (RecordStateDiffers(record)) ApplyRecordStateToHost();
+        // Taken back after each module, not only at the end: the next
+        // module's call copies the host's state into the record, which would
+        // undo a document this module made current.
+        ApplyRecordStateToHost();
         // Not built: writing back and dropping the published copies.
         SetCurrentModuleIndex(current);
         if (record->call19) break;
     }
 
     if (!loopMessage) TranslateMessageResults(callbackId, param, called);
-    // The slots are compared only when a watched callback is next looked at.
-    if (called) MarkLazySubscriptionsDue();
+    if (called) SyncProcedureSlots(saved, record);
 
     record->call2 = resourceFile;
     record->call4 = messageClass;
@@ -245,5 +253,4 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
 
 void InstallOlderInterfaceBridge() {
     if (!GetOlderInterfaceBridge()) SetOlderInterfaceBridge(RunBuiltinCallback);
-    InstallProcedureSlotRefresh();
 }

@@ -69,7 +69,8 @@ constexpr Arg R(std::uint8_t offset, std::uint8_t width) { return {offset, width
 constexpr std::uint8_t W = sizeof(std::uintptr_t);
 
 const ThunkRow kRows[] = {
-    {97, 2890, 2, {V(8, 4), V(12, 4)}, kNoResult, 0},
+    // The item (an address) and the phase.
+    {97, 2890, 2, {V(8, W), V(16, 4)}, kNoResult, 0},
     // The text box (an address), the mode and the starting flag.
     {303, 3228, 3, {V(8, W), V(16, 2), V(18, 2)}, kNoResult, 0},
     {304, 2590, 5, {V(24, 1), V(8, 4), V(12, 4), V(16, 4), V(20, 4)}, kNoResult, 0},
@@ -85,23 +86,32 @@ const ThunkRow kRows[] = {
     // the answer is the go-on byte.
     {313, 2954, 3, {V(8, 2), V(12, 4), V(16, W)}, 10, 1},
     {314, 3336, 2, {V(8, 2), V(10, 2)}, 12, 1},
-    {315, 3368, 6, {V(8, 4), V(12, 2), R(24, 1), V(14, 2), V(16, 4), V(20, 4)}, kNoResult, 0},
+    // The picture box (an address), the plate, the taken flag (in/out),
+    // the file, the buffer's size and the buffer (an address).
+    {315, 3368, 6, {V(8, W), V(16, 2), R(32, 1), V(18, 2), V(20, 4), V(24, W)}, kNoResult, 0},
     {318, 1900, 0, {}, 8, 2},
     // The line item (an address).
     {319, 3424, 1, {V(8, W)}, kNoResult, 0},
     // The picture box, the volume and folder (in/out), the name buffer.
     {320, 2882, 4, {V(16, W), R(8, 2), R(12, 4), V(24, W)}, kNoResult, 0},
-    // The pixel count, the row (an address) and its form.
-    {321, 2164, 3, {V(8, 4), V(16, W), V(24, 2)}, kNoResult, 0},
+    // The pixel count, the row (an address) and its form, in a record
+    // packed to two bytes.
+    {321, 2164, 3, {V(8, 4), V(12, W), V(20, 2)}, kNoResult, 0},
     {322, 1848, 4, {V(8, 2), V(10, 2), V(12, 4), V(16, 4)}, kNoResult, 0},
-    {323, 1844, 4, {V(8, 4), V(12, 2), V(16, 4), V(20, 4)}, 24, 4},
+    // The item, the part's slot, the trap code and the text formats (three
+    // addresses); the answer is the trap value.
+    {323, 1844, 4, {V(8, W), V(16, 2), V(24, W), V(32, W)}, 40, 4},
     // The item (an address, or 0 or 1) and the value.
     {324, 2152, 2, {V(8, W), V(16, 4)}, kNoResult, 0},
     {325, 3532, 3, {V(8, 4), V(12, 1), R(13, 1)}, kNoResult, 0},
     {326, 1984, 7, {V(8, 4), R(12, 4), R(16, 4), V(20, 4), V(24, 2), V(26, 2), V(28, 2)}, 30, 2},
-    {327, 2448, 3, {V(8, 2), V(12, 4), V(16, 4)}, 10, 2},
-    {328, 3312, 1, {V(8, 4)}, kNoResult, 0},
-    {329, 0, 1, {V(8, 4)}, 12, 2},
+    // The file, the byte count and the data (addresses, in a record packed
+    // to two bytes); the answer is the file error.
+    {327, 2448, 3, {V(8, 2), V(12, W), V(20, W)}, 10, 2},
+    // The cell's item (an address).
+    {328, 3312, 1, {V(8, W)}, kNoResult, 0},
+    // The row to fill (an address); the answer is the read error.
+    {329, 0, 1, {V(8, W)}, 16, 2},
     {339, 3544, 0, {}, kNoResult, 0},  // below
 };
 
@@ -115,9 +125,6 @@ std::uintptr_t gSavedProcedure329 = 0;
 // The subscription of each watched slot's routine (the last entry: 329's).
 bool gSubscribed[kWatchedProcedureSlots + 1] = {};
 std::uint16_t gTags[kWatchedProcedureSlots + 1] = {};
-// The watched slots as they stood after the last message.
-ProcedureSlotWords gKnown{};
-bool& gKnownReady = older_interface_thunks_detail::slotsNoted;
 
 std::uintptr_t SlotWord(const HostCallbackRecord* record, std::size_t place) {
     std::uintptr_t word = 0;
@@ -206,29 +213,6 @@ bool SyncProcedureSlots(const ProcedureSlotWords& saved, const HostCallbackRecor
     return true;
 }
 
-void NoteProcedureSlots(const HostCallbackRecord* record) {
-    if (record && !gKnownReady) {
-        SaveProcedureSlots(record, &gKnown);
-        gKnownReady = true;
-    }
-}
-
-void SyncProcedureSlotsSinceLastMessage(const HostCallbackRecord* record) {
-    if (!record) return;
-    if (!gKnownReady) {
-        NoteProcedureSlots(record);
-        return;
-    }
-    if (SyncProcedureSlots(gKnown, record)) SaveProcedureSlots(record, &gKnown);
-}
-
-void InstallProcedureSlotRefresh() {
-    std::int32_t ids[kWatchedProcedureSlots];
-    for (int i = 0; i < kWatchedProcedureSlots; ++i) ids[i] = kWatched[i].callback;
-    SetLazySubscriptions([] { SyncProcedureSlotsSinceLastMessage(GetHostCallbackRecord()); }, ids,
-                         kWatchedProcedureSlots);
-}
-
 std::uint32_t ProcedureSlotThunk(void* param) {
     const HostCallbackRecord* record = GetHostCallbackRecord();
     if (!record || !param) return 0;
@@ -243,7 +227,8 @@ std::uint32_t ProcedureSlotThunk(void* param) {
     const std::uintptr_t procedure = row->oldSlot ? SlotWord(record, place) : gSavedProcedure329;
     // Not built: callback 303's conversion of the character attribute block
     // at record offset 2984 into the host's, and callback 323's published
-    // copy of the host's character attribute block (no host record of 323).
+    // copy of the character attributes (the procedure gets the host's text
+    // formats as they are).
     if (procedure == 0) return 0;
 
     Word words[7] = {};
@@ -291,5 +276,4 @@ void ResetProcedureSlotThunks() {
     gSavedProcedure329 = 0;
     for (bool& subscribed : gSubscribed) subscribed = false;
     for (std::uint16_t& tag : gTags) tag = 0;
-    gKnownReady = false;
 }

@@ -27,22 +27,6 @@ void SaveProcedureSlots(const HostCallbackRecord* record, ProcedureSlotWords* sa
 // no slot changed.
 bool SyncProcedureSlots(const ProcedureSlotWords& saved, const HostCallbackRecord* record);
 
-// The same against the slots as they stood after the last message (noted
-// before the first one), which is what they hold before each message: the
-// host writes no slot, and a nested message notes its own changes. Every
-// dispatch that calls a module ends here, so nothing is copied unless a
-// slot changed.
-void NoteProcedureSlots(const HostCallbackRecord* record);
-namespace older_interface_thunks_detail {
-extern bool slotsNoted;
-}
-inline bool ProcedureSlotsNoted() { return older_interface_thunks_detail::slotsNoted; }
-void SyncProcedureSlotsSinceLastMessage(const HostCallbackRecord* record);
-// Makes the registry run the sync above (on the host callback record) just
-// before it next looks at a watched callback, after the bridge marked the
-// subscriptions due: a message costs no comparison of the slots.
-void InstallProcedureSlotRefresh();
-
 // The routine subscribed for every watched slot and for callback 329: calls
 // the procedure for the callback the parameter record names; 0 always.
 std::uint32_t ProcedureSlotThunk(void* param);

@@ -16,7 +16,10 @@
 #include <vector>
 
 #include "callbacks/callback_registry.h"
+#include "colour/item_trap.h"
 #include "model/document.h"
+#include "pictures/raster_pipeline.h"
+#include "pictures/raster_row_source.h"
 #include "module_folders.h"
 #include "platform/memory.h"
 #include "plugins/font_list_thunks.h"
@@ -25,6 +28,7 @@
 #include "plugins/older_interface_bridge.h"
 #include "plugins/older_interface_thunks.h"
 #include "plugins/published_records.h"
+#include "print/report_file_data.h"
 #include "system/module/module.h"
 #include "tests/program_resources.h"
 #include "vennar_host_record.h"
@@ -510,7 +514,7 @@ TEST_F(OlderInterface, EachProcedureSlotRoutinePassesItsFieldsInOrder) {
     };
     constexpr int N = sizeof(void*);
     const Row rows[] = {
-        {97, 2890, {{8, 4, false}, {12, 4, false}}, 0, 0},
+        {97, 2890, {{8, N, false}, {16, 4, false}}, 0, 0},
         {303, 3228, {{8, N, false}, {16, 2, false}, {18, 2, false}}, 0, 0},
         {304, 2590, {{24, 1, false}, {8, 4, false}, {12, 4, false}, {16, 4, false}, {20, 4, false}}, 0, 0},
         {305, 2594, {{8, 2, false}, {10, 2, false}, {12, 4, true}}, 0, 0},
@@ -522,18 +526,18 @@ TEST_F(OlderInterface, EachProcedureSlotRoutinePassesItsFieldsInOrder) {
         {311, 3520, {{8, 2, false}, {10, 2, false}, {12, 4, false}, {16, 4, false}, {20, 1, true}}, 0, 0},
         {313, 2954, {{8, 2, false}, {12, 4, false}, {16, N, false}}, 10, 1},
         {314, 3336, {{8, 2, false}, {10, 2, false}}, 12, 1},
-        {315, 3368, {{8, 4, false}, {12, 2, false}, {24, 1, true}, {14, 2, false}, {16, 4, false}, {20, 4, false}}, 0, 0},
+        {315, 3368, {{8, N, false}, {16, 2, false}, {32, 1, true}, {18, 2, false}, {20, 4, false}, {24, N, false}}, 0, 0},
         {318, 1900, {}, 8, 2},
         {319, 3424, {{8, N, false}}, 0, 0},
         {320, 2882, {{16, N, false}, {8, 2, true}, {12, 4, true}, {24, N, false}}, 0, 0},
-        {321, 2164, {{8, 4, false}, {16, N, false}, {24, 2, false}}, 0, 0},
+        {321, 2164, {{8, 4, false}, {12, N, false}, {20, 2, false}}, 0, 0},
         {322, 1848, {{8, 2, false}, {10, 2, false}, {12, 4, false}, {16, 4, false}}, 0, 0},
         {324, 2152, {{8, N, false}, {16, 4, false}}, 0, 0},
         {325, 3532, {{8, 4, false}, {12, 1, false}, {13, 1, true}}, 0, 0},
         {326, 1984, {{8, 4, false}, {12, 4, true}, {16, 4, true}, {20, 4, false}, {24, 2, false}, {26, 2, false}, {28, 2, false}}, 30, 2},
-        {327, 2448, {{8, 2, false}, {12, 4, false}, {16, 4, false}}, 10, 2},
-        {328, 3312, {{8, 4, false}}, 0, 0},
-        {329, 0, {{8, 4, false}}, 12, 2},
+        {327, 2448, {{8, 2, false}, {12, N, false}, {20, N, false}}, 10, 2},
+        {328, 3312, {{8, N, false}}, 0, 0},
+        {329, 0, {{8, N, false}}, 16, 2},
     };
     for (const Row& row : rows) {
         const std::uintptr_t procedure = NotingProcedureFor(row.args.size());
@@ -601,6 +605,84 @@ TEST_F(OlderInterface, TheSlotRoutinesWithMoreToDo) {
     EXPECT_EQ(std::memcmp(empty.bytes, before.bytes, sizeof empty.bytes), 0);
 }
 
+// The records the host raises hold native addresses: each slot routine
+// hands the procedure the addresses whole and puts its answer into the
+// host record's own field, touching nothing else.
+TEST_F(OlderInterface, SlotRoutinesReadTheHostsOwnRecords) {
+    LoadBoth();
+    HostCallbackRecord* record = GetHostCallbackRecord();
+    std::uint8_t a = 0, b = 0;
+    const auto A = reinterpret_cast<std::uintptr_t>(&a), B = reinterpret_cast<std::uintptr_t>(&b);
+    auto* item = reinterpret_cast<ItemRecord*>(&a);
+    struct Case {
+        std::int32_t id;
+        std::uint16_t slot;
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::uintptr_t> expected;
+        std::vector<int> widths;  // per argument: 0 by value, else the field's width
+        int resultAt, resultWidth;
+    };
+    auto bytesOf = [](const auto& host) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(&host);
+        return std::vector<std::uint8_t>(p, p + sizeof host);
+    };
+    // As the item drawing, the EPS copy and the cell resize raise them.
+    struct ItemDrawing {
+        CallbackHeader header;
+        ItemRecord* item;
+        std::uint32_t phase;
+    };
+    struct EpsCopy {
+        CallbackHeader header;
+        ItemRecord* item;
+        std::int16_t plate, file;
+        std::int32_t bufferSize;
+        void* buffer;
+        std::int16_t taken;
+    };
+    struct CellResized {
+        std::uint32_t words[2];
+        ItemRecord* item;
+        std::uint32_t answered, spare;
+    };
+    PreviewColourRowRecord row{};
+    row.callbackId = 321, row.pixels = 7, row.row = &b, row.form = 1;
+    ItemTrapCallbackRecord trap{};
+    trap.callbackId = 323, trap.item = item, trap.slot = 5, trap.code = reinterpret_cast<std::uint16_t*>(&b),
+    trap.format = &a;
+    std::int32_t count = 0;
+    WriteFileDataRecord write{{327, 0}, 9, 0, &count, &b};
+    RasterModuleRowRecord read{329, 0, &b, 0};
+    const Case cases[] = {
+        {97, 2890, bytesOf(ItemDrawing{{97, 0}, item, 2}), {A, 2}, {0, 0}, 0, 0},
+        {315, 3368, bytesOf(EpsCopy{{315, 0}, item, 3, 4, 4096, &b, 0}), {A, 3, 0, 4, 4096, B}, {0, 0, 1, 0, 0, 0},
+         0, 0},
+        {321, 2164, bytesOf(row), {7, B, 1}, {0, 0, 0}, 0, 0},
+        {323, 1844, bytesOf(trap), {A, 5, B, A}, {0, 0, 0, 0}, int(offsetof(ItemTrapCallbackRecord, result)), 4},
+        {327, 2448, bytesOf(write), {9, reinterpret_cast<std::uintptr_t>(&count), B}, {0, 0, 0},
+         int(offsetof(WriteFileDataRecord, result)), 2},
+        {328, 3312, bytesOf(CellResized{{328, 0}, item, 0, 0}), {A}, {0}, 0, 0},
+        {329, 0, bytesOf(read), {B}, {0}, int(offsetof(RasterModuleRowRecord, error)), 2},
+    };
+    for (const Case& c : cases) {
+        const std::uintptr_t procedure = NotingProcedureFor(c.expected.size());
+        if (c.slot) PutSlot(record, c.slot, procedure);
+        else SetSavedProcedure329(procedure);
+        gAddressWidths = c.widths;
+        gWords.clear();
+        std::vector<std::uint8_t> bytes = c.bytes;
+        ProcedureSlotThunk(bytes.data());
+        EXPECT_EQ(gWords, c.expected) << c.id;
+        // Only the answer and the fields lent by address change.
+        std::vector<std::uint8_t> expected = c.bytes;
+        if (c.resultWidth)
+            std::memcpy(expected.data() + c.resultAt, &kProcedureAnswer, std::size_t(c.resultWidth));
+        if (c.id == 315) expected[offsetof(EpsCopy, taken)] = 0xA5;
+        EXPECT_EQ(bytes, expected) << c.id;
+        if (c.slot) PutSlot(record, c.slot, 0);
+    }
+}
+
 // The host's subscriptions of a callback: (flags, order) of each.
 std::vector<std::pair<std::uint16_t, std::int16_t>> HostSubscriptions(std::int32_t id) {
     std::vector<std::pair<std::uint16_t, std::int16_t>> found;
@@ -649,27 +731,36 @@ TEST_F(OlderInterface, ProcedureSlotsChangedDuringAMessageSubscribeTheirRoutines
     Send(kCallbackQueueEvent, params);
     EXPECT_TRUE(HostSubscriptions(305).empty());
     EXPECT_TRUE(HostSubscriptions(327).empty()) << "the host's own routine stays unsubscribed";
+    EXPECT_TRUE(HostSubscriptions(328).empty()) << "the host's own routine stays unsubscribed";
     EXPECT_NE(GetHostCallbackRecord()->WriteModuleFile, 0u);
 }
 
-// A slot stored during a message is seen by whatever looks first: the
-// subscription test, or the dispatch of the slot's callback itself.
-TEST_F(OlderInterface, AStoredSlotIsSeenByTheFirstLookAtItsCallback) {
+// Each dispatch compares the slots with the words they held when it began:
+// a slot changed outside any message is not taken for a module's change,
+// and a nested dispatch does not claim a change the outer message made
+// before it; the outer dispatch subscribes it when it ends.
+TEST_F(OlderInterface, ADispatchSubscribesOnlyWhatChangedDuringIt) {
     LoadBoth();
-    SetMask("OlderFirst", 0x80);
+    SetMask("OlderFirst", 0x80 | 0x20000000);
     SetMask("OlderSecond", 0);
-    const std::uintptr_t procedure = NotingProcedureFor(3);
-    gAnswer = [procedure](HostCallbackRecord* r, int) {
-        PutSlot(r, 2590, procedure);
-        PutSlot(r, 2594, procedure);
-    };
+    using Subs = std::vector<std::pair<std::uint16_t, std::int16_t>>;
+    const std::uintptr_t procedure = NotingProcedureFor(5);
     Params params;
+    PutSlot(GetHostCallbackRecord(), 2590, procedure);
     Send(kCallbackQueueEvent, params);
-    EXPECT_GT(IsCallbackSubscribed(304), 0);
-    gWords.clear();
-    ThunkParams sizes(305);
-    DispatchModuleCallback(kTargetSubscribersOnly, 305, sizes.bytes);
-    EXPECT_EQ(gWords.size(), 3u) << "the procedure of slot 2594 ran in the first dispatch of 305";
+    EXPECT_TRUE(HostSubscriptions(304).empty()) << "stored outside a message";
+
+    Subs duringNested{{99, 99}};
+    gAnswer = [&duringNested, procedure](HostCallbackRecord* r, int) {
+        if (r->call4 != 0x80) return;
+        PutSlot(r, 2594, procedure);
+        Params inner;
+        DispatchModuleCallback(kTargetOlderOnly, kCallbackMenuCommand, inner.bytes);
+        duringNested = HostSubscriptions(305);
+    };
+    Send(kCallbackQueueEvent, params);
+    EXPECT_TRUE(duringNested.empty());
+    EXPECT_EQ(HostSubscriptions(305), (Subs{{kSubscriptionActive, 20}}));
 }
 
 // Message words and the shared value from a parameter record whose byte n
