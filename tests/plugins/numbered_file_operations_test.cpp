@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "host_function_lookup.h"
 #include "files/file_kinds.h"
 #include "files/host_function_tables.h"
 #include "model/document.h"
@@ -27,13 +28,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-template <typename F>
-F* As(std::uint32_t number) {
-    HostFunctionAddress word = number;
-    EXPECT_EQ(ResolveHostFunctions(0, &word, 1), 0) << number;
-    return reinterpret_cast<F*>(word);
-}
 
 constexpr auto kNull = static_cast<std::int32_t>(kHostErrorNullResult);
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host_function_lookup.h"
 #include "files/host_function_tables.h"
 #include "platform/file_manager.h"
 #include "platform/graphics_device.h"
@@ -17,13 +18,6 @@
 #include "plugins/program_host_functions.h"
 
 namespace {
-
-template <typename F>
-F* As(std::uint32_t number) {
-    HostFunctionAddress word = number;
-    EXPECT_EQ(ResolveHostFunctions(0, &word, 1), 0) << number;
-    return reinterpret_cast<F*>(word);
-}
 
 class NumberedPlatformOperations : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // addresses their numbers resolve to.
 #include <gtest/gtest.h>
 
+#include "host_function_lookup.h"
 #include "../model/model_fixture.h"
 
 #include "editing/space_align.h"
@@ -19,13 +20,6 @@
 #include "ui/menu_handle_table.h"
 
 namespace {
-
-template <typename F>
-F* As(std::uint32_t number) {
-    HostFunctionAddress word = number;
-    EXPECT_EQ(ResolveHostFunctions(0, &word, 1), 0) << number;
-    return reinterpret_cast<F*>(word);
-}
 
 class NumberedServiceOperations : public ModelTest {
 protected:

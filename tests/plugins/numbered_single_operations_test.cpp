@@ -2,6 +2,7 @@
 // called through the addresses their numbers resolve to.
 #include <gtest/gtest.h>
 
+#include "host_function_lookup.h"
 #include "../model/model_fixture.h"
 
 #include "files/host_function_tables.h"
@@ -22,13 +23,6 @@
 #include "vennar_plugin.h"
 
 namespace {
-
-template <typename F>
-F* As(std::uint32_t number) {
-    HostFunctionAddress word = number;
-    EXPECT_EQ(ResolveHostFunctions(0, &word, 1), 0) << number;
-    return reinterpret_cast<F*>(word);
-}
 
 class NumberedSingleOperations : public ModelTest {
 protected:

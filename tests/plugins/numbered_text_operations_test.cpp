@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "host_function_lookup.h"
 #include "../model/model_fixture.h"
 #include "files/host_function_tables.h"
 #include "plugins/numbered_text_operations.h"
@@ -14,13 +15,6 @@
 #include "typography/font_lists.h"
 
 namespace {
-
-template <typename F>
-F* As(std::uint32_t number) {
-    HostFunctionAddress word = number;
-    EXPECT_EQ(ResolveHostFunctions(0, &word, 1), 0) << number;
-    return reinterpret_cast<F*>(word);
-}
 
 class NumberedTextOperations : public ModelTest {
 protected:
