@@ -114,6 +114,14 @@ protected:
         return Text(story_);
     }
     std::string ImportRtf(const std::string& rtf) { return Import("in.rtf", rtf); }
+    // Into an empty story, with no alert.
+    void ExpectQuietImport(const std::string& rtf, const std::string& text) {
+        ClearStory(story_);
+        SetStorySelection(story_, 0, 0);
+        gAlerts.clear();
+        EXPECT_EQ(ImportRtf(rtf), text) << rtf;
+        EXPECT_TRUE(gAlerts.empty()) << rtf << ": " << (gAlerts.empty() ? "" : gAlerts[0]);
+    }
     CharAttributeSet CharAt(std::int32_t offset) {
         std::int32_t index = 0, start = 0;
         CharFormatRecord record{};
@@ -338,13 +346,7 @@ TEST_F(TextFilterTest, RtfTextCases) {
         {"{\\rtf1 {\\pict\\pmmetafile0\\bin4 {}}}}y}", "y\r"},
         {"{\\rtf1 {\\pict\\pmmetafile0 0102}x}", "x\r"},
     };
-    for (const Case& c : cases) {
-        ClearStory(story_);
-        SetStorySelection(story_, 0, 0);
-        gAlerts.clear();
-        EXPECT_EQ(ImportRtf(c.rtf), c.text) << c.rtf;
-        EXPECT_TRUE(gAlerts.empty()) << c.rtf << ": " << (gAlerts.empty() ? "" : gAlerts[0]);
-    }
+    for (const Case& c : cases) ExpectQuietImport(c.rtf, c.text);
 }
 
 // The keyword table both RTF sides share: the reader's token codes are the
@@ -403,13 +405,7 @@ TEST_F(TextFilterTest, RtfControlWordsInsertTheirCharacters) {
         {"{\\rtf1 a{b\\*\\foo c{d}e}f}", "abf\r"},
         {"{\\rtf1 a\\v b\\v0 c{\\v d}e\\v1 f}", "ace\r"},
     };
-    for (const Case& c : cases) {
-        ClearStory(story_);
-        SetStorySelection(story_, 0, 0);
-        gAlerts.clear();
-        EXPECT_EQ(ImportRtf(c.rtf), c.text) << c.rtf;
-        EXPECT_TRUE(gAlerts.empty()) << c.rtf << ": " << (gAlerts.empty() ? "" : gAlerts[0]);
-    }
+    for (const Case& c : cases) ExpectQuietImport(c.rtf, c.text);
 
     // A non-breaking hyphen and space switch style bit 7 for their own
     // character; a page number is character 4 of special kind 6.
