@@ -292,6 +292,7 @@ void RegisterNumberedServiceOperations() {
         {530, Address(&GetProgramFolderReference)}, {2551, Address(&GetModuleFolderNamesEntry)},
         {1440, Address(&GetToolDefaultsCopy)},   {1441, Address(&GetToolDefaultsCopy2)},
         {1442, Address(&SaveToolDefaultsEntry)}, {2547, Address(&ShowModuleAboutEntry)},
+        {2550, Address(&AddAboutRow)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
     // Numbers that stand for an operation of their area, as paired here:

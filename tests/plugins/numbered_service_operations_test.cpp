@@ -300,3 +300,18 @@ TEST_F(NumberedServiceOperations, AboutOnlyForModulesOfTheTable) {
 }
 
 }  // namespace
+
+#include "plugins/module_status.h"
+#include "ui/framework_errors.h"
+
+namespace {
+
+// 2550 adds a row to the About dialog that is open (a module does it while
+// it hears callback 125); with no dialog open it answers "no window".
+TEST_F(NumberedServiceOperations, AboutRowsOnlyWhileTheAboutDialogIsOpen) {
+    using Row = decltype(AddAboutRow);
+    EXPECT_EQ(As<Row>(2550)("Serial", kNoHandle, 1, "A-1", kNoHandle), kFrameworkNoWindow);
+    EXPECT_EQ(As<Row>(2550)(nullptr, kNoHandle, 0, nullptr, kNoHandle), kFrameworkNoWindow);
+}
+
+}  // namespace

@@ -21,6 +21,7 @@
 #include "plugins/module_manager.h"
 #include "plugins/module_sets.h"
 #include "plugins/module_table.h"
+#include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/dialogs/file_dialog.h"
 #include "system/window/window.h"
@@ -48,6 +49,14 @@ void InManager(F f) {
     PushCurrentWindow(id);
     f();
     PopCurrentWindow();
+}
+
+// The check of the Vennmods pane's load-error box when it holds the focus, else -1.
+int FocusedLoadErrorBox() {
+    constexpr std::uint32_t kLoadErrorBox = 8;
+    const sys::WindowHandle focus = sys::GetFocusWindow();
+    if (focus == 0 || sys::GetWindowId(focus) != kLoadErrorBox) return -1;
+    return static_cast<int>(sys::SendWindowMessage(focus, sys::kButtonGetCheck, 0, 0));
 }
 
 std::string ShownSetName() {
@@ -287,8 +296,10 @@ TEST_F(XtestModuleManager, ThePaneAndTheImportQuestion) {
         {"Control+Tab", [this] { Key(XK_Tab, {XK_Control_L}); }, After(10)},
         {"Control+Tab to Vennmods", [this] { Key(XK_Tab, {XK_Control_L}); }, After(20)},
         {"Alt+W for When", [this] { Key(XK_w, {XK_Alt_L}); }, After(10)},
-        {"Alt+E to the load errors", [this] { Key(XK_e, {XK_Alt_L}); }, After(10)},
-        {"Space checks it", [this] { Key(XK_space); }, After(10)},
+        // The box starts checked (the default options): its mnemonic clicks it off and
+        // Space, with the focus left on it, clicks it on again.
+        {"Alt+E unchecks the load errors", [this] { Key(XK_e, {XK_Alt_L}); }, [] { return FocusedLoadErrorBox() == 0; }},
+        {"Space checks it again", [this] { Key(XK_space); }, [] { return FocusedLoadErrorBox() == 1; }},
         {"the pane", nullptr,
          [this] {
              KeepScreen("vennmods_pane.png");
