@@ -594,3 +594,82 @@ TEST(RasterPipeline, WholeReductionsKeepEveryByte) {
     }
     ForgetPreferenceRecords();
 }
+
+namespace {
+
+// The 8-bit own-space value of a cell's sum, from the largest sum S as the
+// reduction table is built: S halved to 511 or less, then k x 255 / S.
+std::uint8_t OwnSpaceValue(std::uint32_t sum, std::uint32_t largest) {
+    std::uint32_t shift = 0;
+    while ((largest >> shift) > 511) ++shift;
+    const std::uint32_t top = largest >> shift, index = sum >> shift;
+    return index >= top ? 255 : std::uint8_t(index * 255 / top);
+}
+
+int gPixelJobsSeen = 0;
+void WatchPixelJobs(std::int16_t, void*) { ++gPixelJobsSeen; }
+
+}  // namespace
+
+// Each factor from 1 to 8 on a picture whose width is no multiple of 16 nor
+// of most factors (the odd last cell is dropped): every byte is the table's
+// value of its cell's sum, also while a module watches the pixel jobs, which
+// then run through the engine.
+TEST(RasterPipeline, EveryFactorGivesEachCellsTableValue) {
+    struct Model {
+        const char* name;
+        std::uint32_t photometric, samples;
+        FourCharCode model;
+    };
+    constexpr std::uint32_t kWidth = 37, kHeight = 23;
+    const int dpis[] = {300, 150, 100, 75, 60, 50, 43, 37};
+    for (const bool watched : {false, true}) {
+        if (watched) test_callbacks::Listen({kCallbackPixelJob}, WatchPixelJobs);
+        for (const Model& m : {Model{"rgb", 2, 3, kModelRgb}, Model{"cmyk", 5, 4, kModelCmyk}}) {
+            std::vector<std::uint8_t> data(std::size_t(kWidth) * kHeight * m.samples);
+            std::uint32_t noise = 7;
+            for (auto& b : data) b = std::uint8_t((noise = noise * 1103515245u + 12345u) >> 24);
+            for (std::uint32_t f = 1; f <= 8; ++f) {
+                SCOPED_TRACE(testing::Message() << m.name << " by " << f << (watched ? " watched" : ""));
+                OpenRead read(Picture(kWidth, kHeight, 8, m.photometric, m.samples, data, 300).Build());
+                ASSERT_EQ(read.error, 0);
+                PipelineRequest r{};
+                r.resolutionH = r.resolutionV = IntToFixed(dpis[f - 1]);
+                r.destination = kPipelineDestinationOwnSpace;
+                r.model = m.model;
+                r.layout.bits = 8;
+                r.layout.alignment = 1;
+                r.kind = 5;
+                r.budget = 200;  // bands of a few rows
+                gPixelJobsSeen = 0;
+                ASSERT_EQ(PicturePipeline(r), 0);
+                ASSERT_EQ(GetRasterPipelineState().factorH, f);
+                ASSERT_EQ(GetRasterPipelineState().factorV, f);
+                const auto rows = AllRows();
+                const std::uint32_t cells = kWidth / f;
+                ASSERT_EQ(rows.size(), kHeight / f);
+                bool same = true;
+                for (std::uint32_t y = 0; y < rows.size() && same; ++y) {
+                    ASSERT_GE(rows[y].size(), std::size_t(cells) * m.samples);
+                    for (std::uint32_t x = 0; x < cells && same; ++x)
+                        for (std::uint32_t c = 0; c < m.samples; ++c) {
+                            std::uint32_t sum = 0;
+                            for (std::uint32_t dy = 0; dy < f; ++dy)
+                                for (std::uint32_t dx = 0; dx < f; ++dx)
+                                    sum += data[(std::size_t(y * f + dy) * kWidth + x * f + dx) * m.samples + c];
+                            const std::uint8_t want = OwnSpaceValue(sum, 255 * f * f);
+                            const std::uint8_t got = rows[y][std::size_t(x) * m.samples + c];
+                            if (got != want) {
+                                ADD_FAILURE() << "cell " << x << "," << y << " channel " << c << ": " << int(got)
+                                              << " for " << int(want);
+                                same = false;
+                                break;
+                            }
+                        }
+                }
+                if (watched) EXPECT_GT(gPixelJobsSeen, 0) << "the module saw no pixel job";
+            }
+        }
+        if (watched) test_callbacks::StopHost();
+    }
+}
