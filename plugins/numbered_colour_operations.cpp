@@ -160,8 +160,9 @@ std::int32_t ModelMessage203(FourCharCode model, std::uint32_t first, std::uint3
 std::int32_t ModelMessage501(FourCharCode model, std::uint32_t first, std::uint32_t a, std::uint32_t b) {
     return SendModelOperation(model, 501, 0, first, {a, b});
 }
-std::int32_t ModelMessage502(FourCharCode model, std::int16_t first, std::uint32_t a) {
-    return SendModelOperation(model, 502, 0, W(first), {a});
+std::int32_t ModelMessage502(FourCharCode model, std::uint32_t first, std::uint32_t a) {
+    // The first argument is a signed 16-bit value in the low half of its word.
+    return SendModelOperation(model, 502, 0, W(static_cast<std::int16_t>(first & 0xFFFF)), {a});
 }
 std::int32_t ModelMessage503(FourCharCode model, std::uint32_t first, std::uint32_t a) {
     return SendModelOperation(model, 503, 0, first, {a});

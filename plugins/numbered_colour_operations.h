@@ -99,7 +99,7 @@ std::int32_t ModelMessage201(FourCharCode model);
 std::int32_t ModelMessage202(FourCharCode model, std::uint32_t a);
 std::int32_t ModelMessage203(FourCharCode model, std::uint32_t first, std::uint32_t a);
 std::int32_t ModelMessage501(FourCharCode model, std::uint32_t first, std::uint32_t a, std::uint32_t b);
-std::int32_t ModelMessage502(FourCharCode model, std::int16_t first, std::uint32_t a);
+std::int32_t ModelMessage502(FourCharCode model, std::uint32_t first, std::uint32_t a);
 std::int32_t ModelMessage503(FourCharCode model, std::uint32_t first, std::uint32_t a);
 
 void RegisterNumberedColourOperations();
