@@ -134,22 +134,85 @@ std::int32_t ModelConvertDirectly(FourCharCode model, const char* value, FourCha
     return SendModelOperation(model, 802, 0, T(value), {target, T(components)});
 }
 
-std::int32_t HostGetBuiltInModelDescriptor(FourCharCode model, ColorModelDescriptor* out) {
-    return out != nullptr && GetBuiltInModelDescriptor(model, out) ? 1 : 0;
+std::int32_t HostIsColorModelRegistered(FourCharCode model) { return IsColorModelRegistered(model) ? 1 : 0; }
+
+namespace {
+std::int32_t ModelMessage(FourCharCode model, std::uint32_t operation) {
+    return SendModelOperation(model, operation, 0, 0);
+}
+}  // namespace
+std::int32_t ModelMessage10(FourCharCode model, std::uint32_t value) { return SendModelOperation(model, 10, 0, value); }
+std::int32_t ModelMessage15(FourCharCode model, std::uint32_t a) { return SendModelOperation(model, 15, 0, 0, {a}); }
+std::int32_t ModelMessage16(FourCharCode model, std::uint32_t first, std::uint32_t a, std::uint32_t b) {
+    return SendModelOperation(model, 16, 0, first, {a, b});
+}
+std::int32_t ModelMessage17(FourCharCode model, std::uint32_t a, std::uint32_t b) {
+    return SendModelOperation(model, 17, 0, 0, {a, b});
+}
+std::int32_t ModelMessage100(FourCharCode model) { return ModelMessage(model, 100); }
+std::int32_t ModelMessage200(FourCharCode model) { return ModelMessage(model, 200); }
+std::int32_t ModelMessage500(FourCharCode model) { return ModelMessage(model, 500); }
+std::int32_t ModelMessage201(FourCharCode model) { return ModelMessage(model, 201); }
+std::int32_t ModelMessage202(FourCharCode model, std::uint32_t a) { return SendModelOperation(model, 202, 0, 0, {a}); }
+std::int32_t ModelMessage203(FourCharCode model, std::uint32_t first, std::uint32_t a) {
+    return SendModelOperation(model, 203, 0, first, {a});
+}
+std::int32_t ModelMessage501(FourCharCode model, std::uint32_t first, std::uint32_t a, std::uint32_t b) {
+    return SendModelOperation(model, 501, 0, first, {a, b});
+}
+std::int32_t ModelMessage502(FourCharCode model, std::uint32_t first, std::uint32_t a) {
+    // The first argument is a signed 16-bit value in the low half of its word.
+    return SendModelOperation(model, 502, 0, W(static_cast<std::int16_t>(first & 0xFFFF)), {a});
+}
+std::int32_t ModelMessage503(FourCharCode model, std::uint32_t first, std::uint32_t a) {
+    return SendModelOperation(model, 503, 0, first, {a});
 }
 
-std::int32_t HostEncodeModelValue(FourCharCode model, std::int32_t count, const std::uint16_t* components, char* out) {
-    if (out == nullptr || count < 0 || count > kMostComponents || (count > 0 && components == nullptr)) return 0;
-    EncodeModelValue(model, count, components, out);
-    return 1;
+std::int32_t HostIsNumericModel(FourCharCode model) { return IsNumericModel(model) ? 1 : 0; }
+std::int32_t HostModelHasProcessInks(FourCharCode model) { return ModelHasProcessInks(model) ? 1 : 0; }
+std::int32_t ModelConvertsSomeDirectly(FourCharCode model) { return SendModelOperation(model, 800, 0, 0); }
+
+std::int32_t HostModelValuesEqual(FourCharCode model, const char* a, const char* b) {
+    return a != nullptr && b != nullptr && ModelValuesEqual(model, a, b) ? 1 : 0;
 }
 
-std::int32_t HostFormatModelValueText(const ColorModelDescriptor* descriptor, const std::uint16_t* components,
-                                      char* out, std::int32_t size) {
-    if (descriptor == nullptr || components == nullptr || out == nullptr || size <= 0) return 0;
-    if (descriptor->componentCount > kMostComponents) return 0;
-    FormatModelValueText(*descriptor, components, out, size);
-    return 1;
+std::int32_t HostModelMeasuredValue(FourCharCode model, const char* value, std::uint16_t* measured4) {
+    return value != nullptr && measured4 != nullptr && ModelMeasuredValue(model, value, measured4) ? 1 : 0;
+}
+
+std::int32_t HostModelTrapDarkness(FourCharCode model, const char* value) {
+    return value == nullptr ? -1 : ModelTrapDarkness(model, value);
+}
+
+std::int32_t HostModelValueText(FourCharCode model, const char* value, std::int32_t form, std::int32_t bufferSize,
+                                char* buffer) {
+    if (value == nullptr || buffer == nullptr || bufferSize <= 0) return 0;
+    return ModelValueText(model, value, form, bufferSize, buffer);
+}
+
+std::int32_t HostEncodeModelValueString(FourCharCode model, const std::uint16_t* components, char* out) {
+    return components != nullptr && out != nullptr && EncodeModelValueString(model, components, out) ? 1 : 0;
+}
+
+std::int32_t HostDecodeModelValueString(FourCharCode model, const char* value, std::uint16_t* components) {
+    return value != nullptr && components != nullptr && DecodeModelValueString(model, value, components) ? 1 : 0;
+}
+
+std::int32_t ModelPlaneCount(FourCharCode model) { return SendModelOperation(model, 309, 4, 0); }
+
+std::int32_t ModelMatchesInkSet(FourCharCode model, std::int32_t inkCount, const void* inkNames) {
+    if (inkNames == nullptr) return 0;
+    return SendModelOperation(model, 311, 0, 0, {W(inkCount), T(inkNames)});
+}
+
+std::int32_t HostModelComponentName(FourCharCode model, std::int32_t component, std::int32_t form,
+                                    std::int32_t bufferSize, char* buffer) {
+    if (buffer == nullptr || bufferSize <= 0) return 0;
+    return ModelComponentName(model, component, form, bufferSize, buffer);
+}
+
+std::int32_t HostGetProcessComponentIndex(FourCharCode model, const char* value) {
+    return value == nullptr ? -1 : GetProcessComponentIndex(model, value);
 }
 
 void RegisterNumberedColourOperations() {
@@ -157,43 +220,70 @@ void RegisterNumberedColourOperations() {
         std::uint32_t number;
         HostFunctionAddress address;
     };
-    // The colour-model registry and the messages to colour models.
+    // The colour-model registry, then each model operation under the number
+    // the models' interface gives its wrapper. 268 to 273 lead to no
+    // operation, nor do the registry's own calls without a number
+    // (registering a handler, announcing the models) or the built-in models'
+    // handlers, which modules reach through the models' callback ids.
     static const Entry entries[] = {
-        {265, Address(&ModelShortName)},
-        {266, Address(&ModelSpaceWord)},
-        {267, Address(&ModelTakesValue)},
-        {268, Address(&ModelAcceptsArgument)},
-        {269, Address(&ModelMatchesSignature)},
-        {270, Address(&GetModelComponentDescriptor)},
-        {271, Address(&ModelComponentsFromTagged)},
-        {272, Address(&ModelReadsPhotometric)},
-        {273, Address(&GetModelWhite)},
-        {274, Address(&GetModelBlack)},
-        {275, Address(&GetModelSignedComponents)},
-        {276, Address(&GetModelKeyComponent)},
-        {277, Address(&FindModelPlateName)},
-        {278, Address(&ModelCanShade)},
-        {279, Address(&ShadeModelComponents)},
-        {281, Address(&HostGetBuiltInModelDescriptor)},
-        {282, Address(&HostEncodeModelValue)},
-        {283, Address(&HostFormatModelValueText)},
-        {284, Address(&AskColorModel)},
-        {285, Address(&GrayModelHandler)},
-        {286, Address(&RgbModelHandler)},
-        {287, Address(&HsbModelHandler)},
-        {288, Address(&LabModelHandler)},
-        {289, Address(&XyzModelHandler)},
-        {290, Address(&CmykModelHandler)},
-        {291, Address(&HexachromeModelHandler)},
-        {293, Address(&ModelDescribesColorInfo)},
-        {294, Address(&GetModelNumber)},
-        {295, Address(&GetModelLabSource)},
-        {296, Address(&ModelValueFromColorInfo)},
-        {297, Address(&ModelColorInfoFromValue)},
-        {298, Address(&GetModelSwatchEntry)},
-        {299, Address(&FindModelSwatchByName)},
-        // The numbers the colour models' own interfaces give their messages.
+        {235, Address(&SetColorModelError)},
+        {236, Address(&GetColorModelError)},
+        {237, Address(&ClearColorModelError)},
+        {238, Address(&RegisterColorModelCallback)},
+        {239, Address(&HostIsColorModelRegistered)},
+        {240, Address(&InitColorModelRequest)},
+        {241, Address(&SendColorModelRequest)},
+        {242, Address(&GetColorModelCallback)},
+        {243, Address(&SetColorModelData)},
+        {244, Address(&GetColorModelData)},
+        {245, Address(&CountColorModels)},
+        {246, Address(&GetFirstColorModel)},
+        {247, Address(&GetNextColorModel)},
+        {248, Address(&ModelMessage15)},
+        {249, Address(&ModelShortName)},
+        {250, Address(&HostModelValueText)},
+        {251, Address(&ModelTakesValue)},
+        {252, Address(&HostModelValuesEqual)},
+        {253, Address(&HostModelTrapDarkness)},
+        {254, Address(&ModelAcceptsArgument)},
+        {255, Address(&ModelSpaceWord)},
+        {256, Address(&ModelMessage10)},
+        {257, Address(&HostModelMeasuredValue)},
+        {258, Address(&ModelMessage16)},
+        {259, Address(&ModelMessage17)},
+        {260, Address(&ModelMessage500)},
+        {261, Address(&HostIsNumericModel)},
+        {262, Address(&ModelDescribesColorInfo)},
+        {263, Address(&ModelMessage100)},
+        {264, Address(&ModelMessage200)},
+        {265, Address(&HostModelHasProcessInks)},
+        {266, Address(&ModelConvertsSomeDirectly)},
+        {267, Address(&ModelCanShade)},
+        {274, Address(&HostEncodeModelValueString)},
+        {275, Address(&HostDecodeModelValueString)},
+        {276, Address(&ModelMatchesSignature)},
+        {277, Address(&ModelPlaneCount)},
+        {278, Address(&ModelReadsPhotometric)},
+        {279, Address(&ModelMatchesInkSet)},
+        {281, Address(&GetModelComponentDescriptor)},
+        {282, Address(&HostModelComponentName)},
+        {283, Address(&ModelComponentsFromTagged)},
+        {284, Address(&GetModelWhite)},
+        {285, Address(&GetModelBlack)},
+        {286, Address(&GetModelSignedComponents)},
+        {287, Address(&ModelMessage201)},
+        {288, Address(&ModelMessage202)},
+        {289, Address(&ModelMessage203)},
+        {290, Address(&FindModelSwatchByName)},
+        {291, Address(&HostGetProcessComponentIndex)},
         {292, Address(&HostModelSingleInkValue)},
+        {293, Address(&GetModelKeyComponent)},
+        {294, Address(&ModelInkScreen)},
+        {295, Address(&FindModelPlateName)},
+        {296, Address(&ModelMessage501)},
+        {297, Address(&ModelMessage502)},
+        {298, Address(&ModelMessage503)},
+        {299, Address(&GetModelSwatchEntry)},
         {300, Address(&GetModelSwatchLayout)},
         {301, Address(&ModelConvertsDirectlyTo)},
         {302, Address(&ModelConvertDirectly)},

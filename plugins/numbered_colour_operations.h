@@ -64,11 +64,42 @@ std::int32_t ModelConvertsDirectlyTo(FourCharCode model, FourCharCode target);
 std::int32_t ModelConvertDirectly(FourCharCode model, const char* value, FourCharCode target,
                                   std::uint16_t* components);
 
-// The built-in models' own forms, refusing what a module's record could
-// make them read or write out of bounds.
-std::int32_t HostGetBuiltInModelDescriptor(FourCharCode model, ColorModelDescriptor* out);
-std::int32_t HostEncodeModelValue(FourCharCode model, std::int32_t count, const std::uint16_t* components, char* out);
-std::int32_t HostFormatModelValueText(const ColorModelDescriptor* descriptor, const std::uint16_t* components,
-                                      char* out, std::int32_t size);
+// The registry's test and the messages modules send whose models answer
+// through them: 1 or 0 where the operation's own form answers true or false,
+// null addresses refused (the default answered) before the model is asked.
+std::int32_t HostIsColorModelRegistered(FourCharCode model);
+std::int32_t HostIsNumericModel(FourCharCode model);          // 300
+std::int32_t HostModelHasProcessInks(FourCharCode model);     // 400
+std::int32_t ModelConvertsSomeDirectly(FourCharCode model);   // 800
+std::int32_t HostModelValuesEqual(FourCharCode model, const char* a, const char* b);                  // 8
+std::int32_t HostModelMeasuredValue(FourCharCode model, const char* value, std::uint16_t* measured4);  // 9
+std::int32_t HostModelTrapDarkness(FourCharCode model, const char* value);                            // 13
+std::int32_t HostModelValueText(FourCharCode model, const char* value, std::int32_t form, std::int32_t bufferSize,
+                                char* buffer);  // 11
+std::int32_t HostEncodeModelValueString(FourCharCode model, const std::uint16_t* components, char* out);   // 301
+std::int32_t HostDecodeModelValueString(FourCharCode model, const char* value, std::uint16_t* components);  // 302
+// 309: a count the models answer; 4 when none does.
+std::int32_t ModelPlaneCount(FourCharCode model);
+// 311: 1 when the model's inks are the picture's ink set.
+std::int32_t ModelMatchesInkSet(FourCharCode model, std::int32_t inkCount, const void* inkNames);
+std::int32_t HostModelComponentName(FourCharCode model, std::int32_t component, std::int32_t form,
+                                    std::int32_t bufferSize, char* buffer);  // 305
+std::int32_t HostGetProcessComponentIndex(FourCharCode model, const char* value);  // 402
+
+// The operations the program never asks itself, answered by modules'
+// models only: the arguments pass to the model as they come.
+std::int32_t ModelMessage10(FourCharCode model, std::uint32_t value);
+std::int32_t ModelMessage15(FourCharCode model, std::uint32_t a);
+std::int32_t ModelMessage16(FourCharCode model, std::uint32_t first, std::uint32_t a, std::uint32_t b);
+std::int32_t ModelMessage17(FourCharCode model, std::uint32_t a, std::uint32_t b);
+std::int32_t ModelMessage100(FourCharCode model);
+std::int32_t ModelMessage200(FourCharCode model);
+std::int32_t ModelMessage500(FourCharCode model);
+std::int32_t ModelMessage201(FourCharCode model);
+std::int32_t ModelMessage202(FourCharCode model, std::uint32_t a);
+std::int32_t ModelMessage203(FourCharCode model, std::uint32_t first, std::uint32_t a);
+std::int32_t ModelMessage501(FourCharCode model, std::uint32_t first, std::uint32_t a, std::uint32_t b);
+std::int32_t ModelMessage502(FourCharCode model, std::uint32_t first, std::uint32_t a);
+std::int32_t ModelMessage503(FourCharCode model, std::uint32_t first, std::uint32_t a);
 
 void RegisterNumberedColourOperations();
