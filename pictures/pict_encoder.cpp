@@ -104,7 +104,9 @@ void WriteRow(PictOut& out, const std::uint8_t* row, std::int32_t length, std::i
         out.Bytes(row, std::size_t(length));
         return;
     }
-    packed.resize(std::size_t(length) + std::size_t(length) / 128 + 2);
+    // The packer may give up to two bytes a byte (single-byte literal and
+    // run pieces by turns), more than PackBits' usual bound.
+    packed.resize(2 * std::size_t(length) + 2);
     std::int32_t count = 0;
     PackBitsRow(row, length, packed.data(), &count, 8);
     if (rowBytes > 250) out.U16(std::uint32_t(count));
