@@ -48,6 +48,23 @@ struct PixelBand {
     std::int32_t left, top, width, height;
 };
 
+// A pixel map's row bytes keep their two high bits for flags, so a row holds
+// at most 0x3FFE bytes; a wider picture is written as bands of columns of
+// near-equal widths, each wide enough to stay clear of the narrow widths
+// some readers misread.
+constexpr std::int32_t kLargestRowBytes = 0x3FFE;
+
+template <typename WriteBand>
+void WriteColumnBands(std::int32_t width, std::int32_t height, std::int32_t widestBand, WriteBand write) {
+    const std::int32_t bands = (width + widestBand - 1) / widestBand;
+    std::int32_t left = 0;
+    for (std::int32_t i = 0; i < bands; ++i) {
+        const std::int32_t right = std::int32_t(std::int64_t(width) * (i + 1) / bands);
+        write(PixelBand{left, 0, right - left, height});
+        left = right;
+    }
+}
+
 bool SizeFits(std::int32_t width, std::int32_t height) {
     return width >= 1 && height >= 1 && width <= kLargestSide && height <= kLargestSide;
 }
@@ -190,7 +207,9 @@ bool EncodeIndexedPict(std::int32_t width, std::int32_t height, std::int16_t bit
         return false;
     PictOut pict(*out);
     WritePictStart(pict, width, height);
-    WriteIndexedMap(pict, PixelBand{0, 0, width, height}, bits, indexes, width, palette, colors);
+    WriteColumnBands(width, height, kLargestRowBytes * 8 / bits, [&](const PixelBand& band) {
+        WriteIndexedMap(pict, band, bits, indexes, width, palette, colors);
+    });
     WritePictEnd(*out);
     return true;
 }
@@ -250,7 +269,8 @@ bool EncodeDirectPict(std::int32_t width, std::int32_t height, const std::uint32
         WriteDirectMap(pict, PixelBand{0, 0, 32, height}, pixels, width);
         WriteDirectMap(pict, PixelBand{32, 0, width - 32, height}, pixels, width);
     } else {
-        WriteDirectMap(pict, PixelBand{0, 0, width, height}, pixels, width);
+        WriteColumnBands(width, height, kLargestRowBytes / 4,
+                         [&](const PixelBand& band) { WriteDirectMap(pict, band, pixels, width); });
     }
     WritePictEnd(*out);
     return true;

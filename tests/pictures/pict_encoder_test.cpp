@@ -107,8 +107,9 @@ TEST_F(PictEncoderTest, IndexedPixelsReadBackWithTheirColourTable) {
         std::int16_t bits;
         int width;
     };
-    // 1 bit: rows of 2, 10 and 264 bytes; 4 bits: 4 and 36; 8 bits: 6, 100, 300.
-    const Case cases[] = {{1, 3}, {1, 70}, {1, 2100}, {4, 7}, {4, 71}, {8, 5}, {8, 100}, {8, 300}};
+    // 1 bit: rows of 2, 10 and 264 bytes; 2 bits: 4 and 20; 4 bits: 4 and 36;
+    // 8 bits: 6, 100, 300.
+    const Case cases[] = {{1, 3}, {1, 70}, {1, 2100}, {2, 9}, {2, 77}, {4, 7}, {4, 71}, {8, 5}, {8, 100}, {8, 300}};
     for (const Case& c : cases) {
         const int colors = 1 << c.bits;
         std::vector<std::uint8_t> palette;
@@ -128,6 +129,71 @@ TEST_F(PictEncoderTest, IndexedPixelsReadBackWithTheirColourTable) {
         std::vector<std::uint8_t> pict;
         ASSERT_TRUE(EncodeIndexedPict(c.width, height, c.bits, indexes.data(), palette.data(), colors, &pict));
         EXPECT_EQ(RefereeRgb(pict), expected) << c.bits << " bits, " << c.width << " wide";
+        EXPECT_EQ(Rgb(OwnReading(pict, c.width, height)), expected) << c.bits << " bits, " << c.width << " wide";
+    }
+}
+
+// The pixel maps of PICT data as the encoder writes them, walked opcode by
+// opcode to the end: each map's row bytes field and left and right bounds.
+struct MapFields {
+    std::uint16_t rowBytesField;
+    int left, right;
+};
+bool WalkMaps(const std::vector<std::uint8_t>& pict, std::vector<MapFields>* maps) {
+    std::size_t at = 52;  // the size word, frame, version, header and clip region
+    auto u16 = [&](std::size_t i) { return i + 1 < pict.size() ? pict[i] << 8 | pict[i + 1] : -1; };
+    while (at + 1 < pict.size()) {
+        const int op = u16(at);
+        at += 2;
+        if (op == 0x00FF) return at == pict.size();
+        if (op != 0x0090 && op != 0x0098 && op != 0x009A) return false;
+        if (op == 0x009A) at += 4;
+        const std::uint16_t field = std::uint16_t(u16(at));
+        const int rowBytes = field & 0x3FFF, top = u16(at + 2), left = u16(at + 4), bottom = u16(at + 6);
+        maps->push_back({field, left, u16(at + 8)});
+        at += 10 + 36;
+        if (op != 0x009A) at += 8 + 8 * std::size_t(u16(at + 6) + 1);
+        at += 18;
+        for (int y = top; y < bottom; ++y) {
+            if (rowBytes < 8) {
+                at += std::size_t(rowBytes);
+            } else if (rowBytes > 250) {
+                at += 2 + std::size_t(u16(at));
+            } else {
+                at += 1 + std::size_t(at < pict.size() ? pict[at] : 0);
+            }
+        }
+        at += at & 1;
+    }
+    return false;
+}
+
+// A row's byte count keeps its two high bits for flags, so rows past 0x3FFE
+// bytes (direct pixels wider than 4095, 8-bit indexes wider than 16382) are
+// written as bands of columns that together make the whole width.
+TEST_F(PictEncoderTest, RowsPastTheRowByteLimitAreWrittenInBands) {
+    const int directWidth = 4100, indexedWidth = 16400;
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < directWidth; ++x) pixels.push_back(Pattern(x, y));
+    std::vector<std::uint8_t> direct, indexed;
+    ASSERT_TRUE(EncodeDirectPict(directWidth, 2, pixels.data(), &direct));
+    EXPECT_EQ(RefereeRgb(direct), Rgb(pixels));
+    const std::uint8_t palette[] = {0, 0, 0, 255, 0, 0, 0, 0, 255, 0, 200, 0};
+    std::vector<std::uint8_t> indexes;
+    for (int x = 0; x < indexedWidth; ++x) indexes.push_back(std::uint8_t((x / 3 + x / 1000) % 4));
+    ASSERT_TRUE(EncodeIndexedPict(indexedWidth, 1, 8, indexes.data(), palette, 4, &indexed));
+    for (const auto& [pict, width] : {std::pair{&direct, directWidth}, std::pair{&indexed, indexedWidth}}) {
+        std::vector<MapFields> maps;
+        ASSERT_TRUE(WalkMaps(*pict, &maps)) << width;
+        int covered = 0;
+        for (const MapFields& map : maps) {
+            EXPECT_EQ(map.rowBytesField & 0xC000, 0x8000) << width;
+            EXPECT_LE(map.rowBytesField & 0x3FFF, 0x3FFE) << width;
+            EXPECT_EQ(map.left, covered) << width;
+            covered = map.right;
+        }
+        EXPECT_EQ(covered, width);
     }
 }
 
