@@ -13,8 +13,12 @@
 #include "model/item_services.h"
 #include "model/item_shapes.h"
 #include "model/memory_purge.h"
+#include "model/picture_fields.h"
 #include "model/runaround.h"
 #include "pictures/picture_trace.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -32,6 +36,29 @@ const TransformRecord* PictureToScale(PictureBoxRecord* box, Fixed scale, Transf
     return ConcatTransforms(GetPictureTransform(box), &view, storage);
 }
 
+struct PathFactors {
+    ItemRecord* item;
+    Fixed factor[2];
+};
+std::vector<PathFactors> gPathFactors;
+
+// A stored clipping or runaround path to the box's coordinates: the picture
+// transform, after the step from the units of the factors the paths were
+// made at to those the box holds now.
+const TransformRecord* PathToBox(PictureBoxRecord* box, TransformRecord* storage) {
+    const TransformRecord* picture = GetPictureTransform(box);
+    const auto entry = std::find_if(gPathFactors.begin(), gPathFactors.end(),
+                                    [box](const PathFactors& f) { return f.item == box; });
+    if (entry == gPathFactors.end() || !picture) return picture;
+    const Fixed nowH = GetPictureField(box, picture_fields::kResolutionH);
+    const Fixed nowV = GetPictureField(box, picture_fields::kResolutionV);
+    if (nowH == entry->factor[0] && nowV == entry->factor[1]) return picture;
+    const Fixed ratioH = nowH > 0 ? FixedDivide(nowH, entry->factor[0]) : kFixedOne;
+    const Fixed ratioV = nowV > 0 ? FixedDivide(nowV, entry->factor[1]) : kFixedOne;
+    TransformRecord step;
+    return ConcatTransforms(MakeScaleTransform(ratioH, ratioV, &step), picture, storage);
+}
+
 // Clipping types whose area is the clipping path: the types traced from the
 // picture and the paths plug-in modules supply.
 bool IsPathClippingType(std::uint8_t type) { return type >= 2 && type != 6 && type != 7; }
@@ -46,14 +73,15 @@ sys::DrawObject IntersectInto(sys::DrawObject a, sys::DrawObject b) {
 // A copy of a path in picture coordinates placed by the picture transform,
 // cut to the box's outline unless it may reach past it; 0 when it cannot be
 // made. The path itself is left as it is.
-Handle PlacedCopy(PictureBoxRecord* box, Handle path, bool restricted) {
+Handle PlacedCopy(PictureBoxRecord* box, Handle path, bool restricted, bool stored = true) {
     Handle placed = NewEmptyPath();
     if (!placed) return 0;
     PathCopyInto(path, placed);
     // Text wraps round the path's area, which a path crossing itself does
     // not give until it is made simple.
     if (!IsPathSimple(placed)) NormalizePath(&placed, kNormalizeEvenOdd, false, false);
-    TransformPath(placed, GetPictureTransform(box));
+    TransformRecord toBox;
+    TransformPath(placed, stored ? PathToBox(box, &toBox) : GetPictureTransform(box));
     UpdatePathBounds(placed);
     if (!restricted) return placed;
     ShapeRegion outline = GetItemInnerShape(box, kShapeWantPath);
@@ -138,7 +166,7 @@ ShapeRegion RunaroundForModel(PictureBoxRecord* box, std::uint8_t type) {
     if (!placed && (type == 2 || (type == 7 && box->clippingType == 2))) {
         const FixedRect r = GetPictureLocalRect(box);
         if (Handle rect = NewRectPath(r)) {
-            placed = PlacedCopy(box, rect, restricted);
+            placed = PlacedCopy(box, rect, restricted, false);
             DisposeHandleAndClear(&rect);
         }
     }
@@ -162,7 +190,8 @@ sys::DrawObject MakeClipRegion(PictureBoxRecord* box) {
     } else if (IsPathClippingType(type)) {
         const Handle clip = GetClippingPath(box);
         if (clip == kNoHandle) return 0;
-        region = CreatePathRegion(clip, GetPictureTransform(box), true);
+        TransformRecord toBox;
+        region = CreatePathRegion(clip, PathToBox(box, &toBox), true);
         if (region && !(box->clipOptions & kClipMayExtend)) {
             const sys::DrawObject inner = InnerShape(box, kShapeRegionSystem).handle;
             if (!inner) {
@@ -190,8 +219,9 @@ Handle MakeClipPath(PictureBoxRecord* box) {
         // An unnormalised copy is still the path's outline: its area is
         // only less exact where it crosses itself.
         NormalizePath(&path, kNormalizeEvenOdd, false, false);
-        TransformRecord toView;
-        TransformPath(path, PictureToScale(box, ViewScale(), &toView));
+        TransformRecord toBox, view, toView;
+        MakeViewScaleTransform(ViewScale(), &view);
+        TransformPath(path, ConcatTransforms(PathToBox(box, &toBox), &view, &toView));
         UpdatePathBounds(path);
         if (!(box->clipOptions & kClipMayExtend)) {
             ShapeRegion inner = InnerShape(box, kShapeRegionPath);
@@ -343,6 +373,11 @@ void InvalidatePictureRunarounds(ItemRecord* item) {
         ItemRecord* member = GetGroupMember(group, i);
         if (AsPictureBox(member)) InvalidateRunaroundCache(member);
     }
+}
+
+void SetPicturePathFactors(ItemRecord* item, Fixed factorH, Fixed factorV) {
+    std::erase_if(gPathFactors, [item](const PathFactors& f) { return f.item == item; });
+    if (item && factorH > 0 && factorV > 0) gPathFactors.push_back(PathFactors{item, {factorH, factorV}});
 }
 
 void InstallPictureClipServices() {

@@ -32,5 +32,10 @@ ShapeRegion GetPictureClipArea(PictureBoxRecord* box, std::uint16_t flags);
 // copy on disk of a runaround path held in memory (a purged path's copy is
 // its only one and stays).
 void InvalidatePictureRunarounds(ItemRecord* item);
+// While a print proxy stands in for a picture, the box holds the proxy's
+// resolution factors but its clipping and runaround paths stay in the units
+// of the picture's own: given those here, the paths are mapped through them
+// so that they keep their place on the page. Factors of 0 forget the box.
+void SetPicturePathFactors(ItemRecord* item, Fixed factorH, Fixed factorV);
 // Installs the clip area for the region walks of item drawing.
 void InstallPictureClipServices();

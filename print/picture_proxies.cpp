@@ -11,6 +11,7 @@
 #include "model/picture_fields.h"
 #include "model/tagged_data.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_clip.h"
 #include "pictures/picture_file.h"
 #include "pictures/picture_placement.h"
 #include "pictures/raster_print_proxy.h"
@@ -148,6 +149,8 @@ bool MakePictureProxy(ItemRecord* item, std::int32_t deviceResolution) {
         return false;
     }
     gProxied.push_back(item);
+    // The clipping and runaround paths keep the picture's own units.
+    SetPicturePathFactors(item, oldH, oldV);
     // The proxy in its place, printed at the picture's size.
     ConvertedPictureHeader header{};
     std::memcpy(&header, DerefHandle(data), sizeof header);
@@ -195,6 +198,7 @@ void EndPictureProxy(ItemRecord* item, const ShortRect* clip) {
 }
 
 void RestorePictureFromProxy(ItemRecord* item) {
+    SetPicturePathFactors(item, 0, 0);
     PictureBoxRecord* box = AsPictureBox(item);
     PictureProxyRecord record{};
     if (!box || !ReadRecord(item, &record)) return;

@@ -13,10 +13,13 @@
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/picture_fields.h"
+#include "model/runaround.h"
 #include "model/selection.h"
 #include "model/tagged_data.h"
+#include "geometry/paths/path_record.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_clip.h"
 #include "pictures/picture_placement.h"
 #include "print/picture_proxies.h"
 #include "print/print_records.h"
@@ -157,6 +160,64 @@ TEST_F(PictureProxies, SwapTradesTheGeometryTwiceAndTheEndRestoresEveryProxy) {
     RestoreAllPictureProxies();
     EXPECT_TRUE(Now() == before);
     EXPECT_FALSE(HasTaggedData(TaggedItem(box), kTaggedItem, MakeTag("VZNP")));
+}
+
+// The clipping and runaround paths are kept in the picture's own units; the
+// proxy changes the box's factor, and the paths must still cut and wrap at
+// the same place on the page, and come back untouched.
+TEST_F(PictureProxies, ClippingAndRunaroundPathsKeepTheirPlaceOnThePage) {
+    InstallPictureClipServices();
+    const FixedRect inPicture{IntToFixed(100), IntToFixed(100), IntToFixed(600), IntToFixed(600)};
+    box->clippingType = 3;
+    box->clipOptions |= 0x04;  // may reach past the box: the path alone decides
+    box->clippingPath = NewRectPath(inPicture);
+    box->runaroundType = 3;
+    box->runaroundPath = NewRectPath(inPicture);
+    ASSERT_NE(box->clippingPath, kNoHandle);
+    ASSERT_NE(box->runaroundPath, kNoHandle);
+    const auto storedBytes = [](Handle path) {
+        const auto* bytes = DerefHandleAs<const std::uint8_t>(path);
+        return std::string(reinterpret_cast<const char*>(bytes), std::size_t(GetHandleSize(path)));
+    };
+    const std::string clipBytes = storedBytes(box->clippingPath), wrapBytes = storedBytes(box->runaroundPath);
+    struct OnPage {
+        FixedRect clip, wrap;
+    };
+    const auto onPage = [this] {
+        OnPage out{};
+        InvalidatePictureCaches(box, 0x1FF);
+        const ShapeRegion clip = GetPictureClipArea(box, 0);
+        EXPECT_EQ(ShapeRegionKind(clip), kShapeRegionPath);
+        if (ShapeRegionKind(clip) == kShapeRegionPath) GetPathBounds(clip.handle, &out.clip);
+        ShapeRegion wrap = MakeRunaroundShape(box, false, 0, kWantPath);
+        EXPECT_EQ(ShapeRegionKind(wrap), kShapeRegionPath);
+        if (ShapeRegionKind(wrap) == kShapeRegionPath) GetPathBounds(wrap.handle, &out.wrap);
+        DisposeShapeRegion(&wrap);
+        return out;
+    };
+    const auto expectSame = [](const FixedRect& a, const FixedRect& b, const char* what) {
+        EXPECT_NEAR(FixedToDouble(a.left), FixedToDouble(b.left), 0.05) << what;
+        EXPECT_NEAR(FixedToDouble(a.top), FixedToDouble(b.top), 0.05) << what;
+        EXPECT_NEAR(FixedToDouble(a.right), FixedToDouble(b.right), 0.05) << what;
+        EXPECT_NEAR(FixedToDouble(a.bottom), FixedToDouble(b.bottom), 0.05) << what;
+    };
+    const OnPage before = onPage();
+    ASSERT_GT(before.clip.right, before.clip.left);
+    const Fixed oldFactor = GetPictureField(box, kResolutionH);
+    ASSERT_TRUE(MakePictureProxy(box, 144));
+    ASSERT_NE(GetPictureField(box, kResolutionH), oldFactor);
+    const OnPage proxied = onPage();
+    expectSame(proxied.clip, before.clip, "clip while the proxy stands");
+    expectSame(proxied.wrap, before.wrap, "runaround while the proxy stands");
+    SwapPictureProxy(box);
+    expectSame(onPage().clip, before.clip, "clip with the full picture swapped back in");
+    SwapPictureProxy(box);
+    expectSame(onPage().clip, before.clip, "clip with the proxy swapped in again");
+    RestorePictureFromProxy(box);
+    const OnPage after = onPage();
+    EXPECT_EQ(std::memcmp(&after.clip, &before.clip, sizeof before.clip), 0) << "exactly as before";
+    EXPECT_EQ(storedBytes(box->clippingPath), clipBytes);
+    EXPECT_EQ(storedBytes(box->runaroundPath), wrapBytes);
 }
 
 TEST_F(PictureProxies, RoughOutputAndSuppressedBoxesGetNoProxy) {
