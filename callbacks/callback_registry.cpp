@@ -12,9 +12,7 @@ std::vector<std::uint16_t> gCounts;
 const std::uint16_t* counts = nullptr;
 std::uint32_t idCount = 0;
 bool olderLoaded = false;
-bool refreshDue = false;
 std::int16_t currentModule = static_cast<std::int16_t>(kNoModule);
-bool lazyIds[kHostCallbackIdCount] = {};
 }  // namespace callback_registry_detail
 
 namespace {
@@ -70,24 +68,7 @@ void SyncCount(std::int32_t id) { callback_registry_detail::gCounts[std::size_t(
 
 bool ValidId(std::int32_t id) { return gRegistry.exists && id >= 1 && std::uint32_t(id) < gRegistry.idCount; }
 
-SubscriptionRefresh gRefresh = nullptr;
-
-// Brings the lazily kept subscriptions up to date before the id is used
-// (any id: every one).
-void Fresh(std::int32_t id) {
-    namespace d = callback_registry_detail;
-    if (d::refreshDue && id >= 0 && id < kHostCallbackIdCount && d::lazyIds[id]) [[unlikely]]
-        d::RefreshLazySubscriptions();
-}
-void FreshAll() {
-    if (callback_registry_detail::refreshDue) [[unlikely]]
-        callback_registry_detail::RefreshLazySubscriptions();
-}
-
-Entry* EntryOf(std::int32_t id) {
-    Fresh(id);
-    return ValidId(id) ? &gRegistry.entries[std::size_t(id)] : nullptr;
-}
+Entry* EntryOf(std::int32_t id) { return ValidId(id) ? &gRegistry.entries[std::size_t(id)] : nullptr; }
 
 // The first place whose order is less than the order, skipping one place.
 std::uint16_t PlaceFor(const Entry& entry, std::int16_t order, int skip = -1) {
@@ -190,24 +171,6 @@ ModuleRecord* UsableModuleByCreator(std::uint32_t creator) {
 
 }  // namespace
 
-namespace callback_registry_detail {
-void RefreshLazySubscriptions() {
-    // Cleared first: the refresh registers and changes subscriptions itself.
-    refreshDue = false;
-    if (gRefresh && gRegistry.exists) gRefresh();
-}
-}  // namespace callback_registry_detail
-
-void SetLazySubscriptions(SubscriptionRefresh refresh, const std::int32_t* ids, std::size_t count) {
-    namespace d = callback_registry_detail;
-    gRefresh = refresh;
-    d::refreshDue = false;
-    for (bool& lazy : d::lazyIds) lazy = false;
-    if (!refresh) return;
-    for (std::size_t i = 0; i < count; ++i)
-        if (ids[i] >= 0 && ids[i] < kHostCallbackIdCount) d::lazyIds[ids[i]] = true;
-}
-
 bool CreateCallbackRegistry() {
     DisposeCallbackRegistry();
     gRegistry.entries.assign(kHostCallbackIdCount, Entry{});
@@ -226,7 +189,6 @@ void DisposeCallbackRegistry() {
     gChanged = true;
     gNextModuleId = 0;
     gContextDepth = 0;
-    callback_registry_detail::refreshDue = false;
     SyncCounts();
 }
 
@@ -236,7 +198,6 @@ std::uint32_t DispatchModuleCallback(std::int16_t target, std::int32_t id, void*
                                      CallbackHook after) {
     if (!gRegistry.exists) return kPluginCallbackIdOutOfRange;
     if (target >= 0 && target >= GetModuleCount()) return kPluginTargetOutOfRange;
-    Fresh(id);
     // Each dispatch has its own scratch record: a nested one must not change
     // the id that the later subscribers of this one read.
     std::uint32_t scratch[2];
@@ -295,7 +256,6 @@ std::uint32_t DispatchModuleCallback(std::int16_t target, std::int32_t id, void*
 std::uint32_t DispatchCallbackByTag(std::uint16_t tag, std::int32_t id, void* record, CallbackHook before,
                                     CallbackHook after) {
     if (!gRegistry.exists) return kPluginCallbackIdOutOfRange;
-    Fresh(id);
     std::uint32_t scratch[2];
     if (record == nullptr) record = scratch;
     auto* header = static_cast<CallbackHeader*>(record);
@@ -497,7 +457,6 @@ std::uint32_t SetCallbackLimit(std::int32_t id, std::uint16_t limit) {
 }
 
 void WithdrawModuleSubscriptions(std::int16_t module) {
-    FreshAll();
     for (Entry& entry : gRegistry.entries)
         for (std::uint16_t i = 0; i < entry.count; ++i)
             if (entry.list[i].module == std::uint16_t(module)) {

@@ -83,15 +83,10 @@ namespace callback_registry_detail {
 extern const std::uint16_t* counts;
 extern std::uint32_t idCount;
 extern bool olderLoaded;
-extern bool refreshDue;
-extern bool lazyIds[kHostCallbackIdCount];
-void RefreshLazySubscriptions();
 }  // namespace callback_registry_detail
 inline std::int16_t IsCallbackSubscribed(std::int32_t callbackId) {
     namespace d = callback_registry_detail;
     if (callbackId < 1 || std::uint32_t(callbackId) >= d::idCount) return 0;
-    if (d::refreshDue && callbackId < kHostCallbackIdCount && d::lazyIds[callbackId]) [[unlikely]]
-        d::RefreshLazySubscriptions();
     const std::uint16_t count = d::counts[callbackId];
     if (count == 0 && callbackId <= 203 && d::olderLoaded) return -1;
     return static_cast<std::int16_t>(count);
@@ -154,14 +149,6 @@ bool IsInCallContext(std::uint16_t contextId);
 // modules take part in; without one the answer passes unchanged. The module
 // loader installs plugins/older_interface_bridge.h's when it makes the host
 // callback record.
-// Subscriptions kept up to date lazily: the older-interface bridge marks
-// the subscriptions that its modules' procedure slots stand for as due
-// after a message, and the refresh it installs runs just before anything
-// next reads, changes or dispatches one of the ids named (or walks every
-// id). A null refresh ends it.
-using SubscriptionRefresh = void (*)();
-void SetLazySubscriptions(SubscriptionRefresh refresh, const std::int32_t* ids, std::size_t count);
-inline void MarkLazySubscriptionsDue() { callback_registry_detail::refreshDue = true; }
 
 using OlderInterfaceBridge = std::uint32_t (*)(std::int16_t target, std::int32_t callbackId, void* record,
                                                std::uint32_t answer);
