@@ -1,0 +1,18 @@
+// The item slots of the host callback record: items read, made and replaced
+// through box records and shaped box records, the item questions (type
+// code, runaround path, tagged data, published copies) and the item slots
+// whose answers are fixed and kept only for older modules.
+//
+// Every item argument is an item reference: a live item or the address of
+// the item's published copy, turned into the item before anything of the
+// item is read. A reference that names no live item is refused (the slot
+// answers its failure value and changes nothing); null keeps its meaning of
+// the current item where the slot has one.
+#pragma once
+
+#include <cstdint>
+
+#include "vennar_host_record.h"
+
+// The routine of the named slot, 0 for a slot that is not an item slot.
+HostSlotRoutine ItemSlotRoutine(const char* name);
