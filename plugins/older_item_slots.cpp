@@ -3,7 +3,10 @@
 #include <cstring>
 
 #include "callbacks/callback_registry.h"
+#include "callbacks/host_api_table.h"
+#include "editing/clipboard_document.h"
 #include "geometry/paths/path_record.h"
+#include "model/geometry_snapshot.h"
 #include "model/item.h"
 #include "model/item_list.h"
 #include "model/item_outline.h"
@@ -309,4 +312,19 @@ HostSlotRoutine ItemSlotRoutine(const char* name) {
     for (const Entry& entry : entries)
         if (std::strcmp(entry.name, name) == 0) return entry.routine;
     return 0;
+}
+
+void GetScratchItemRecord(void* out) {
+    if (!out) return;
+    constexpr std::int32_t kScratchRecordSize = 452;
+    static_assert(kItemRecordSize[kItemPictureBox] == kScratchRecordSize, "the largest item record");
+    auto* bytes = static_cast<std::uint8_t*>(out);
+    std::memset(bytes, 0, kScratchRecordSize);
+    if (const ItemRecord* item = ToolScratchItem; item && item->kind < kItemKindCount)
+        std::memcpy(bytes, item, static_cast<std::size_t>(kItemRecordSize[item->kind]));
+}
+
+void RegisterOlderItemEntries() {
+    RegisterHostFunction(220, reinterpret_cast<HostFunctionAddress>(&GetScratchItemRecord));
+    RegisterHostFunction(2022, reinterpret_cast<HostFunctionAddress>(&StoreItemInSpread));
 }

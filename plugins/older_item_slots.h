@@ -16,3 +16,11 @@
 
 // The routine of the named slot, 0 for a slot that is not an item slot.
 HostSlotRoutine ItemSlotRoutine(const char* name);
+
+// The numbered host functions of items served here: the scratch item
+// record of the item tools (220) and replacing what a spread holds with a
+// copy of the current item (2022).
+void RegisterOlderItemEntries();
+// Copies the item tools' scratch item into the 452-byte buffer (the rest
+// of the buffer, or all of it without a scratch item, cleared).
+void GetScratchItemRecord(void* out);

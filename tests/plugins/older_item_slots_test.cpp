@@ -14,7 +14,12 @@
 #include "model/item_operations.h"
 #include "model/tagged_data.h"
 #include "model/view_state.h"
+#include "editing/clipboard_document.h"
+#include "model/document_slots.h"
+#include "model/geometry_snapshot.h"
 #include "plugins/host_callback_record.h"
+#include "plugins/program_host_functions.h"
+#include "host_function_lookup.h"
 #include "plugins/item_entries.h"
 #include "plugins/module_table.h"
 #include "tests/program_resources.h"
@@ -360,6 +365,51 @@ TEST_F(OlderItemSlots, APolygonCountingPastItsHandleIsRefused) {
     std::memcpy(DerefHandle(polygon), &header, sizeof header);
     Call(SLOT(DisposeBoxRecord), W(shaped), 1);
     ExpectConsistent();
+}
+
+// The numbered item functions: the scratch item record, cleared past the
+// scratch item's own record or without one, and the current item's copy
+// replacing what a spread of another document holds.
+TEST_F(OlderItemSlots, NumberedItemFunctionsCopyTheScratchItemAndTheCurrentItem) {
+    InstallProgramHostFunctions();
+    auto scratch = As<void(void*)>(220);
+    std::uint8_t out[460];
+    std::memset(out, 0xEE, sizeof out);
+    ItemRecord* saved = ToolScratchItem;
+    ToolScratchItem = nullptr;
+    scratch(out);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[451], 0);
+    EXPECT_EQ(out[452], 0xEE) << "452 bytes and no more";
+    ItemRecord* item = AddBox(spread, kItemTextBox, OnPage(10, 10, 110, 210));
+    ToolScratchItem = item;
+    std::memset(out, 0xEE, sizeof out);
+    scratch(out);
+    ToolScratchItem = saved;
+    EXPECT_EQ(std::memcmp(out, item, sizeof(TextBoxRecord)), 0);
+    EXPECT_EQ(out[sizeof(TextBoxRecord)], 0);
+    EXPECT_EQ(out[452], 0xEE);
+
+    // Into the first spread of a second document, twice: the second copy
+    // replaces the first.
+    const std::int16_t source = CurrentDocumentSlot;
+    SetCurrentItem(item);
+    const std::int16_t target = NewDocument(false);
+    ASSERT_GE(target, 0);
+    SetCurrentDocument(source);
+    SetCurrentItem(item);
+    auto store = As<bool(std::int16_t, std::int16_t)>(2022);
+    ASSERT_TRUE(store(target, 1));
+    ASSERT_TRUE(store(target, 1));
+    SetCurrentDocument(target);
+    SpreadRecord* other = GetSpreadByIndex(1);
+    std::int32_t copies = 0;
+    for (ItemRecord* at = ItemAt(other->next); at; at = ItemAt(at->next)) {
+        EXPECT_EQ(at->kind, kItemTextBox);
+        copies++;
+    }
+    EXPECT_EQ(copies, 1);
+    SetCurrentDocument(source);
 }
 
 }  // namespace
