@@ -339,6 +339,23 @@ TEST_F(OlderItemSlots, ARedrawnReplacementResetsTheViewOrigin) {
     ExpectConsistent();
 }
 
+// A shaped record carries its own kind: put on an item of another kind it
+// is refused (-1) and the item keeps every field.
+TEST_F(OlderItemSlots, AShapedRecordOfAnotherKindIsRefused) {
+    ItemRecord* picture = AddBox(spread, kItemPictureBox, OnPage(10, 10, 110, 210));
+    TextBoxRecord* text = AddStoryBox(spread, OnPage(200, 10, 300, 210));
+    auto* shaped = reinterpret_cast<ShapedBoxRecord*>(Call(SLOT(GetItemShapedBoxRecord), 0, W(picture), 0));
+    ASSERT_NE(shaped, nullptr);
+    EXPECT_EQ(shaped->kindCode, 5);
+    const TextBoxRecord before = *text;
+    EXPECT_EQ(Int(Call(SLOT(ReplaceItemFromShapedBoxRecord), W(shaped), W(text), 0, 1)), -1);
+    EXPECT_EQ(std::memcmp(&before, text, sizeof before), 0);
+    // On its own item it is taken.
+    EXPECT_EQ(Int(Call(SLOT(ReplaceItemFromShapedBoxRecord), W(shaped), W(picture), 0, 0)), 0);
+    Call(SLOT(DisposeBoxRecord), W(shaped), 1);
+    ExpectConsistent();
+}
+
 // A shaped record whose polygon counts more figures than its handle holds
 // is refused: no item is made or changed, nothing stays allocated.
 TEST_F(OlderItemSlots, APolygonCountingPastItsHandleIsRefused) {
