@@ -19,6 +19,9 @@
 #include "model/geometry_snapshot.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/program_host_functions.h"
+#include "plugins/published_records.h"
+#include "text/composition_records.h"
+#include "text/reflow.h"
 #include "host_function_lookup.h"
 #include "plugins/item_entries.h"
 #include "plugins/module_table.h"
@@ -93,7 +96,8 @@ TEST_F(OlderItemSlots, EveryItemSlotHasItsRoutine) {
           "NewItemFromBoxRecord", "NewAnchoredItemFromRecord", "NewDefaultBoxRecord", "NewDefaultShapedBoxRecord",
           "DisposeBoxRecord", "GetItemTypeCode", "HasRunaroundPath", "GetRunaroundSubPathCount", "ResolveItemCopy",
           "ReadItemTaggedData", "GetTaggedDataOfItem", "SetTaggedDataOfItem", "LegacyItemQuery", "LegacyItemValue",
-          "LegacyItemCheck", "LegacyItemBoxQuery", "LegacyGetItemLink", "LegacySetItemLink"})
+          "LegacyItemCheck", "LegacyItemBoxQuery", "LegacyGetItemLink", "LegacySetItemLink",
+          "ReplaceStoryFromPublishedLines"})
         EXPECT_EQ(std::count(missing.begin(), missing.end(), name), 0) << name;
 }
 
@@ -308,12 +312,12 @@ TEST_F(OlderItemSlots, FixedAnswersOfTheOlderItemSlots) {
 TEST_F(OlderItemSlots, ADefaultModuleItemRecordNamesTheCallersCreator) {
     auto* box = reinterpret_cast<PublishedBoxRecord*>(Call(SLOT(NewDefaultBoxRecord), 4, 1));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->typeCode, 4);
+    EXPECT_EQ(+box->typeCode, 4);
     EXPECT_EQ(At<std::uint32_t>(box, 164), kHostCreator);
     Call(SLOT(DisposeBoxRecord), W(box), 1);
     auto* oval = reinterpret_cast<PublishedBoxRecord*>(Call(SLOT(NewDefaultBoxRecord), 14, 0));
     ASSERT_NE(oval, nullptr);
-    EXPECT_EQ(oval->typeCode, 14);
+    EXPECT_EQ(+oval->typeCode, 14);
     Call(SLOT(DisposeBoxRecord), W(oval), 1);
     Call(SLOT(DisposeBoxRecord), 0, 1);  // nothing for a null record
 }
@@ -339,6 +343,42 @@ TEST_F(OlderItemSlots, ARedrawnReplacementResetsTheViewOrigin) {
     ExpectConsistent();
 }
 
+// Published lines become the text box's line table; a reference that is
+// no text box is refused with the box unchanged.
+TEST_F(OlderItemSlots, PublishedLinesReplaceATextBoxsLines) {
+    TextBoxRecord* box = AddStoryBox(spread, OnPage(10, 10, 110, 210));
+    ItemRecord* plain = AddBox(spread, kItemPlain, OnPage(200, 10, 300, 210));
+    LineRecord lines[3] = {};
+    for (int i = 0; i < 3; i++) {
+        lines[i].start = 10 * i;
+        lines[i].baseline = Pt(12 * (i + 1));
+        lines[i].right = Pt(200);
+    }
+    Handle internal = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(lines, &internal, sizeof lines), 0);
+    const Handle published = AllocateEmptyHandle();
+    ASSERT_EQ(PublishLineTable(internal, published), 0);
+    FreeHandle(internal);
+    ASSERT_EQ(GetHandleSize(published), 3 * 62);
+    NoteTextChange(box, 0, 1, 0, kChangeText);
+    ASSERT_GT(CountPendingReflows(), 0);
+
+    const std::int32_t handles = CountLiveHandles();
+    EXPECT_EQ(Int(Call(SLOT(ReplaceStoryFromPublishedLines), W(plain), published, 0)), -50);
+    EXPECT_EQ(Int(Call(SLOT(ReplaceStoryFromPublishedLines), W(box), published, 0)), 0);
+    EXPECT_EQ(box->lineCount, 3);
+    ASSERT_EQ(GetHandleSize(box->lineTable), 3 * 64);
+    const auto* table = DerefHandleAs<const LineRecord>(box->lineTable);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(table[i].start, 10 * i);
+        EXPECT_EQ(table[i].baseline, Pt(12 * (i + 1)));
+    }
+    EXPECT_EQ(box->recomposeState, 0);
+    EXPECT_EQ(CountPendingReflows(), 0);
+    EXPECT_LE(CountLiveHandles(), handles + 1) << "at most the box's new line table";
+    FreeHandle(published);
+}
+
 // A shaped record carries its own kind: put on an item of another kind it
 // is refused (-1) and the item keeps every field.
 TEST_F(OlderItemSlots, AShapedRecordOfAnotherKindIsRefused) {
@@ -346,7 +386,7 @@ TEST_F(OlderItemSlots, AShapedRecordOfAnotherKindIsRefused) {
     TextBoxRecord* text = AddStoryBox(spread, OnPage(200, 10, 300, 210));
     auto* shaped = reinterpret_cast<ShapedBoxRecord*>(Call(SLOT(GetItemShapedBoxRecord), 0, W(picture), 0));
     ASSERT_NE(shaped, nullptr);
-    EXPECT_EQ(shaped->kindCode, 5);
+    EXPECT_EQ(+shaped->kindCode, 5);
     const TextBoxRecord before = *text;
     EXPECT_EQ(Int(Call(SLOT(ReplaceItemFromShapedBoxRecord), W(shaped), W(text), 0, 1)), -1);
     EXPECT_EQ(std::memcmp(&before, text, sizeof before), 0);
@@ -362,7 +402,7 @@ TEST_F(OlderItemSlots, APolygonCountingPastItsHandleIsRefused) {
     ItemRecord* item = AddPathBox(spread, OnPage(10, 10, 110, 210));
     auto* shaped = reinterpret_cast<ShapedBoxRecord*>(Call(SLOT(GetItemShapedBoxRecord), 0, W(item), 0));
     ASSERT_NE(shaped, nullptr);
-    ASSERT_EQ(shaped->shapeCode, 5);
+    ASSERT_EQ(+shaped->shapeCode, 5);
     const Handle polygon = shaped->shapeValue;
     ASSERT_NE(polygon, kNoHandle);
     PublishedPolygon header{};
