@@ -20,6 +20,7 @@
 #include "plugins/item_entries.h"
 #include "plugins/published_box_records.h"
 #include "plugins/published_records.h"
+#include "system/draw/draw.h"
 #include "text/composition_records.h"
 #include "text/reflow.h"
 
@@ -127,7 +128,25 @@ Arg NewDefaultShapedBoxRecordSlot(Arg kindCode, Arg shapeCode, Arg toolDefaults)
                                              static_cast<std::uint32_t>(toolDefaults)));
 }
 
+// A text record's area is a path handle or a region; the record's own
+// release frees handles, so a region the module put there is deleted here.
+void DeleteAreaRegion(void* record) {
+    auto* bytes = static_cast<std::uint8_t*>(record);
+    std::uint16_t marker = 0;
+    std::memcpy(&marker, bytes, sizeof marker);
+    const bool shaped = marker == kShapedBoxMarker;
+    if (shaped ? bytes[2] != 3 : bytes[0] != 3) return;
+    const std::size_t at = shaped ? 238 : 230;
+    std::uint32_t area = 0;
+    std::memcpy(&area, bytes + at, sizeof area);
+    if (area == 0 || GetHandleSize(area) > 0 || sys::GetDrawingObjectKind(area) != sys::kObjectRegion) return;
+    sys::DeleteDrawingObject(area);
+    area = 0;
+    std::memcpy(bytes + at, &area, sizeof area);
+}
+
 Arg DisposeBoxRecordSlot(Arg record, Arg freeRecord) {
+    if (record) DeleteAreaRegion(reinterpret_cast<void*>(record));
     DisposeBoxRecord(reinterpret_cast<void*>(record), static_cast<std::uint32_t>(freeRecord));
     return 0;
 }

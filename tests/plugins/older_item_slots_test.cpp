@@ -20,6 +20,7 @@
 #include "plugins/host_callback_record.h"
 #include "plugins/program_host_functions.h"
 #include "plugins/published_records.h"
+#include "system/draw/draw.h"
 #include "text/composition_records.h"
 #include "text/reflow.h"
 #include "host_function_lookup.h"
@@ -377,6 +378,25 @@ TEST_F(OlderItemSlots, PublishedLinesReplaceATextBoxsLines) {
     EXPECT_EQ(CountPendingReflows(), 0);
     EXPECT_LE(CountLiveHandles(), handles + 1) << "at most the box's new line table";
     FreeHandle(published);
+}
+
+// A text record's area may be a region the module put there instead of
+// the host's path: releasing the record deletes it as well.
+TEST_F(OlderItemSlots, ReleasingATextRecordDeletesARegionArea) {
+    TextBoxRecord* text = AddStoryBox(spread, OnPage(10, 10, 110, 210));
+    for (const bool shaped : {false, true}) {
+        SCOPED_TRACE(shaped ? "shaped" : "plain");
+        void* made = reinterpret_cast<void*>(
+            Call(shaped ? SLOT(GetItemShapedBoxRecord) : SLOT(GetItemBoxRecord), 0, W(text), 0));
+        ASSERT_NE(made, nullptr);
+        const int at = shaped ? 238 : 230;
+        if (const Handle path = At<Handle>(made, at); path != kNoHandle) FreeHandle(path);
+        const sys::DrawObject region = sys::NewRectRegion(0, 0, 20, 20);
+        ASSERT_EQ(sys::GetDrawingObjectKind(region), sys::kObjectRegion);
+        Put<std::uint32_t>(made, at, region);
+        Call(SLOT(DisposeBoxRecord), W(made), 1);
+        EXPECT_EQ(sys::GetDrawingObjectKind(region), 0);
+    }
 }
 
 // A shaped record carries its own kind: put on an item of another kind it
