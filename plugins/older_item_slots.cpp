@@ -114,6 +114,8 @@ Arg NewItemFromBoxRecordSlot(Arg record, Arg page, Arg spreadReference, Arg sele
 Arg NewAnchoredItemFromRecordSlot(Arg record, Arg boxReference, Arg offset) {
     ItemRecord* box = nullptr;
     if (!TakeItem(boxReference, &box)) return 0;
+    // Null is the current text box, whose id the copy then carries.
+    if (!box) box = AsTextBox(CurrentItem);
     if (box && !IsTextBox(box)) return 0;
     return Address(NewAnchoredItemFromRecord(reinterpret_cast<void*>(record), static_cast<TextBoxRecord*>(box),
                                              static_cast<std::int32_t>(offset)));

@@ -147,6 +147,29 @@ TEST_F(OlderItemSlots, AReferenceToNoLiveItemIsRefusedWithNothingChanged) {
     ExpectConsistent();
 }
 
+// Live references pass as they are: a new item on the given spread, and an
+// item anchored in the given text box (or, for null, the current one).
+TEST_F(OlderItemSlots, NewItemsFromRecordsOnLiveReferences) {
+    ItemRecord* source = AddBox(spread, kItemPlain, OnPage(10, 10, 30, 30));
+    TextBoxRecord* text = AddStoryBox(spread, OnPage(100, 10, 200, 210));
+    auto* made = reinterpret_cast<PublishedBoxRecord*>(Call(SLOT(GetItemBoxRecord), 0, W(source), 0));
+    ASSERT_NE(made, nullptr);
+    const std::int32_t items = CountItems();
+    auto* item = reinterpret_cast<ItemRecord*>(Call(SLOT(NewItemFromBoxRecord), W(made), 0, W(spread), 0));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(CountItems(), items + 1);
+    auto* anchored = reinterpret_cast<ItemRecord*>(Call(SLOT(NewAnchoredItemFromRecord), W(made), W(text), 0));
+    ASSERT_NE(anchored, nullptr);
+    EXPECT_NE(anchored->anchorId, 0);
+    SetCurrentItem(text);
+    auto* second = reinterpret_cast<ItemRecord*>(Call(SLOT(NewAnchoredItemFromRecord), W(made), 0, 0));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(+text->anchoredCount, 2);
+    SetCurrentItem(nullptr);
+    Call(SLOT(DisposeBoxRecord), W(made), 1);
+    ExpectConsistent();
+}
+
 // Type codes by kind and shape, and the published rectangle only for
 // boxes that keep no rectangle of their own.
 TEST_F(OlderItemSlots, TypeCodesAndTheRectangleOnlyForBoxes) {
