@@ -300,7 +300,8 @@ Arg ReplaceStoryFromPublishedLinesSlot(Arg reference, Arg published, Arg value) 
     ItemRecord* item = nullptr;
     if (!TakeItem(reference, &item)) return Signed(kErrorBadPublishedRecord);
     TextBoxRecord* box = AsTextBox(item ? item : CurrentItem);
-    if (!box) return Signed(kErrorBadPublishedRecord);
+    // No table is no request to drop every line.
+    if (!box || static_cast<Handle>(published) == kNoHandle) return Signed(kErrorBadPublishedRecord);
     const Handle lines = AllocateEmptyHandle();
     if (lines == kNoHandle) return Signed(MemoryErrorOr(kMemoryFull));
     std::int16_t result = LineTableFromPublished(static_cast<Handle>(published), lines);

@@ -389,6 +389,11 @@ TEST_F(OlderItemSlots, PublishedLinesReplaceATextBoxsLines) {
 
     const std::int32_t handles = CountLiveHandles();
     EXPECT_EQ(Int(Call(SLOT(ReplaceStoryFromPublishedLines), W(plain), published, 0)), -50);
+    const Handle before = box->lineTable;
+    const std::int16_t count = box->lineCount;
+    EXPECT_EQ(Int(Call(SLOT(ReplaceStoryFromPublishedLines), W(box), 0, 0)), -50);
+    EXPECT_EQ(box->lineTable, before);
+    EXPECT_EQ(box->lineCount, count);
     EXPECT_EQ(Int(Call(SLOT(ReplaceStoryFromPublishedLines), W(box), published, 0)), 0);
     EXPECT_EQ(box->lineCount, 3);
     ASSERT_EQ(GetHandleSize(box->lineTable), 3 * 64);
