@@ -339,6 +339,15 @@ TEST_F(OlderItemSlots, ADefaultModuleItemRecordNamesTheCallersCreator) {
     EXPECT_EQ(+box->typeCode, 4);
     EXPECT_EQ(At<std::uint32_t>(box, 164), kHostCreator);
     Call(SLOT(DisposeBoxRecord), W(box), 1);
+    // A caller without a creator code still gets a plug-in item record.
+    std::uint32_t* creator = GetModuleRecord(0)->creatorEntry;
+    const std::uint32_t saved = *creator;
+    *creator = 0;
+    box = reinterpret_cast<PublishedBoxRecord*>(Call(SLOT(NewDefaultBoxRecord), 4, 1));
+    *creator = saved;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(+box->typeCode, 4);
+    Call(SLOT(DisposeBoxRecord), W(box), 1);
     auto* oval = reinterpret_cast<PublishedBoxRecord*>(Call(SLOT(NewDefaultBoxRecord), 14, 0));
     ASSERT_NE(oval, nullptr);
     EXPECT_EQ(+oval->typeCode, 14);
