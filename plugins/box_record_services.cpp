@@ -152,7 +152,8 @@ PublishedBoxRecord* NewDefaultBoxRecord(std::uint32_t typeCode, std::uint32_t to
     std::uint32_t kind = static_cast<std::uint32_t>(kKinds[typeCode]);
     // A module item is of the calling module's own item type.
     if (kind == kItemModule)
-        if (const ModuleRecord* module = GetModuleRecord(GetCurrentModuleIndex()); module && module->creatorEntry)
+        if (const ModuleRecord* module = GetModuleRecord(GetCurrentModuleIndex());
+            module && module->creatorEntry && *module->creatorEntry != 0)
             kind = *module->creatorEntry;
     std::uint8_t* copy = NewItemCopy(kind, static_cast<std::uint32_t>(kShapes[typeCode]), toolDefaults);
     if (!copy) return nullptr;

@@ -57,6 +57,7 @@
 #include "plugins/host_table_functions.h"
 #include "plugins/module_error_texts.h"
 #include "plugins/module_table.h"
+#include "plugins/older_item_slots.h"
 #include "plugins/service_entries.h"
 #include "print/postscript_stream.h"
 #include "print/print_job.h"
@@ -361,6 +362,7 @@ HostSlotRoutine Routine(F* function) {
 }
 
 HostSlotRoutine BuiltRoutine(const char* name) {
+    if (const HostSlotRoutine item = ItemSlotRoutine(name)) return item;
     struct Built {
         const char* name;
         HostSlotRoutine routine;
@@ -586,16 +588,6 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"SetItemId", Routine(&WordAdapter<&SetItemId>::Call)},
         {"GetItemId", Routine(&WordAdapter<&GetItemId>::Call)},
         {"FindItemById", Routine(&WordAdapter<&FindItemById>::Call)},
-        {"GetItemBoxRecord", Routine(&WordAdapter<&GetItemBoxRecord>::Call)},
-        {"GetItemShapedBoxRecord", Routine(&WordAdapter<&GetItemShapedBoxRecord>::Call)},
-        {"ReplaceItemFromBoxRecord", Routine(&WordAdapter<&ReplaceItemFromBoxRecord>::Call)},
-        {"ReplaceItemFromShapedBoxRecord", Routine(&WordAdapter<&ReplaceItemFromShapedBoxRecord>::Call)},
-        {"NewItemFromBoxRecord", Routine(&WordAdapter<&NewItemFromBoxRecord>::Call)},
-        {"NewAnchoredItemFromRecord", Routine(&WordAdapter<&NewAnchoredItemFromRecord>::Call)},
-        {"NewDefaultBoxRecord", Routine(&WordAdapter<&NewDefaultBoxRecord>::Call)},
-        {"NewDefaultShapedBoxRecord", Routine(&WordAdapter<&NewDefaultShapedBoxRecord>::Call)},
-        {"DisposeBoxRecord", Routine(&WordAdapter<&DisposeBoxRecord>::Call)},
-        {"GetItemTypeCode", Routine(&WordAdapter<&GetItemTypeCode>::Call)},
     };
     for (const Built& b : built)
         if (std::strcmp(b.name, name) == 0) return b.routine;

@@ -13,6 +13,7 @@
 #include "plugins/item_copy_records.h"
 #include "plugins/item_entries.h"
 #include "plugins/module_error_texts.h"
+#include "plugins/older_item_slots.h"
 #include "plugins/numbered_operations.h"
 #include "plugins/plugin_tools.h"
 #include "plugins/preference_field_entries.h"
@@ -49,6 +50,7 @@ void RegisterProgramHostFunctions() {
     RegisterHJEntries();
     RegisterItemEntries();
     RegisterItemCopyEntries();
+    RegisterOlderItemEntries();
     RegisterHostFunction(kHostChecksumWordGroups, reinterpret_cast<HostFunctionAddress>(&ChecksumWordGroups));
 }
 
