@@ -3,12 +3,20 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "callbacks/callback_registry.h"
 #include "callbacks/host_options.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_list.h"
 #include "colour/print_settings.h"
 #include "model/document.h"
+#include "model/item.h"
 #include "model/spread.h"
+#include "pictures/eps_header.h"
+#include "pictures/eps_plates.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_file.h"
 #include "platform/fixed.h"
 #include "platform/measurement.h"
 #include "platform/printer_access.h"
@@ -301,10 +309,64 @@ struct FontEntry {
     char second[kFontListNameBuffer] = {};
 };
 
+// ---- EPS plates -------------------------------------------------------------------
+
+// The reader's custom colour names as {16-bit count, the NUL-terminated
+// names}; only a count of 0 without names.
+Handle CountedNames(Handle names) {
+    const std::vector<std::string> list = EpsListStrings(names);
+    std::string bytes(2, '\0');
+    for (const std::string& name : list) bytes += name + '\0';
+    const auto count = static_cast<std::int16_t>(std::min<std::size_t>(list.size(), 32767));
+    std::memcpy(bytes.data(), &count, 2);
+    Handle out = kNoHandle;
+    CopyBytesToNewHandle(bytes.data(), &out, static_cast<std::int32_t>(bytes.size()));
+    return out;
+}
+
+constexpr std::int32_t kEpsPlateBytes = 240;
+
+// One byte per colour id: the process plates the file marks, and the
+// colours its plates name.
+Handle PlateBytes(const EpsInfoRecord& info) {
+    const Handle plates = AllocateHandleClear(kEpsPlateBytes);
+    auto* bytes = DerefHandleAs<std::uint8_t>(plates);
+    if (!bytes) return kNoHandle;
+    const std::uint8_t process = static_cast<std::uint8_t>(info.flags >> 8);
+    if (process & 0x04) bytes[5] = 1;
+    if (process & 0x08) bytes[6] = 1;
+    if (process & 0x10) bytes[7] = 1;
+    if (process & 0x20) bytes[1] = 1;
+    if (info.plateEntries != kNoHandle && CurrentDocument)
+        for (const EpsPlateEntry& plate : EpsPlateEntries(info)) {
+            const ColorId id = FindColorByName(CurrentDocument->colorList, plate.plateName, 0);
+            if (!(id & kColorIdEndBit) && id < kEpsPlateBytes) DerefHandleAs<std::uint8_t>(plates)[id] = 1;
+        }
+    return plates;
+}
+
+// The first DCS plate file that could not be found: its colour id + 1, or
+// 0xFFFF when its plate names no colour; 0 when all are there.
+std::uint16_t MissingPlateFile(PictureBoxRecord* box, EpsInfoRecord* info) {
+    std::vector<EpsPlateEntry> plates = EpsPlateEntries(*info);
+    if (plates.empty() || plates[0].start != 0 || plates[0].end != 0) return 0;
+    ResolveEpsPlateFiles(box, info);
+    for (const EpsPlateEntry& plate : EpsPlateEntries(*info)) {
+        if (plate.error == 0) continue;
+        const ColorId id = CurrentDocument ? FindColorByName(CurrentDocument->colorList, plate.plateName, 0) : kColorIdEndBit;
+        return (id & kColorIdEndBit) ? 0xFFFF : static_cast<std::uint16_t>(id + 1);
+    }
+    return 0;
+}
+
 // ---- Slot routines ----------------------------------------------------------------
 
 std::uint32_t PrintWithPublishedSettingsSlot(Arg settings, Arg range) {
     return PrintWithPublishedSettings(At<const std::uint8_t*>(settings), At<const std::uint8_t*>(range)) ? 1 : 0;
+}
+std::uint32_t ReadEpsPlatesSlot(Arg flags, Arg missingPlate, Arg names, Arg plates, Arg word) {
+    return static_cast<std::uint32_t>(ReadEpsPlates(static_cast<std::uint16_t>(flags), At<std::uint16_t*>(missingPlate),
+                                                    At<Handle*>(names), At<Handle*>(plates), At<std::uint32_t*>(word)));
 }
 void OutputOptionsBlockSlot(Arg variable, Arg mode) {
     OutputOptionsBlock(At<Handle*>(variable), static_cast<std::int32_t>(mode));
@@ -476,6 +538,26 @@ void OutputOptionsBlock(Handle* variable, std::int32_t mode) {
     }
 }
 
+std::int32_t ReadEpsPlates(std::uint16_t flags, std::uint16_t* missingPlate, Handle* names, Handle* plates,
+                           std::uint32_t* word) {
+    PictureBoxRecord* box = AsPictureBox(CurrentItem);
+    if (!box || box->pictureRecord == kNoHandle ||
+        GetPictureFileRecordHead(box->pictureRecord).fileType != kPictureTypeEpsf)
+        return kErrorNotEpsPicture;
+    std::uint16_t mode = flags & ~0x8u;
+    if (!names) mode &= ~0x1u;
+    if (!plates) mode &= ~0x2u;
+    EpsInfoRecord info{};
+    const std::int16_t result = ParseEpsHeader(box, mode, &info);
+    if (names) *names = CountedNames(info.customColorNames);
+    if (plates) *plates = PlateBytes(info);
+    if (word) *word = 0;
+    if (missingPlate) *missingPlate = result == 0 ? MissingPlateFile(box, &info) : 0;
+    // The header reader opens the file and closes it again.
+    FreeEpsInfoRecord(&info);
+    return result;
+}
+
 bool CopyFontListEntry(Handle list, std::int16_t* id, char* first, char* second, std::int32_t* offset,
                        std::int32_t direction) {
     if (!id || !first || !second || !offset) return false;
@@ -636,6 +718,7 @@ HostSlotRoutine ServiceSlotRoutine(const char* name) {
     static const Built built[] = {
         {"PrintWithPublishedSettings", Routine(&PrintWithPublishedSettingsSlot)},
         {"OutputOptionsBlock", Routine(&OutputOptionsBlockSlot)},
+        {"ReadEpsPlates", Routine(&ReadEpsPlatesSlot)},
         {"CopyFontListEntry", Routine(&CopyFontListEntrySlot)},
         {"LookupFontInList", Routine(&LookupFontInListSlot)},
         {"CopyFontListRecord", Routine(&CopyFontListRecordSlot)},

@@ -42,6 +42,19 @@ constexpr std::int32_t kOutputOptionsNameSize = 80;
 // clears *variable. Modes 1 and 2 do nothing for a 0 variable.
 void OutputOptionsBlock(Handle* variable, std::int32_t mode);
 
+// ---- EPS plates -------------------------------------------------------------------
+
+// The current item is not a picture box holding an EPS file.
+constexpr std::int32_t kErrorNotEpsPicture = -43;
+
+// The plates of the current picture box's EPS file: the header reader's
+// result (or -43). *names (when given) becomes {16-bit count, names}; *plates
+// (when given) 240 bytes, one a colour id, set for each plate the file
+// prints; *word 0; *missingPlate the colour id + 1 of the first DCS plate
+// file not found (0xFFFF when its plate names no colour), else 0.
+std::int32_t ReadEpsPlates(std::uint16_t flags, std::uint16_t* missingPlate, Handle* names, Handle* plates,
+                           std::uint32_t* word);
+
 // ---- Module font lists ----------------------------------------------------------
 
 // A module font list: a 16-bit entry count, then entries {16-bit font id,

@@ -21,7 +21,11 @@
 #include "callbacks/host_options.h"
 #include "colour/print_settings.h"
 #include "model/document.h"
+#include "model/item.h"
+#include "model/item_services.h"
 #include "model/page_operations.h"
+#include "pictures/picture_box.h"
+#include "colour/colour_entries.h"
 #include "module_folders.h"
 #include "platform/file_manager.h"
 #include "platform/fixed.h"
@@ -529,6 +533,64 @@ TEST_F(ServiceSlots, ARangeTextLongerThanItsHandleIsRefusedBeforeAnythingChanges
     EXPECT_TRUE(folder.Files().empty());
     FreeHandle(text);
     EXPECT_EQ(CallSlot(record, SLOT(PrintWithPublishedSettings), 0, Address(p.range)) & 0xFF, 0u);
+}
+
+// ---- EPS plates -------------------------------------------------------------------
+
+TEST_F(ServiceSlots, ThePlatesOfAPlacedEpsFileAndTheFirstPlateFileMissing) {
+    ASSERT_GE(NewDocument(false), 0);
+    const fs::path root = fs::temp_directory_path() / ("vennar-eps-plates-" + std::to_string(getpid()));
+    fs::create_directories(root);
+    std::ofstream(root / "pic.C", std::ios::binary) << "cyan plate";
+    std::ofstream(root / "pic.eps", std::ios::binary)
+        << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%DocumentProcessColors: Cyan Black\n"
+           "%%DocumentCustomColors: (Gold) (Teal)\n%%CyanPlate: pic.C\n%%MagentaPlate: pic.M\n"
+           "%%EndComments\n0 0 moveto\n%%Trailer\n%%EOF\n";
+    std::ofstream(root / "pic.tif", std::ios::binary) << "II*";
+    auto place = [&](const char* file, FourCharCode type) {
+        PictureBoxRecord* box =
+            AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(100), Pt(100), Pt(200), Pt(200)}));
+        PictureFileRecordHead head{};
+        head.fileType = type;
+        box->pictureRecord = NewPictureFileRecord(head, (root / file).c_str());
+        return box;
+    };
+    std::uint16_t missing = 0x5555;
+    Handle names = kNoHandle, plates = kNoHandle;
+    std::uint32_t word = 9;
+    SetCurrentItem(nullptr);
+    EXPECT_EQ(std::int32_t(CallSlot(record, SLOT(ReadEpsPlates), 7, Address(&missing), Address(&names),
+                                    Address(&plates), Address(&word))), -43) << "no item";
+    SetCurrentItem(place("pic.tif", MakeFourCharCode("TIFF")));
+    EXPECT_EQ(std::int32_t(CallSlot(record, SLOT(ReadEpsPlates), 7, Address(&missing), Address(&names),
+                                    Address(&plates), Address(&word))), -43) << "a TIFF picture";
+    EXPECT_EQ(missing, 0x5555);
+    EXPECT_EQ(names, kNoHandle);
+    EXPECT_EQ(word, 9u) << "nothing written";
+
+    SetCurrentItem(place("pic.eps", MakeFourCharCode("EPSF")));
+    EXPECT_EQ(CallSlot(record, SLOT(ReadEpsPlates), 7, Address(&missing), Address(&names), Address(&plates),
+                       Address(&word)), 0u);
+    EXPECT_EQ(word, 0u);
+    ASSERT_NE(names, kNoHandle);
+    EXPECT_EQ(BytesOf(names), std::string("\x02\x00Gold\0Teal\0", 12));
+    ASSERT_EQ(GetHandleSize(plates), 240);
+    const auto* bytes = DerefHandleAs<const std::uint8_t>(plates);
+    std::vector<int> marked;
+    for (int id = 0; id < 240; id++)
+        if (bytes[id]) marked.push_back(id);
+    // The process plates Cyan and Black, and the colours the plates name.
+    const ColorId magenta = FindColorByName(CurrentDocument->colorList, "Magenta", 0);
+    EXPECT_EQ(marked, (std::vector<int>{1, 5, int(magenta)}));
+    EXPECT_EQ(missing, magenta + 1) << "the magenta plate file is not there";
+    FreeHandle(names);
+    FreeHandle(plates);
+
+    // Without handles asked for, none are made.
+    missing = 1;
+    EXPECT_EQ(CallSlot(record, SLOT(ReadEpsPlates), 7, Address(&missing), 0, 0, 0), 0u);
+    SetCurrentItem(nullptr);
+    fs::remove_all(root);
 }
 
 // ---- Tools, memory and files ------------------------------------------------------
