@@ -28,6 +28,10 @@
 #include "colour/colour_entries.h"
 #include "module_folders.h"
 #include "platform/file_manager.h"
+#include "platform/measurement.h"
+#include "system/controls/dialog.h"
+#include "system/controls/dialog_template.h"
+#include "system/window/window.h"
 #include "platform/fixed.h"
 #include "platform/memory.h"
 #include "plugins/host_callback_record.h"
@@ -649,6 +653,37 @@ TEST_F(ServiceSlots, WriteModuleFileWritesThroughTheHostsOwnHandler) {
     EXPECT_NE(CallSlot(record, SLOT(WriteModuleFile), 999, Address(&count), Address(data)) & 0xFFFF, 0u)
         << "no such file";
     std::remove(pattern);
+}
+
+TEST_F(ServiceSlots, ADialogItemShowsTheSharedTextEnabledEmptiedOrDisabled) {
+    sys::DialogTemplate t;
+    t.style = sys::kStylePopup | sys::kStyleCaption;
+    t.title = "Module";
+    t.cx = 120;
+    t.cy = 40;
+    sys::DialogItemTemplate item;
+    item.windowClass = sys::NameOrOrdinal::Ordinal(sys::kClassAtomEdit);
+    item.style = sys::kStyleChild | sys::kStyleVisible | sys::kStyleTabStop;
+    item.x = 4, item.y = 4, item.cx = 100, item.cy = 12;
+    item.id = 21;
+    t.items.push_back(item);
+    const sys::WindowHandle dialog = sys::CreateDialogFromTemplate(
+        t, 0, [](sys::WindowHandle, std::uint32_t, sys::WParam, sys::LParam) -> std::intptr_t { return 0; }, 0);
+    ASSERT_NE(dialog, 0u);
+    char* shared = const_cast<char*>(GetSharedMeasurementText());
+    std::strcpy(shared, "12.5 pt");
+    struct Case {
+        std::int16_t state;
+        const char* text;
+        bool enabled;
+    } cases[] = {{1, "", false}, {0, "12.5 pt", true}, {2, "12.5 pt", false}, {-1, "12.5 pt", false}};
+    for (const Case& c : cases) {
+        CallSlot(record, SLOT(SetModuleDialogItemText), dialog, 21, A(std::uint16_t(c.state)));
+        EXPECT_EQ(sys::GetDialogItemText(dialog, 21), c.text) << c.state;
+        EXPECT_EQ(sys::IsWindowEnabled(sys::GetDialogItem(dialog, 21)), c.enabled) << c.state;
+    }
+    shared[0] = 0;
+    sys::DestroyWindow(dialog);
 }
 
 // ---- Messages to modules --------------------------------------------------------
