@@ -21,12 +21,16 @@
 #include "platform/measurement.h"
 #include "platform/printer_access.h"
 #include "platform/resource_manager.h"
+#include "callbacks/host_api_table.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/numbered_text_operations.h"
 #include "plugins/older_interface_bridge.h"
 #include "plugins/plugin_tools.h"
 #include "plugins/published_records.h"
 #include "print/print_job.h"
+#include "typography/font_lists.h"
+#include "typography/kerning_tables.h"
+#include "ui/framework_errors.h"
 #include "print/printer_setup.h"
 #include "print/report_file_data.h"
 #include "system/controls/dialog.h"
@@ -438,7 +442,34 @@ HostSlotRoutine Routine(F* function) {
     return reinterpret_cast<HostSlotRoutine>(function);
 }
 
+// The program's font list, read by number.
+std::uint32_t GetFontNameListEntry(Handle* out) {
+    if (!out) return kFrameworkNullResult;
+    *out = GetInstalledFontNameList();
+    return 0;
+}
+
+template <typename F>
+HostFunctionAddress Address(F* function) {
+    return reinterpret_cast<HostFunctionAddress>(function);
+}
+
 }  // namespace
+
+void RegisterServiceSlotNumbers() {
+    struct Entry {
+        std::uint32_t number;
+        HostFunctionAddress address;
+    };
+    static const Entry entries[] = {
+        {968, Address(&AcquireKernTable)},
+        {969, Address(&ReleaseKernTable)},
+        {973, Address(&GetFontTrackRecord)},
+        {974, Address(&SetFontTrackRecord)},
+        {989, Address(&GetFontNameListEntry)},
+    };
+    for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
+}
 
 bool PrintWithPublishedSettings(const std::uint8_t* published, const std::uint8_t* range) {
     PrintSettingsRecord* program = PrintSettings();

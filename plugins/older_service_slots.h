@@ -15,6 +15,10 @@
 // The routine of a service slot by the slot's name, or 0 for another slot.
 HostSlotRoutine ServiceSlotRoutine(const char* name);
 
+// Registers the numbered host functions that are the same operations as
+// the kerning-table and font-list services of the slots.
+void RegisterServiceSlotNumbers();
+
 // ---- Printing with published settings ------------------------------------------
 
 constexpr std::int32_t kPublishedPrintSettingsSize = 402;

@@ -34,7 +34,10 @@
 #include "system/window/window.h"
 #include "platform/fixed.h"
 #include "platform/memory.h"
+#include "files/host_function_tables.h"
 #include "plugins/host_callback_record.h"
+#include "plugins/program_host_functions.h"
+#include "typography/font_lists.h"
 #include "plugins/module_table.h"
 #include "plugins/older_service_slots.h"
 #include "plugins/plugin_tools.h"
@@ -684,6 +687,21 @@ TEST_F(ServiceSlots, ADialogItemShowsTheSharedTextEnabledEmptiedOrDisabled) {
     }
     shared[0] = 0;
     sys::DestroyWindow(dialog);
+}
+
+// The program's font list by number.
+TEST_F(ServiceSlots, TheFontListIsReachedByNumber) {
+    InstallProgramHostFunctions();
+    auto entry = [](std::uint32_t number) {
+        HostFunctionAddress word = number;
+        EXPECT_EQ(ResolveHostFunctions(0, &word, 1), 0) << number;
+        return word;
+    };
+    Handle list = 77;
+    EXPECT_EQ(reinterpret_cast<std::uint32_t (*)(Handle*)>(entry(989))(&list), 0u);
+    EXPECT_EQ(list, GetInstalledFontNameList());
+    EXPECT_NE(reinterpret_cast<std::uint32_t (*)(Handle*)>(entry(989))(nullptr), 0u) << "no result pointer";
+
 }
 
 // ---- Messages to modules --------------------------------------------------------
