@@ -401,6 +401,18 @@ TEST_F(ServiceSlots, TheOutputOptionsBlockCarriesTheJobAndComesBackUnchanged) {
         EXPECT_EQ((block->jobFlags >> 24) & 3u, c.dataKind) << c.data;
     }
 
+    // A module's name of 80 characters without an end stays terminated.
+    std::memcpy(&name, DerefHandleAs<std::uint8_t>(options) + 38, 4);
+    std::memset(DerefHandle(name), 'N', kOutputOptionsNameSize);
+    CallSlot(record, SLOT(OutputOptionsBlock), Address(&options), 1);
+    EXPECT_EQ(std::string(block->descriptionName), std::string(79, 'N'));
+    // A block cut short is not applied.
+    Handle shortBlock = HandleOf(BytesOf(options).substr(0, 30));
+    block->jobFlags = 0;
+    CallSlot(record, SLOT(OutputOptionsBlock), Address(&shortBlock), 1);
+    EXPECT_EQ(block->jobFlags, 0u);
+    FreeHandle(shortBlock);
+
     CallSlot(record, SLOT(OutputOptionsBlock), Address(&options), 2);
     EXPECT_EQ(options, kNoHandle);
     EXPECT_EQ(CountLiveHandles(), handlesBefore) << "the block and both copies freed";
