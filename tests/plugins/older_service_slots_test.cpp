@@ -34,6 +34,7 @@
 #include "system/window/window.h"
 #include "platform/fixed.h"
 #include "platform/memory.h"
+#include "platform/resource_manager.h"
 #include "files/host_function_tables.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/program_host_functions.h"
@@ -498,6 +499,40 @@ TEST_F(ServiceSlots, PublishedSettingsReachTheDocumentAndAScaleOfZeroIsRefused) 
     EXPECT_TRUE(PrintSettings()->jobOptions & kOptionDetailedStatus);
     EXPECT_EQ(*GetHostOptionRecord()->cell0, 100) << "no FREQ table 999: the program's own";
     EXPECT_EQ(folder.Files().size(), 1u);
+}
+
+// The table the range names is the job's: its first screen record takes
+// the module's resolution, frequency and screens.
+TEST_F(ServiceSlots, TheScreenTableTheRangeNamesTakesTheModulesScreens) {
+    PrintFolder folder;
+    ASSERT_GE(NewDocument(false), 0);
+    Published p;
+    p.Set<std::int16_t>(p.range, 10, 100);
+    p.Set<std::uint16_t>(p.settings, 326, 2400);
+    p.Set<std::uint16_t>(p.settings, 350, 150);
+    for (int i = 0; i < 4; i++) {
+        p.Set<Fixed>(p.settings, 354 + 4 * i, IntToFixed(140 + i));
+        p.Set<Fixed>(p.settings, 370 + 4 * i, IntToFixed(15 * i));
+        p.Set<std::uint16_t>(p.settings, 386 + 2 * i, std::uint16_t(i + 1));
+    }
+    CallSlot(record, SLOT(PrintWithPublishedSettings), Address(p.settings), Address(p.range));
+    EXPECT_EQ(*GetHostOptionRecord()->cell0, 100);
+    const Handle table = LoadResourceByType(MakeFourCharCode("FREQ"), 100);
+    ASSERT_GE(GetHandleSize(table), 50);
+    const auto* r = DerefHandleAs<const std::uint8_t>(table);
+    auto at = [&](int offset, auto zero) {
+        decltype(zero) v;
+        std::memcpy(&v, r + offset, sizeof v);
+        return v;
+    };
+    EXPECT_EQ(at(0, std::uint16_t()), 2400);
+    EXPECT_EQ(at(2, Fixed()), IntToFixed(150));
+    EXPECT_EQ(at(6, Fixed()), IntToFixed(150));
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(at(10 + 4 * i, Fixed()), IntToFixed(140 + i));
+        EXPECT_EQ(at(26 + 4 * i, Fixed()), IntToFixed(15 * i));
+        EXPECT_EQ(at(42 + 2 * i, std::uint16_t()), i + 1);
+    }
 }
 
 TEST_F(ServiceSlots, PageRangeTextsBecomeListsOrNone) {
