@@ -24,6 +24,7 @@
 #include "model/item.h"
 #include "model/item_services.h"
 #include "model/page_operations.h"
+#include "model/spread.h"
 #include "pictures/picture_box.h"
 #include "colour/colour_entries.h"
 #include "module_folders.h"
@@ -382,11 +383,11 @@ TEST_F(ServiceSlots, TheOutputOptionsBlockCarriesTheJobAndComesBackUnchanged) {
     block->jobFlags = 0;
     CallSlot(record, SLOT(OutputOptionsBlock), Address(&options), 1);
     const std::uint32_t carried = jobBefore & ~(kJobNegative | kJobPortrait);
-    EXPECT_EQ(block->jobFlags, carried);
-    EXPECT_EQ(block->paperSizeIndex, 0x03);
-    EXPECT_EQ(block->resolution, 1270);
-    EXPECT_EQ(block->frequency, IntToFixed(133));
-    EXPECT_EQ(block->tileOverlap, IntToFixed(18));
+    EXPECT_EQ(+block->jobFlags, carried);
+    EXPECT_EQ(+block->paperSizeIndex, 0x03);
+    EXPECT_EQ(+block->resolution, 1270);
+    EXPECT_EQ(+block->frequency, IntToFixed(133));
+    EXPECT_EQ(+block->tileOverlap, IntToFixed(18));
 
     // Registration and data as a module sets them.
     struct Case {
@@ -411,7 +412,7 @@ TEST_F(ServiceSlots, TheOutputOptionsBlockCarriesTheJobAndComesBackUnchanged) {
     Handle shortBlock = HandleOf(BytesOf(options).substr(0, 30));
     block->jobFlags = 0;
     CallSlot(record, SLOT(OutputOptionsBlock), Address(&shortBlock), 1);
-    EXPECT_EQ(block->jobFlags, 0u);
+    EXPECT_EQ(+block->jobFlags, 0u);
     FreeHandle(shortBlock);
 
     CallSlot(record, SLOT(OutputOptionsBlock), Address(&options), 2);
@@ -478,7 +479,7 @@ TEST_F(ServiceSlots, PublishedSettingsReachTheDocumentAndAScaleOfZeroIsRefused) 
     p.Set<std::uint16_t>(p.settings, 328, 200);
     EXPECT_EQ(CallSlot(record, SLOT(PrintWithPublishedSettings), Address(p.settings), Address(p.range)) & 0xFF, 1u);
     const PrintSettingsRecord* block = Block();
-    EXPECT_EQ(block->scale, IntToFixed(1) / 2) << "200% stores 0.5";
+    EXPECT_EQ(+block->scale, IntToFixed(1) / 2) << "200% stores 0.5";
     const std::uint32_t job = block->jobFlags;
     EXPECT_TRUE(job & kJobNegative);
     EXPECT_FALSE(job & kJobFlipHorizontal);
@@ -493,8 +494,8 @@ TEST_F(ServiceSlots, PublishedSettingsReachTheDocumentAndAScaleOfZeroIsRefused) 
     EXPECT_TRUE(job & kJobIncludeBlankPages);
     EXPECT_EQ((job >> kJobPageSequenceShift) & 3u, 1u);
     EXPECT_TRUE(job & kJobModelPlates) << "flags the module does not hand in stay";
-    EXPECT_EQ(block->resolution, 600);
-    EXPECT_EQ(block->frequency, IntToFixed(60));
+    EXPECT_EQ(+block->resolution, 600);
+    EXPECT_EQ(+block->frequency, IntToFixed(60));
     EXPECT_EQ(std::string(block->descriptionName), std::string(79, 'P'));
     EXPECT_TRUE(PrintSettings()->jobOptions & kOptionDetailedStatus);
     EXPECT_EQ(*GetHostOptionRecord()->cell0, 100) << "no FREQ table 999: the program's own";
@@ -533,6 +534,43 @@ TEST_F(ServiceSlots, TheScreenTableTheRangeNamesTakesTheModulesScreens) {
         EXPECT_EQ(at(26 + 4 * i, Fixed()), IntToFixed(15 * i));
         EXPECT_EQ(at(42 + 2 * i, std::uint16_t()), i + 1);
     }
+}
+
+// The job's page ranges as the job begins: the text's, or with a master
+// spread shown, that spread's pages.
+std::vector<PageRange> gJobRanges;
+TEST_F(ServiceSlots, TheJobPrintsTheTextsRangesOrTheMasterSpreadShown) {
+    PrintFolder folder;
+    ASSERT_GE(NewDocument(false), 0);
+    ASSERT_TRUE(InsertPages(1, 4, 0, nullptr));
+    test_callbacks::Subscribe(389, [](void*) -> std::uint32_t {
+        gJobRanges = RangesOf(PrintSettings()->pageRanges);
+        return 0;
+    });
+    Published p;
+    Handle text = RangeText("1-3, 5");
+    p.Set<std::uint32_t>(p.range, 14, text);
+    gJobRanges.clear();
+    EXPECT_EQ(CallSlot(record, SLOT(PrintWithPublishedSettings), Address(p.settings), Address(p.range)) & 0xFF, 1u);
+    ASSERT_EQ(gJobRanges.size(), 2u);
+    EXPECT_EQ(gJobRanges[0].first, 1);
+    EXPECT_EQ(gJobRanges[0].last, 3);
+    EXPECT_EQ(gJobRanges[1].first, 5);
+    EXPECT_EQ(gJobRanges[1].last, 5);
+
+    // Master A shown: the text is not read.
+    CurrentDocument->masterView = 1;
+    CurrentDocument->shownMasterPage = 3;
+    const SpreadRecord* master = GetSpreadListEntry(2);
+    ASSERT_NE(master, nullptr);
+    const std::int16_t first = std::int16_t(master->firstPageNumber);
+    gJobRanges.clear();
+    CallSlot(record, SLOT(PrintWithPublishedSettings), Address(p.settings), Address(p.range));
+    CurrentDocument->masterView = 0;
+    ASSERT_EQ(gJobRanges.size(), 1u);
+    EXPECT_EQ(gJobRanges[0].first, first);
+    EXPECT_EQ(gJobRanges[0].last, first + CountSpreadPages(master) - 1);
+    FreeHandle(text);
 }
 
 TEST_F(ServiceSlots, PageRangeTextsBecomeListsOrNone) {
@@ -842,7 +880,7 @@ TEST_F(OlderServiceModules, AModulePrintsTheRangeItNamesAndGhostscriptRendersFou
     ASSERT_EQ(CallSlot(record, SLOT(SendMessageToModule), kOlderFirst, 0x50524E54, text, Address(&answer)) & 0xFF, 1u);
     EXPECT_EQ(answer, 1) << "printed";
     FreeHandle(text);
-    EXPECT_EQ(PrintSettings()->pageRanges, kNoHandle) << "the job freed its list";
+    EXPECT_EQ(+PrintSettings()->pageRanges, kNoHandle) << "the job freed its list";
 
     const auto files = folder.Files();
     ASSERT_EQ(files.size(), 1u);
