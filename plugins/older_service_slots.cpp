@@ -27,6 +27,7 @@
 #include "plugins/older_interface_bridge.h"
 #include "plugins/plugin_tools.h"
 #include "plugins/published_records.h"
+#include "print/print_document.h"
 #include "print/print_job.h"
 #include "typography/font_lists.h"
 #include "typography/kerning_tables.h"
@@ -449,6 +450,13 @@ std::uint32_t GetFontNameListEntry(Handle* out) {
     return 0;
 }
 
+// The port of the document being printed, 0 outside a job.
+std::uint32_t GetPrintPortEntry(std::uintptr_t* out) {
+    if (!out) return kFrameworkNullResult;
+    *out = reinterpret_cast<std::uintptr_t>(GetPrintDocumentState().port);
+    return 0;
+}
+
 template <typename F>
 HostFunctionAddress Address(F* function) {
     return reinterpret_cast<HostFunctionAddress>(function);
@@ -467,6 +475,7 @@ void RegisterServiceSlotNumbers() {
         {973, Address(&GetFontTrackRecord)},
         {974, Address(&SetFontTrackRecord)},
         {989, Address(&GetFontNameListEntry)},
+        {1464, Address(&GetPrintPortEntry)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
 }

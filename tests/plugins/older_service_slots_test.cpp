@@ -573,6 +573,28 @@ TEST_F(ServiceSlots, TheJobPrintsTheTextsRangesOrTheMasterSpreadShown) {
     FreeHandle(text);
 }
 
+// The port of the document being printed, by number: the job's while its
+// document is open, none before it opens.
+std::uintptr_t gPortAtOpen = 1, gPortAtEnd = 0;
+TEST_F(ServiceSlots, ThePrintPortIsTheJobsWhileItsDocumentIsOpen) {
+    PrintFolder folder;
+    InstallProgramHostFunctions();
+    HostFunctionAddress word = 1464;
+    ASSERT_EQ(ResolveHostFunctions(0, &word, 1), 0);
+    static auto port = reinterpret_cast<std::uint32_t (*)(std::uintptr_t*)>(word);
+    std::uintptr_t out = 5;
+    EXPECT_EQ(port(&out), 0u);
+    EXPECT_EQ(out, 0u) << "no job";
+    EXPECT_NE(port(nullptr), 0u);
+    ASSERT_GE(NewDocument(false), 0);
+    test_callbacks::Subscribe(164, [](void*) -> std::uint32_t { return port(&gPortAtOpen); });
+    test_callbacks::Subscribe(194, [](void*) -> std::uint32_t { return port(&gPortAtEnd); });
+    Published p;
+    EXPECT_EQ(CallSlot(record, SLOT(PrintWithPublishedSettings), Address(p.settings), Address(p.range)) & 0xFF, 1u);
+    EXPECT_EQ(gPortAtOpen, 0u);
+    EXPECT_NE(gPortAtEnd, 0u);
+}
+
 TEST_F(ServiceSlots, PageRangeTextsBecomeListsOrNone) {
     struct Case {
         const char* text;
