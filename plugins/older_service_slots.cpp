@@ -694,6 +694,9 @@ bool CopyFontListRecord(Handle list, Handle records, std::uint8_t* record, char*
             std::memcpy(to, strings[i], static_cast<std::size_t>(lengths[i]) + 1);
             to += lengths[i] + 1;
         }
+        // The entry takes four bytes besides its names; the two more the
+        // list grows by stay 0.
+        std::memset(DerefHandleAs<std::uint8_t>(list) + listSize + a + b + 4, 0, 2);
         std::int16_t id = Read<std::int16_t>(record, 0);
         std::int32_t at = listSize;
         return CopyFontListEntry(list, &id, first, second, &at, 2);

@@ -304,7 +304,8 @@ TEST_F(ServiceSlots, FontRecordsAreAppendedWithTheirEntryAndReadBack) {
     ASSERT_EQ(CallSlot(record, SLOT(CopyFontListRecord), list, records, Address(in.bytes), Address(first),
                        Address(second), 0, 2) & 0xFF, 1u);
     EXPECT_EQ(GetHandleSize(records), 6 + 0 + 10 + 17);
-    EXPECT_EQ(GetHandleSize(list), 2 + 6 + 14 + 6);
+    // The entry {the head's id, the two names}, then two zero bytes.
+    EXPECT_EQ(BytesOf(list), std::string("\x00\x00\x15\x00Minion\0Minion-Regular\0\0\0", 28));
     std::int32_t entryOffset = 0;
     std::memcpy(&entryOffset, in.bytes + 2, 4);
     EXPECT_EQ(entryOffset, 2) << "the font list's size before the entry";
