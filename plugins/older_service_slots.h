@@ -3,7 +3,7 @@
 // options as a block, the plates of a placed EPS file, the font name lists
 // modules keep, messages to other modules, tools of older modules, dialog
 // item texts, file writing through the host's handler of callback 327 and
-// two memory helpers. Modules call them with every argument in a full
+// two memory routines. Modules call them with every argument in a full
 // register.
 #pragma once
 

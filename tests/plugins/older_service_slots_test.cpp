@@ -2,7 +2,7 @@
 // font name lists built, read and searched (and refused past their handles),
 // the output options block out and back, printing with published settings
 // (scale, page-range texts, refusals), tools of older modules, messages to
-// other modules, file writing and the memory helpers. A test module prints
+// other modules, file writing and the memory routines. A test module prints
 // a five-page document through the record with the range "1-3, 5".
 #include <gtest/gtest.h>
 
@@ -731,7 +731,7 @@ TEST_F(ServiceSlots, OlderModulesRegisterNineToolsAtMost) {
     ForgetPluginTools();
 }
 
-TEST_F(ServiceSlots, TheMemoryHelpersClearWhatTheyAreGiven) {
+TEST_F(ServiceSlots, TheMemoryRoutinesClearWhatTheyAreGiven) {
     std::uint8_t bytes[8];
     std::memset(bytes, 0xEE, sizeof bytes);
     CallSlot(record, SLOT(ClearBytes), Address(bytes + 1), 5);
