@@ -1,5 +1,6 @@
 #include "plugins/host_callback_record.h"
 #include "plugins/older_interface_bridge.h"
+#include "plugins/older_service_slots.h"
 #include "files/text/rtf_reader.h"
 
 #include <cstdlib>
@@ -363,6 +364,7 @@ HostSlotRoutine Routine(F* function) {
 
 HostSlotRoutine BuiltRoutine(const char* name) {
     if (const HostSlotRoutine item = ItemSlotRoutine(name)) return item;
+    if (const HostSlotRoutine service = ServiceSlotRoutine(name)) return service;
     struct Built {
         const char* name;
         HostSlotRoutine routine;

@@ -14,6 +14,7 @@
 #include "plugins/numbered_platform_operations.h"
 #include "plugins/numbered_service_operations.h"
 #include "plugins/numbered_text_operations.h"
+#include "plugins/older_service_slots.h"
 #include "plugins/numbered_single_operations.h"
 #include "colour/colour_conversion.h"
 #include "colour/colour_entries.h"
@@ -572,4 +573,5 @@ void RegisterNumberedOperations() {
     RegisterNumberedServiceOperations();
     RegisterNumberedFileOperations();
     RegisterNumberedTextOperations();
+    RegisterServiceSlotNumbers();
 }

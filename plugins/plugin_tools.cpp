@@ -67,6 +67,28 @@ std::uint32_t RegisterPluginItemType(std::uint32_t id, std::uint32_t toolNumber,
     return 0;
 }
 
+std::uint32_t RegisterOlderPluginItemType(std::uint32_t id, std::uint32_t olderPicture, std::uint32_t secondPicture) {
+    // Older modules never take the last slot.
+    for (int i = 0; i < kSlotCount - 1; i++) {
+        PluginToolSlot& slot = gSlots[i];
+        if (!IsFree(slot)) {
+            if (slot.id == id) return 0;
+            continue;
+        }
+        slot = {};
+        slot.olderPicture = olderPicture;
+        slot.secondPicture = secondPicture;
+        slot.id = id;
+        slot.module = GetCurrentModuleIndex();
+        slot.toolNumber = static_cast<std::uint32_t>(kFirstPluginTool + i);
+        slot.olderInterface = 1;
+        slot.used = true;
+        gToolCount++;
+        return slot.toolNumber;
+    }
+    return 0;
+}
+
 const PluginToolSlot* GetPluginToolSlot(std::int16_t tool) {
     if (tool < kFirstPluginTool || tool > kLastPluginTool) return nullptr;
     const PluginToolSlot& slot = gSlots[tool - kFirstPluginTool];

@@ -24,6 +24,10 @@ constexpr std::int16_t kLastPluginTool = 14;
 // holds the id already or no slot is free. The slot is the calling module's.
 std::uint32_t RegisterPluginItemType(std::uint32_t id, std::uint32_t toolNumber, std::uint32_t picture,
                                      std::uint32_t extra);
+// A tool of an older-interface module: the first free slot of 5 to 13 (a
+// slot passed on the way that holds the id, or no free slot before 14,
+// gives 0), with the module's two pictures; the answer is the slot number.
+std::uint32_t RegisterOlderPluginItemType(std::uint32_t id, std::uint32_t olderPicture, std::uint32_t secondPicture);
 // The slot of a tool number 5 to 14, null for another number or a free slot.
 const PluginToolSlot* GetPluginToolSlot(std::int16_t tool);
 std::int16_t CountPluginTools();
