@@ -5,11 +5,13 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "../model/model_fixture.h"
 #include "geometry/paths/path_record.h"
 #include "model/item_caches.h"
+#include "model/item_services.h"
 #include "platform/fixed.h"
 #include "platform/memory.h"
 #include "platform/transform.h"
@@ -131,6 +133,14 @@ TEST_F(OlderAreaSlots, RectangleSlotsRoundForRegionsAndKeepFixedValuesForPaths) 
     EXPECT_EQ(Call(&HostCallbackRecord::GetAreaBounds, &out, region), reinterpret_cast<Word>(&out));
     EXPECT_EQ(out.left, F(rounded.left));
     EXPECT_EQ(out.bottom, F(rounded.bottom));
+
+    // A Fixed inset is rounded to whole units first.
+    for (const auto& [distance, edge] : {std::pair{1.5, 2}, {1.4, 1}}) {
+        const std::uint32_t inset = Region(0, 0, 20, 20);
+        Call(&HostCallbackRecord::InsetAreaByFixed, inset, F(distance), 0);
+        EXPECT_EQ(RegionBox(inset).left, edge) << distance;
+        EXPECT_EQ(RegionBox(inset).right, 20 - edge) << distance;
+    }
 }
 
 // The first operand's kind decides; the result must be an area of that kind,
@@ -390,6 +400,35 @@ TEST_F(OlderAreaSlots, PolygonsWhoseCountsPassTheirHandlesAreRefused) {
     EXPECT_EQ(Call(&HostCallbackRecord::MakePolygonAreaEx, longInteger, 0, 0, 0), 0u);
     EXPECT_EQ(PathFromPolygonRecord(polygon, target, 0, 0), kErrorBadPublishedRecord);
     EXPECT_EQ(Bytes(target), targetBefore);
+}
+
+// The outline comes at view scale only when the module asks; lines have no
+// content area.
+TEST_F(OlderAreaSlots, ItemAreasFollowTheItemAndTheViewScale) {
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    ItemRecord* box = AddBox(spread, kItemPlain, FixedRect{F(101), F(201), F(151), F(301)});
+    ItemRecord* line = AddBox(spread, kItemPlain, FixedRect{F(301), F(101), F(351), F(201)});
+    line->shape = kShapeLine;
+    line->geometry.ends[0] = FixedPoint{F(301), F(101)};
+    line->geometry.ends[1] = FixedPoint{F(351), F(201)};
+    InvalidateItemCaches(line, 0x8080);
+    const ScopedItemViewScale twice(F(2));
+
+    const Handle page = Keep(static_cast<Handle>(Call(&HostCallbackRecord::MakeItemShapeArea, box, 0, 0)));
+    const Handle view = Keep(static_cast<Handle>(Call(&HostCallbackRecord::MakeItemShapeArea, box, 0, 1)));
+    FixedRect onPage, inView;
+    GetPathBounds(page, &onPage);
+    GetPathBounds(view, &inView);
+    EXPECT_NEAR(onPage.left, F(201), F(1));
+    EXPECT_NEAR(inView.left, F(401), F(2)) << "scaled about (1.0, 1.0)";
+    EXPECT_NEAR(inView.bottom, F(301), F(2));
+
+    const Handle content = Keep(static_cast<Handle>(Call(&HostCallbackRecord::MakeItemArea, box)));
+    EXPECT_EQ(Call(&HostCallbackRecord::IsAreaEmpty, content), 0u);
+    const Handle none = Keep(static_cast<Handle>(Call(&HostCallbackRecord::MakeItemArea, line)));
+    ASSERT_NE(none, 0u);
+    EXPECT_EQ(Call(&HostCallbackRecord::IsAreaEmpty, none), 1u);
 }
 
 }  // namespace
