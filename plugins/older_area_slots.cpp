@@ -14,6 +14,7 @@
 #include "model/item_outline.h"
 #include "model/item_shapes.h"
 #include "platform/fixed.h"
+#include "platform/fixed_polygon.h"
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
 #include "plugins/published_records.h"
@@ -646,8 +647,12 @@ std::uintptr_t SubPathToPolygonRecordSlot(Arg subPath) {
     return SubPathToFixedPolygon(At<const SubPathRecord>(subPath));
 }
 
-std::uintptr_t OffsetPathSlot(Arg path, Arg distance, Arg /*second*/) {
-    ChangePath(path, [&](Handle work) { PathOffset(work, FixedArg(distance), false, 0, false); });
+// The second value is the offset's exact flag; the join style and the
+// outer-contours-only flag are 0.
+std::uintptr_t OffsetPathSlot(Arg path, Arg distance, Arg exact) {
+    ChangePath(path, [&](Handle work) {
+        PathOffset(work, FixedArg(distance), static_cast<std::uint32_t>(exact) != 0, 0, false);
+    });
     return 0;
 }
 
@@ -720,6 +725,8 @@ std::uintptr_t ApplyTransformToPolygonSlot(Arg figure, Arg transform) {
     if (!IsWholeFigure(HandleArg(figure))) return 0;
     TransformRecord local;
     if (const TransformRecord* t = LocalTransform(transform, &local)) TransformPolygon(HandleArg(figure), t);
+    // The bounds follow the points also when the transform moved nothing.
+    ComputeFixedPolygonBounds(HandleArg(figure));
     return 0;
 }
 

@@ -360,6 +360,24 @@ TEST_F(OlderAreaSlots, PolygonFiguresAndIntegerPolygonsMakePaths) {
     ASSERT_NE(area, 0u);
     EXPECT_EQ(Call(&HostCallbackRecord::IsPointInArea, F(5), F(5), area), 1u);
 
+    // Mapped in place, the bounds (all 0 here) follow the points, also
+    // through a transform that moves nothing.
+    PublishedTransform shift, identity;
+    Call(&HostCallbackRecord::SetTranslateTransform, F(3), F(4), &shift);
+    Call(&HostCallbackRecord::ResetPublishedTransform, &identity);
+    struct Mapping {
+        const PublishedTransform* t;
+        std::vector<Fixed> bounds;  // top, left, bottom, right
+    };
+    for (const Mapping& m : {Mapping{&shift, {F(4), F(3), F(14), F(13)}}, Mapping{&identity, {0, 0, F(10), F(10)}}}) {
+        const Handle mapped = Keep(Figure({{0, 0}, {0, F(10)}, {F(10), F(10)}, {F(10), 0}, {0, 0}}));
+        Call(&HostCallbackRecord::ApplyTransformToPolygon, mapped, m.t);
+        PublishedSubPolygon header;
+        std::memcpy(&header, DerefHandle(mapped), sizeof header);
+        EXPECT_EQ((std::vector<Fixed>{header.bounds[0], header.bounds[1], header.bounds[2], header.bounds[3]}),
+                  m.bounds);
+    }
+
     const Handle open = Keep(Figure({{0, 0}, {0, F(10)}, {F(10), F(10)}, {F(10), 0}}));
     const Handle none = Keep(static_cast<Handle>(Call(&HostCallbackRecord::PathFromPolygonFigure, open, 0, 0, 1)));
     EXPECT_EQ(Call(&HostCallbackRecord::IsPathEmpty, none), 1u) << "a figure that does not close";
