@@ -10,12 +10,14 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include "vennar_host_record.h"
 
 // The slots the bridge watches, by their place in the 32-bit form, in the
-// order they are compared.
+// order their changes are taken.
 constexpr int kWatchedProcedureSlots = 26;
 inline constexpr std::uint16_t kWatchedProcedureOffsets[kWatchedProcedureSlots] = {
     3228, 2590, 2992, 1292, 2594, 2598, 2602, 2606, 3424, 2890, 2882, 3368, 2152,
@@ -57,6 +59,7 @@ inline std::uintptr_t Word(const std::uint8_t* record) {
     std::memcpy(&value, record + kPlace<I>, sizeof value);
     return value;
 }
+#if defined(__SSE2__)
 // Watched slots 2k and 2k + 1 in one lane.
 template <std::size_t K>
 inline __m128i Lane(const std::uint8_t* record) {
@@ -73,6 +76,16 @@ inline bool Differ(const std::uint8_t* record, const ProcedureSlotWords& saved, 
     const __m128i any = (_mm_xor_si128(Lane<K>(record), _mm_load_si128(lanes + K)) | ...);
     return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF;
 }
+#else
+template <std::size_t... K>
+inline void Save(const std::uint8_t* record, ProcedureSlotWords* saved, std::index_sequence<K...>) {
+    ((saved->words[2 * K] = Word<2 * K>(record), saved->words[2 * K + 1] = Word<2 * K + 1>(record)), ...);
+}
+template <std::size_t... K>
+inline bool Differ(const std::uint8_t* record, const ProcedureSlotWords& saved, std::index_sequence<K...>) {
+    return (((Word<2 * K>(record) ^ saved.words[2 * K]) | (Word<2 * K + 1>(record) ^ saved.words[2 * K + 1])) | ...) != 0;
+}
+#endif
 }  // namespace older_interface_thunks_detail
 
 // Where the word of watched slot i (in the order above) stands in the
