@@ -134,6 +134,13 @@ TEST_F(OlderAreaSlots, RectangleSlotsRoundForRegionsAndKeepFixedValuesForPaths) 
     EXPECT_EQ(out.left, F(rounded.left));
     EXPECT_EQ(out.bottom, F(rounded.bottom));
 
+    // A path's region is a new region of its own.
+    const auto made = static_cast<std::uint32_t>(Call(&HostCallbackRecord::RegionFromPath, RectPath(2, 3, 12, 13)));
+    ASSERT_NE(made, 0u);
+    KeepRegion(made);
+    box = RegionBox(made);
+    EXPECT_EQ((std::vector<int>{box.left, box.top, box.right, box.bottom}), (std::vector<int>{3, 2, 13, 12}));
+
     // A Fixed inset is rounded to whole units first.
     for (const auto& [distance, edge] : {std::pair{1.5, 2}, {1.4, 1}}) {
         const std::uint32_t inset = Region(0, 0, 20, 20);
