@@ -91,8 +91,10 @@ void BM_SubscriptionTestWithoutSubscriber(benchmark::State& state) {
 BENCHMARK(BM_SubscriptionTestWithoutSubscriber);
 
 // One older module in the modules folder beside the benchmark, loaded as at
-// start-up, with 0x80 in its mask.
-void BM_EventCallbackThroughTheBridgeToOneOlderModule(benchmark::State& state) {
+// start-up, with the given mask: 0x80 hears callback 10, 0 does not (the
+// bridge then calls nothing and neither saves nor compares the procedure
+// slots).
+void DispatchThroughTheBridge(benchmark::State& state, std::uint32_t mask) {
     namespace fs = std::filesystem;
     if (GetProgramResourceFile() == 0) InitResourceManager(sys::GetProgramModulePath().c_str());
     const fs::path folder = fs::path(sys::GetProgramFolder()) / "Vennmod";
@@ -108,12 +110,17 @@ void BM_EventCallbackThroughTheBridgeToOneOlderModule(benchmark::State& state) {
         ShutDownModules();
         return;
     }
-    module->messageMask = 0x80;
+    module->messageMask = mask;
     std::uint32_t record[4] = {};
     for (auto _ : state) benchmark::DoNotOptimize(DispatchModuleCallback(kTargetEveryone, kCallbackQueueEvent, record));
     ShutDownModules();
     fs::remove_all(folder, error);
 }
+
+void BM_EventCallbackThroughTheBridgeToOneOlderModule(benchmark::State& state) { DispatchThroughTheBridge(state, 0x80); }
 BENCHMARK(BM_EventCallbackThroughTheBridgeToOneOlderModule);
+
+void BM_EventCallbackThroughTheBridgeToADeafOlderModule(benchmark::State& state) { DispatchThroughTheBridge(state, 0); }
+BENCHMARK(BM_EventCallbackThroughTheBridgeToADeafOlderModule);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "plugins/host_callback_record.h"
 #include "plugins/older_interface_bridge.h"
+#include "plugins/older_area_slots.h"
 #include "plugins/older_service_slots.h"
 #include "files/text/rtf_reader.h"
 
@@ -593,6 +594,7 @@ HostSlotRoutine BuiltRoutine(const char* name) {
     };
     for (const Built& b : built)
         if (std::strcmp(b.name, name) == 0) return b.routine;
+    if (const HostSlotRoutine area = AreaSlotRoutine(name)) return area;
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "colour/trap_specs.h"
 #include "editing/system_clipboard.h"
 #include "plugins/numbered_operations_includes.inc"
+#include "plugins/older_area_slots.h"
 #include "plugins/numbered_colour_operations.h"
 #include "plugins/numbered_dialog_operations.h"
 #include "plugins/numbered_file_operations.h"
@@ -336,6 +337,7 @@ void RegisterNumberedOperations() {
         {1608, Address(&PolygonToPath)},
         {1609, Address(&SubPathSize)},
         {1622, Address(&SubPathEnd)},
+        {1623, Address(&FlattenPathCurves)},
         {1631, Address(&PathByteSize)},
         {1633, Address(&PathAddSubPath)},
         {1638, Address(&PathAppendSubPathCopy)},
@@ -346,6 +348,7 @@ void RegisterNumberedOperations() {
         {1656, Address(&PathRemovePoint)},
         {1662, Address(&UpdatePathBounds)},
         {1664, Address(&GetPathHullBounds)},
+        {1665, Address(&PathFromPolygonRecord)},
         {1672, Address(&IsPathRectangle)},
         // Bezier and polygon path records.
         {1614, Address(&PathSetControlBefore)},

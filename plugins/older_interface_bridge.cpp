@@ -48,7 +48,7 @@ void FreeOlderLibrary(ModuleRecord* module) {
 }
 
 // Copies the host's document, tool and item state into the per-call area.
-void CopyHostStateToRecord(HostCallbackRecord* record) {
+[[gnu::always_inline]] inline void CopyHostStateToRecord(HostCallbackRecord* record) {
     record->call132 = static_cast<std::uint8_t>(OpenDocumentWindowCount);
     const std::int16_t slot = CurrentDocumentSlot;
     record->call133 = slot < 0 ? kNoDocumentIndex : static_cast<std::uint8_t>(slot);
@@ -181,8 +181,11 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
     // The procedure slots as this dispatch finds them: only what changes
     // from here on (its modules, the messages they cause) is theirs. Each
     // dispatch keeps its own words, so a nested one takes nothing from it.
+    // Only a module's own code changes them, so they are taken just before
+    // the first module that hears the message runs, and a dispatch that no
+    // module hears neither saves nor compares them.
     ProcedureSlotWords saved;
-    SaveProcedureSlots(record, &saved);
+    bool slotsSaved = false;
 
     // The message loop's callbacks (10 to 12, one for every message taken)
     // carry class and code only: nothing to write in and nothing to take
@@ -224,6 +227,10 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
             record->call68 = first;
             return 0;
         }
+        if (!slotsSaved && (module->messageMask & record->call4) && module->entryPoint) {
+            SaveProcedureSlots(record, &saved);
+            slotsSaved = true;
+        }
         CallOlderModuleIn(record, module, slot, record->call4, record->call8, record->call68);
         called = true;
         if (callbackId == kCallbackSetup) {
@@ -235,14 +242,14 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
         // Taken back after each module, not only at the end: the next
         // module's call copies the host's state into the record, which would
         // undo a document this module made current.
-        ApplyRecordStateToHost();
+        if (RecordStateDiffers(record)) ApplyRecordStateToHost();
         // Not built: writing back and dropping the published copies.
         SetCurrentModuleIndex(current);
         if (record->call19) break;
     }
 
     if (!loopMessage) TranslateMessageResults(callbackId, param, called);
-    if (called) SyncProcedureSlots(saved, record);
+    if (slotsSaved) SyncProcedureSlots(saved, record);
 
     record->call2 = resourceFile;
     record->call4 = messageClass;

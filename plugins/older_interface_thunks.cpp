@@ -18,11 +18,7 @@ namespace {
 
 constexpr std::int16_t kThunkOrder = 20;
 
-constexpr std::size_t PlaceOf(std::uint16_t oldOffset) {
-    for (const HostRecordPlace& place : kHostRecordPlaces)
-        if (place.oldOffset == oldOffset) return place.newOffset;
-    return 0;
-}
+using older_interface_thunks_detail::PlaceOf;
 
 // Watched slots by their place in the 32-bit form, in the order compared.
 // Each slot's place in the record is worked out when the program is built.
@@ -41,8 +37,10 @@ constexpr WatchedSlot kWatched[kWatchedProcedureSlots] = {
     S(2954, 313), S(3312, 328), S(3520, 311), S(3532, 325), S(3544, 339),
 };
 constexpr bool WatchedSlotsArePlaced() {
-    for (const WatchedSlot& slot : kWatched)
-        if (slot.place == 0 || slot.place % sizeof(std::uintptr_t) != 0) return false;
+    for (int i = 0; i < kWatchedProcedureSlots; ++i)
+        if (kWatched[i].place == 0 || kWatched[i].place % sizeof(std::uintptr_t) != 0 ||
+            kWatched[i].oldOffset != kWatchedProcedureOffsets[i])
+            return false;
     return true;
 }
 static_assert(WatchedSlotsArePlaced());
@@ -132,16 +130,6 @@ std::uintptr_t SlotWord(const HostCallbackRecord* record, std::size_t place) {
     return word;
 }
 
-template <std::size_t... I>
-bool AnyChanged(const ProcedureSlotWords& saved, const std::uint8_t* record, std::index_sequence<I...>) {
-    const auto word = [record](std::size_t place) {
-        std::uintptr_t value;
-        std::memcpy(&value, record + place, sizeof value);
-        return value;
-    };
-    return ((word(kWatched[I].place) ^ saved.words[I]) | ...) != 0;
-}
-
 std::uintptr_t ReadField(const std::uint8_t* param, const Arg& arg) {
     std::uintptr_t value = 0;
     std::memcpy(&value, param + arg.offset, arg.width);
@@ -195,22 +183,30 @@ std::int32_t ProcedureSlotCallback(std::uint16_t oldOffset) {
     return 0;
 }
 
-void SaveProcedureSlots(const HostCallbackRecord* record, ProcedureSlotWords* saved) {
-    for (int i = 0; i < kWatchedProcedureSlots; ++i) saved->words[i] = SlotWord(record, kWatched[i].place);
-}
+constexpr auto kWordIndex = [] {
+    struct {
+        int at[kWatchedProcedureSlots];
+        constexpr int operator[](int i) const { return at[i]; }
+    } index{};
+    for (int i = 0; i < kWatchedProcedureSlots; ++i) index.at[i] = ProcedureSlotWordIndex(i);
+    return index;
+}();
+static_assert([] {
+    for (int i = 0; i < kWatchedProcedureSlots; ++i)
+        if (kWordIndex[i] < 0) return false;
+    return true;
+}());
 
-bool SyncProcedureSlots(const ProcedureSlotWords& saved, const HostCallbackRecord* record) {
+bool SubscribeChangedProcedureSlots(const ProcedureSlotWords& saved, const HostCallbackRecord* record) {
     if (!record) return false;
-    // Every dispatch comes here: one pass over the slots at their fixed
-    // places finds whether anything changed.
-    if (!AnyChanged(saved, reinterpret_cast<const std::uint8_t*>(record),
-                    std::make_index_sequence<kWatchedProcedureSlots>()))
-        return false;
+    bool changed = false;
     for (int i = 0; i < kWatchedProcedureSlots; ++i) {
         const std::uintptr_t now = SlotWord(record, kWatched[i].place);
-        if (now != saved.words[i]) Subscribe(i, kWatched[i].callback, now != 0);
+        if (now == saved.words[kWordIndex[i]]) continue;
+        Subscribe(i, kWatched[i].callback, now != 0);
+        changed = true;
     }
-    return true;
+    return changed;
 }
 
 std::uint32_t ProcedureSlotThunk(void* param) {
