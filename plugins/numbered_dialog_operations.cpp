@@ -1,6 +1,13 @@
 #include "plugins/numbered_dialog_operations.h"
 
+#include <charconv>
+#include <cstring>
+#include <string>
+
 #include "callbacks/host_api_table.h"
+#include "platform/folders.h"
+#include "system/controls/dialog.h"
+#include "system/window/messages.h"
 #include "shell/page_field.h"
 #include "ui/cell_list.h"
 #include "ui/context_help.h"
@@ -108,6 +115,215 @@ std::uint32_t HostRegisterCellKind(FourCharCode kind, CellKindProc procedure) {
     return RegisterCellKind(kind, procedure);
 }
 
+std::int32_t HostShowWindowAt(sys::WindowHandle window, std::uint32_t packedPoint) {
+    constexpr std::int16_t kKeepPlace = 32767;
+    if (window == 0 || !sys::IsWindow(window)) return 0;
+    const auto x = static_cast<std::int16_t>(packedPoint & 0xFFFFu);
+    const auto y = static_cast<std::int16_t>(packedPoint >> 16);
+    if (x != kKeepPlace) sys::SetWindowPosition(window, sys::kInsertTop, x, y, 0, 0, sys::kPosNoSize);
+    sys::ShowWindow(window, sys::kShowNormal);
+    return 1;
+}
+
+std::int32_t HostCloseDialogWindow(sys::WindowHandle window, std::int32_t modal) {
+    if (window == 0 || !sys::IsWindow(window)) return 0;
+    if (modal != 0) return sys::EndDialog(window, 1) ? 1 : 0;
+    const sys::Rect area = sys::GetWindowRect(window);
+    sys::SendWindowMessage(window, sys::kMessageSetRedraw, 0, 0);
+    const sys::WindowHandle desktop = sys::GetDesktopWindowHandle();
+    sys::InvalidateWindowRect(desktop, &area, true);
+    sys::UpdateWindow(desktop);
+    return 1;
+}
+
+sys::WindowHandle HostGetCurrentDialog() {
+    sys::WindowHandle window = 0;
+    GetCurrentWindowHandle(&window);
+    return window;
+}
+
+std::uint32_t HostSetCurrentDialog(sys::WindowHandle window) {
+    ClearFrameworkError();
+    // The window itself must be a framework window's, not one of its controls.
+    const std::uint32_t id = window != 0 ? FindWindowIdForSystemWindow(window) : 0;
+    if (id == 0 || GetFrameworkSystemWindow(id) != window) return SetFrameworkError(kFrameworkNoWindow);
+    // The top of the current-window stack is replaced, so that the pushes and
+    // pops of the program stay paired; with nothing pushed the window is pushed.
+    if (CurrentWindowStackDepth() > 0) PopCurrentWindow();
+    return PushCurrentWindow(id);
+}
+
+std::uint32_t HostCloseWindowEntry(std::uint32_t window) {
+    constexpr std::int32_t kCloseCode = 10;
+    ClearFrameworkError();
+    std::uint32_t id = window;
+    FrameworkWindowRecord* record = nullptr;
+    if (FindWindowRecord(&id, &record) != kFrameworkOk) {
+        const auto system = static_cast<sys::WindowHandle>(window);
+        id = window != 0 ? FindWindowIdForSystemWindow(system) : 0;
+        ClearFrameworkError();
+        if (id == 0 || GetFrameworkSystemWindow(id) != system) return SetFrameworkError(kFrameworkNoWindow);
+    }
+    if (std::uint32_t error = PushCurrentWindow(id)) return error;
+    const std::uint32_t error = EndCurrentDialog(kCloseCode);
+    PopCurrentWindow();
+    return error;
+}
+
+// ---- The value list dialog ---------------------------------------------------
+
+namespace {
+
+constexpr std::int16_t kValueListTemplate = 949;
+constexpr std::int32_t kMostValuePairs = 64;
+constexpr std::int32_t kValuePairHeight = 16;
+
+struct ValueListDialog {
+    std::uint32_t window = 0;
+    std::int32_t count = 0;
+};
+
+ValueListDialog& ValueList() {
+    static ValueListDialog dialog;
+    return dialog;
+}
+
+void ValueListEvents(DialogEventRecord* event) {
+    event->result = kEventNotHandled;
+    switch (event->event) {
+        case kEventTemplateQuery: {
+            auto* answer = reinterpret_cast<TemplateQueryAnswer*>(event->data1);
+            answer->templateId = kValueListTemplate;
+            answer->kind = kWindowModeless;
+            event->result = kEventHandled;
+            break;
+        }
+        case kEventCreateControls:
+            event->result = kEventHandled;
+            break;
+        case kEventInitialise: {
+            const std::int32_t count = static_cast<std::int32_t>(event->data2);
+            if (auto* initial = reinterpret_cast<InitialRectangle*>(event->data1)) {
+                initial->left = 10;
+                initial->top = 50;
+                initial->width = 200;
+                initial->height = kValuePairHeight * count;
+            }
+            for (std::int32_t k = 1; k <= count; ++k) {
+                const std::int32_t top = kValuePairHeight * (k - 1);
+                CreateDialogControl(0, 2 * k - 1, kDialogControlStatic, sys::Rect{0, top, 100, top + kValuePairHeight});
+                CreateDialogControl(0, 2 * k, kDialogControlStatic, sys::Rect{100, top, 200, top + kValuePairHeight});
+            }
+            break;
+        }
+        case kEventWindowEnds:
+            if (ValueList().window != 0) {
+                std::uint32_t id = 0;
+                GetCurrentWindowId(&id);
+                if (id == ValueList().window) ValueList() = ValueListDialog{};
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+std::uint32_t SetValueListField(std::int32_t index, std::int32_t field, const char* text) {
+    ClearFrameworkError();
+    const ValueListDialog dialog = ValueList();
+    if (index <= 0 || index > dialog.count) return SetFrameworkError(kFrameworkBadArgument);
+    if (dialog.window == 0) return SetFrameworkError(kFrameworkNoWindow);
+    if (std::uint32_t error = PushCurrentWindow(dialog.window)) return error;
+    const std::uint32_t error = SetDialogItemText(2 * index - 1 + field, text != nullptr ? text : "");
+    PopCurrentWindow();
+    return error;
+}
+
+}  // namespace
+
+std::uint32_t HostOpenValueListDialog(std::int32_t count) {
+    ClearFrameworkError();
+    if (count <= 0 || count > kMostValuePairs) return SetFrameworkError(kFrameworkOutOfRange);
+    HostCloseValueListDialog();
+    ClearFrameworkError();
+    ValueList().count = count;
+    std::uint32_t id = 0;
+    const std::uint32_t error = OpenDialogFromCallback(&ValueListEvents, count, &id);
+    if (error != kFrameworkOk || id == 0) {
+        ValueList() = ValueListDialog{};
+        return error != kFrameworkOk ? error : SetFrameworkError(kFrameworkNoWindow);
+    }
+    ValueList().window = id;
+    return kFrameworkOk;
+}
+
+std::uint32_t HostSetValueListLabel(std::int32_t index, const char* text) {
+    return SetValueListField(index, 0, text);
+}
+
+std::uint32_t HostSetValueListValue(std::int32_t index, const char* text) {
+    return SetValueListField(index, 1, text);
+}
+
+std::uint32_t HostCloseValueListDialog() {
+    ClearFrameworkError();
+    const ValueListDialog dialog = ValueList();
+    ValueList() = ValueListDialog{};
+    if (dialog.window == 0) return kFrameworkOk;
+    return DestroyFrameworkWindow(dialog.window);
+}
+
+std::int32_t HostRunSelectFolderDialog(const char* title, std::int32_t size, char* path) {
+    if (path == nullptr || size <= 0) return 0;
+    const void* end = std::memchr(path, 0, static_cast<std::size_t>(size));
+    if (end == nullptr) return 0;  // the folder to start in runs past its buffer
+    std::string chosen;
+    if (!RunSelectFolderDialog(title != nullptr ? title : "", path, &chosen)) return 0;
+    if (chosen.size() + 1 > static_cast<std::size_t>(size)) return 0;
+    std::memcpy(path, chosen.c_str(), chosen.size() + 1);
+    return 1;
+}
+
+// ---- Check boxes and item texts ---------------------------------------------
+
+std::uint32_t HostToggleCheckBox(std::int32_t item) {
+    std::int16_t value = 0;
+    if (std::uint32_t error = GetCheckBoxValue(item, &value)) return error;
+    return SetCheckBoxValue(item, value == 1 ? 0 : 1);
+}
+
+std::int32_t HostIsCheckBoxChecked(std::int32_t item) {
+    std::int16_t value = 0;
+    return GetCheckBoxValue(item, &value) == kFrameworkOk && value == 1 ? 1 : 0;
+}
+
+std::uint32_t HostGetDialogItemNumber(std::int32_t item, std::int32_t* outValue) {
+    if (outValue == nullptr) return NullResult();
+    char text[64] = {};
+    if (std::uint32_t error = GetDialogItemText(item, text, sizeof text)) return error;
+    const char* first = text;
+    while (*first == ' ') ++first;
+    const char* last = first + std::strlen(first);
+    while (last > first && last[-1] == ' ') --last;
+    std::int32_t value = 0;
+    const auto parsed = std::from_chars(first, last, value);
+    if (first == last || parsed.ec != std::errc() || parsed.ptr != last) return SetFrameworkError(kFrameworkOutOfRange);
+    *outValue = value;
+    return kFrameworkOk;
+}
+
+std::uint32_t HostSetDialogItemNumber(std::int32_t item, std::int32_t value) {
+    return SetDialogItemText(item, std::to_string(value).c_str());
+}
+
+std::uint32_t HostGetDialogItemTextLength(std::int32_t item, std::int32_t* outLength) {
+    if (outLength == nullptr) return NullResult();
+    sys::WindowHandle window = 0;
+    if (std::uint32_t error = GetControlWindow(item, &window)) return error;
+    *outLength = static_cast<std::int32_t>(sys::GetWindowText(window).size());
+    return kFrameworkOk;
+}
+
 // Operations that would stop, unregister or replace what the program itself
 // relies on (starting and stopping the framework and its control families,
 // the program's own hooks) are not given to modules; nor are those that
@@ -130,6 +346,23 @@ void RegisterNumberedDialogOperations() {
         {2369, Address(&HostRouteFrameworkWindowMessage)},
         {2379, Address(&PollEventQueue)},
         {2392, Address(&TakeQueuedEvent)},
+        // The current dialog, closing framework windows and the value list dialog.
+        {1548, Address(&HostGetCurrentDialog)},
+        {1549, Address(&HostSetCurrentDialog)},
+        {955, Address(&HostCloseWindowEntry)},
+        {460, Address(&HostOpenValueListDialog)},
+        {461, Address(&HostSetValueListLabel)},
+        {462, Address(&HostSetValueListValue)},
+        {463, Address(&HostCloseValueListDialog)},
+        {2055, Address(&HostShowWindowAt)},
+        {2058, Address(&HostCloseDialogWindow)},
+        {652, Address(&HostRunSelectFolderDialog)},
+        // Check boxes and item texts by item number.
+        {2155, Address(&HostToggleCheckBox)},
+        {2157, Address(&HostIsCheckBoxChecked)},
+        {2161, Address(&HostGetDialogItemNumber)},
+        {2168, Address(&HostSetDialogItemNumber)},
+        {2169, Address(&HostGetDialogItemTextLength)},
         // The control calls of the dialog framework (rectangles, painting, tracking).
         {2145, Address(&GetWindowClientRect)},
         {2146, Address(&GetWindowFrameRect)},

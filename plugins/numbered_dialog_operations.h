@@ -36,4 +36,45 @@ sys::DrawObject HostDrawBitmapInRect(const sys::Rect* rect, sys::DrawObject bitm
 // already, so that a module never replaces the program's own kinds.
 std::uint32_t HostRegisterCellKind(FourCharCode kind, CellKindProc procedure);
 
+// Windows a module names by their system handle: a handle that is no live
+// window is refused (false) and nothing is done.
+// Moves the window to the point (horizontal in the low 16 bits, vertical in
+// the high 16; a horizontal 32767 leaves it where it is) and to the top, then
+// shows it.
+std::int32_t HostShowWindowAt(sys::WindowHandle window, std::uint32_t packedPoint);
+// Ends a modal dialog with 1; a modeless window stops redrawing and the
+// desktop is redrawn over it.
+std::int32_t HostCloseDialogWindow(sys::WindowHandle window, std::int32_t modal);
+
+// The current framework window: its system window (0 for none), and its
+// replacement by another framework window named by its system window (any
+// other handle is refused with 0x5A000C00 and nothing changes).
+sys::WindowHandle HostGetCurrentDialog();
+std::uint32_t HostSetCurrentDialog(sys::WindowHandle window);
+// Closes a framework window, named by its id or its system window, with the
+// close code 10.
+std::uint32_t HostCloseWindowEntry(std::uint32_t window);
+
+// The host's value list dialog: a modeless framework window of count label
+// and value pairs (count 1 to 64); a second one replaces the first. Index
+// from 1 to the count; any other index reports 4 through the framework.
+std::uint32_t HostOpenValueListDialog(std::int32_t count);
+std::uint32_t HostSetValueListLabel(std::int32_t index, const char* text);
+std::uint32_t HostSetValueListValue(std::int32_t index, const char* text);
+std::uint32_t HostCloseValueListDialog();
+
+// The folder chooser for a module: path holds size bytes, in with the folder
+// to start in (NUL within size, or empty) and out with the chosen folder when
+// it fits; false when nothing was chosen, the path does not fit or an
+// address is missing.
+std::int32_t HostRunSelectFolderDialog(const char* title, std::int32_t size, char* path);
+
+// Check boxes and item texts of the current framework window by item
+// number; out addresses are checked before anything is written.
+std::uint32_t HostToggleCheckBox(std::int32_t item);
+std::int32_t HostIsCheckBoxChecked(std::int32_t item);
+std::uint32_t HostGetDialogItemNumber(std::int32_t item, std::int32_t* outValue);
+std::uint32_t HostSetDialogItemNumber(std::int32_t item, std::int32_t value);
+std::uint32_t HostGetDialogItemTextLength(std::int32_t item, std::int32_t* outLength);
+
 void RegisterNumberedDialogOperations();

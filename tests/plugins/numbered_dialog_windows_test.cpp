@@ -1,0 +1,263 @@
+// The dialog framework's operations that act on open framework windows, as
+// modules reach them through the numbered table: windows named by id or by
+// system window, the value list dialog, check boxes and item texts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "callbacks/host_api_table.h"
+#include "files/host_function_tables.h"
+#include "plugins/numbered_dialog_operations.h"
+#include "plugins/program_host_functions.h"
+#include "tests/ui/framework_support.h"
+#include "ui/framework_errors.h"
+#include "ui/framework_internal.h"
+
+namespace {
+
+HostFunctionAddress Resolve(std::uint32_t number) {
+    HostFunctionAddress word = number;
+    ResolveHostFunctions(0, &word, 1);
+    return word;
+}
+
+template <typename F>
+F* As(std::uint32_t number) {
+    return reinterpret_cast<F*>(Resolve(number));
+}
+
+// A window handle that no window has.
+const sys::WindowHandle kNoSuchWindow = static_cast<sys::WindowHandle>(0x7FFF1234);
+
+class NumberedDialogWindows : public FrameworkTest {
+protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        InstallProgramHostFunctions();
+    }
+    void TearDown() override {
+        HostCloseValueListDialog();
+        FrameworkTest::TearDown();
+    }
+    // The one framework window open, as the value list dialog is.
+    static std::uint32_t OnlyWindow() {
+        std::vector<std::unique_ptr<FrameworkWindowRecord>>* windows = FrameworkWindows();
+        return windows->size() == 1 ? windows->front()->id : 0;
+    }
+    static std::string ItemText(std::uint32_t window, std::int32_t item) {
+        char text[64] = {};
+        EXPECT_EQ(PushCurrentWindow(window), 0u);
+        GetDialogItemText(item, text, sizeof text);
+        PopCurrentWindow();
+        return text;
+    }
+};
+
+// The current dialog is read and replaced through its system window; a
+// handle that is no framework window is refused and changes nothing, and the
+// program's pushes and pops stay paired.
+TEST_F(NumberedDialogWindows, CurrentDialogIsReplacedOnlyByAFrameworkWindow) {
+    const std::uint32_t first = OpenModeless();
+    const std::uint32_t second = OpenModeless();
+    auto get = As<decltype(HostGetCurrentDialog)>(1548);
+    auto set = As<decltype(HostSetCurrentDialog)>(1549);
+    while (CurrentWindowStackDepth() > 0) PopCurrentWindow();
+    EXPECT_EQ(get(), 0u) << "no current window";
+
+    ASSERT_EQ(PushCurrentWindow(first), 0u);
+    EXPECT_EQ(get(), GetFrameworkSystemWindow(first));
+    ASSERT_EQ(set(GetFrameworkSystemWindow(second)), kFrameworkOk);
+    EXPECT_EQ(get(), GetFrameworkSystemWindow(second));
+    EXPECT_EQ(CurrentWindowStackDepth(), 1u) << "the top replaced, not another push";
+
+    const sys::WindowHandle control = sys::GetDialogItem(GetFrameworkSystemWindow(first), 10);
+    ASSERT_NE(control, 0u);
+    for (sys::WindowHandle bad : {sys::WindowHandle{0}, kNoSuchWindow, control}) {
+        EXPECT_EQ(set(bad), kFrameworkNoWindow) << bad;
+        EXPECT_EQ(GetLastFrameworkError().code, kFrameworkNoWindow);
+        EXPECT_EQ(get(), GetFrameworkSystemWindow(second));
+    }
+    PopCurrentWindow();
+    // With nothing pushed the window is made current.
+    ASSERT_EQ(set(GetFrameworkSystemWindow(first)), kFrameworkOk);
+    EXPECT_EQ(get(), GetFrameworkSystemWindow(first));
+    PopCurrentWindow();
+}
+
+// A framework window closed by its id or by its system window ends with the
+// close code 10; anything else is no window.
+TEST_F(NumberedDialogWindows, CloseWindowEntryEndsWithCodeTen) {
+    auto close = As<decltype(HostCloseWindowEntry)>(955);
+    const std::uint32_t byId = OpenModeless();
+    const std::uint32_t byWindow = OpenModeless();
+    Rec().events.clear();
+    ASSERT_EQ(close(byId), kFrameworkOk);
+    EXPECT_EQ(GetFrameworkSystemWindow(byId), 0u);
+    ASSERT_FALSE(Rec().events.empty());
+    EXPECT_EQ(Rec().events.back().event, kEventWindowEnds);
+    EXPECT_EQ(Rec().events.back().data1, 10);
+
+    const sys::WindowHandle system = GetFrameworkSystemWindow(byWindow);
+    ASSERT_EQ(close(static_cast<std::uint32_t>(system)), kFrameworkOk);
+    EXPECT_FALSE(sys::IsWindow(system));
+    const std::uint32_t kept = OpenModeless();
+    const auto control = static_cast<std::uint32_t>(sys::GetDialogItem(GetFrameworkSystemWindow(kept), 10));
+    ASSERT_NE(control, 0u);
+    for (std::uint32_t bad : {0u, byId, 0x7FFF1234u, control}) EXPECT_EQ(close(bad), kFrameworkNoWindow) << bad;
+    EXPECT_NE(GetFrameworkSystemWindow(kept), 0u) << "a control's handle closes nothing";
+    EXPECT_EQ(CurrentWindowStackDepth(), 0u);
+}
+
+// A window shown at a point: moved there and shown; 32767 keeps its place;
+// a handle that is no window does nothing.
+TEST_F(NumberedDialogWindows, ShowAndCloseWindowsByHandle) {
+    auto show = As<decltype(HostShowWindowAt)>(2055);
+    auto close = As<decltype(HostCloseDialogWindow)>(2058);
+    const sys::WindowHandle w = GetFrameworkSystemWindow(OpenModeless());
+    sys::ShowWindow(w, sys::kShowHide);
+    ASSERT_EQ(show(w, (40u << 16) | 30u), 1);
+    EXPECT_TRUE(sys::IsWindowVisible(w));
+    sys::Rect r = sys::GetWindowRect(w);
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.top, 40);
+    ASSERT_EQ(show(w, (90u << 16) | 32767u), 1);
+    r = sys::GetWindowRect(w);
+    EXPECT_EQ(r.left, 30) << "32767 leaves the window where it is";
+    EXPECT_EQ(r.top, 40);
+
+    EXPECT_EQ(close(w, 0), 1);
+    EXPECT_TRUE(sys::IsWindow(w)) << "a modeless window stops redrawing; its owner destroys it";
+    for (sys::WindowHandle bad : {sys::WindowHandle{0}, kNoSuchWindow}) {
+        EXPECT_EQ(show(bad, 0), 0);
+        EXPECT_EQ(close(bad, 1), 0);
+        EXPECT_EQ(close(bad, 0), 0);
+    }
+}
+
+// The value list dialog: count pairs of fields in rows of 16 pixels, set by
+// index from 1; bad counts and indexes are refused and write nothing.
+TEST_F(NumberedDialogWindows, ValueListDialog) {
+    auto open = As<decltype(HostOpenValueListDialog)>(460);
+    auto label = As<decltype(HostSetValueListLabel)>(461);
+    auto value = As<decltype(HostSetValueListValue)>(462);
+    auto close = As<decltype(HostCloseValueListDialog)>(463);
+    for (std::int32_t bad : {0, -1, 65}) EXPECT_EQ(open(bad), kFrameworkOutOfRange) << bad;
+    EXPECT_EQ(label(1, "x"), kFrameworkBadArgument) << "none open";
+
+    ASSERT_EQ(open(3), kFrameworkOk);
+    const std::uint32_t first = OnlyWindow();
+    ASSERT_NE(first, 0u);
+    ASSERT_EQ(open(2), kFrameworkOk);
+    const std::uint32_t id = OnlyWindow();
+    ASSERT_NE(id, 0u) << "a second one replaces the first";
+    EXPECT_NE(id, first);
+    const sys::WindowHandle dialog = GetFrameworkSystemWindow(id);
+    EXPECT_EQ(GetFrameworkWindowKind(dialog), kWindowModeless);
+    EXPECT_EQ(sys::GetClientRect(dialog).Height(), 32) << "16 pixels a pair";
+
+    // Pair 2's label spans 0 to 100 and its value 100 to 200, from 16 to 32.
+    const sys::WindowHandle pairTwoValue = sys::GetDialogItem(dialog, 4);
+    ASSERT_NE(pairTwoValue, 0u);
+    const sys::Point origin = sys::ScreenToClient(dialog, sys::Point{sys::GetWindowRect(pairTwoValue).left,
+                                                                    sys::GetWindowRect(pairTwoValue).top});
+    EXPECT_EQ(origin.x, 100);
+    EXPECT_EQ(origin.y, 16);
+    EXPECT_EQ(sys::GetDialogItem(dialog, 5), 0u) << "two pairs only";
+
+    EXPECT_EQ(label(1, "Width"), kFrameworkOk);
+    EXPECT_EQ(value(1, "12 pt"), kFrameworkOk);
+    EXPECT_EQ(value(2, nullptr), kFrameworkOk) << "no text empties the field";
+    EXPECT_EQ(ItemText(id, 1), "Width");
+    EXPECT_EQ(ItemText(id, 2), "12 pt");
+    EXPECT_EQ(ItemText(id, 4), "");
+    for (std::int32_t bad : {0, -3, 3}) {
+        EXPECT_EQ(label(bad, "x"), kFrameworkBadArgument) << bad;
+        EXPECT_EQ(value(bad, "x"), kFrameworkBadArgument) << bad;
+    }
+    EXPECT_EQ(GetLastFrameworkError().code, kFrameworkBadArgument);
+
+    EXPECT_EQ(close(), kFrameworkOk);
+    EXPECT_FALSE(sys::IsWindow(dialog));
+    EXPECT_EQ(label(1, "x"), kFrameworkBadArgument) << "forgotten";
+    EXPECT_EQ(close(), kFrameworkOk) << "closing none is no error";
+}
+
+// Check boxes and item texts by item number; null outputs and texts that are
+// no number are refused and leave the module's word alone.
+TEST_F(NumberedDialogWindows, CheckBoxesAndItemNumbers) {
+    const std::uint32_t id = OpenModeless();
+    ASSERT_EQ(PushCurrentWindow(id), 0u);
+    ASSERT_EQ(CreateCheckBox(12, 0), 0u);
+    auto toggle = As<decltype(HostToggleCheckBox)>(2155);
+    auto checked = As<decltype(HostIsCheckBoxChecked)>(2157);
+    auto getNumber = As<decltype(HostGetDialogItemNumber)>(2161);
+    auto setNumber = As<decltype(HostSetDialogItemNumber)>(2168);
+    auto length = As<decltype(HostGetDialogItemTextLength)>(2169);
+
+    EXPECT_EQ(checked(12), 0);
+    ASSERT_EQ(toggle(12), kFrameworkOk);
+    EXPECT_EQ(checked(12), 1);
+    ASSERT_EQ(toggle(12), kFrameworkOk);
+    EXPECT_EQ(checked(12), 0);
+    ASSERT_EQ(SetCheckBoxValue(12, 2), 0u);
+    EXPECT_EQ(checked(12), 0) << "mixed is not checked";
+    ASSERT_EQ(toggle(12), kFrameworkOk);
+    EXPECT_EQ(checked(12), 1) << "mixed turns on";
+    EXPECT_NE(toggle(10), kFrameworkOk) << "an edit field is no check box";
+    EXPECT_EQ(checked(999), 0);
+
+    ASSERT_EQ(setNumber(10, -2048), kFrameworkOk);
+    char text[16] = {};
+    GetDialogItemText(10, text, sizeof text);
+    EXPECT_STREQ(text, "-2048");
+    std::int32_t number = 0;
+    ASSERT_EQ(getNumber(10, &number), kFrameworkOk);
+    EXPECT_EQ(number, -2048);
+    std::int32_t textLength = 0;
+    ASSERT_EQ(length(10, &textLength), kFrameworkOk);
+    EXPECT_EQ(textLength, 5);
+
+    struct Case {
+        const char* text;
+        bool parses;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {" 17 ", true, 17}, {"", false, 0}, {"4x", false, 0}, {"3000000000", false, 0}, {"+", false, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(SetDialogItemText(10, c.text), 0u);
+        number = -1;
+        const std::uint32_t code = getNumber(10, &number);
+        EXPECT_EQ(code == kFrameworkOk, c.parses) << c.text;
+        EXPECT_EQ(number, c.parses ? c.value : -1) << c.text;
+        if (!c.parses) {
+            EXPECT_EQ(code, kFrameworkOutOfRange) << c.text;
+        }
+    }
+    EXPECT_EQ(getNumber(10, nullptr), kFrameworkNullResult);
+    EXPECT_EQ(length(10, nullptr), kFrameworkNullResult);
+    textLength = -1;
+    EXPECT_NE(length(999, &textLength), kFrameworkOk);
+    EXPECT_EQ(textLength, -1);
+    PopCurrentWindow();
+}
+
+// The folder chooser refuses a module's path buffer it cannot trust before
+// any dialog opens.
+TEST_F(NumberedDialogWindows, FolderChooserChecksThePathBuffer) {
+    auto choose = As<decltype(HostRunSelectFolderDialog)>(652);
+    char unterminated[4] = {'a', 'b', 'c', 'd'};
+    char path[8] = "C:\\";
+    EXPECT_EQ(choose("Folder", 8, nullptr), 0);
+    EXPECT_EQ(choose("Folder", 0, path), 0);
+    EXPECT_EQ(choose("Folder", -5, path), 0);
+    EXPECT_EQ(choose("Folder", 4, unterminated), 0);
+    EXPECT_EQ(std::memcmp(unterminated, "abcd", 4), 0);
+    EXPECT_STREQ(path, "C:\\");
+}
+
+}  // namespace
