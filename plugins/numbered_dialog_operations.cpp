@@ -1,9 +1,12 @@
 #include "plugins/numbered_dialog_operations.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "callbacks/callback_registry.h"
 #include "callbacks/host_api_table.h"
 #include "platform/folders.h"
 #include "system/controls/dialog.h"
@@ -324,6 +327,95 @@ std::uint32_t HostGetDialogItemTextLength(std::int32_t item, std::int32_t* outLe
     return kFrameworkOk;
 }
 
+// ---- The modal loop with a module's filter -----------------------------------
+
+namespace {
+
+struct ModalFilter {
+    std::int16_t module;
+    std::int32_t callbackId;
+    sys::MessageFilter previous;
+};
+
+std::vector<ModalFilter>& ModalFilters() {
+    static std::vector<ModalFilter> filters;
+    return filters;
+}
+
+bool OfferToModuleFilter(int code, sys::QueuedMessage& message) {
+    std::vector<ModalFilter>& filters = ModalFilters();
+    if (filters.empty()) return false;
+    const ModalFilter filter = filters.back();
+    if (code == sys::kFilterDialog) {
+        ModalFilterRecord record{};
+        record.window = static_cast<std::uint32_t>(message.window);
+        record.message = message.message;
+        record.wParam = static_cast<std::uint32_t>(message.wParam);
+        record.lParam = static_cast<std::int32_t>(message.lParam);
+        DispatchModuleCallback(filter.module, filter.callbackId, &record);
+        if (record.consumed != 0) return true;
+    }
+    return filter.previous != nullptr && filter.previous(code, message);
+}
+
+}  // namespace
+
+std::uint32_t HostRunModalDialog(DialogEventCallback callback, std::intptr_t parameter, std::int32_t filterId,
+                                 std::uint32_t* outWindowId) {
+    ClearFrameworkError();
+    if (outWindowId == nullptr) return NullResult();
+    const std::int16_t module = GetCurrentModuleIndex();
+    std::uint32_t hostIds = 0;
+    GetCallbackIdCount(&hostIds);
+    const bool ownId = filterId >= kHostCallbackIdCount &&
+                       static_cast<std::uint32_t>(filterId) < hostIds;
+    if (callback == nullptr || module < 0 || static_cast<std::uint16_t>(module) == kNoModule || !ownId)
+        return SetFrameworkError(kFrameworkBadArgument);
+    ModalFilters().push_back({module, filterId, nullptr});
+    ModalFilters().back().previous = sys::SetMessageFilter(&OfferToModuleFilter);
+    const std::uint32_t error = OpenDialogFromCallback(callback, parameter, outWindowId);
+    sys::SetMessageFilter(ModalFilters().back().previous);
+    ModalFilters().pop_back();
+    return error;
+}
+
+// ---- Control classes of modules ------------------------------------------------
+
+namespace {
+
+std::vector<ControlHandlerProc>& ModuleControlClasses() {
+    static std::vector<ControlHandlerProc> classes;
+    return classes;
+}
+
+bool IsModuleControlClass(ControlHandlerProc procedure) {
+    const std::vector<ControlHandlerProc>& classes = ModuleControlClasses();
+    return std::find(classes.begin(), classes.end(), procedure) != classes.end();
+}
+
+}  // namespace
+
+std::uint32_t HostRegisterControlClass(ControlHandlerProc procedure, std::uint32_t classId) {
+    ClearFrameworkError();
+    if (procedure == nullptr) return SetFrameworkError(kFrameworkBadArgument);
+    if (IsControlClassRegistered(procedure))
+        return IsModuleControlClass(procedure) ? kFrameworkOk : SetFrameworkError(kFrameworkAlreadyRegistered);
+    if (std::uint32_t error = RegisterControlClass(procedure, classId)) return error;
+    ModuleControlClasses().push_back(procedure);
+    return kFrameworkOk;
+}
+
+std::uint32_t HostUnregisterControlClass(ControlHandlerProc procedure) {
+    ClearFrameworkError();
+    if (procedure == nullptr) return SetFrameworkError(kFrameworkBadArgument);
+    if (!IsModuleControlClass(procedure)) {
+        return IsControlClassRegistered(procedure) ? SetFrameworkError(kFrameworkAlreadyRegistered) : kFrameworkOk;
+    }
+    std::vector<ControlHandlerProc>& classes = ModuleControlClasses();
+    classes.erase(std::find(classes.begin(), classes.end(), procedure));
+    return UnregisterControlClass(procedure);
+}
+
 // Operations that would stop, unregister or replace what the program itself
 // relies on (starting and stopping the framework and its control families,
 // the program's own hooks) are not given to modules; nor are those that
@@ -346,6 +438,7 @@ void RegisterNumberedDialogOperations() {
         {2369, Address(&HostRouteFrameworkWindowMessage)},
         {2379, Address(&PollEventQueue)},
         {2392, Address(&TakeQueuedEvent)},
+        {2368, Address(&HostRunModalDialog)},
         // The current dialog, closing framework windows and the value list dialog.
         {1548, Address(&HostGetCurrentDialog)},
         {1549, Address(&HostSetCurrentDialog)},
@@ -408,6 +501,9 @@ void RegisterNumberedDialogOperations() {
         // A control class of the dialog framework and its calls.
         {2200, Address(&GroupBoxClassHandler)},
         {2201, Address(&BindGroupBoxControl)},
+        // Control classes that modules register and remove: their own only.
+        {2349, Address(&HostRegisterControlClass)},
+        {2184, Address(&HostUnregisterControlClass)},
         {2320, Address(&HostSetupDialogItemPair)},
         {2321, Address(&RegisterGroupBoxClass)},
         // User-item widgets for module dialogs (scrolling pane, tab pages).

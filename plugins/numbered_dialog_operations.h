@@ -7,6 +7,9 @@
 #include <cstdint>
 
 #include "system/draw/draw.h"
+#include "ui/control_handlers.h"
+#include "ui/framework.h"
+#include "vennar_plugin.h"
 #include "system/window/window.h"
 #include "ui/cell_list.h"
 #include "ui/framework_errors.h"
@@ -76,5 +79,29 @@ std::int32_t HostIsCheckBoxChecked(std::int32_t item);
 std::uint32_t HostGetDialogItemNumber(std::int32_t item, std::int32_t* outValue);
 std::uint32_t HostSetDialogItemNumber(std::int32_t item, std::int32_t value);
 std::uint32_t HostGetDialogItemTextLength(std::int32_t item, std::int32_t* outLength);
+
+// A modal framework window run by the program's own loop, with the calling
+// module's filter: each message of the loop is first offered to the module
+// through the dispatcher under the callback id the module names (one of its
+// own ids, above the host's), the record below; a filter that sets consumed
+// takes the message. Host ids and callers outside a module are refused (4),
+// as are a null callback (4) and a null window id result (0x5A00040D).
+struct ModalFilterRecord {
+    CallbackHeader header;
+    std::uint32_t window;
+    std::uint32_t message;
+    std::uint32_t wParam;
+    std::int32_t lParam;
+    std::int32_t consumed;
+};
+static_assert(sizeof(ModalFilterRecord) == 28);
+std::uint32_t HostRunModalDialog(DialogEventCallback callback, std::intptr_t parameter, std::int32_t filterId,
+                                 std::uint32_t* outWindowId);
+
+// Control classes of modules: a procedure that the program registered is
+// never registered again nor removed for a module (0x5A000410); a module
+// removes only the classes it registered.
+std::uint32_t HostRegisterControlClass(ControlHandlerProc procedure, std::uint32_t classId);
+std::uint32_t HostUnregisterControlClass(ControlHandlerProc procedure);
 
 void RegisterNumberedDialogOperations();

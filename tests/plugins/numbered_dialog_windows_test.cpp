@@ -12,6 +12,7 @@
 #include "files/host_function_tables.h"
 #include "plugins/numbered_dialog_operations.h"
 #include "plugins/program_host_functions.h"
+#include "tests/callback_subscriber.h"
 #include "tests/ui/framework_support.h"
 #include "ui/framework_errors.h"
 #include "ui/framework_internal.h"
@@ -258,6 +259,102 @@ TEST_F(NumberedDialogWindows, FolderChooserChecksThePathBuffer) {
     EXPECT_EQ(choose("Folder", 4, unterminated), 0);
     EXPECT_EQ(std::memcmp(unterminated, "abcd", 4), 0);
     EXPECT_STREQ(path, "C:\\");
+}
+
+// The modal loop with a module's filter: the program's loop runs, every
+// message goes first to the module's own callback id, and one the filter
+// consumes goes no further; afterwards the program's filter is back.
+std::vector<std::uint32_t>& FilteredMessages() {
+    static std::vector<std::uint32_t> messages;
+    return messages;
+}
+constexpr std::uint32_t kModuleMessage = 0x0405;
+
+std::uint32_t ModuleFilter(void* record) {
+    auto* filtered = static_cast<ModalFilterRecord*>(record);
+    FilteredMessages().push_back(filtered->message);
+    if (filtered->message == kModuleMessage) {
+        filtered->consumed = 1;
+        const std::uint32_t id = FindWindowIdForSystemWindow(static_cast<sys::WindowHandle>(filtered->window));
+        PushCurrentWindow(id);
+        EndCurrentDialog(7);
+        PopCurrentWindow();
+    }
+    return 0;
+}
+
+TEST_F(NumberedDialogWindows, ModalLoopOffersMessagesToTheModulesFilter) {
+    auto run = As<decltype(HostRunModalDialog)>(2368);
+    test_callbacks::StartHost();
+    std::uint32_t filterId = 0;
+    ASSERT_EQ(AllocateCallbackIds(1, &filterId), 0u);
+    ASSERT_EQ(test_callbacks::Subscribe(static_cast<std::int32_t>(filterId), &ModuleFilter), 0u);
+    FilteredMessages().clear();
+    Rec().kind = kWindowModal;
+    Rec().answer = [](DialogEventRecord* e) -> std::int32_t {
+        if (e->event == kEventInitialise) {
+            sys::WindowHandle w = 0;
+            GetCurrentWindowHandle(&w);
+            sys::PostWindowMessage(w, kModuleMessage, 3, 4);
+        }
+        return -1;
+    };
+    const std::int16_t saved = GetCurrentModuleIndex();
+    SetCurrentModuleIndex(0);
+    std::uint32_t id = 99;
+    ASSERT_EQ(run(&RecordingCallback, 0, static_cast<std::int32_t>(filterId), &id), kFrameworkOk);
+    EXPECT_EQ(GetLastDialogResult(), 7) << "the filter ended the window";
+    ASSERT_FALSE(FilteredMessages().empty());
+    EXPECT_EQ(FilteredMessages().back(), kModuleMessage);
+    EXPECT_TRUE(FrameworkWindows()->empty());
+    const sys::MessageFilter installed = sys::SetMessageFilter(nullptr);
+    sys::SetMessageFilter(installed);
+    EXPECT_EQ(installed, &BoxAnsweringFilter) << "the program's filter is back";
+
+    // Bad input opens nothing.
+    Rec().events.clear();
+    struct Case {
+        const char* what;
+        DialogEventCallback callback;
+        std::int32_t filter;
+        std::uint32_t* out;
+        std::uint32_t code;
+    };
+    const Case cases[] = {
+        {"no result", &RecordingCallback, static_cast<std::int32_t>(filterId), nullptr, kFrameworkNullResult},
+        {"no callback", nullptr, static_cast<std::int32_t>(filterId), &id, kFrameworkBadArgument},
+        {"a host id", &RecordingCallback, 30, &id, kFrameworkBadArgument},
+        {"an id not given out", &RecordingCallback, static_cast<std::int32_t>(filterId) + 1, &id, kFrameworkBadArgument},
+        {"negative id", &RecordingCallback, -1, &id, kFrameworkBadArgument},
+    };
+    for (const Case& c : cases) EXPECT_EQ(run(c.callback, 0, c.filter, c.out), c.code) << c.what;
+    SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+    EXPECT_EQ(run(&RecordingCallback, 0, static_cast<std::int32_t>(filterId), &id), kFrameworkBadArgument)
+        << "no module is calling";
+    SetCurrentModuleIndex(saved);
+    EXPECT_TRUE(Rec().events.empty());
+}
+
+// A module registers and removes its own control classes only.
+void ProgramClass(ControlEventRecord*) {}
+void ModuleClass(ControlEventRecord*) {}
+
+TEST_F(NumberedDialogWindows, ModulesNeverTakeTheProgramsControlClasses) {
+    auto add = As<decltype(HostRegisterControlClass)>(2349);
+    auto remove = As<decltype(HostUnregisterControlClass)>(2184);
+    ASSERT_EQ(RegisterControlClass(&ProgramClass, 0x188), 0u);
+    EXPECT_EQ(add(&ProgramClass, 0x200), kFrameworkAlreadyRegistered);
+    EXPECT_EQ(remove(&ProgramClass), kFrameworkAlreadyRegistered);
+    EXPECT_TRUE(IsControlClassRegistered(&ProgramClass));
+
+    ASSERT_EQ(add(&ModuleClass, 0x200), kFrameworkOk);
+    EXPECT_TRUE(IsControlClassRegistered(&ModuleClass));
+    EXPECT_EQ(add(&ModuleClass, 0x200), kFrameworkOk) << "its own again";
+    EXPECT_EQ(remove(&ModuleClass), kFrameworkOk);
+    EXPECT_FALSE(IsControlClassRegistered(&ModuleClass));
+    EXPECT_EQ(add(nullptr, 1), kFrameworkBadArgument);
+    EXPECT_EQ(remove(nullptr), kFrameworkBadArgument);
+    UnregisterControlClass(&ProgramClass);
 }
 
 }  // namespace
