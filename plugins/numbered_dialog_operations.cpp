@@ -327,6 +327,96 @@ std::uint32_t HostGetDialogItemTextLength(std::int32_t item, std::int32_t* outLe
     return kFrameworkOk;
 }
 
+std::uint32_t HostAppendDialogItemText(std::int32_t item, const char* text) {
+    constexpr std::size_t kMostText = 255;
+    if (text == nullptr) return NullResult();
+    char current[kMostText + 2] = {};
+    if (std::uint32_t error = GetDialogItemText(item, current, sizeof current)) return error;
+    const std::size_t have = std::strlen(current);
+    const void* end = std::memchr(text, 0, kMostText + 1);
+    const std::size_t add = end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - text) : kMostText + 1;
+    if (have + add > kMostText) return SetFrameworkError(kFrameworkOutOfRange);
+    std::memcpy(current + have, text, add);
+    current[have + add] = '\0';
+    return SetDialogItemText(item, current);
+}
+
+std::uint32_t HostClearDialogItemText(std::int32_t item) { return SetDialogItemText(item, ""); }
+
+std::int32_t HostIsDialogItemText(std::int32_t item, const char* text) {
+    if (text == nullptr) return 0;
+    sys::WindowHandle window = 0;
+    if (GetControlWindow(item, &window) != kFrameworkOk) return 0;
+    return sys::GetWindowText(window) == text ? 1 : 0;
+}
+
+std::int32_t HostIsRadioButtonChecked(std::int32_t item) {
+    std::int32_t checked = -1;
+    return GetRadioGroupValue(item, &checked) == kFrameworkOk && checked == item ? 1 : 0;
+}
+
+std::uint32_t HostSetCheckBoxFromFlags(std::int32_t item, std::uint32_t flags, std::uint32_t mask) {
+    if (mask == 0) {
+        ClearFrameworkError();
+        return SetFrameworkError(kFrameworkBadArgument);
+    }
+    const std::uint32_t set = flags & mask;
+    return SetCheckBoxValue(item, set == mask ? 1 : set == 0 ? 0 : 2);
+}
+
+std::uint32_t HostGetCheckBoxIntoFlags(std::int32_t item, std::uint32_t* flags, std::uint32_t mask) {
+    if (flags == nullptr) return NullResult();
+    std::int16_t value = 0;
+    if (std::uint32_t error = GetCheckBoxValue(item, &value)) return error;
+    if (value == 1) *flags |= mask;
+    if (value == 0) *flags &= ~mask;
+    return kFrameworkOk;
+}
+
+// ---- Control calls ---------------------------------------------------------------
+
+std::uint32_t HostEnableControl(std::int32_t item, std::int32_t enable) {
+    return SetControlState(item, enable != 0 ? kControlEnabled : kControlDisabled);
+}
+
+std::int32_t HostIsControlEnabled(std::int32_t item) {
+    std::int16_t state = 0;
+    return GetControlState(item, &state) == kFrameworkOk && state >= kControlEnabled ? 1 : 0;
+}
+
+std::int32_t HostIsControlShown(std::int32_t item) {
+    std::int16_t state = 0;
+    return GetControlState(item, &state) == kFrameworkOk && state > kControlHidden ? 1 : 0;
+}
+
+std::uint32_t HostOffsetControl(std::int32_t item, std::int32_t dx, std::int32_t dy, std::int32_t redraw) {
+    constexpr std::int32_t kMostOffset = 32767;
+    sys::Rect bounds{};
+    if (std::uint32_t error = GetControlBounds(item, &bounds)) return error;
+    const std::int64_t left = std::int64_t{bounds.left} + dx;
+    const std::int64_t top = std::int64_t{bounds.top} + dy;
+    if (left < -kMostOffset || left > kMostOffset || top < -kMostOffset || top > kMostOffset)
+        return SetFrameworkError(kFrameworkOutOfRange);
+    return MoveControlTo(item, static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), redraw != 0);
+}
+
+std::uint32_t HostGetControlSize(std::int32_t item, std::int32_t* outWidth, std::int32_t* outHeight) {
+    if (outWidth == nullptr || outHeight == nullptr) return NullResult();
+    sys::Rect bounds{};
+    if (std::uint32_t error = GetControlBounds(item, &bounds)) return error;
+    *outWidth = bounds.Width();
+    *outHeight = bounds.Height();
+    return kFrameworkOk;
+}
+
+std::uint32_t HostInvalidateControlPart(std::int32_t item, const sys::Rect* part, std::int32_t erase) {
+    if (part == nullptr) return NullResult();
+    sys::WindowHandle window = 0;
+    if (std::uint32_t error = GetControlWindow(item, &window)) return error;
+    sys::InvalidateWindowRect(window, part, erase != 0);
+    return kFrameworkOk;
+}
+
 // ---- The modal loop with a module's filter -----------------------------------
 
 namespace {
@@ -456,6 +546,12 @@ void RegisterNumberedDialogOperations() {
         {2161, Address(&HostGetDialogItemNumber)},
         {2168, Address(&HostSetDialogItemNumber)},
         {2169, Address(&HostGetDialogItemTextLength)},
+        {2277, Address(&HostAppendDialogItemText)},
+        {2278, Address(&HostClearDialogItemText)},
+        {2280, Address(&HostIsDialogItemText)},
+        {2281, Address(&HostIsRadioButtonChecked)},
+        {2282, Address(&HostSetCheckBoxFromFlags)},
+        {2283, Address(&HostGetCheckBoxIntoFlags)},
         // The control calls of the dialog framework (rectangles, painting, tracking).
         {2145, Address(&GetWindowClientRect)},
         {2146, Address(&GetWindowFrameRect)},
@@ -470,6 +566,12 @@ void RegisterNumberedDialogOperations() {
         {2347, Address(&FitRectToClientArea)},
         {2351, Address(&GetButtonCellList)},
         {2354, Address(&GetButtonProcedureProperty)},
+        {2358, Address(&HostEnableControl)},
+        {2363, Address(&HostIsControlEnabled)},
+        {2364, Address(&HostIsControlShown)},
+        {2365, Address(&HostOffsetControl)},
+        {2389, Address(&HostGetControlSize)},
+        {2404, Address(&HostInvalidateControlPart)},
         // Dialog controls by item number (lists, pop-ups, combo boxes, edit fields).
         {2209, Address(&ShowPopupMenuControl)},
         {2210, Address(&SetListColumnHeader)},

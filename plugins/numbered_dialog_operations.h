@@ -80,6 +80,27 @@ std::uint32_t HostGetDialogItemNumber(std::int32_t item, std::int32_t* outValue)
 std::uint32_t HostSetDialogItemNumber(std::int32_t item, std::int32_t value);
 std::uint32_t HostGetDialogItemTextLength(std::int32_t item, std::int32_t* outLength);
 
+// More item texts and check boxes: appending (the text at most 255
+// characters, else 0x5A000412 and the text unchanged), emptying and
+// comparing texts (1 equal); a radio button's check (1 checked); a check
+// box shown from flag bits (all of mask set 1, none 0, some mixed 2) and
+// read back into them (mixed leaves them).
+std::uint32_t HostAppendDialogItemText(std::int32_t item, const char* text);
+std::uint32_t HostClearDialogItemText(std::int32_t item);
+std::int32_t HostIsDialogItemText(std::int32_t item, const char* text);
+std::int32_t HostIsRadioButtonChecked(std::int32_t item);
+std::uint32_t HostSetCheckBoxFromFlags(std::int32_t item, std::uint32_t flags, std::uint32_t mask);
+std::uint32_t HostGetCheckBoxIntoFlags(std::int32_t item, std::uint32_t* flags, std::uint32_t mask);
+
+// Control calls by item number: enabling, the state asked (1 when enabled,
+// 1 when shown), moving by an offset, the size and invalidating a part.
+std::uint32_t HostEnableControl(std::int32_t item, std::int32_t enable);
+std::int32_t HostIsControlEnabled(std::int32_t item);
+std::int32_t HostIsControlShown(std::int32_t item);
+std::uint32_t HostOffsetControl(std::int32_t item, std::int32_t dx, std::int32_t dy, std::int32_t redraw);
+std::uint32_t HostGetControlSize(std::int32_t item, std::int32_t* outWidth, std::int32_t* outHeight);
+std::uint32_t HostInvalidateControlPart(std::int32_t item, const sys::Rect* part, std::int32_t erase);
+
 // A modal framework window run by the program's own loop, with the calling
 // module's filter: each message of the loop is first offered to the module
 // through the dispatcher under the callback id the module names (one of its

@@ -247,6 +247,125 @@ TEST_F(NumberedDialogWindows, CheckBoxesAndItemNumbers) {
     PopCurrentWindow();
 }
 
+// Item texts appended, emptied and compared; radio buttons asked; a check box
+// shown from flag bits and read back into them.
+TEST_F(NumberedDialogWindows, ItemTextsRadioButtonsAndFlagBoxes) {
+    const std::uint32_t id = OpenModeless();
+    ASSERT_EQ(PushCurrentWindow(id), 0u);
+    auto append = As<decltype(HostAppendDialogItemText)>(2277);
+    auto clear = As<decltype(HostClearDialogItemText)>(2278);
+    auto isText = As<decltype(HostIsDialogItemText)>(2280);
+    auto radio = As<decltype(HostIsRadioButtonChecked)>(2281);
+    auto fromFlags = As<decltype(HostSetCheckBoxFromFlags)>(2282);
+    auto intoFlags = As<decltype(HostGetCheckBoxIntoFlags)>(2283);
+
+    ASSERT_EQ(SetDialogItemText(10, "Page "), 0u);
+    ASSERT_EQ(append(10, "12"), kFrameworkOk);
+    EXPECT_EQ(isText(10, "Page 12"), 1);
+    EXPECT_EQ(isText(10, "Page 1"), 0);
+    EXPECT_EQ(isText(10, nullptr), 0);
+    const std::string tooLong(251, 'x');
+    EXPECT_EQ(append(10, tooLong.c_str()), kFrameworkOutOfRange) << "past 255 characters";
+    EXPECT_EQ(isText(10, "Page 12"), 1) << "left as it was";
+    EXPECT_EQ(append(10, nullptr), kFrameworkNullResult);
+    EXPECT_NE(append(999, "x"), kFrameworkOk);
+    ASSERT_EQ(clear(10), kFrameworkOk);
+    EXPECT_EQ(isText(10, ""), 1);
+
+    ASSERT_EQ(CreateRadioGroup(13, 14, 0), 0u);
+    ASSERT_EQ(SetRadioGroupValue(14), 0u);
+    EXPECT_EQ(radio(14), 1);
+    EXPECT_EQ(radio(13), 0);
+    EXPECT_EQ(radio(10), 0) << "an edit field is no radio button";
+
+    ASSERT_EQ(CreateCheckBox(12, 0), 0u);
+    struct Case {
+        std::uint32_t flags;
+        std::int16_t shown;
+    };
+    const Case cases[] = {{0x0C, 1}, {0x04, 2}, {0x30, 0}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(fromFlags(12, c.flags, 0x0C), kFrameworkOk) << c.flags;
+        std::int16_t value = -1;
+        GetCheckBoxValue(12, &value);
+        EXPECT_EQ(value, c.shown) << c.flags;
+    }
+    EXPECT_EQ(fromFlags(12, 1, 0), kFrameworkBadArgument) << "no bits to show";
+    std::uint32_t flags = 0x31;
+    ASSERT_EQ(SetCheckBoxValue(12, 1), 0u);
+    ASSERT_EQ(intoFlags(12, &flags, 0x0C), kFrameworkOk);
+    EXPECT_EQ(flags, 0x3Du);
+    ASSERT_EQ(SetCheckBoxValue(12, 2), 0u);
+    ASSERT_EQ(intoFlags(12, &flags, 0x0C), kFrameworkOk);
+    EXPECT_EQ(flags, 0x3Du) << "mixed leaves the bits";
+    ASSERT_EQ(SetCheckBoxValue(12, 0), 0u);
+    ASSERT_EQ(intoFlags(12, &flags, 0x0C), kFrameworkOk);
+    EXPECT_EQ(flags, 0x31u);
+    EXPECT_EQ(intoFlags(12, nullptr, 0x0C), kFrameworkNullResult);
+    EXPECT_NE(intoFlags(10, &flags, 0x0C), kFrameworkOk);
+    EXPECT_EQ(flags, 0x31u);
+    PopCurrentWindow();
+}
+
+// Controls enabled, asked, moved by an offset, measured and partly
+// invalidated by item number; missing items and outputs are refused.
+TEST_F(NumberedDialogWindows, ControlCallsByItemNumber) {
+    const std::uint32_t id = OpenModeless();
+    ASSERT_EQ(PushCurrentWindow(id), 0u);
+    auto enable = As<decltype(HostEnableControl)>(2358);
+    auto enabled = As<decltype(HostIsControlEnabled)>(2363);
+    auto shown = As<decltype(HostIsControlShown)>(2364);
+    auto offset = As<decltype(HostOffsetControl)>(2365);
+    auto size = As<decltype(HostGetControlSize)>(2389);
+    auto invalidate = As<decltype(HostInvalidateControlPart)>(2404);
+
+    EXPECT_EQ(enabled(10), 1);
+    ASSERT_EQ(enable(10, 0), kFrameworkOk);
+    EXPECT_EQ(enabled(10), 0);
+    EXPECT_EQ(shown(10), 1) << "disabled is still shown";
+    ASSERT_EQ(SetControlState(10, kControlHidden), 0u);
+    EXPECT_EQ(shown(10), 0);
+    ASSERT_EQ(enable(10, 1), kFrameworkOk);
+    EXPECT_EQ(enabled(10), 1);
+    EXPECT_EQ(enabled(999), 0);
+    EXPECT_EQ(shown(999), 0);
+    EXPECT_NE(enable(999, 1), kFrameworkOk);
+
+    sys::Rect before{};
+    ASSERT_EQ(GetControlBounds(11, &before), 0u);
+    ASSERT_EQ(offset(11, 5, -3, 0), kFrameworkOk);
+    sys::Rect after{};
+    ASSERT_EQ(GetControlBounds(11, &after), 0u);
+    EXPECT_EQ(after.left, before.left + 5);
+    EXPECT_EQ(after.top, before.top - 3);
+    EXPECT_EQ(after.Width(), before.Width());
+    EXPECT_EQ(offset(11, 0x7FFFFFFF, 0, 0), kFrameworkOutOfRange) << "no wrap";
+    ASSERT_EQ(GetControlBounds(11, &after), 0u);
+    EXPECT_EQ(after.left, before.left + 5);
+
+    std::int32_t width = -1;
+    std::int32_t height = -1;
+    ASSERT_EQ(size(11, &width, &height), kFrameworkOk);
+    EXPECT_EQ(width, before.Width());
+    EXPECT_EQ(height, before.Height());
+    EXPECT_EQ(size(11, nullptr, &height), kFrameworkNullResult);
+    EXPECT_EQ(size(11, &width, nullptr), kFrameworkNullResult);
+    width = -1;
+    EXPECT_NE(size(999, &width, &height), kFrameworkOk);
+    EXPECT_EQ(width, -1);
+
+    const sys::WindowHandle field = sys::GetDialogItem(GetFrameworkSystemWindow(id), 11);
+    sys::ValidateWindowRect(field, nullptr);
+    const sys::Rect part{1, 1, 4, 4};
+    ASSERT_EQ(invalidate(11, &part, 0), kFrameworkOk);
+    sys::Rect update{};
+    EXPECT_TRUE(sys::GetUpdateRect(field, &update, false));
+    EXPECT_EQ(update, part);
+    EXPECT_EQ(invalidate(11, nullptr, 0), kFrameworkNullResult);
+    EXPECT_NE(invalidate(999, &part, 0), kFrameworkOk);
+    PopCurrentWindow();
+}
+
 // The folder chooser refuses a module's path buffer it cannot trust before
 // any dialog opens.
 TEST_F(NumberedDialogWindows, FolderChooserChecksThePathBuffer) {
