@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -417,6 +419,54 @@ std::uint32_t HostInvalidateControlPart(std::int32_t item, const sys::Rect* part
     return kFrameworkOk;
 }
 
+// ---- Radio groups, panes and sliders --------------------------------
+
+std::uint32_t HostGetRadioGroupIndex(std::int32_t first, std::int32_t last, std::int32_t* outIndex) {
+    if (outIndex == nullptr) return NullResult();
+    ClearFrameworkError();
+    if (first > last) return SetFrameworkError(kFrameworkOutOfRange);
+    std::int32_t checked = -1;
+    if (std::uint32_t error = GetRadioGroupValue(first, &checked)) return error;
+    *outIndex = checked >= first && checked <= last ? checked - first : -1;
+    return kFrameworkOk;
+}
+
+std::uint32_t HostSetRadioGroupIndex(std::int32_t first, std::int32_t last, std::int32_t index) {
+    ClearFrameworkError();
+    if (first > last || index < 0 || std::int64_t{index} > std::int64_t{last} - first)
+        return SetFrameworkError(kFrameworkOutOfRange);
+    return SetRadioGroupValue(first + index);
+}
+
+std::uint32_t HostScrollPaneToEnd(std::int32_t item) {
+    std::int32_t count = 0;
+    if (std::uint32_t error = GetScrollPaneLineCount(item, &count)) return error;
+    return ScrollPaneToLine(item, count > 0 ? count - 1 : 0);
+}
+
+std::uint32_t HostScrollPaneBy(std::int32_t item, std::int32_t lines) {
+    std::int32_t top = 0;
+    if (std::uint32_t error = GetScrollPaneTopLine(item, &top)) return error;
+    const std::int64_t line = std::clamp<std::int64_t>(std::int64_t{top} + lines, 0, INT32_MAX);
+    return ScrollPaneToLine(item, static_cast<std::int32_t>(line));
+}
+
+std::uint32_t HostStepSliderValue(std::int32_t item, std::int32_t step, std::int32_t* outValue) {
+    std::int32_t value = 0;
+    if (std::uint32_t error = GetSliderValue(item, &value)) return error;
+    const std::int64_t next = std::clamp<std::int64_t>(std::int64_t{value} + step, INT32_MIN, INT32_MAX);
+    std::int32_t shown = value;
+    const std::uint32_t error = SetSliderValue(item, static_cast<std::int32_t>(next), &shown);
+    if (error == kFrameworkOk && outValue != nullptr) *outValue = shown;
+    return error;
+}
+
+const std::uint32_t* HostGetCurrentDialogAddress() {
+    static std::uint32_t snapshot = 0;
+    snapshot = static_cast<std::uint32_t>(HostGetCurrentDialog());
+    return &snapshot;
+}
+
 // ---- The modal loop with a module's filter -----------------------------------
 
 namespace {
@@ -530,6 +580,7 @@ void RegisterNumberedDialogOperations() {
         {2392, Address(&TakeQueuedEvent)},
         {2368, Address(&HostRunModalDialog)},
         // The current dialog, closing framework windows and the value list dialog.
+        {1547, Address(&HostGetCurrentDialogAddress)},
         {1548, Address(&HostGetCurrentDialog)},
         {1549, Address(&HostSetCurrentDialog)},
         {955, Address(&HostCloseWindowEntry)},
@@ -552,6 +603,8 @@ void RegisterNumberedDialogOperations() {
         {2281, Address(&HostIsRadioButtonChecked)},
         {2282, Address(&HostSetCheckBoxFromFlags)},
         {2283, Address(&HostGetCheckBoxIntoFlags)},
+        {2279, Address(&HostGetRadioGroupIndex)},
+        {2284, Address(&HostSetRadioGroupIndex)},
         // The control calls of the dialog framework (rectangles, painting, tracking).
         {2145, Address(&GetWindowClientRect)},
         {2146, Address(&GetWindowFrameRect)},
@@ -621,6 +674,9 @@ void RegisterNumberedDialogOperations() {
         {2305, Address(&SetTabPageTitle)},
         {2306, Address(&GetShownTabPageWindow)},
         {2307, Address(&StepTabPage)},
+        {2308, Address(&HostScrollPaneToEnd)},
+        {2309, Address(&HostScrollPaneBy)},
+        {2310, Address(&HostStepSliderValue)},
         // The pop-up menu and list item model (cell rows of pop-up menus and lists).
         {2447, Address(&MeasurePopupMenuRow)},
         {2448, Address(&DrawPopupMenuRow)},

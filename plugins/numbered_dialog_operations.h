@@ -101,6 +101,24 @@ std::uint32_t HostOffsetControl(std::int32_t item, std::int32_t dx, std::int32_t
 std::uint32_t HostGetControlSize(std::int32_t item, std::int32_t* outWidth, std::int32_t* outHeight);
 std::uint32_t HostInvalidateControlPart(std::int32_t item, const sys::Rect* part, std::int32_t erase);
 
+// Radio groups by position: the checked button's index from first (-1 for
+// none) and the button at an index checked; first after last, or an index
+// outside the group, is refused (0x5A000412) and nothing changes.
+std::uint32_t HostGetRadioGroupIndex(std::int32_t first, std::int32_t last, std::int32_t* outIndex);
+std::uint32_t HostSetRadioGroupIndex(std::int32_t first, std::int32_t last, std::int32_t index);
+
+// The scrolling pane and the slider moved by steps: to the pane's last line,
+// by a number of lines (kept in range), and the slider's value by a step
+// (kept in its range; the new value out when the address is given).
+std::uint32_t HostScrollPaneToEnd(std::int32_t item);
+std::uint32_t HostScrollPaneBy(std::int32_t item, std::int32_t lines);
+std::uint32_t HostStepSliderValue(std::int32_t item, std::int32_t step, std::int32_t* outValue);
+
+// The address of a word that holds the current dialog's system window as
+// it was when the address, or the current dialog, was last asked; writing
+// it changes nothing (1549 replaces the current dialog, checked).
+const std::uint32_t* HostGetCurrentDialogAddress();
+
 // A modal framework window run by the program's own loop, with the calling
 // module's filter: each message of the loop is first offered to the module
 // through the dispatcher under the callback id the module names (one of its

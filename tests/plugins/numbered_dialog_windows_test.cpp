@@ -3,6 +3,7 @@
 // system window, the value list dialog, check boxes and item texts.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "tests/ui/framework_support.h"
 #include "ui/framework_errors.h"
 #include "ui/framework_internal.h"
+#include "ui/scroll_pane.h"
 
 namespace {
 
@@ -71,6 +73,12 @@ TEST_F(NumberedDialogWindows, CurrentDialogIsReplacedOnlyByAFrameworkWindow) {
     ASSERT_EQ(PushCurrentWindow(first), 0u);
     EXPECT_EQ(get(), GetFrameworkSystemWindow(first));
     ASSERT_EQ(set(GetFrameworkSystemWindow(second)), kFrameworkOk);
+    EXPECT_EQ(get(), GetFrameworkSystemWindow(second));
+    // The address form reads a copy: a module writing it moves nothing.
+    auto* word = const_cast<std::uint32_t*>(As<decltype(HostGetCurrentDialogAddress)>(1547)());
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(*word, static_cast<std::uint32_t>(GetFrameworkSystemWindow(second)));
+    *word = static_cast<std::uint32_t>(GetFrameworkSystemWindow(first));
     EXPECT_EQ(get(), GetFrameworkSystemWindow(second));
     EXPECT_EQ(CurrentWindowStackDepth(), 1u) << "the top replaced, not another push";
 
@@ -363,6 +371,66 @@ TEST_F(NumberedDialogWindows, ControlCallsByItemNumber) {
     EXPECT_EQ(update, part);
     EXPECT_EQ(invalidate(11, nullptr, 0), kFrameworkNullResult);
     EXPECT_NE(invalidate(999, &part, 0), kFrameworkOk);
+    PopCurrentWindow();
+}
+
+// Radio buttons by their place in the group, the scrolling pane and the
+// slider moved by steps, each kept in range.
+TEST_F(NumberedDialogWindows, RadioIndexesPaneAndSliderSteps) {
+    const std::uint32_t id = OpenModeless();
+    ASSERT_EQ(PushCurrentWindow(id), 0u);
+    auto getIndex = As<decltype(HostGetRadioGroupIndex)>(2279);
+    auto setIndex = As<decltype(HostSetRadioGroupIndex)>(2284);
+    ASSERT_EQ(CreateRadioGroup(13, 14, 0), 0u);
+    ASSERT_EQ(setIndex(13, 14, 1), kFrameworkOk);
+    std::int32_t index = -5;
+    ASSERT_EQ(getIndex(13, 14, &index), kFrameworkOk);
+    EXPECT_EQ(index, 1);
+    for (std::int32_t bad : {-1, 2, 0x7FFFFFFF}) {
+        EXPECT_EQ(setIndex(13, 14, bad), kFrameworkOutOfRange) << bad;
+        ASSERT_EQ(getIndex(13, 14, &index), kFrameworkOk);
+        EXPECT_EQ(index, 1) << "unchanged after " << bad;
+    }
+    EXPECT_EQ(setIndex(14, 13, 0), kFrameworkOutOfRange) << "first after last";
+    EXPECT_EQ(getIndex(13, 14, nullptr), kFrameworkNullResult);
+    ASSERT_EQ(ClearRadioGroup(13), 0u);
+    ASSERT_EQ(getIndex(13, 14, &index), kFrameworkOk);
+    EXPECT_EQ(index, -1) << "none checked";
+
+    auto toEnd = As<decltype(HostScrollPaneToEnd)>(2308);
+    auto scrollBy = As<decltype(HostScrollPaneBy)>(2309);
+    ASSERT_EQ(CreateScrollPaneItem(19, 0, 0, 0), 0u);
+    for (int k = 0; k < 12; ++k) ASSERT_EQ(AddScrollPaneText(19, "line\n", -1, 0), 0u);
+    std::int32_t top = -1;
+    ASSERT_EQ(toEnd(19), kFrameworkOk);
+    ASSERT_EQ(GetScrollPaneTopLine(19, &top), 0u);
+    const std::int32_t last = top;
+    EXPECT_GT(last, 0);
+    ASSERT_EQ(scrollBy(19, -1), kFrameworkOk);
+    ASSERT_EQ(GetScrollPaneTopLine(19, &top), 0u);
+    EXPECT_EQ(top, last - 1);
+    ASSERT_EQ(scrollBy(19, INT32_MIN), kFrameworkOk);
+    ASSERT_EQ(GetScrollPaneTopLine(19, &top), 0u);
+    EXPECT_EQ(top, 0) << "kept in range, no wrap";
+    ASSERT_EQ(scrollBy(19, INT32_MAX), kFrameworkOk);
+    ASSERT_EQ(GetScrollPaneTopLine(19, &top), 0u);
+    EXPECT_EQ(top, last);
+    EXPECT_NE(toEnd(10), kFrameworkOk) << "an edit field is no pane";
+
+    auto step = As<decltype(HostStepSliderValue)>(2310);
+    ASSERT_EQ(CreateSlider(17, 0, 100, 5, 20, 0), 0u);
+    std::int32_t value = -1;
+    ASSERT_EQ(step(17, 30, &value), kFrameworkOk);
+    ASSERT_EQ(step(17, 30, &value), kFrameworkOk);
+    EXPECT_EQ(value, 60);
+    ASSERT_EQ(step(17, INT32_MAX, &value), kFrameworkOk);
+    EXPECT_EQ(value, 100) << "kept in the slider's range";
+    ASSERT_EQ(step(17, INT32_MIN, nullptr), kFrameworkOk);
+    ASSERT_EQ(GetSliderValue(17, &value), 0u);
+    EXPECT_EQ(value, 0);
+    value = -7;
+    EXPECT_NE(step(10, 1, &value), kFrameworkOk);
+    EXPECT_EQ(value, -7);
     PopCurrentWindow();
 }
 
