@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "callbacks/callback_registry.h"
@@ -467,6 +468,150 @@ const std::uint32_t* HostGetCurrentDialogAddress() {
     return &snapshot;
 }
 
+// ---- More control calls and item utilities ---------------------------------------
+
+namespace {
+
+constexpr std::size_t kMostItemText = 255;
+
+// The text a module hands in, when it ends within the most a dialog item holds.
+bool BoundedText(const char* text, std::size_t most, std::size_t* outLength) {
+    const void* end = std::memchr(text, 0, most + 1);
+    if (end == nullptr) return false;
+    *outLength = static_cast<std::size_t>(static_cast<const char*>(end) - text);
+    return true;
+}
+
+sys::WindowHandle ItemWindowOf(std::int32_t item) {
+    sys::WindowHandle window = 0;
+    return GetControlWindow(item, &window) == kFrameworkOk ? window : 0;
+}
+
+}  // namespace
+
+std::uint32_t HostShowControl(std::int32_t item, std::int32_t show) {
+    std::int16_t state = 0;
+    if (std::uint32_t error = GetControlState(item, &state)) return error;
+    if (show == 0) return SetControlState(item, kControlHidden);
+    return state == kControlHidden ? SetControlState(item, kControlEnabled) : kFrameworkOk;
+}
+
+std::uint32_t HostGetControlScreenRect(std::int32_t item, sys::Rect* out) {
+    if (out == nullptr) return NullResult();
+    const sys::WindowHandle window = ItemWindowOf(item);
+    if (window == 0) return GetLastFrameworkError().code;
+    *out = sys::GetWindowRect(window);
+    return kFrameworkOk;
+}
+
+std::int32_t HostIsPointInControl(std::int32_t item, std::int32_t x, std::int32_t y) {
+    sys::Rect bounds{};
+    if (GetItemRectInWindow(item, &bounds) != kFrameworkOk) return 0;
+    return x >= bounds.left && x < bounds.right && y >= bounds.top && y < bounds.bottom ? 1 : 0;
+}
+
+std::int32_t HostIsValueInFieldRange(std::int32_t item, std::int32_t value) {
+    std::int32_t minimum = 0;
+    std::int32_t maximum = 0;
+    if (GetFieldRange(item, &minimum, &maximum) != kFrameworkOk) return 0;
+    return value >= minimum && value <= maximum ? 1 : 0;
+}
+
+std::uint32_t HostRedrawControlRange(std::int32_t first, std::int32_t last) {
+    constexpr std::int64_t kMostItems = 1000;
+    ClearFrameworkError();
+    if (first < 0 || first > last || std::int64_t{last} - first >= kMostItems)
+        return SetFrameworkError(kFrameworkOutOfRange);
+    if (CurrentRecord() == nullptr) return SetFrameworkError(kFrameworkNoWindow);
+    // Items the window lacks are passed over without reporting each one.
+    for (std::int32_t item = first;; ++item) {
+        if (CurrentItemWindow(item) != 0) RedrawControlNow(item);
+        if (item == last) break;
+    }
+    ClearFrameworkError();
+    return kFrameworkOk;
+}
+
+std::uint32_t HostSetControlTextIfChanged(std::int32_t item, const char* text) {
+    if (text == nullptr) return NullResult();
+    std::size_t length = 0;
+    if (!BoundedText(text, kMostItemText, &length)) {
+        ClearFrameworkError();
+        return SetFrameworkError(kFrameworkOutOfRange);
+    }
+    const sys::WindowHandle window = ItemWindowOf(item);
+    if (window == 0) return GetLastFrameworkError().code;
+    if (sys::GetWindowText(window) == std::string_view(text, length)) return kFrameworkOk;
+    return SetControlText(item, text);
+}
+
+std::uint32_t HostCopyDialogItemText(std::int32_t from, std::int32_t to) {
+    char text[kMostItemText + 1] = {};
+    if (std::uint32_t error = GetDialogItemText(from, text, sizeof text)) return error;
+    return SetDialogItemText(to, text);
+}
+
+std::uint32_t HostCountDialogItems(std::int32_t* outCount) {
+    if (outCount == nullptr) return NullResult();
+    sys::WindowHandle window = 0;
+    if (std::uint32_t error = GetCurrentWindowHandle(&window)) return error;
+    *outCount = static_cast<std::int32_t>(sys::GetChildWindows(window).size());
+    return kFrameworkOk;
+}
+
+std::int32_t HostIsDialogItem(std::int32_t item) {
+    ClearFrameworkError();
+    return CurrentItemWindow(item) != 0 ? 1 : 0;
+}
+
+std::uint32_t HostGetDialogItemClass(std::int32_t item, char* buffer, std::int32_t size) {
+    if (buffer == nullptr || size <= 0) return NullResult();
+    const sys::WindowHandle window = ItemWindowOf(item);
+    if (window == 0) return GetLastFrameworkError().code;
+    const std::string name = sys::GetWindowClassName(window);
+    const std::size_t copied = std::min(name.size(), static_cast<std::size_t>(size) - 1);
+    std::memcpy(buffer, name.data(), copied);
+    buffer[copied] = '\0';
+    return kFrameworkOk;
+}
+
+std::int32_t HostIsCustomControl(std::int32_t item) {
+    ClearFrameworkError();
+    const sys::WindowHandle window = CurrentItemWindow(item);
+    return window != 0 && sys::GetWindowClassName(window) == "ZVKXDCC" ? 1 : 0;
+}
+
+std::uint32_t HostSelectListRowByText(std::int32_t item, const char* text, std::int32_t* outRow) {
+    if (text == nullptr || outRow == nullptr) return NullResult();
+    std::int32_t count = 0;
+    if (std::uint32_t error = GetListRowCount(item, &count)) return error;
+    for (std::int32_t row = 0; row < count; ++row) {
+        char rowText[kMostItemText + 1] = {};
+        std::int32_t length = 0;
+        if (GetListRowText(item, row, sizeof rowText, rowText, &length) != kFrameworkOk) continue;
+        if (std::strcmp(rowText, text) != 0) continue;
+        if (std::uint32_t error = SelectListRow(item, row)) return error;
+        *outRow = row;
+        return kFrameworkOk;
+    }
+    *outRow = -1;
+    return kFrameworkOk;
+}
+
+std::uint32_t HostAddScrollPaneLine(std::int32_t item, const char* text, std::int16_t style) {
+    if (text == nullptr) return NullResult();
+    std::size_t length = 0;
+    if (!BoundedText(text, kMostItemText - 1, &length)) {
+        ClearFrameworkError();
+        return SetFrameworkError(kFrameworkOutOfRange);
+    }
+    std::string line(text, length);
+    line += '\n';
+    return AddScrollPaneText(item, line.c_str(), static_cast<std::int32_t>(line.size()), style);
+}
+
+std::int32_t HostIsModalLoopRunning() { return sys::IsModalLoopRunning() ? 1 : 0; }
+
 // ---- The modal loop with a module's filter -----------------------------------
 
 namespace {
@@ -579,6 +724,7 @@ void RegisterNumberedDialogOperations() {
         {2379, Address(&PollEventQueue)},
         {2392, Address(&TakeQueuedEvent)},
         {2368, Address(&HostRunModalDialog)},
+        {2388, Address(&HostIsModalLoopRunning)},
         // The current dialog, closing framework windows and the value list dialog.
         {1547, Address(&HostGetCurrentDialogAddress)},
         {1548, Address(&HostGetCurrentDialog)},
@@ -605,6 +751,7 @@ void RegisterNumberedDialogOperations() {
         {2283, Address(&HostGetCheckBoxIntoFlags)},
         {2279, Address(&HostGetRadioGroupIndex)},
         {2284, Address(&HostSetRadioGroupIndex)},
+        {2285, Address(&HostCopyDialogItemText)},
         // The control calls of the dialog framework (rectangles, painting, tracking).
         {2145, Address(&GetWindowClientRect)},
         {2146, Address(&GetWindowFrameRect)},
@@ -625,6 +772,12 @@ void RegisterNumberedDialogOperations() {
         {2365, Address(&HostOffsetControl)},
         {2389, Address(&HostGetControlSize)},
         {2404, Address(&HostInvalidateControlPart)},
+        {2407, Address(&HostShowControl)},
+        {2410, Address(&HostGetControlScreenRect)},
+        {2411, Address(&HostIsPointInControl)},
+        {2415, Address(&HostIsValueInFieldRange)},
+        {2419, Address(&HostRedrawControlRange)},
+        {2420, Address(&HostSetControlTextIfChanged)},
         // Dialog controls by item number (lists, pop-ups, combo boxes, edit fields).
         {2209, Address(&ShowPopupMenuControl)},
         {2210, Address(&SetListColumnHeader)},
@@ -640,6 +793,7 @@ void RegisterNumberedDialogOperations() {
         {2250, Address(&CompleteComboText)},
         {2252, Address(&FillFontComboBox)},
         {2255, Address(&ParseMeasurementIfChanged)},
+        {2256, Address(&HostSelectListRowByText)},
         // Dialog item utilities and custom controls.
         {2188, Address(&HostCreateDialogControl)},
         {2189, Address(&HostDrawButtonFace)},
@@ -649,6 +803,11 @@ void RegisterNumberedDialogOperations() {
         {2332, Address(&GetCellImageData)},
         {2335, Address(&GetComboFieldRowCells)},
         {2336, Address(&SetComboFieldRowCells)},
+        {2337, Address(&HostCountDialogItems)},
+        {2340, Address(&HostIsDialogItem)},
+        {2341, Address(&HostGetDialogItemClass)},
+        // Custom controls.
+        {2205, Address(&HostIsCustomControl)},
         // A custom control class of the dialog framework ("ZVKXDCC") and its control calls.
         {2260, Address(&FrameworkWindowProc)},
         {2262, Address(&SendControlEvent)},
@@ -677,6 +836,7 @@ void RegisterNumberedDialogOperations() {
         {2308, Address(&HostScrollPaneToEnd)},
         {2309, Address(&HostScrollPaneBy)},
         {2310, Address(&HostStepSliderValue)},
+        {2311, Address(&HostAddScrollPaneLine)},
         // The pop-up menu and list item model (cell rows of pop-up menus and lists).
         {2447, Address(&MeasurePopupMenuRow)},
         {2448, Address(&DrawPopupMenuRow)},

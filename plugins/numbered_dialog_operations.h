@@ -119,6 +119,36 @@ std::uint32_t HostStepSliderValue(std::int32_t item, std::int32_t step, std::int
 // it changes nothing (1549 replaces the current dialog, checked).
 const std::uint32_t* HostGetCurrentDialogAddress();
 
+// More control calls by item number: showing and hiding (a hidden control
+// comes back enabled, a shown one stays as it is), the rectangle on the
+// screen, whether a point of the window's client area lies in the control,
+// whether a value lies in a field's range, repainting the items first to
+// last (at most 1,000 of them) and setting a text only when it differs
+// (at most 255 characters, else 0x5A000412).
+std::uint32_t HostShowControl(std::int32_t item, std::int32_t show);
+std::uint32_t HostGetControlScreenRect(std::int32_t item, sys::Rect* out);
+std::int32_t HostIsPointInControl(std::int32_t item, std::int32_t x, std::int32_t y);
+std::int32_t HostIsValueInFieldRange(std::int32_t item, std::int32_t value);
+std::uint32_t HostRedrawControlRange(std::int32_t first, std::int32_t last);
+std::uint32_t HostSetControlTextIfChanged(std::int32_t item, const char* text);
+
+// Items of the current window: a text copied from one item to another (at
+// most 255 characters), the count of its controls, whether it has a control
+// of that item id (1), the window class of an item into a module's buffer
+// of size bytes (cut, always ended), whether an item is one of the
+// framework's custom controls (1), and a list row chosen by its text (the
+// row out, -1 and nothing selected when no row has it).
+std::uint32_t HostCopyDialogItemText(std::int32_t from, std::int32_t to);
+std::uint32_t HostCountDialogItems(std::int32_t* outCount);
+std::int32_t HostIsDialogItem(std::int32_t item);
+std::uint32_t HostGetDialogItemClass(std::int32_t item, char* buffer, std::int32_t size);
+std::int32_t HostIsCustomControl(std::int32_t item);
+std::uint32_t HostSelectListRowByText(std::int32_t item, const char* text, std::int32_t* outRow);
+// A line of at most 254 characters added to a scrolling pane with its break.
+std::uint32_t HostAddScrollPaneLine(std::int32_t item, const char* text, std::int16_t style);
+// 1 while a modal loop of the program runs.
+std::int32_t HostIsModalLoopRunning();
+
 // A modal framework window run by the program's own loop, with the calling
 // module's filter: each message of the loop is first offered to the module
 // through the dispatcher under the callback id the module names (one of its

@@ -17,6 +17,7 @@
 #include "tests/ui/framework_support.h"
 #include "ui/framework_errors.h"
 #include "ui/framework_internal.h"
+#include "ui/list_control.h"
 #include "ui/scroll_pane.h"
 
 namespace {
@@ -431,6 +432,139 @@ TEST_F(NumberedDialogWindows, RadioIndexesPaneAndSliderSteps) {
     value = -7;
     EXPECT_NE(step(10, 1, &value), kFrameworkOk);
     EXPECT_EQ(value, -7);
+    PopCurrentWindow();
+}
+
+// Showing, screen rectangles, hit tests, field ranges, repainting and texts
+// set only when they differ, by item number.
+TEST_F(NumberedDialogWindows, MoreControlCallsByItemNumber) {
+    const std::uint32_t id = OpenModeless();
+    ASSERT_EQ(PushCurrentWindow(id), 0u);
+    auto show = As<decltype(HostShowControl)>(2407);
+    auto screenRect = As<decltype(HostGetControlScreenRect)>(2410);
+    auto inControl = As<decltype(HostIsPointInControl)>(2411);
+    auto inRange = As<decltype(HostIsValueInFieldRange)>(2415);
+    auto redraw = As<decltype(HostRedrawControlRange)>(2419);
+    auto setIfChanged = As<decltype(HostSetControlTextIfChanged)>(2420);
+
+    ASSERT_EQ(show(10, 0), kFrameworkOk);
+    EXPECT_EQ(HostIsControlShown(10), 0);
+    ASSERT_EQ(show(10, 1), kFrameworkOk);
+    EXPECT_EQ(HostIsControlEnabled(10), 1) << "a hidden control comes back enabled";
+    ASSERT_EQ(SetControlState(11, kControlDisabled), 0u);
+    ASSERT_EQ(show(11, 1), kFrameworkOk);
+    EXPECT_EQ(HostIsControlEnabled(11), 0) << "a shown control keeps its state";
+    EXPECT_NE(show(999, 1), kFrameworkOk);
+
+    sys::Rect screen{};
+    ASSERT_EQ(screenRect(10, &screen), kFrameworkOk);
+    EXPECT_EQ(screen, sys::GetWindowRect(sys::GetDialogItem(GetFrameworkSystemWindow(id), 10)));
+    EXPECT_EQ(screenRect(10, nullptr), kFrameworkNullResult);
+    sys::Rect local{};
+    ASSERT_EQ(GetItemRectInWindow(10, &local), 0u);
+    EXPECT_EQ(inControl(10, local.left, local.top), 1);
+    EXPECT_EQ(inControl(10, local.right, local.top), 0) << "the right edge is outside";
+    EXPECT_EQ(inControl(999, local.left, local.top), 0);
+
+    ASSERT_EQ(CreateEditField(11, 0, 0, 100, 5, 50, 0), 0u);
+    EXPECT_EQ(inRange(11, 5), 1);
+    EXPECT_EQ(inRange(11, 50), 1);
+    EXPECT_EQ(inRange(11, 51), 0);
+    EXPECT_EQ(inRange(999, 10), 0);
+
+    EXPECT_EQ(redraw(10, 30), kFrameworkOk) << "missing items are passed over";
+    EXPECT_EQ(GetLastFrameworkError().code, 0u);
+    struct Range {
+        std::int32_t first;
+        std::int32_t last;
+    };
+    for (const Range& r : {Range{5, 4}, Range{-1, 3}, Range{0, 1000}, Range{INT32_MIN, INT32_MAX}})
+        EXPECT_EQ(redraw(r.first, r.last), kFrameworkOutOfRange) << r.first << ".." << r.last;
+
+    ASSERT_EQ(setIfChanged(16, "Width"), kFrameworkOk);
+    char text[16] = {};
+    GetDialogItemText(16, text, sizeof text);
+    EXPECT_STREQ(text, "Width");
+    EXPECT_EQ(setIfChanged(16, "Width"), kFrameworkOk);
+    const std::string tooLong(256, 'y');
+    EXPECT_EQ(setIfChanged(16, tooLong.c_str()), kFrameworkOutOfRange);
+    GetDialogItemText(16, text, sizeof text);
+    EXPECT_STREQ(text, "Width");
+    EXPECT_EQ(setIfChanged(16, nullptr), kFrameworkNullResult);
+    PopCurrentWindow();
+    EXPECT_EQ(redraw(1, 2), kFrameworkNoWindow);
+}
+
+// The items of the current window: texts copied, controls counted, item ids
+// and classes asked (the class cut to the module's buffer), custom controls
+// told apart, list rows chosen by text, pane lines added and the modal
+// loop asked.
+TEST_F(NumberedDialogWindows, ItemUtilitiesAndRowsByText) {
+    const std::uint32_t id = OpenModeless();
+    ASSERT_EQ(PushCurrentWindow(id), 0u);
+    ASSERT_EQ(As<decltype(HostCopyDialogItemText)>(2285)(16, 10), kFrameworkOk);
+    char text[16] = {};
+    GetDialogItemText(10, text, sizeof text);
+    EXPECT_STREQ(text, "Label");
+    EXPECT_NE(As<decltype(HostCopyDialogItemText)>(2285)(999, 10), kFrameworkOk);
+
+    std::int32_t count = -1;
+    ASSERT_EQ(As<decltype(HostCountDialogItems)>(2337)(&count), kFrameworkOk);
+    EXPECT_EQ(count, static_cast<std::int32_t>(sys::GetChildWindows(GetFrameworkSystemWindow(id)).size()));
+    EXPECT_GE(count, 14);
+    EXPECT_EQ(As<decltype(HostCountDialogItems)>(2337)(nullptr), kFrameworkNullResult);
+    auto isItem = As<decltype(HostIsDialogItem)>(2340);
+    EXPECT_EQ(isItem(10), 1);
+    EXPECT_EQ(isItem(999), 0);
+    EXPECT_EQ(isItem(-1), 0);
+    EXPECT_EQ(GetLastFrameworkError().code, 0u) << "asking is no failure";
+
+    auto itemClass = As<decltype(HostGetDialogItemClass)>(2341);
+    char name[32];
+    ASSERT_EQ(itemClass(20, name, sizeof name), kFrameworkOk);
+    EXPECT_STREQ(name, "ZVKXDCC");
+    char small[4];
+    std::memset(small, 'x', sizeof small);
+    ASSERT_EQ(itemClass(20, small, 3), kFrameworkOk);
+    EXPECT_STREQ(small, "ZV");
+    EXPECT_EQ(small[3], 'x');
+    EXPECT_EQ(itemClass(20, nullptr, 8), kFrameworkNullResult);
+    EXPECT_EQ(itemClass(20, name, 0), kFrameworkNullResult);
+    EXPECT_NE(itemClass(999, name, sizeof name), kFrameworkOk);
+    EXPECT_EQ(As<decltype(HostIsCustomControl)>(2205)(20), 1);
+    EXPECT_EQ(As<decltype(HostIsCustomControl)>(2205)(10), 0);
+
+    auto byText = As<decltype(HostSelectListRowByText)>(2256);
+    ASSERT_EQ(CreateDialogControl(0, 40, kDialogControlList, sys::Rect{4, 4, 80, 80}), 0u);
+    ASSERT_EQ(CreateListBoxControl(40, 3, nullptr), 0u);
+    for (const char* row : {"Cyan", "Magenta", "Yellow"}) ASSERT_EQ(InsertListRowWithText(40, -3, -1, row), 0u);
+    std::int32_t row = -5;
+    ASSERT_EQ(byText(40, "Magenta", &row), kFrameworkOk);
+    EXPECT_EQ(row, 1);
+    std::int32_t selected = -5;
+    ASSERT_EQ(GetListSelection(40, &selected), 0u);
+    EXPECT_EQ(selected, 1);
+    ASSERT_EQ(byText(40, "Black", &row), kFrameworkOk);
+    EXPECT_EQ(row, -1);
+    ASSERT_EQ(GetListSelection(40, &selected), 0u);
+    EXPECT_EQ(selected, 1) << "nothing found, nothing changed";
+    EXPECT_EQ(byText(40, nullptr, &row), kFrameworkNullResult);
+    EXPECT_EQ(byText(40, "Cyan", nullptr), kFrameworkNullResult);
+
+    auto addLine = As<decltype(HostAddScrollPaneLine)>(2311);
+    ASSERT_EQ(CreateScrollPaneItem(19, 0, 0, 0), 0u);
+    ASSERT_EQ(addLine(19, "first", 0), kFrameworkOk);
+    ASSERT_EQ(addLine(19, "second", 2), kFrameworkOk);
+    std::int32_t lines = 0;
+    ASSERT_EQ(GetScrollPaneLineCount(19, &lines), 0u);
+    EXPECT_GE(lines, 2);
+    char line[16] = {};
+    ASSERT_EQ(GetScrollPaneLineText(19, 1, line, sizeof line), 0u);
+    EXPECT_STREQ(line, "second");
+    const std::string tooLong(255, 'z');
+    EXPECT_EQ(addLine(19, tooLong.c_str(), 0), kFrameworkOutOfRange);
+    EXPECT_EQ(addLine(19, nullptr, 0), kFrameworkNullResult);
+    EXPECT_EQ(As<decltype(HostIsModalLoopRunning)>(2388)(), 0);
     PopCurrentWindow();
 }
 
