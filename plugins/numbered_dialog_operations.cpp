@@ -1,6 +1,7 @@
 #include "plugins/numbered_dialog_operations.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "callbacks/host_api_table.h"
 #include "platform/folders.h"
 #include "system/controls/dialog.h"
+#include "system/window/cursor.h"
 #include "system/window/messages.h"
 #include "shell/page_field.h"
 #include "ui/cell_list.h"
@@ -701,6 +703,77 @@ std::uint32_t HostUnregisterControlClass(ControlHandlerProc procedure) {
     return UnregisterControlClass(procedure);
 }
 
+// ---- Window classes of modules' custom controls -------------------------------
+
+namespace {
+
+constexpr std::size_t kMostClassName = 63;
+constexpr std::int32_t kMostExtraBytes = 64;
+
+std::vector<std::string>& ModuleWindowClasses() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+// Window class names compare without regard to ASCII case, as the system's do.
+std::vector<std::string>::iterator FindModuleWindowClass(std::string_view name) {
+    std::vector<std::string>& names = ModuleWindowClasses();
+    return std::find_if(names.begin(), names.end(), [&](const std::string& known) {
+        return known.size() == name.size() &&
+               std::equal(known.begin(), known.end(), name.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               });
+    });
+}
+
+bool ClassName(const char* name, std::string_view* out) {
+    if (name == nullptr) return false;
+    const void* end = std::memchr(name, 0, kMostClassName + 1);
+    if (end == nullptr || end == name) return false;
+    *out = std::string_view(name, static_cast<std::size_t>(static_cast<const char*>(end) - name));
+    return true;
+}
+
+}  // namespace
+
+std::uint32_t HostRegisterModuleControlClass(const char* name, sys::WindowProcedure procedure,
+                                             std::int32_t windowExtraBytes) {
+    ClearFrameworkError();
+    std::string_view className;
+    if (!ClassName(name, &className) || procedure == nullptr || windowExtraBytes < 0 ||
+        windowExtraBytes > kMostExtraBytes) {
+        return SetFrameworkError(kFrameworkBadArgument);
+    }
+    sys::WindowClass existing;
+    if (sys::GetWindowClassInfo(className, &existing)) return SetFrameworkError(kFrameworkAlreadyRegistered);
+    sys::WindowClass windowClass;
+    windowClass.name = std::string(className);
+    windowClass.procedure = procedure;
+    windowClass.windowExtraBytes = windowExtraBytes;
+    windowClass.style = sys::kClassStyleDoubleClicks;
+    windowClass.cursor = sys::LoadStandardCursor(sys::kCursorArrow);
+    if (sys::RegisterWindowClass(windowClass) == 0) return SetFrameworkError(kFrameworkAlreadyRegistered);
+    ModuleWindowClasses().push_back(windowClass.name);
+    return kFrameworkOk;
+}
+
+std::uint32_t HostUnregisterModuleControlClass(const char* name) {
+    ClearFrameworkError();
+    std::string_view className;
+    if (!ClassName(name, &className)) return SetFrameworkError(kFrameworkBadArgument);
+    const auto known = FindModuleWindowClass(className);
+    if (known == ModuleWindowClasses().end()) return SetFrameworkError(kFrameworkAlreadyRegistered);
+    // A class whose windows still exist stays registered, and stays the module's.
+    if (!sys::UnregisterWindowClass(*known, 0)) return SetFrameworkError(kFrameworkOutOfRange);
+    ModuleWindowClasses().erase(known);
+    return kFrameworkOk;
+}
+
+std::int32_t HostIsModuleControlClass(const char* name) {
+    std::string_view className;
+    return ClassName(name, &className) && FindModuleWindowClass(className) != ModuleWindowClasses().end() ? 1 : 0;
+}
+
 // Operations that would stop, unregister or replace what the program itself
 // relies on (starting and stopping the framework and its control families,
 // the program's own hooks) are not given to modules; nor are those that
@@ -812,6 +885,9 @@ void RegisterNumberedDialogOperations() {
         {2260, Address(&FrameworkWindowProc)},
         {2262, Address(&SendControlEvent)},
         {2263, Address(&SetControlHandlerOwner)},
+        {2264, Address(&HostRegisterModuleControlClass)},
+        {2265, Address(&HostUnregisterModuleControlClass)},
+        {2266, Address(&HostIsModuleControlClass)},
         // A control class of the dialog framework and its calls.
         {2200, Address(&GroupBoxClassHandler)},
         {2201, Address(&BindGroupBoxControl)},

@@ -149,6 +149,16 @@ std::uint32_t HostAddScrollPaneLine(std::int32_t item, const char* text, std::in
 // 1 while a modal loop of the program runs.
 std::int32_t HostIsModalLoopRunning();
 
+// Window classes of modules' custom controls, which their dialog templates
+// name: registered under the module's own name (1 to 63 characters), never
+// over a class that exists already, the program's or the system's
+// (0x5A000410); window extra bytes 0 to 64. A module removes and asks only
+// the classes it registered (another name gives 0x5A000410, or 0).
+std::uint32_t HostRegisterModuleControlClass(const char* name, sys::WindowProcedure procedure,
+                                             std::int32_t windowExtraBytes);
+std::uint32_t HostUnregisterModuleControlClass(const char* name);
+std::int32_t HostIsModuleControlClass(const char* name);
+
 // A modal framework window run by the program's own loop, with the calling
 // module's filter: each message of the loop is first offered to the module
 // through the dispatcher under the callback id the module names (one of its

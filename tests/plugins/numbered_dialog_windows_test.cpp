@@ -678,4 +678,67 @@ TEST_F(NumberedDialogWindows, ModulesNeverTakeTheProgramsControlClasses) {
     UnregisterControlClass(&ProgramClass);
 }
 
+// A module's custom control window class: under its own name only, never
+// over the program's or the system's; removed and asked by the module that
+// made it.
+sys::LResult ModuleControlProcedure(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
+                                    sys::LParam lParam) {
+    return sys::DefaultWindowProcedure(window, message, wParam, lParam);
+}
+
+TEST_F(NumberedDialogWindows, ModuleWindowClassesNeverReplaceExistingOnes) {
+    auto add = As<decltype(HostRegisterModuleControlClass)>(2264);
+    auto remove = As<decltype(HostUnregisterModuleControlClass)>(2265);
+    auto mine = As<decltype(HostIsModuleControlClass)>(2266);
+    sys::WindowClass before;
+    ASSERT_TRUE(sys::GetWindowClassInfo("ZVKXDCC", &before));
+    for (const char* taken : {"ZVKXDCC", "zvkxdcc", "button", "Edit"}) {
+        EXPECT_EQ(add(taken, &ModuleControlProcedure, 4), kFrameworkAlreadyRegistered) << taken;
+        EXPECT_EQ(remove(taken), kFrameworkAlreadyRegistered) << taken;
+        EXPECT_EQ(mine(taken), 0) << taken;
+    }
+    sys::WindowClass after;
+    ASSERT_TRUE(sys::GetWindowClassInfo("ZVKXDCC", &after));
+    EXPECT_EQ(after.procedure, before.procedure) << "the program's class is untouched";
+
+    const std::string longest(63, 'M');
+    const std::string tooLong(64, 'M');
+    char unterminated[70];
+    std::memset(unterminated, 'Q', sizeof unterminated);
+    struct Case {
+        const char* what;
+        const char* name;
+        sys::WindowProcedure procedure;
+        std::int32_t extra;
+    };
+    const Case bad[] = {
+        {"no name", nullptr, &ModuleControlProcedure, 0},
+        {"empty name", "", &ModuleControlProcedure, 0},
+        {"name too long", tooLong.c_str(), &ModuleControlProcedure, 0},
+        {"name without its end", unterminated, &ModuleControlProcedure, 0},
+        {"no procedure", "ModuleDial", nullptr, 0},
+        {"negative extra bytes", "ModuleDial", &ModuleControlProcedure, -4},
+        {"too many extra bytes", "ModuleDial", &ModuleControlProcedure, 65},
+    };
+    for (const Case& c : bad) EXPECT_EQ(add(c.name, c.procedure, c.extra), kFrameworkBadArgument) << c.what;
+    EXPECT_FALSE(sys::GetWindowClassInfo("ModuleDial", &after));
+
+    ASSERT_EQ(add("ModuleDial", &ModuleControlProcedure, 8), kFrameworkOk);
+    EXPECT_EQ(mine("moduledial"), 1);
+    EXPECT_EQ(add("ModuleDial", &ModuleControlProcedure, 8), kFrameworkAlreadyRegistered) << "once";
+    ASSERT_EQ(add(longest.c_str(), &ModuleControlProcedure, 0), kFrameworkOk);
+
+    // A class whose windows still exist stays.
+    const sys::WindowHandle dial = sys::CreateWindowWithClass(0, "ModuleDial", "", sys::kStyleChild, 0, 0, 10, 10,
+                                                              GetFrameworkSystemWindow(OpenModeless()), 50, 0, nullptr);
+    ASSERT_NE(dial, 0u);
+    EXPECT_EQ(remove("ModuleDial"), kFrameworkOutOfRange);
+    EXPECT_EQ(mine("ModuleDial"), 1);
+    sys::DestroyWindow(dial);
+    EXPECT_EQ(remove("ModuleDial"), kFrameworkOk);
+    EXPECT_EQ(mine("ModuleDial"), 0);
+    EXPECT_FALSE(sys::GetWindowClassInfo("ModuleDial", &after));
+    EXPECT_EQ(remove(longest.c_str()), kFrameworkOk);
+}
+
 }  // namespace
