@@ -629,6 +629,13 @@ std::vector<ModalFilter>& ModalFilters() {
     return filters;
 }
 
+// A callback id a module was given: above the host's ids, within those handed out.
+bool IsModulesOwnId(std::int32_t callbackId) {
+    std::uint32_t ids = 0;
+    GetCallbackIdCount(&ids);
+    return callbackId >= kHostCallbackIdCount && static_cast<std::uint32_t>(callbackId) < ids;
+}
+
 bool OfferToModuleFilter(int code, sys::QueuedMessage& message) {
     std::vector<ModalFilter>& filters = ModalFilters();
     if (filters.empty()) return false;
@@ -652,10 +659,7 @@ std::uint32_t HostRunModalDialog(DialogEventCallback callback, std::intptr_t par
     ClearFrameworkError();
     if (outWindowId == nullptr) return NullResult();
     const std::int16_t module = GetCurrentModuleIndex();
-    std::uint32_t hostIds = 0;
-    GetCallbackIdCount(&hostIds);
-    const bool ownId = filterId >= kHostCallbackIdCount &&
-                       static_cast<std::uint32_t>(filterId) < hostIds;
+    const bool ownId = IsModulesOwnId(filterId);
     if (callback == nullptr || module < 0 || static_cast<std::uint16_t>(module) == kNoModule || !ownId)
         return SetFrameworkError(kFrameworkBadArgument);
     ModalFilters().push_back({module, filterId, nullptr});
@@ -664,6 +668,74 @@ std::uint32_t HostRunModalDialog(DialogEventCallback callback, std::intptr_t par
     sys::SetMessageFilter(ModalFilters().back().previous);
     ModalFilters().pop_back();
     return error;
+}
+
+// ---- Deferred callbacks ----------------------------------------------------------
+
+namespace {
+
+struct DeferredCallback {
+    std::uint64_t timer;
+    std::int16_t module;
+    std::int32_t callbackId;
+    std::int32_t value;
+};
+
+std::vector<DeferredCallback>& DeferredCallbacks() {
+    static std::vector<DeferredCallback> waiting;
+    return waiting;
+}
+
+void RunDeferredCallback(sys::WindowHandle, std::uint32_t, std::uint64_t timer, std::uint32_t) {
+    sys::KillWindowTimer(0, timer);
+    std::vector<DeferredCallback>& waiting = DeferredCallbacks();
+    const auto due = std::find_if(waiting.begin(), waiting.end(),
+                                  [&](const DeferredCallback& d) { return d.timer == timer; });
+    if (due == waiting.end()) return;
+    const DeferredCallback call = *due;
+    waiting.erase(due);
+    DeferredCallbackRecord record{};
+    record.value = call.value;
+    record.ticket = static_cast<std::uint32_t>(call.timer);
+    const std::int16_t saved = GetCurrentModuleIndex();
+    DispatchModuleCallback(call.module, call.callbackId, &record);
+    SetCurrentModuleIndex(saved);
+}
+
+}  // namespace
+
+std::uint32_t HostDeferModuleCallback(std::int32_t callbackId, std::int32_t delay, std::int32_t value,
+                                      std::uint32_t* outTicket) {
+    constexpr std::int32_t kLongestDelay = 60000;
+    constexpr std::size_t kMostWaiting = 64;
+    ClearFrameworkError();
+    if (outTicket == nullptr) return NullResult();
+    const std::int16_t module = GetCurrentModuleIndex();
+    if (module < 0 || static_cast<std::uint16_t>(module) == kNoModule || !IsModulesOwnId(callbackId))
+        return SetFrameworkError(kFrameworkBadArgument);
+    if (delay < 0 || delay > kLongestDelay || DeferredCallbacks().size() >= kMostWaiting)
+        return SetFrameworkError(kFrameworkOutOfRange);
+    const std::uint64_t timer = sys::SetWindowTimer(0, 0, static_cast<std::uint32_t>(delay), &RunDeferredCallback);
+    if (timer == 0 || timer > UINT32_MAX) {
+        if (timer != 0) sys::KillWindowTimer(0, timer);
+        return SetFrameworkError(kFrameworkNoWindow);
+    }
+    DeferredCallbacks().push_back({timer, module, callbackId, value});
+    *outTicket = static_cast<std::uint32_t>(timer);
+    return kFrameworkOk;
+}
+
+std::uint32_t HostCancelDeferredCallback(std::uint32_t ticket) {
+    ClearFrameworkError();
+    std::vector<DeferredCallback>& waiting = DeferredCallbacks();
+    const std::int16_t module = GetCurrentModuleIndex();
+    const auto found = std::find_if(waiting.begin(), waiting.end(), [&](const DeferredCallback& d) {
+        return ticket != 0 && d.timer == ticket && d.module == module;
+    });
+    if (found == waiting.end()) return SetFrameworkError(kFrameworkNoWindow);
+    sys::KillWindowTimer(0, found->timer);
+    waiting.erase(found);
+    return kFrameworkOk;
 }
 
 // ---- Control classes of modules ------------------------------------------------
@@ -798,6 +870,8 @@ void RegisterNumberedDialogOperations() {
         {2392, Address(&TakeQueuedEvent)},
         {2368, Address(&HostRunModalDialog)},
         {2388, Address(&HostIsModalLoopRunning)},
+        {2408, Address(&HostDeferModuleCallback)},
+        {2414, Address(&HostCancelDeferredCallback)},
         // The current dialog, closing framework windows and the value list dialog.
         {1547, Address(&HostGetCurrentDialogAddress)},
         {1548, Address(&HostGetCurrentDialog)},

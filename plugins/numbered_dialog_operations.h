@@ -177,6 +177,21 @@ static_assert(sizeof(ModalFilterRecord) == 28);
 std::uint32_t HostRunModalDialog(DialogEventCallback callback, std::intptr_t parameter, std::int32_t filterId,
                                  std::uint32_t* outWindowId);
 
+// Deferred callbacks: the calling module's own callback id (above the
+// host's) called once through the dispatcher after delay milliseconds
+// (0 to 60,000) from the program's loop, with the value in the record
+// below. At most 64 wait at a time. The ticket (nonzero) cancels one; a
+// module cancels only its own (0x5A000C00 for any other ticket).
+struct DeferredCallbackRecord {
+    CallbackHeader header;
+    std::int32_t value;
+    std::uint32_t ticket;
+};
+static_assert(sizeof(DeferredCallbackRecord) == 16);
+std::uint32_t HostDeferModuleCallback(std::int32_t callbackId, std::int32_t delay, std::int32_t value,
+                                      std::uint32_t* outTicket);
+std::uint32_t HostCancelDeferredCallback(std::uint32_t ticket);
+
 // Control classes of modules: a procedure that the program registered is
 // never registered again nor removed for a module (0x5A000410); a module
 // removes only the classes it registered.

@@ -656,6 +656,79 @@ TEST_F(NumberedDialogWindows, ModalLoopOffersMessagesToTheModulesFilter) {
     EXPECT_TRUE(Rec().events.empty());
 }
 
+// Deferred callbacks: called once, after their delay, from the program's
+// loop, with the module's value; cancelled only by their own module.
+std::vector<DeferredCallbackRecord>& DeferredCalls() {
+    static std::vector<DeferredCallbackRecord> calls;
+    return calls;
+}
+
+std::uint32_t DeferredCall(void* record) {
+    DeferredCalls().push_back(*static_cast<DeferredCallbackRecord*>(record));
+    return 0;
+}
+
+TEST_F(NumberedDialogWindows, DeferredCallbacksRunOnceAfterTheirDelay) {
+    auto defer = As<decltype(HostDeferModuleCallback)>(2408);
+    auto cancel = As<decltype(HostCancelDeferredCallback)>(2414);
+    test_callbacks::StartHost();
+    std::uint32_t own = 0;
+    ASSERT_EQ(AllocateCallbackIds(1, &own), 0u);
+    ASSERT_EQ(test_callbacks::Subscribe(static_cast<std::int32_t>(own), &DeferredCall), 0u);
+    DeferredCalls().clear();
+    const std::int16_t saved = GetCurrentModuleIndex();
+    SetCurrentModuleIndex(0);
+    const auto id = static_cast<std::int32_t>(own);
+    std::uint32_t later = 0;
+    std::uint32_t cancelled = 0;
+    ASSERT_EQ(defer(id, 100, 41, &later), kFrameworkOk);
+    ASSERT_EQ(defer(id, 40, 7, &cancelled), kFrameworkOk);
+    EXPECT_NE(later, 0u);
+    EXPECT_NE(later, cancelled);
+    ASSERT_EQ(cancel(cancelled), kFrameworkOk);
+    EXPECT_EQ(cancel(cancelled), kFrameworkNoWindow) << "once";
+    SetCurrentModuleIndex(3);
+    EXPECT_EQ(cancel(later), kFrameworkNoWindow) << "another module's ticket";
+    SetCurrentModuleIndex(0);
+
+    sys::AdvanceManualClock(60);
+    Pump();
+    EXPECT_TRUE(DeferredCalls().empty()) << "not before its delay";
+    for (int k = 0; k < 5; ++k) {
+        sys::AdvanceManualClock(40);
+        Pump();
+    }
+    ASSERT_EQ(DeferredCalls().size(), 1u) << "called once; the cancelled one never";
+    EXPECT_EQ(DeferredCalls()[0].value, 41);
+    EXPECT_EQ(DeferredCalls()[0].ticket, later);
+    EXPECT_EQ(DeferredCalls()[0].header.callbackId, own);
+
+    std::uint32_t ticket = 99;
+    struct Case {
+        const char* what;
+        std::int32_t id;
+        std::int32_t delay;
+        std::uint32_t* out;
+        std::uint32_t code;
+    };
+    const Case cases[] = {
+        {"no ticket", id, 10, nullptr, kFrameworkNullResult},
+        {"a host id", 30, 10, &ticket, kFrameworkBadArgument},
+        {"an id not given out", id + 1, 10, &ticket, kFrameworkBadArgument},
+        {"negative delay", id, -1, &ticket, kFrameworkOutOfRange},
+        {"delay past a minute", id, 60001, &ticket, kFrameworkOutOfRange},
+    };
+    for (const Case& c : cases) EXPECT_EQ(defer(c.id, c.delay, 0, c.out), c.code) << c.what;
+    EXPECT_EQ(ticket, 99u);
+    std::vector<std::uint32_t> tickets(64);
+    for (std::uint32_t& t : tickets) ASSERT_EQ(defer(id, 1000, 0, &t), kFrameworkOk);
+    EXPECT_EQ(defer(id, 1000, 0, &ticket), kFrameworkOutOfRange) << "64 wait at most";
+    for (std::uint32_t t : tickets) EXPECT_EQ(cancel(t), kFrameworkOk);
+    SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+    EXPECT_EQ(defer(id, 10, 0, &ticket), kFrameworkBadArgument) << "no module is calling";
+    SetCurrentModuleIndex(saved);
+}
+
 // A module registers and removes its own control classes only.
 void ProgramClass(ControlEventRecord*) {}
 void ModuleClass(ControlEventRecord*) {}
