@@ -583,6 +583,28 @@ std::int32_t HostIsCustomControl(std::int32_t item) {
     return window != 0 && sys::GetWindowClassName(window) == "ZVKXDCC" ? 1 : 0;
 }
 
+std::int32_t HostGetDialogItemId(sys::WindowHandle control) {
+    ClearFrameworkError();
+    if (control == 0 || !sys::IsWindow(control)) return -1;
+    const sys::WindowHandle parent = sys::GetParentWindow(control);
+    const std::uint32_t owner = parent != 0 ? FindWindowIdForSystemWindow(parent) : 0;
+    if (owner == 0 || GetFrameworkSystemWindow(owner) != parent) return -1;
+    return static_cast<std::int32_t>(sys::GetWindowId(control));
+}
+
+std::uint32_t HostRedrawCustomControls(std::int32_t* outCount) {
+    sys::WindowHandle window = 0;
+    if (std::uint32_t error = GetCurrentWindowHandle(&window)) return error;
+    std::int32_t count = 0;
+    for (sys::WindowHandle child : sys::GetChildWindows(window)) {
+        if (sys::GetWindowClassName(child) != "ZVKXDCC") continue;
+        sys::RedrawWindowNow(child);
+        ++count;
+    }
+    if (outCount != nullptr) *outCount = count;
+    return kFrameworkOk;
+}
+
 std::uint32_t HostSelectListRowByText(std::int32_t item, const char* text, std::int32_t* outRow) {
     if (text == nullptr || outRow == nullptr) return NullResult();
     std::int32_t count = 0;
@@ -953,8 +975,10 @@ void RegisterNumberedDialogOperations() {
         {2337, Address(&HostCountDialogItems)},
         {2340, Address(&HostIsDialogItem)},
         {2341, Address(&HostGetDialogItemClass)},
+        {2338, Address(&HostGetDialogItemId)},
         // Custom controls.
         {2205, Address(&HostIsCustomControl)},
+        {2242, Address(&HostRedrawCustomControls)},
         // A custom control class of the dialog framework ("ZVKXDCC") and its control calls.
         {2260, Address(&FrameworkWindowProc)},
         {2262, Address(&SendControlEvent)},

@@ -144,6 +144,11 @@ std::int32_t HostIsDialogItem(std::int32_t item);
 std::uint32_t HostGetDialogItemClass(std::int32_t item, char* buffer, std::int32_t size);
 std::int32_t HostIsCustomControl(std::int32_t item);
 std::uint32_t HostSelectListRowByText(std::int32_t item, const char* text, std::int32_t* outRow);
+// The item id of a control window of a framework window (-1 for a handle
+// that is no such control), and every custom control of the current window
+// repainted (the count out when the address is given).
+std::int32_t HostGetDialogItemId(sys::WindowHandle control);
+std::uint32_t HostRedrawCustomControls(std::int32_t* outCount);
 // A line of at most 254 characters added to a scrolling pane with its break.
 std::uint32_t HostAddScrollPaneLine(std::int32_t item, const char* text, std::int16_t style);
 // 1 while a modal loop of the program runs.

@@ -533,6 +533,21 @@ TEST_F(NumberedDialogWindows, ItemUtilitiesAndRowsByText) {
     EXPECT_NE(itemClass(999, name, sizeof name), kFrameworkOk);
     EXPECT_EQ(As<decltype(HostIsCustomControl)>(2205)(20), 1);
     EXPECT_EQ(As<decltype(HostIsCustomControl)>(2205)(10), 0);
+    std::int32_t custom = -1;
+    ASSERT_EQ(As<decltype(HostRedrawCustomControls)>(2242)(&custom), kFrameworkOk);
+    EXPECT_EQ(custom, 1);
+    EXPECT_EQ(As<decltype(HostRedrawCustomControls)>(2242)(nullptr), kFrameworkOk);
+
+    auto itemId = As<decltype(HostGetDialogItemId)>(2338);
+    const sys::WindowHandle dialog = GetFrameworkSystemWindow(id);
+    EXPECT_EQ(itemId(sys::GetDialogItem(dialog, 12)), 12);
+    const sys::WindowHandle notFramework =
+        sys::CreateWindowWithClass(0, "button", "", sys::kStylePopup, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    const sys::WindowHandle strayChild =
+        sys::CreateWindowWithClass(0, "button", "", sys::kStyleChild, 0, 0, 5, 5, notFramework, 77, 0, nullptr);
+    for (sys::WindowHandle bad : {sys::WindowHandle{0}, kNoSuchWindow, dialog, strayChild})
+        EXPECT_EQ(itemId(bad), -1) << bad;
+    sys::DestroyWindow(notFramework);
 
     auto byText = As<decltype(HostSelectListRowByText)>(2256);
     ASSERT_EQ(CreateDialogControl(0, 40, kDialogControlList, sys::Rect{4, 4, 80, 80}), 0u);
