@@ -583,6 +583,13 @@ std::int32_t HostIsCustomControl(std::int32_t item) {
     return window != 0 && sys::GetWindowClassName(window) == "ZVKXDCC" ? 1 : 0;
 }
 
+std::uint32_t HostSetProgressBarPercent(std::int32_t item, std::int32_t percent) {
+    constexpr std::int32_t kWhole = 100;
+    ClearFrameworkError();
+    if (percent < 0 || percent > kWhole) return SetFrameworkError(kFrameworkOutOfRange);
+    return SetProgressBarItem(item, kWhole, percent);
+}
+
 std::int32_t HostGetDialogItemId(sys::WindowHandle control) {
     ClearFrameworkError();
     if (control == 0 || !sys::IsWindow(control)) return -1;
@@ -1011,6 +1018,7 @@ void RegisterNumberedDialogOperations() {
         {2309, Address(&HostScrollPaneBy)},
         {2310, Address(&HostStepSliderValue)},
         {2311, Address(&HostAddScrollPaneLine)},
+        {2312, Address(&HostSetProgressBarPercent)},
         // The pop-up menu and list item model (cell rows of pop-up menus and lists).
         {2447, Address(&MeasurePopupMenuRow)},
         {2448, Address(&DrawPopupMenuRow)},

@@ -144,6 +144,9 @@ std::int32_t HostIsDialogItem(std::int32_t item);
 std::uint32_t HostGetDialogItemClass(std::int32_t item, char* buffer, std::int32_t size);
 std::int32_t HostIsCustomControl(std::int32_t item);
 std::uint32_t HostSelectListRowByText(std::int32_t item, const char* text, std::int32_t* outRow);
+// A progress bar item shown at a percentage (0 to 100, else 0x5A000412 and
+// the bar unchanged).
+std::uint32_t HostSetProgressBarPercent(std::int32_t item, std::int32_t percent);
 // The item id of a control window of a framework window (-1 for a handle
 // that is no such control), and every custom control of the current window
 // repainted (the count out when the address is given).

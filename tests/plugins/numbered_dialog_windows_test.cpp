@@ -580,6 +580,19 @@ TEST_F(NumberedDialogWindows, ItemUtilitiesAndRowsByText) {
     EXPECT_EQ(addLine(19, tooLong.c_str(), 0), kFrameworkOutOfRange);
     EXPECT_EQ(addLine(19, nullptr, 0), kFrameworkNullResult);
     EXPECT_EQ(As<decltype(HostIsModalLoopRunning)>(2388)(), 0);
+
+    auto percent = As<decltype(HostSetProgressBarPercent)>(2312);
+    ASSERT_EQ(InitProgressBarItem(22), 0u);
+    ASSERT_EQ(percent(22, 40), kFrameworkOk);
+    std::int32_t shown = -1;
+    ASSERT_EQ(GetProgressBarItem(22, &shown), 0u);
+    EXPECT_EQ(shown, 40);
+    for (std::int32_t bad : {-1, 101}) {
+        EXPECT_EQ(percent(22, bad), kFrameworkOutOfRange) << bad;
+        ASSERT_EQ(GetProgressBarItem(22, &shown), 0u);
+        EXPECT_EQ(shown, 40);
+    }
+    EXPECT_NE(percent(10, 50), kFrameworkOk) << "an edit field is no progress bar";
     PopCurrentWindow();
 }
 
