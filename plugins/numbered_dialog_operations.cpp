@@ -583,6 +583,23 @@ std::int32_t HostIsCustomControl(std::int32_t item) {
     return window != 0 && sys::GetWindowClassName(window) == "ZVKXDCC" ? 1 : 0;
 }
 
+std::uint32_t HostGetSliderEnds(std::int32_t item, std::int32_t* outStart, std::int32_t* outEnd) {
+    if (outStart == nullptr || outEnd == nullptr) return NullResult();
+    std::int32_t settings[8] = {};
+    if (std::uint32_t error = GetSliderSettings(item, settings)) return error;
+    *outStart = settings[0];
+    *outEnd = settings[1];
+    return kFrameworkOk;
+}
+
+std::uint32_t HostSetSliderEnds(std::int32_t item, std::int32_t start, std::int32_t end) {
+    std::int32_t settings[8] = {};
+    if (std::uint32_t error = GetSliderSettings(item, settings)) return error;
+    settings[0] = start;
+    settings[1] = end;
+    return SetSliderSettings(item, settings);
+}
+
 std::uint32_t HostSetProgressBarPercent(std::int32_t item, std::int32_t percent) {
     constexpr std::int32_t kWhole = 100;
     ClearFrameworkError();
@@ -1019,6 +1036,8 @@ void RegisterNumberedDialogOperations() {
         {2310, Address(&HostStepSliderValue)},
         {2311, Address(&HostAddScrollPaneLine)},
         {2312, Address(&HostSetProgressBarPercent)},
+        {2314, Address(&HostGetSliderEnds)},
+        {2315, Address(&HostSetSliderEnds)},
         // The pop-up menu and list item model (cell rows of pop-up menus and lists).
         {2447, Address(&MeasurePopupMenuRow)},
         {2448, Address(&DrawPopupMenuRow)},

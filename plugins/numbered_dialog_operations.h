@@ -144,6 +144,10 @@ std::int32_t HostIsDialogItem(std::int32_t item);
 std::uint32_t HostGetDialogItemClass(std::int32_t item, char* buffer, std::int32_t size);
 std::int32_t HostIsCustomControl(std::int32_t item);
 std::uint32_t HostSelectListRowByText(std::int32_t item, const char* text, std::int32_t* outRow);
+// A slider's start and end values, read and replaced (its value kept within
+// them); both outputs must be given.
+std::uint32_t HostGetSliderEnds(std::int32_t item, std::int32_t* outStart, std::int32_t* outEnd);
+std::uint32_t HostSetSliderEnds(std::int32_t item, std::int32_t start, std::int32_t end);
 // A progress bar item shown at a percentage (0 to 100, else 0x5A000412 and
 // the bar unchanged).
 std::uint32_t HostSetProgressBarPercent(std::int32_t item, std::int32_t percent);

@@ -432,6 +432,24 @@ TEST_F(NumberedDialogWindows, RadioIndexesPaneAndSliderSteps) {
     value = -7;
     EXPECT_NE(step(10, 1, &value), kFrameworkOk);
     EXPECT_EQ(value, -7);
+
+    auto getEnds = As<decltype(HostGetSliderEnds)>(2314);
+    auto setEnds = As<decltype(HostSetSliderEnds)>(2315);
+    ASSERT_EQ(SetSliderValue(17, 80, nullptr), 0u);
+    ASSERT_EQ(setEnds(17, 10, 50), kFrameworkOk);
+    std::int32_t start = -1;
+    std::int32_t end = -1;
+    ASSERT_EQ(getEnds(17, &start, &end), kFrameworkOk);
+    EXPECT_EQ(start, 10);
+    EXPECT_EQ(end, 50);
+    ASSERT_EQ(GetSliderValue(17, &value), 0u);
+    EXPECT_EQ(value, 50) << "the value kept within the new ends";
+    EXPECT_EQ(getEnds(17, nullptr, &end), kFrameworkNullResult);
+    EXPECT_EQ(getEnds(17, &start, nullptr), kFrameworkNullResult);
+    EXPECT_NE(setEnds(10, 0, 5), kFrameworkOk) << "an edit field is no slider";
+    start = -1;
+    EXPECT_NE(getEnds(10, &start, &end), kFrameworkOk);
+    EXPECT_EQ(start, -1);
     PopCurrentWindow();
 }
 
