@@ -892,6 +892,83 @@ std::int32_t HostIsModuleControlClass(const char* name) {
     return ClassName(name, &className) && FindModuleWindowClass(className) != ModuleWindowClasses().end() ? 1 : 0;
 }
 
+namespace {
+
+// The control of the current window with that item, when its class is one a
+// module registered; its extra bytes in outBytes.
+sys::WindowHandle ModuleControl(std::int32_t item, std::int32_t* outBytes, std::uint32_t* outError) {
+    *outError = kFrameworkOk;
+    const sys::WindowHandle window = CurrentItemWindow(item);
+    if (window == 0) {
+        *outError = CurrentRecord() == nullptr ? kFrameworkNoWindow : kFrameworkNoControl;
+        return 0;
+    }
+    const std::string name = sys::GetWindowClassName(window);
+    sys::WindowClass windowClass;
+    if (FindModuleWindowClass(name) == ModuleWindowClasses().end() || !sys::GetWindowClassInfo(name, &windowClass)) {
+        *outError = kFrameworkNoControl;
+        return 0;
+    }
+    *outBytes = windowClass.windowExtraBytes;
+    return window;
+}
+
+bool WordInside(std::int32_t offset, std::int32_t bytes) {
+    return offset >= 0 && offset % 4 == 0 && offset <= bytes - 4;
+}
+
+}  // namespace
+
+std::uint32_t HostCreateModuleControl(const char* className, std::int32_t item, const sys::Rect* rect) {
+    ClearFrameworkError();
+    if (rect == nullptr) return SetFrameworkError(kFrameworkNullResult);
+    std::string_view name;
+    if (!ClassName(className, &name) || item < 0) return SetFrameworkError(kFrameworkBadArgument);
+    if (FindModuleWindowClass(name) == ModuleWindowClasses().end())
+        return SetFrameworkError(kFrameworkAlreadyRegistered);
+    FrameworkWindowRecord* record = CurrentRecord();
+    if (record == nullptr) return SetFrameworkError(kFrameworkNoWindow);
+    if (rect->IsEmpty() || rect->Width() > 32767 || rect->Height() > 32767) return SetFrameworkError(kFrameworkNoRectangle);
+    if (CurrentItemWindow(item) != 0) return SetFrameworkError(kFrameworkAlreadyRegistered);
+    const sys::WindowHandle control = sys::CreateWindowWithClass(
+        0, name, "", sys::kStyleChild | sys::kStyleVisible, rect->left, rect->top, rect->Width(), rect->Height(),
+        record->window, static_cast<std::uint32_t>(item), 0, nullptr);
+    return control != 0 ? kFrameworkOk : SetFrameworkError(kFrameworkMemoryShort);
+}
+
+std::uint32_t HostGetModuleControlWord(std::int32_t item, std::int32_t offset, std::uint32_t* outValue) {
+    ClearFrameworkError();
+    if (outValue == nullptr) return SetFrameworkError(kFrameworkNullResult);
+    std::int32_t bytes = 0;
+    std::uint32_t error = 0;
+    const sys::WindowHandle control = ModuleControl(item, &bytes, &error);
+    if (control == 0) return SetFrameworkError(error);
+    if (!WordInside(offset, bytes)) return SetFrameworkError(kFrameworkOutOfRange);
+    *outValue = sys::GetWindowExtraLong(control, offset);
+    return kFrameworkOk;
+}
+
+std::uint32_t HostSetModuleControlWord(std::int32_t item, std::int32_t offset, std::uint32_t value) {
+    ClearFrameworkError();
+    std::int32_t bytes = 0;
+    std::uint32_t error = 0;
+    const sys::WindowHandle control = ModuleControl(item, &bytes, &error);
+    if (control == 0) return SetFrameworkError(error);
+    if (!WordInside(offset, bytes)) return SetFrameworkError(kFrameworkOutOfRange);
+    sys::SetWindowExtraLong(control, offset, value);
+    return kFrameworkOk;
+}
+
+std::uint32_t HostDestroyModuleControl(std::int32_t item) {
+    ClearFrameworkError();
+    std::int32_t bytes = 0;
+    std::uint32_t error = 0;
+    const sys::WindowHandle control = ModuleControl(item, &bytes, &error);
+    if (control == 0) return SetFrameworkError(error);
+    sys::DestroyWindow(control);
+    return kFrameworkOk;
+}
+
 // Operations that would stop, unregister or replace what the program itself
 // relies on (starting and stopping the framework and its control families,
 // the program's own hooks) are not given to modules; nor are those that
@@ -1010,6 +1087,10 @@ void RegisterNumberedDialogOperations() {
         {2264, Address(&HostRegisterModuleControlClass)},
         {2265, Address(&HostUnregisterModuleControlClass)},
         {2266, Address(&HostIsModuleControlClass)},
+        {2267, Address(&HostCreateModuleControl)},
+        {2268, Address(&HostGetModuleControlWord)},
+        {2269, Address(&HostSetModuleControlWord)},
+        {2270, Address(&HostDestroyModuleControl)},
         // A control class of the dialog framework and its calls.
         {2200, Address(&GroupBoxClassHandler)},
         {2201, Address(&BindGroupBoxControl)},

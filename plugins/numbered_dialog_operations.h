@@ -171,6 +171,17 @@ std::uint32_t HostRegisterModuleControlClass(const char* name, sys::WindowProced
 std::uint32_t HostUnregisterModuleControlClass(const char* name);
 std::int32_t HostIsModuleControlClass(const char* name);
 
+// Controls of those classes in the current framework window: made at run
+// time at a rectangle of the window's client area (an item id the window
+// does not use, the class one the module registered), their 32-bit words of
+// window extra bytes read and written (offsets in the class's extra bytes,
+// multiples of 4), and destroyed. A control of any other class is refused
+// (0x5A000C02), as is an offset outside its bytes (0x5A000412).
+std::uint32_t HostCreateModuleControl(const char* className, std::int32_t item, const sys::Rect* rect);
+std::uint32_t HostGetModuleControlWord(std::int32_t item, std::int32_t offset, std::uint32_t* outValue);
+std::uint32_t HostSetModuleControlWord(std::int32_t item, std::int32_t offset, std::uint32_t value);
+std::uint32_t HostDestroyModuleControl(std::int32_t item);
+
 // A modal framework window run by the program's own loop, with the calling
 // module's filter: each message of the loop is first offered to the module
 // through the dispatcher under the callback id the module names (one of its

@@ -860,4 +860,63 @@ TEST_F(NumberedDialogWindows, ModuleWindowClassesNeverReplaceExistingOnes) {
     EXPECT_EQ(remove(longest.c_str()), kFrameworkOk);
 }
 
+// Controls of a module's class in a framework window: made, their words of
+// extra bytes read and written within the class's bytes, destroyed; the
+// program's controls are none of these calls' business.
+TEST_F(NumberedDialogWindows, ModuleControlsAndTheirWords) {
+    auto create = As<decltype(HostCreateModuleControl)>(2267);
+    auto getWord = As<decltype(HostGetModuleControlWord)>(2268);
+    auto setWord = As<decltype(HostSetModuleControlWord)>(2269);
+    auto destroy = As<decltype(HostDestroyModuleControl)>(2270);
+    const sys::Rect rect{4, 4, 44, 24};
+    ASSERT_EQ(HostRegisterModuleControlClass("ModuleGauge", &ModuleControlProcedure, 8), kFrameworkOk);
+    EXPECT_EQ(create("ModuleGauge", 60, &rect), kFrameworkNoWindow) << "no current window";
+    const std::uint32_t id = OpenModeless();
+    ASSERT_EQ(PushCurrentWindow(id), 0u);
+
+    struct Case {
+        const char* what;
+        const char* name;
+        std::int32_t item;
+        const sys::Rect* rect;
+        std::uint32_t code;
+    };
+    const sys::Rect empty{4, 4, 4, 24};
+    const Case bad[] = {
+        {"no rectangle", "ModuleGauge", 60, nullptr, kFrameworkNullResult},
+        {"an empty rectangle", "ModuleGauge", 60, &empty, kFrameworkNoRectangle},
+        {"the program's class", "ZVKXDCC", 60, &rect, kFrameworkAlreadyRegistered},
+        {"a system class", "button", 60, &rect, kFrameworkAlreadyRegistered},
+        {"an item in use", "ModuleGauge", 10, &rect, kFrameworkAlreadyRegistered},
+        {"a negative item", "ModuleGauge", -2, &rect, kFrameworkBadArgument},
+        {"no class name", nullptr, 60, &rect, kFrameworkBadArgument},
+    };
+    for (const Case& c : bad) EXPECT_EQ(create(c.name, c.item, c.rect), c.code) << c.what;
+    EXPECT_EQ(sys::GetWindowClassName(sys::GetDialogItem(GetFrameworkSystemWindow(id), 10)), "Edit")
+        << "the field in use is left alone";
+
+    ASSERT_EQ(create("ModuleGauge", 60, &rect), kFrameworkOk);
+    const sys::WindowHandle gauge = sys::GetDialogItem(GetFrameworkSystemWindow(id), 60);
+    ASSERT_NE(gauge, 0u);
+    EXPECT_EQ(sys::GetClientRect(gauge).Width(), 40);
+    ASSERT_EQ(setWord(60, 4, 0xCAFEF00Du), kFrameworkOk);
+    std::uint32_t word = 0;
+    ASSERT_EQ(getWord(60, 4, &word), kFrameworkOk);
+    EXPECT_EQ(word, 0xCAFEF00Du);
+    for (std::int32_t offset : {-4, 2, 8, 0x7FFFFFFC}) {
+        EXPECT_EQ(setWord(60, offset, 1), kFrameworkOutOfRange) << offset;
+        EXPECT_EQ(getWord(60, offset, &word), kFrameworkOutOfRange) << offset;
+    }
+    EXPECT_EQ(getWord(60, 0, nullptr), kFrameworkNullResult);
+    for (std::int32_t program : {10, 20, 999}) {
+        EXPECT_EQ(setWord(program, 0, 1), kFrameworkNoControl) << program;
+        EXPECT_EQ(destroy(program), kFrameworkNoControl) << program;
+    }
+    EXPECT_TRUE(sys::IsWindow(sys::GetDialogItem(GetFrameworkSystemWindow(id), 20)));
+    ASSERT_EQ(destroy(60), kFrameworkOk);
+    EXPECT_FALSE(sys::IsWindow(gauge));
+    PopCurrentWindow();
+    EXPECT_EQ(HostUnregisterModuleControlClass("ModuleGauge"), kFrameworkOk);
+}
+
 }  // namespace
