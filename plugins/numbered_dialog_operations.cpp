@@ -1,6 +1,21 @@
 #include "plugins/numbered_dialog_operations.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "callbacks/callback_registry.h"
 #include "callbacks/host_api_table.h"
+#include "platform/folders.h"
+#include "system/controls/dialog.h"
+#include "system/window/cursor.h"
+#include "system/window/messages.h"
 #include "shell/page_field.h"
 #include "ui/cell_list.h"
 #include "ui/context_help.h"
@@ -108,6 +123,852 @@ std::uint32_t HostRegisterCellKind(FourCharCode kind, CellKindProc procedure) {
     return RegisterCellKind(kind, procedure);
 }
 
+std::int32_t HostShowWindowAt(sys::WindowHandle window, std::uint32_t packedPoint) {
+    constexpr std::int16_t kKeepPlace = 32767;
+    if (window == 0 || !sys::IsWindow(window)) return 0;
+    const auto x = static_cast<std::int16_t>(packedPoint & 0xFFFFu);
+    const auto y = static_cast<std::int16_t>(packedPoint >> 16);
+    if (x != kKeepPlace) sys::SetWindowPosition(window, sys::kInsertTop, x, y, 0, 0, sys::kPosNoSize);
+    sys::ShowWindow(window, sys::kShowNormal);
+    return 1;
+}
+
+std::int32_t HostCloseDialogWindow(sys::WindowHandle window, std::int32_t modal) {
+    if (window == 0 || !sys::IsWindow(window)) return 0;
+    if (modal != 0) return sys::EndDialog(window, 1) ? 1 : 0;
+    const sys::Rect area = sys::GetWindowRect(window);
+    sys::SendWindowMessage(window, sys::kMessageSetRedraw, 0, 0);
+    const sys::WindowHandle desktop = sys::GetDesktopWindowHandle();
+    sys::InvalidateWindowRect(desktop, &area, true);
+    sys::UpdateWindow(desktop);
+    return 1;
+}
+
+sys::WindowHandle HostGetCurrentDialog() {
+    sys::WindowHandle window = 0;
+    GetCurrentWindowHandle(&window);
+    return window;
+}
+
+std::uint32_t HostSetCurrentDialog(sys::WindowHandle window) {
+    ClearFrameworkError();
+    // The window itself must be a framework window's, not one of its controls.
+    const std::uint32_t id = window != 0 ? FindWindowIdForSystemWindow(window) : 0;
+    if (id == 0 || GetFrameworkSystemWindow(id) != window) return SetFrameworkError(kFrameworkNoWindow);
+    // The top of the current-window stack is replaced, so that the pushes and
+    // pops of the program stay paired; with nothing pushed the window is pushed.
+    if (CurrentWindowStackDepth() > 0) PopCurrentWindow();
+    return PushCurrentWindow(id);
+}
+
+std::uint32_t HostCloseWindowEntry(std::uint32_t window) {
+    constexpr std::int32_t kCloseCode = 10;
+    ClearFrameworkError();
+    std::uint32_t id = window;
+    FrameworkWindowRecord* record = nullptr;
+    if (FindWindowRecord(&id, &record) != kFrameworkOk) {
+        const auto system = static_cast<sys::WindowHandle>(window);
+        id = window != 0 ? FindWindowIdForSystemWindow(system) : 0;
+        ClearFrameworkError();
+        if (id == 0 || GetFrameworkSystemWindow(id) != system) return SetFrameworkError(kFrameworkNoWindow);
+    }
+    if (std::uint32_t error = PushCurrentWindow(id)) return error;
+    const std::uint32_t error = EndCurrentDialog(kCloseCode);
+    PopCurrentWindow();
+    return error;
+}
+
+// ---- The value list dialog ---------------------------------------------------
+
+namespace {
+
+constexpr std::int16_t kValueListTemplate = 949;
+constexpr std::int32_t kMostValuePairs = 64;
+constexpr std::int32_t kValuePairHeight = 16;
+
+struct ValueListDialog {
+    std::uint32_t window = 0;
+    std::int32_t count = 0;
+};
+
+ValueListDialog& ValueList() {
+    static ValueListDialog dialog;
+    return dialog;
+}
+
+void ValueListEvents(DialogEventRecord* event) {
+    event->result = kEventNotHandled;
+    switch (event->event) {
+        case kEventTemplateQuery: {
+            auto* answer = reinterpret_cast<TemplateQueryAnswer*>(event->data1);
+            answer->templateId = kValueListTemplate;
+            answer->kind = kWindowModeless;
+            event->result = kEventHandled;
+            break;
+        }
+        case kEventCreateControls:
+            event->result = kEventHandled;
+            break;
+        case kEventInitialise: {
+            const std::int32_t count = static_cast<std::int32_t>(event->data2);
+            if (auto* initial = reinterpret_cast<InitialRectangle*>(event->data1)) {
+                initial->left = 10;
+                initial->top = 50;
+                initial->width = 200;
+                initial->height = kValuePairHeight * count;
+            }
+            for (std::int32_t k = 1; k <= count; ++k) {
+                const std::int32_t top = kValuePairHeight * (k - 1);
+                CreateDialogControl(0, 2 * k - 1, kDialogControlStatic, sys::Rect{0, top, 100, top + kValuePairHeight});
+                CreateDialogControl(0, 2 * k, kDialogControlStatic, sys::Rect{100, top, 200, top + kValuePairHeight});
+            }
+            break;
+        }
+        case kEventWindowEnds:
+            if (ValueList().window != 0) {
+                std::uint32_t id = 0;
+                GetCurrentWindowId(&id);
+                if (id == ValueList().window) ValueList() = ValueListDialog{};
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+std::uint32_t SetValueListField(std::int32_t index, std::int32_t field, const char* text) {
+    ClearFrameworkError();
+    const ValueListDialog dialog = ValueList();
+    if (index <= 0 || index > dialog.count) return SetFrameworkError(kFrameworkBadArgument);
+    if (dialog.window == 0) return SetFrameworkError(kFrameworkNoWindow);
+    if (std::uint32_t error = PushCurrentWindow(dialog.window)) return error;
+    const std::uint32_t error = SetDialogItemText(2 * index - 1 + field, text != nullptr ? text : "");
+    PopCurrentWindow();
+    return error;
+}
+
+}  // namespace
+
+std::uint32_t HostOpenValueListDialog(std::int32_t count) {
+    ClearFrameworkError();
+    if (count <= 0 || count > kMostValuePairs) return SetFrameworkError(kFrameworkOutOfRange);
+    HostCloseValueListDialog();
+    ClearFrameworkError();
+    ValueList().count = count;
+    std::uint32_t id = 0;
+    const std::uint32_t error = OpenDialogFromCallback(&ValueListEvents, count, &id);
+    if (error != kFrameworkOk || id == 0) {
+        ValueList() = ValueListDialog{};
+        return error != kFrameworkOk ? error : SetFrameworkError(kFrameworkNoWindow);
+    }
+    ValueList().window = id;
+    return kFrameworkOk;
+}
+
+std::uint32_t HostSetValueListLabel(std::int32_t index, const char* text) {
+    return SetValueListField(index, 0, text);
+}
+
+std::uint32_t HostSetValueListValue(std::int32_t index, const char* text) {
+    return SetValueListField(index, 1, text);
+}
+
+std::uint32_t HostCloseValueListDialog() {
+    ClearFrameworkError();
+    const ValueListDialog dialog = ValueList();
+    ValueList() = ValueListDialog{};
+    if (dialog.window == 0) return kFrameworkOk;
+    return DestroyFrameworkWindow(dialog.window);
+}
+
+std::int32_t HostRunSelectFolderDialog(const char* title, std::int32_t size, char* path) {
+    if (path == nullptr || size <= 0) return 0;
+    const void* end = std::memchr(path, 0, static_cast<std::size_t>(size));
+    if (end == nullptr) return 0;  // the folder to start in runs past its buffer
+    std::string chosen;
+    if (!RunSelectFolderDialog(title != nullptr ? title : "", path, &chosen)) return 0;
+    if (chosen.size() + 1 > static_cast<std::size_t>(size)) return 0;
+    std::memcpy(path, chosen.c_str(), chosen.size() + 1);
+    return 1;
+}
+
+// ---- Check boxes and item texts ---------------------------------------------
+
+std::uint32_t HostToggleCheckBox(std::int32_t item) {
+    std::int16_t value = 0;
+    if (std::uint32_t error = GetCheckBoxValue(item, &value)) return error;
+    return SetCheckBoxValue(item, value == 1 ? 0 : 1);
+}
+
+std::int32_t HostIsCheckBoxChecked(std::int32_t item) {
+    std::int16_t value = 0;
+    return GetCheckBoxValue(item, &value) == kFrameworkOk && value == 1 ? 1 : 0;
+}
+
+std::uint32_t HostGetDialogItemNumber(std::int32_t item, std::int32_t* outValue) {
+    if (outValue == nullptr) return NullResult();
+    char text[64] = {};
+    if (std::uint32_t error = GetDialogItemText(item, text, sizeof text)) return error;
+    const char* first = text;
+    while (*first == ' ') ++first;
+    const char* last = first + std::strlen(first);
+    while (last > first && last[-1] == ' ') --last;
+    std::int32_t value = 0;
+    const auto parsed = std::from_chars(first, last, value);
+    if (first == last || parsed.ec != std::errc() || parsed.ptr != last) return SetFrameworkError(kFrameworkOutOfRange);
+    *outValue = value;
+    return kFrameworkOk;
+}
+
+std::uint32_t HostSetDialogItemNumber(std::int32_t item, std::int32_t value) {
+    return SetDialogItemText(item, std::to_string(value).c_str());
+}
+
+std::uint32_t HostGetDialogItemTextLength(std::int32_t item, std::int32_t* outLength) {
+    if (outLength == nullptr) return NullResult();
+    sys::WindowHandle window = 0;
+    if (std::uint32_t error = GetControlWindow(item, &window)) return error;
+    *outLength = static_cast<std::int32_t>(sys::GetWindowText(window).size());
+    return kFrameworkOk;
+}
+
+std::uint32_t HostAppendDialogItemText(std::int32_t item, const char* text) {
+    constexpr std::size_t kMostText = 255;
+    if (text == nullptr) return NullResult();
+    char current[kMostText + 2] = {};
+    if (std::uint32_t error = GetDialogItemText(item, current, sizeof current)) return error;
+    const std::size_t have = std::strlen(current);
+    const void* end = std::memchr(text, 0, kMostText + 1);
+    const std::size_t add = end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - text) : kMostText + 1;
+    if (have + add > kMostText) return SetFrameworkError(kFrameworkOutOfRange);
+    std::memcpy(current + have, text, add);
+    current[have + add] = '\0';
+    return SetDialogItemText(item, current);
+}
+
+std::uint32_t HostClearDialogItemText(std::int32_t item) { return SetDialogItemText(item, ""); }
+
+std::int32_t HostIsDialogItemText(std::int32_t item, const char* text) {
+    if (text == nullptr) return 0;
+    sys::WindowHandle window = 0;
+    if (GetControlWindow(item, &window) != kFrameworkOk) return 0;
+    return sys::GetWindowText(window) == text ? 1 : 0;
+}
+
+std::int32_t HostIsRadioButtonChecked(std::int32_t item) {
+    std::int32_t checked = -1;
+    return GetRadioGroupValue(item, &checked) == kFrameworkOk && checked == item ? 1 : 0;
+}
+
+std::uint32_t HostSetCheckBoxFromFlags(std::int32_t item, std::uint32_t flags, std::uint32_t mask) {
+    if (mask == 0) {
+        ClearFrameworkError();
+        return SetFrameworkError(kFrameworkBadArgument);
+    }
+    const std::uint32_t set = flags & mask;
+    return SetCheckBoxValue(item, set == mask ? 1 : set == 0 ? 0 : 2);
+}
+
+std::uint32_t HostGetCheckBoxIntoFlags(std::int32_t item, std::uint32_t* flags, std::uint32_t mask) {
+    if (flags == nullptr) return NullResult();
+    std::int16_t value = 0;
+    if (std::uint32_t error = GetCheckBoxValue(item, &value)) return error;
+    if (value == 1) *flags |= mask;
+    if (value == 0) *flags &= ~mask;
+    return kFrameworkOk;
+}
+
+// ---- Control calls ---------------------------------------------------------------
+
+std::uint32_t HostEnableControl(std::int32_t item, std::int32_t enable) {
+    return SetControlState(item, enable != 0 ? kControlEnabled : kControlDisabled);
+}
+
+std::int32_t HostIsControlEnabled(std::int32_t item) {
+    std::int16_t state = 0;
+    return GetControlState(item, &state) == kFrameworkOk && state >= kControlEnabled ? 1 : 0;
+}
+
+std::int32_t HostIsControlShown(std::int32_t item) {
+    std::int16_t state = 0;
+    return GetControlState(item, &state) == kFrameworkOk && state > kControlHidden ? 1 : 0;
+}
+
+std::uint32_t HostOffsetControl(std::int32_t item, std::int32_t dx, std::int32_t dy, std::int32_t redraw) {
+    constexpr std::int32_t kMostOffset = 32767;
+    sys::Rect bounds{};
+    if (std::uint32_t error = GetControlBounds(item, &bounds)) return error;
+    const std::int64_t left = std::int64_t{bounds.left} + dx;
+    const std::int64_t top = std::int64_t{bounds.top} + dy;
+    if (left < -kMostOffset || left > kMostOffset || top < -kMostOffset || top > kMostOffset)
+        return SetFrameworkError(kFrameworkOutOfRange);
+    return MoveControlTo(item, static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), redraw != 0);
+}
+
+std::uint32_t HostGetControlSize(std::int32_t item, std::int32_t* outWidth, std::int32_t* outHeight) {
+    if (outWidth == nullptr || outHeight == nullptr) return NullResult();
+    sys::Rect bounds{};
+    if (std::uint32_t error = GetControlBounds(item, &bounds)) return error;
+    *outWidth = bounds.Width();
+    *outHeight = bounds.Height();
+    return kFrameworkOk;
+}
+
+std::uint32_t HostInvalidateControlPart(std::int32_t item, const sys::Rect* part, std::int32_t erase) {
+    if (part == nullptr) return NullResult();
+    sys::WindowHandle window = 0;
+    if (std::uint32_t error = GetControlWindow(item, &window)) return error;
+    sys::InvalidateWindowRect(window, part, erase != 0);
+    return kFrameworkOk;
+}
+
+// ---- Radio groups, panes and sliders --------------------------------
+
+std::uint32_t HostGetRadioGroupIndex(std::int32_t first, std::int32_t last, std::int32_t* outIndex) {
+    if (outIndex == nullptr) return NullResult();
+    ClearFrameworkError();
+    if (first > last) return SetFrameworkError(kFrameworkOutOfRange);
+    std::int32_t checked = -1;
+    if (std::uint32_t error = GetRadioGroupValue(first, &checked)) return error;
+    *outIndex = checked >= first && checked <= last ? checked - first : -1;
+    return kFrameworkOk;
+}
+
+std::uint32_t HostSetRadioGroupIndex(std::int32_t first, std::int32_t last, std::int32_t index) {
+    ClearFrameworkError();
+    if (first > last || index < 0 || std::int64_t{index} > std::int64_t{last} - first)
+        return SetFrameworkError(kFrameworkOutOfRange);
+    return SetRadioGroupValue(first + index);
+}
+
+std::uint32_t HostScrollPaneToEnd(std::int32_t item) {
+    std::int32_t count = 0;
+    if (std::uint32_t error = GetScrollPaneLineCount(item, &count)) return error;
+    return ScrollPaneToLine(item, count > 0 ? count - 1 : 0);
+}
+
+std::uint32_t HostScrollPaneBy(std::int32_t item, std::int32_t lines) {
+    std::int32_t top = 0;
+    if (std::uint32_t error = GetScrollPaneTopLine(item, &top)) return error;
+    const std::int64_t line = std::clamp<std::int64_t>(std::int64_t{top} + lines, 0, INT32_MAX);
+    return ScrollPaneToLine(item, static_cast<std::int32_t>(line));
+}
+
+std::uint32_t HostStepSliderValue(std::int32_t item, std::int32_t step, std::int32_t* outValue) {
+    std::int32_t value = 0;
+    if (std::uint32_t error = GetSliderValue(item, &value)) return error;
+    const std::int64_t next = std::clamp<std::int64_t>(std::int64_t{value} + step, INT32_MIN, INT32_MAX);
+    std::int32_t shown = value;
+    const std::uint32_t error = SetSliderValue(item, static_cast<std::int32_t>(next), &shown);
+    if (error == kFrameworkOk && outValue != nullptr) *outValue = shown;
+    return error;
+}
+
+const std::uint32_t* HostGetCurrentDialogAddress() {
+    static std::uint32_t snapshot = 0;
+    snapshot = static_cast<std::uint32_t>(HostGetCurrentDialog());
+    return &snapshot;
+}
+
+// ---- More control calls and item utilities ---------------------------------------
+
+namespace {
+
+constexpr std::size_t kMostItemText = 255;
+
+// The text a module hands in, when it ends within the most a dialog item holds.
+bool BoundedText(const char* text, std::size_t most, std::size_t* outLength) {
+    const void* end = std::memchr(text, 0, most + 1);
+    if (end == nullptr) return false;
+    *outLength = static_cast<std::size_t>(static_cast<const char*>(end) - text);
+    return true;
+}
+
+sys::WindowHandle ItemWindowOf(std::int32_t item) {
+    sys::WindowHandle window = 0;
+    return GetControlWindow(item, &window) == kFrameworkOk ? window : 0;
+}
+
+}  // namespace
+
+std::uint32_t HostShowControl(std::int32_t item, std::int32_t show) {
+    std::int16_t state = 0;
+    if (std::uint32_t error = GetControlState(item, &state)) return error;
+    if (show == 0) return SetControlState(item, kControlHidden);
+    return state == kControlHidden ? SetControlState(item, kControlEnabled) : kFrameworkOk;
+}
+
+std::uint32_t HostGetControlScreenRect(std::int32_t item, sys::Rect* out) {
+    if (out == nullptr) return NullResult();
+    const sys::WindowHandle window = ItemWindowOf(item);
+    if (window == 0) return GetLastFrameworkError().code;
+    *out = sys::GetWindowRect(window);
+    return kFrameworkOk;
+}
+
+std::int32_t HostIsPointInControl(std::int32_t item, std::int32_t x, std::int32_t y) {
+    sys::Rect bounds{};
+    if (GetItemRectInWindow(item, &bounds) != kFrameworkOk) return 0;
+    return x >= bounds.left && x < bounds.right && y >= bounds.top && y < bounds.bottom ? 1 : 0;
+}
+
+std::int32_t HostIsValueInFieldRange(std::int32_t item, std::int32_t value) {
+    std::int32_t minimum = 0;
+    std::int32_t maximum = 0;
+    if (GetFieldRange(item, &minimum, &maximum) != kFrameworkOk) return 0;
+    return value >= minimum && value <= maximum ? 1 : 0;
+}
+
+std::uint32_t HostRedrawControlRange(std::int32_t first, std::int32_t last) {
+    constexpr std::int64_t kMostItems = 1000;
+    ClearFrameworkError();
+    if (first < 0 || first > last || std::int64_t{last} - first >= kMostItems)
+        return SetFrameworkError(kFrameworkOutOfRange);
+    if (CurrentRecord() == nullptr) return SetFrameworkError(kFrameworkNoWindow);
+    // Items the window lacks are passed over without reporting each one.
+    for (std::int32_t item = first;; ++item) {
+        if (CurrentItemWindow(item) != 0) RedrawControlNow(item);
+        if (item == last) break;
+    }
+    ClearFrameworkError();
+    return kFrameworkOk;
+}
+
+std::uint32_t HostSetControlTextIfChanged(std::int32_t item, const char* text) {
+    if (text == nullptr) return NullResult();
+    std::size_t length = 0;
+    if (!BoundedText(text, kMostItemText, &length)) {
+        ClearFrameworkError();
+        return SetFrameworkError(kFrameworkOutOfRange);
+    }
+    const sys::WindowHandle window = ItemWindowOf(item);
+    if (window == 0) return GetLastFrameworkError().code;
+    if (sys::GetWindowText(window) == std::string_view(text, length)) return kFrameworkOk;
+    return SetControlText(item, text);
+}
+
+std::uint32_t HostCopyDialogItemText(std::int32_t from, std::int32_t to) {
+    char text[kMostItemText + 1] = {};
+    if (std::uint32_t error = GetDialogItemText(from, text, sizeof text)) return error;
+    return SetDialogItemText(to, text);
+}
+
+std::uint32_t HostCountDialogItems(std::int32_t* outCount) {
+    if (outCount == nullptr) return NullResult();
+    sys::WindowHandle window = 0;
+    if (std::uint32_t error = GetCurrentWindowHandle(&window)) return error;
+    *outCount = static_cast<std::int32_t>(sys::GetChildWindows(window).size());
+    return kFrameworkOk;
+}
+
+std::int32_t HostIsDialogItem(std::int32_t item) {
+    ClearFrameworkError();
+    return CurrentItemWindow(item) != 0 ? 1 : 0;
+}
+
+std::uint32_t HostGetDialogItemClass(std::int32_t item, char* buffer, std::int32_t size) {
+    if (buffer == nullptr || size <= 0) return NullResult();
+    const sys::WindowHandle window = ItemWindowOf(item);
+    if (window == 0) return GetLastFrameworkError().code;
+    const std::string name = sys::GetWindowClassName(window);
+    const std::size_t copied = std::min(name.size(), static_cast<std::size_t>(size) - 1);
+    std::memcpy(buffer, name.data(), copied);
+    buffer[copied] = '\0';
+    return kFrameworkOk;
+}
+
+std::int32_t HostIsCustomControl(std::int32_t item) {
+    ClearFrameworkError();
+    const sys::WindowHandle window = CurrentItemWindow(item);
+    return window != 0 && sys::GetWindowClassName(window) == "ZVKXDCC" ? 1 : 0;
+}
+
+std::uint32_t HostGetSliderEnds(std::int32_t item, std::int32_t* outStart, std::int32_t* outEnd) {
+    if (outStart == nullptr || outEnd == nullptr) return NullResult();
+    std::int32_t settings[8] = {};
+    if (std::uint32_t error = GetSliderSettings(item, settings)) return error;
+    *outStart = settings[0];
+    *outEnd = settings[1];
+    return kFrameworkOk;
+}
+
+std::uint32_t HostSetSliderEnds(std::int32_t item, std::int32_t start, std::int32_t end) {
+    std::int32_t settings[8] = {};
+    if (std::uint32_t error = GetSliderSettings(item, settings)) return error;
+    settings[0] = start;
+    settings[1] = end;
+    return SetSliderSettings(item, settings);
+}
+
+std::uint32_t HostSetProgressBarPercent(std::int32_t item, std::int32_t percent) {
+    constexpr std::int32_t kWhole = 100;
+    ClearFrameworkError();
+    if (percent < 0 || percent > kWhole) return SetFrameworkError(kFrameworkOutOfRange);
+    return SetProgressBarItem(item, kWhole, percent);
+}
+
+std::int32_t HostGetDialogItemId(sys::WindowHandle control) {
+    ClearFrameworkError();
+    if (control == 0 || !sys::IsWindow(control)) return -1;
+    const sys::WindowHandle parent = sys::GetParentWindow(control);
+    const std::uint32_t owner = parent != 0 ? FindWindowIdForSystemWindow(parent) : 0;
+    if (owner == 0 || GetFrameworkSystemWindow(owner) != parent) return -1;
+    return static_cast<std::int32_t>(sys::GetWindowId(control));
+}
+
+std::uint32_t HostRedrawCustomControls(std::int32_t* outCount) {
+    sys::WindowHandle window = 0;
+    if (std::uint32_t error = GetCurrentWindowHandle(&window)) return error;
+    std::int32_t count = 0;
+    for (sys::WindowHandle child : sys::GetChildWindows(window)) {
+        if (sys::GetWindowClassName(child) != "ZVKXDCC") continue;
+        sys::RedrawWindowNow(child);
+        ++count;
+    }
+    if (outCount != nullptr) *outCount = count;
+    return kFrameworkOk;
+}
+
+std::uint32_t HostSelectListRowByText(std::int32_t item, const char* text, std::int32_t* outRow) {
+    if (text == nullptr || outRow == nullptr) return NullResult();
+    std::int32_t count = 0;
+    if (std::uint32_t error = GetListRowCount(item, &count)) return error;
+    for (std::int32_t row = 0; row < count; ++row) {
+        char rowText[kMostItemText + 1] = {};
+        std::int32_t length = 0;
+        if (GetListRowText(item, row, sizeof rowText, rowText, &length) != kFrameworkOk) continue;
+        if (std::strcmp(rowText, text) != 0) continue;
+        if (std::uint32_t error = SelectListRow(item, row)) return error;
+        *outRow = row;
+        return kFrameworkOk;
+    }
+    *outRow = -1;
+    return kFrameworkOk;
+}
+
+std::uint32_t HostAddScrollPaneLine(std::int32_t item, const char* text, std::int16_t style) {
+    if (text == nullptr) return NullResult();
+    std::size_t length = 0;
+    if (!BoundedText(text, kMostItemText - 1, &length)) {
+        ClearFrameworkError();
+        return SetFrameworkError(kFrameworkOutOfRange);
+    }
+    std::string line(text, length);
+    line += '\n';
+    return AddScrollPaneText(item, line.c_str(), static_cast<std::int32_t>(line.size()), style);
+}
+
+std::int32_t HostIsModalLoopRunning() { return sys::IsModalLoopRunning() ? 1 : 0; }
+
+// ---- The modal loop with a module's filter -----------------------------------
+
+namespace {
+
+struct ModalFilter {
+    std::int16_t module;
+    std::int32_t callbackId;
+    sys::MessageFilter previous;
+};
+
+std::vector<ModalFilter>& ModalFilters() {
+    static std::vector<ModalFilter> filters;
+    return filters;
+}
+
+// A callback id a module was given: above the host's ids, within those handed out.
+bool IsModulesOwnId(std::int32_t callbackId) {
+    std::uint32_t ids = 0;
+    GetCallbackIdCount(&ids);
+    return callbackId >= kHostCallbackIdCount && static_cast<std::uint32_t>(callbackId) < ids;
+}
+
+bool OfferToModuleFilter(int code, sys::QueuedMessage& message) {
+    std::vector<ModalFilter>& filters = ModalFilters();
+    if (filters.empty()) return false;
+    const ModalFilter filter = filters.back();
+    if (code == sys::kFilterDialog) {
+        ModalFilterRecord record{};
+        record.window = static_cast<std::uint32_t>(message.window);
+        record.message = message.message;
+        record.wParam = static_cast<std::uint32_t>(message.wParam);
+        record.lParam = static_cast<std::int32_t>(message.lParam);
+        DispatchModuleCallback(filter.module, filter.callbackId, &record);
+        if (record.consumed != 0) return true;
+    }
+    return filter.previous != nullptr && filter.previous(code, message);
+}
+
+}  // namespace
+
+std::uint32_t HostRunModalDialog(DialogEventCallback callback, std::intptr_t parameter, std::int32_t filterId,
+                                 std::uint32_t* outWindowId) {
+    ClearFrameworkError();
+    if (outWindowId == nullptr) return NullResult();
+    const std::int16_t module = GetCurrentModuleIndex();
+    const bool ownId = IsModulesOwnId(filterId);
+    if (callback == nullptr || module < 0 || static_cast<std::uint16_t>(module) == kNoModule || !ownId)
+        return SetFrameworkError(kFrameworkBadArgument);
+    ModalFilters().push_back({module, filterId, nullptr});
+    ModalFilters().back().previous = sys::SetMessageFilter(&OfferToModuleFilter);
+    const std::uint32_t error = OpenDialogFromCallback(callback, parameter, outWindowId);
+    sys::SetMessageFilter(ModalFilters().back().previous);
+    ModalFilters().pop_back();
+    return error;
+}
+
+// ---- Deferred callbacks ----------------------------------------------------------
+
+namespace {
+
+struct DeferredCallback {
+    std::uint64_t timer;
+    std::int16_t module;
+    std::int32_t callbackId;
+    std::int32_t value;
+};
+
+std::vector<DeferredCallback>& DeferredCallbacks() {
+    static std::vector<DeferredCallback> waiting;
+    return waiting;
+}
+
+void RunDeferredCallback(sys::WindowHandle, std::uint32_t, std::uint64_t timer, std::uint32_t) {
+    sys::KillWindowTimer(0, timer);
+    std::vector<DeferredCallback>& waiting = DeferredCallbacks();
+    const auto due = std::find_if(waiting.begin(), waiting.end(),
+                                  [&](const DeferredCallback& d) { return d.timer == timer; });
+    if (due == waiting.end()) return;
+    const DeferredCallback call = *due;
+    waiting.erase(due);
+    DeferredCallbackRecord record{};
+    record.value = call.value;
+    record.ticket = static_cast<std::uint32_t>(call.timer);
+    const std::int16_t saved = GetCurrentModuleIndex();
+    DispatchModuleCallback(call.module, call.callbackId, &record);
+    SetCurrentModuleIndex(saved);
+}
+
+}  // namespace
+
+std::uint32_t HostDeferModuleCallback(std::int32_t callbackId, std::int32_t delay, std::int32_t value,
+                                      std::uint32_t* outTicket) {
+    constexpr std::int32_t kLongestDelay = 60000;
+    constexpr std::size_t kMostWaiting = 64;
+    ClearFrameworkError();
+    if (outTicket == nullptr) return NullResult();
+    const std::int16_t module = GetCurrentModuleIndex();
+    if (module < 0 || static_cast<std::uint16_t>(module) == kNoModule || !IsModulesOwnId(callbackId))
+        return SetFrameworkError(kFrameworkBadArgument);
+    if (delay < 0 || delay > kLongestDelay || DeferredCallbacks().size() >= kMostWaiting)
+        return SetFrameworkError(kFrameworkOutOfRange);
+    const std::uint64_t timer = sys::SetWindowTimer(0, 0, static_cast<std::uint32_t>(delay), &RunDeferredCallback);
+    if (timer == 0 || timer > UINT32_MAX) {
+        if (timer != 0) sys::KillWindowTimer(0, timer);
+        return SetFrameworkError(kFrameworkNoWindow);
+    }
+    DeferredCallbacks().push_back({timer, module, callbackId, value});
+    *outTicket = static_cast<std::uint32_t>(timer);
+    return kFrameworkOk;
+}
+
+std::uint32_t HostCancelDeferredCallback(std::uint32_t ticket) {
+    ClearFrameworkError();
+    std::vector<DeferredCallback>& waiting = DeferredCallbacks();
+    const std::int16_t module = GetCurrentModuleIndex();
+    const auto found = std::find_if(waiting.begin(), waiting.end(), [&](const DeferredCallback& d) {
+        return ticket != 0 && d.timer == ticket && d.module == module;
+    });
+    if (found == waiting.end()) return SetFrameworkError(kFrameworkNoWindow);
+    sys::KillWindowTimer(0, found->timer);
+    waiting.erase(found);
+    return kFrameworkOk;
+}
+
+// ---- Control classes of modules ------------------------------------------------
+
+namespace {
+
+std::vector<ControlHandlerProc>& ModuleControlClasses() {
+    static std::vector<ControlHandlerProc> classes;
+    return classes;
+}
+
+bool IsModuleControlClass(ControlHandlerProc procedure) {
+    const std::vector<ControlHandlerProc>& classes = ModuleControlClasses();
+    return std::find(classes.begin(), classes.end(), procedure) != classes.end();
+}
+
+}  // namespace
+
+std::uint32_t HostRegisterControlClass(ControlHandlerProc procedure, std::uint32_t classId) {
+    ClearFrameworkError();
+    if (procedure == nullptr) return SetFrameworkError(kFrameworkBadArgument);
+    if (IsControlClassRegistered(procedure))
+        return IsModuleControlClass(procedure) ? kFrameworkOk : SetFrameworkError(kFrameworkAlreadyRegistered);
+    if (std::uint32_t error = RegisterControlClass(procedure, classId)) return error;
+    ModuleControlClasses().push_back(procedure);
+    return kFrameworkOk;
+}
+
+std::uint32_t HostUnregisterControlClass(ControlHandlerProc procedure) {
+    ClearFrameworkError();
+    if (procedure == nullptr) return SetFrameworkError(kFrameworkBadArgument);
+    if (!IsModuleControlClass(procedure)) {
+        return IsControlClassRegistered(procedure) ? SetFrameworkError(kFrameworkAlreadyRegistered) : kFrameworkOk;
+    }
+    std::vector<ControlHandlerProc>& classes = ModuleControlClasses();
+    classes.erase(std::find(classes.begin(), classes.end(), procedure));
+    return UnregisterControlClass(procedure);
+}
+
+// ---- Window classes of modules' custom controls -------------------------------
+
+namespace {
+
+constexpr std::size_t kMostClassName = 63;
+constexpr std::int32_t kMostExtraBytes = 64;
+
+std::vector<std::string>& ModuleWindowClasses() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+// Window class names compare without regard to ASCII case, as the system's do.
+std::vector<std::string>::iterator FindModuleWindowClass(std::string_view name) {
+    std::vector<std::string>& names = ModuleWindowClasses();
+    return std::find_if(names.begin(), names.end(), [&](const std::string& known) {
+        return known.size() == name.size() &&
+               std::equal(known.begin(), known.end(), name.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               });
+    });
+}
+
+bool ClassName(const char* name, std::string_view* out) {
+    if (name == nullptr) return false;
+    const void* end = std::memchr(name, 0, kMostClassName + 1);
+    if (end == nullptr || end == name) return false;
+    *out = std::string_view(name, static_cast<std::size_t>(static_cast<const char*>(end) - name));
+    return true;
+}
+
+}  // namespace
+
+std::uint32_t HostRegisterModuleControlClass(const char* name, sys::WindowProcedure procedure,
+                                             std::int32_t windowExtraBytes) {
+    ClearFrameworkError();
+    std::string_view className;
+    if (!ClassName(name, &className) || procedure == nullptr || windowExtraBytes < 0 ||
+        windowExtraBytes > kMostExtraBytes) {
+        return SetFrameworkError(kFrameworkBadArgument);
+    }
+    sys::WindowClass existing;
+    if (sys::GetWindowClassInfo(className, &existing)) return SetFrameworkError(kFrameworkAlreadyRegistered);
+    sys::WindowClass windowClass;
+    windowClass.name = std::string(className);
+    windowClass.procedure = procedure;
+    windowClass.windowExtraBytes = windowExtraBytes;
+    windowClass.style = sys::kClassStyleDoubleClicks;
+    windowClass.cursor = sys::LoadStandardCursor(sys::kCursorArrow);
+    if (sys::RegisterWindowClass(windowClass) == 0) return SetFrameworkError(kFrameworkAlreadyRegistered);
+    ModuleWindowClasses().push_back(windowClass.name);
+    return kFrameworkOk;
+}
+
+std::uint32_t HostUnregisterModuleControlClass(const char* name) {
+    ClearFrameworkError();
+    std::string_view className;
+    if (!ClassName(name, &className)) return SetFrameworkError(kFrameworkBadArgument);
+    const auto known = FindModuleWindowClass(className);
+    if (known == ModuleWindowClasses().end()) return SetFrameworkError(kFrameworkAlreadyRegistered);
+    // A class whose windows still exist stays registered, and stays the module's.
+    if (!sys::UnregisterWindowClass(*known, 0)) return SetFrameworkError(kFrameworkOutOfRange);
+    ModuleWindowClasses().erase(known);
+    return kFrameworkOk;
+}
+
+std::int32_t HostIsModuleControlClass(const char* name) {
+    std::string_view className;
+    return ClassName(name, &className) && FindModuleWindowClass(className) != ModuleWindowClasses().end() ? 1 : 0;
+}
+
+namespace {
+
+// The control of the current window with that item, when its class is one a
+// module registered; its extra bytes in outBytes.
+sys::WindowHandle ModuleControl(std::int32_t item, std::int32_t* outBytes, std::uint32_t* outError) {
+    *outError = kFrameworkOk;
+    const sys::WindowHandle window = CurrentItemWindow(item);
+    if (window == 0) {
+        *outError = CurrentRecord() == nullptr ? kFrameworkNoWindow : kFrameworkNoControl;
+        return 0;
+    }
+    const std::string name = sys::GetWindowClassName(window);
+    sys::WindowClass windowClass;
+    if (FindModuleWindowClass(name) == ModuleWindowClasses().end() || !sys::GetWindowClassInfo(name, &windowClass)) {
+        *outError = kFrameworkNoControl;
+        return 0;
+    }
+    *outBytes = windowClass.windowExtraBytes;
+    return window;
+}
+
+bool WordInside(std::int32_t offset, std::int32_t bytes) {
+    return offset >= 0 && offset % 4 == 0 && offset <= bytes - 4;
+}
+
+}  // namespace
+
+std::uint32_t HostCreateModuleControl(const char* className, std::int32_t item, const sys::Rect* rect) {
+    ClearFrameworkError();
+    if (rect == nullptr) return SetFrameworkError(kFrameworkNullResult);
+    std::string_view name;
+    if (!ClassName(className, &name) || item < 0) return SetFrameworkError(kFrameworkBadArgument);
+    if (FindModuleWindowClass(name) == ModuleWindowClasses().end())
+        return SetFrameworkError(kFrameworkAlreadyRegistered);
+    FrameworkWindowRecord* record = CurrentRecord();
+    if (record == nullptr) return SetFrameworkError(kFrameworkNoWindow);
+    if (rect->IsEmpty() || rect->Width() > 32767 || rect->Height() > 32767) return SetFrameworkError(kFrameworkNoRectangle);
+    if (CurrentItemWindow(item) != 0) return SetFrameworkError(kFrameworkAlreadyRegistered);
+    const sys::WindowHandle control = sys::CreateWindowWithClass(
+        0, name, "", sys::kStyleChild | sys::kStyleVisible, rect->left, rect->top, rect->Width(), rect->Height(),
+        record->window, static_cast<std::uint32_t>(item), 0, nullptr);
+    return control != 0 ? kFrameworkOk : SetFrameworkError(kFrameworkMemoryShort);
+}
+
+std::uint32_t HostGetModuleControlWord(std::int32_t item, std::int32_t offset, std::uint32_t* outValue) {
+    ClearFrameworkError();
+    if (outValue == nullptr) return SetFrameworkError(kFrameworkNullResult);
+    std::int32_t bytes = 0;
+    std::uint32_t error = 0;
+    const sys::WindowHandle control = ModuleControl(item, &bytes, &error);
+    if (control == 0) return SetFrameworkError(error);
+    if (!WordInside(offset, bytes)) return SetFrameworkError(kFrameworkOutOfRange);
+    *outValue = sys::GetWindowExtraLong(control, offset);
+    return kFrameworkOk;
+}
+
+std::uint32_t HostSetModuleControlWord(std::int32_t item, std::int32_t offset, std::uint32_t value) {
+    ClearFrameworkError();
+    std::int32_t bytes = 0;
+    std::uint32_t error = 0;
+    const sys::WindowHandle control = ModuleControl(item, &bytes, &error);
+    if (control == 0) return SetFrameworkError(error);
+    if (!WordInside(offset, bytes)) return SetFrameworkError(kFrameworkOutOfRange);
+    sys::SetWindowExtraLong(control, offset, value);
+    return kFrameworkOk;
+}
+
+std::uint32_t HostDestroyModuleControl(std::int32_t item) {
+    ClearFrameworkError();
+    std::int32_t bytes = 0;
+    std::uint32_t error = 0;
+    const sys::WindowHandle control = ModuleControl(item, &bytes, &error);
+    if (control == 0) return SetFrameworkError(error);
+    sys::DestroyWindow(control);
+    return kFrameworkOk;
+}
+
 // Operations that would stop, unregister or replace what the program itself
 // relies on (starting and stopping the framework and its control families,
 // the program's own hooks) are not given to modules; nor are those that
@@ -130,6 +991,37 @@ void RegisterNumberedDialogOperations() {
         {2369, Address(&HostRouteFrameworkWindowMessage)},
         {2379, Address(&PollEventQueue)},
         {2392, Address(&TakeQueuedEvent)},
+        {2368, Address(&HostRunModalDialog)},
+        {2388, Address(&HostIsModalLoopRunning)},
+        {2408, Address(&HostDeferModuleCallback)},
+        {2414, Address(&HostCancelDeferredCallback)},
+        // The current dialog, closing framework windows and the value list dialog.
+        {1547, Address(&HostGetCurrentDialogAddress)},
+        {1548, Address(&HostGetCurrentDialog)},
+        {1549, Address(&HostSetCurrentDialog)},
+        {955, Address(&HostCloseWindowEntry)},
+        {460, Address(&HostOpenValueListDialog)},
+        {461, Address(&HostSetValueListLabel)},
+        {462, Address(&HostSetValueListValue)},
+        {463, Address(&HostCloseValueListDialog)},
+        {2055, Address(&HostShowWindowAt)},
+        {2058, Address(&HostCloseDialogWindow)},
+        {652, Address(&HostRunSelectFolderDialog)},
+        // Check boxes and item texts by item number.
+        {2155, Address(&HostToggleCheckBox)},
+        {2157, Address(&HostIsCheckBoxChecked)},
+        {2161, Address(&HostGetDialogItemNumber)},
+        {2168, Address(&HostSetDialogItemNumber)},
+        {2169, Address(&HostGetDialogItemTextLength)},
+        {2277, Address(&HostAppendDialogItemText)},
+        {2278, Address(&HostClearDialogItemText)},
+        {2280, Address(&HostIsDialogItemText)},
+        {2281, Address(&HostIsRadioButtonChecked)},
+        {2282, Address(&HostSetCheckBoxFromFlags)},
+        {2283, Address(&HostGetCheckBoxIntoFlags)},
+        {2279, Address(&HostGetRadioGroupIndex)},
+        {2284, Address(&HostSetRadioGroupIndex)},
+        {2285, Address(&HostCopyDialogItemText)},
         // The control calls of the dialog framework (rectangles, painting, tracking).
         {2145, Address(&GetWindowClientRect)},
         {2146, Address(&GetWindowFrameRect)},
@@ -144,6 +1036,18 @@ void RegisterNumberedDialogOperations() {
         {2347, Address(&FitRectToClientArea)},
         {2351, Address(&GetButtonCellList)},
         {2354, Address(&GetButtonProcedureProperty)},
+        {2358, Address(&HostEnableControl)},
+        {2363, Address(&HostIsControlEnabled)},
+        {2364, Address(&HostIsControlShown)},
+        {2365, Address(&HostOffsetControl)},
+        {2389, Address(&HostGetControlSize)},
+        {2404, Address(&HostInvalidateControlPart)},
+        {2407, Address(&HostShowControl)},
+        {2410, Address(&HostGetControlScreenRect)},
+        {2411, Address(&HostIsPointInControl)},
+        {2415, Address(&HostIsValueInFieldRange)},
+        {2419, Address(&HostRedrawControlRange)},
+        {2420, Address(&HostSetControlTextIfChanged)},
         // Dialog controls by item number (lists, pop-ups, combo boxes, edit fields).
         {2209, Address(&ShowPopupMenuControl)},
         {2210, Address(&SetListColumnHeader)},
@@ -159,6 +1063,7 @@ void RegisterNumberedDialogOperations() {
         {2250, Address(&CompleteComboText)},
         {2252, Address(&FillFontComboBox)},
         {2255, Address(&ParseMeasurementIfChanged)},
+        {2256, Address(&HostSelectListRowByText)},
         // Dialog item utilities and custom controls.
         {2188, Address(&HostCreateDialogControl)},
         {2189, Address(&HostDrawButtonFace)},
@@ -168,13 +1073,30 @@ void RegisterNumberedDialogOperations() {
         {2332, Address(&GetCellImageData)},
         {2335, Address(&GetComboFieldRowCells)},
         {2336, Address(&SetComboFieldRowCells)},
+        {2337, Address(&HostCountDialogItems)},
+        {2340, Address(&HostIsDialogItem)},
+        {2341, Address(&HostGetDialogItemClass)},
+        {2338, Address(&HostGetDialogItemId)},
+        // Custom controls.
+        {2205, Address(&HostIsCustomControl)},
+        {2242, Address(&HostRedrawCustomControls)},
         // A custom control class of the dialog framework ("ZVKXDCC") and its control calls.
         {2260, Address(&FrameworkWindowProc)},
         {2262, Address(&SendControlEvent)},
         {2263, Address(&SetControlHandlerOwner)},
+        {2264, Address(&HostRegisterModuleControlClass)},
+        {2265, Address(&HostUnregisterModuleControlClass)},
+        {2266, Address(&HostIsModuleControlClass)},
+        {2267, Address(&HostCreateModuleControl)},
+        {2268, Address(&HostGetModuleControlWord)},
+        {2269, Address(&HostSetModuleControlWord)},
+        {2270, Address(&HostDestroyModuleControl)},
         // A control class of the dialog framework and its calls.
         {2200, Address(&GroupBoxClassHandler)},
         {2201, Address(&BindGroupBoxControl)},
+        // Control classes that modules register and remove: their own only.
+        {2349, Address(&HostRegisterControlClass)},
+        {2184, Address(&HostUnregisterControlClass)},
         {2320, Address(&HostSetupDialogItemPair)},
         {2321, Address(&RegisterGroupBoxClass)},
         // User-item widgets for module dialogs (scrolling pane, tab pages).
@@ -190,6 +1112,13 @@ void RegisterNumberedDialogOperations() {
         {2305, Address(&SetTabPageTitle)},
         {2306, Address(&GetShownTabPageWindow)},
         {2307, Address(&StepTabPage)},
+        {2308, Address(&HostScrollPaneToEnd)},
+        {2309, Address(&HostScrollPaneBy)},
+        {2310, Address(&HostStepSliderValue)},
+        {2311, Address(&HostAddScrollPaneLine)},
+        {2312, Address(&HostSetProgressBarPercent)},
+        {2314, Address(&HostGetSliderEnds)},
+        {2315, Address(&HostSetSliderEnds)},
         // The pop-up menu and list item model (cell rows of pop-up menus and lists).
         {2447, Address(&MeasurePopupMenuRow)},
         {2448, Address(&DrawPopupMenuRow)},

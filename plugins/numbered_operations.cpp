@@ -481,7 +481,6 @@ void RegisterNumberedOperations() {
         {2179, Address(&ChainControlHandler)},
         {2180, Address(&ResizeControlHandlerData)},
         {2183, Address(&GetControlHandlerOwner)},
-        {2184, Address(&UnregisterControlClass)},
         {2185, Address(&IsControlClassRegistered)},
         {2186, Address(&CountControlClasses)},
         // Frames and line styles.

@@ -114,3 +114,8 @@ vennar_test_module(OlderSecond SOURCE older_messages.cc CREATOR TMS2 NAME "Older
 # The manager is also tried by mouse and keys on an X server of its own.
 pkg_check_modules(PLUGINS_X11 REQUIRED IMPORTED_TARGET x11 xtst)
 target_link_libraries(${TEST_TARGET} PRIVATE PkgConfig::PLUGINS_X11)
+
+# The dialog operations of the numbered table are tried on the framework
+# tests' dialog template.
+add_dependencies(${TEST_TARGET} ui_fixture)
+target_compile_definitions(${TEST_TARGET} PRIVATE UI_FIXTURE="${CMAKE_BINARY_DIR}/tests/ui_fixture.so")

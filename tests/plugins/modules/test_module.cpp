@@ -185,10 +185,37 @@ char test_module_word[64] = "computer";
 
 using ResolveFunction = std::int32_t (*)(std::uint32_t, std::uintptr_t*, std::int32_t);
 
+// The host's value list dialog, which the module fills with three pairs.
+enum DialogIndex { kOpenValueList, kSetValueLabel, kSetValueValue, kCloseValueList, kDialogCount };
+std::uintptr_t gDialog[kDialogCount] = {460, 461, 462, 463};
+extern "C" __attribute__((visibility("default"))) std::int32_t test_module_dialog_results[8];
+std::int32_t test_module_dialog_results[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+
 void ResolveServices(const ModuleSetupRecord* setup) {
     for (int i = 0; i < kServiceCount; i++) gServices[i] = kServiceNumbers[i];
-    test_module_services_unresolved =
-        reinterpret_cast<ResolveFunction>(setup->resolveHostFunctionNumbers)(TM_CREATOR, gServices, kServiceCount);
+    auto resolve = reinterpret_cast<ResolveFunction>(setup->resolveHostFunctionNumbers);
+    test_module_services_unresolved = resolve(TM_CREATOR, gServices, kServiceCount) +
+                                      resolve(TM_CREATOR, gDialog, kDialogCount);
+}
+
+extern "C" __attribute__((visibility("default"))) void test_module_show_values() {
+    using Open = std::uint32_t (*)(std::int32_t);
+    using Set = std::uint32_t (*)(std::int32_t, const char*);
+    static const char* const kPairs[3][2] = {{"Width:", "12 pt"}, {"Height:", "3.5 in"}, {"Angle:", "15 deg"}};
+    test_module_dialog_results[0] = static_cast<std::int32_t>(reinterpret_cast<Open>(gDialog[kOpenValueList])(3));
+    for (int k = 0; k < 3; k++) {
+        test_module_dialog_results[1 + 2 * k] =
+            static_cast<std::int32_t>(reinterpret_cast<Set>(gDialog[kSetValueLabel])(k + 1, kPairs[k][0]));
+        test_module_dialog_results[2 + 2 * k] =
+            static_cast<std::int32_t>(reinterpret_cast<Set>(gDialog[kSetValueValue])(k + 1, kPairs[k][1]));
+    }
+    // A pair the dialog does not have is refused.
+    test_module_dialog_results[7] =
+        static_cast<std::int32_t>(reinterpret_cast<Set>(gDialog[kSetValueLabel])(4, "Skew:"));
+}
+
+extern "C" __attribute__((visibility("default"))) void test_module_close_values() {
+    reinterpret_cast<std::uint32_t (*)()>(gDialog[kCloseValueList])();
 }
 
 template <typename F>
