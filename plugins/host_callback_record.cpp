@@ -40,6 +40,7 @@
 #include "plugins/hyphenation_services.h"
 #include "plugins/item_entries.h"
 #include "plugins/plugin_tools.h"
+#include "plugins/preference_blocks.h"
 #include "plugins/text_services.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_import.h"
@@ -361,6 +362,7 @@ HostSlotRoutine Routine(F* function) {
 }
 
 HostSlotRoutine BuiltRoutine(const char* name) {
+    if (const HostSlotRoutine preference = PreferenceSlotRoutine(name)) return preference;
     struct Built {
         const char* name;
         HostSlotRoutine routine;
