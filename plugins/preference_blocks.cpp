@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "colour/print_settings.h"
+#include "editing/selection_marks.h"
 #include "model/document.h"
 #include "model/document_slots.h"
 #include "model/group.h"
@@ -348,10 +349,16 @@ void SetDocumentBlock(std::uint8_t* p, const std::uint8_t* b) {
         PutBit(p, 0, 13, flag(13));
         Recompose();
     }
-    // Not built: hiding and drawing again the selection marks of a current
-    // path item around the change of the edit mode bit.
-    if (flag(2) != (((p[264] >> 5) & 1) != 0))
+    if (flag(2) != (((p[264] >> 5) & 1) != 0)) {
+        // A current item of a path shape shows its marks by the edit mode:
+        // they go before the change and come back after it.
+        const ItemRecord* item = CurrentItem;
+        const std::uint8_t shape = item ? item->shape : 0;
+        const bool path = item && (shape == 3 || shape == 4 || shape == 10 || shape == 11);
+        if (path) DrawSelectionMarks(nullptr, 0);
         p[264] = static_cast<std::uint8_t>((p[264] & 0x0F) | (flag(2) ? 0x20 : 0));
+        if (path) DrawSelectionMarks(nullptr, 1);
+    }
     if (print) {
         S32(print, 8, JobFlagsFromOutputWord(L32(print, 8), L16(b, 156)));
         S32(print, 32, L32(b, 124));

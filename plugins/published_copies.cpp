@@ -67,6 +67,9 @@ bool SameKey(const CopyNode& node, std::int16_t kind, const void* key) {
 }
 
 // The host's guide list the key names (checked), or none.
+// Not built: the document's page-lookup selector switched to the key's
+// selector byte while the list is fetched (the document record has no
+// such selector yet); the byte tells copies apart only.
 Handle HostGuideList(const GuideCopyKey& key) { return GetGuideListEntry(key.number, key.spread); }
 
 Handle GuideHandleOf(const CopyNode& node) {
