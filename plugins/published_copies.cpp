@@ -1,5 +1,6 @@
 #include "plugins/published_copies.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "model/document.h"
@@ -42,6 +43,13 @@ union ResultCell {
     StyleSheetCopyKey style;
     ItemRecord* item;
 } gResult;
+
+std::uint16_t Load16(const std::uint8_t* base, int offset) {
+    std::uint16_t value;
+    std::memcpy(&value, base + offset, 2);
+    return value;
+}
+void Store16(std::uint8_t* base, int offset, std::uint16_t value) { std::memcpy(base + offset, &value, 2); }
 
 bool SameKey(const CopyNode& node, std::int16_t kind, const void* key) {
     if (node.kind != kind) return false;
@@ -129,21 +137,100 @@ void WriteBackHJ(const HJCopyKey& key, const void* copy) {
 
 // ---- Style sheets -------------------------------------------------------------------
 
-template <typename T>
-void PutAt(std::uint8_t* base, int offset, T value) {
-    std::memcpy(base + offset, &value, sizeof value);
+
+// The paragraph style records are read byte by byte in their stored
+// layout: name (64), W1, W2, number, flags, W3, sequence word, a 32-bit
+// value, W4, a word, the character style number, B1 and a byte, the tab
+// resource id, tab count and handle, the paragraph attributes (92 bytes at
+// 96) and the style's own character attributes (56 bytes at 188).
+constexpr int kPublishedParaAttributes = 40;
+constexpr int kPublishedStyleName = 306;
+constexpr int kPublishedTabs = kPublishedParaAttributes + 88;
+constexpr int kMostPublishedTabs = 20;
+
+// A paragraph attribute block (92 bytes) in its published layout (248),
+// with the stops given in place of those of its tab list (fillers after).
+void PublishParaAttributes(const std::uint8_t* in, std::uint8_t* out, const TabStop* stops, std::int32_t count) {
+    std::memset(out, 0, 248);
+    std::memcpy(out, in, 8);  // the first two bytes and the six single bytes
+    out[10] = in[8];          // the low byte of field N
+    out[11] = in[11];         // language
+    std::memcpy(out + 12, in + 12, 24);
+    std::memcpy(out + 36, in + 40, 4);  // U
+    std::uint8_t reference[4] = {1, 0, in[44], in[45]};
+    out[40] = PublishLineStyle(reference, true);
+    out[41] = PublishColorId(static_cast<std::int16_t>(Load16(in, 46)));
+    std::memcpy(out + 42, in + 48, 20);
+    reference[2] = in[68];
+    reference[3] = in[69];
+    out[62] = PublishLineStyle(reference, true);
+    out[63] = PublishColorId(static_cast<std::int16_t>(Load16(in, 70)));
+    std::memcpy(out + 64, in + 72, 16);
+    const TabStop filler{0, '.', 0x2020, -1};
+    for (std::int32_t i = 0; i < kMostPublishedTabs; ++i)
+        std::memcpy(out + 88 + 8 * i, i < count ? &stops[i] : &filler, sizeof(TabStop));
 }
 
-// Not built: the paragraph attributes at 40 (their converter is not built)
-// and the write-back of a style sheet copy; the copy carries the flags, the
-// character attributes, the words and the name.
+// Inward without tab registration: the tab list index becomes none.
+void ParaAttributesFromPublished(const std::uint8_t* published, std::uint8_t* in) {
+    std::memset(in, 0, 92);
+    std::memcpy(in, published, 8);
+    const auto n = static_cast<std::int16_t>(static_cast<std::int8_t>(published[10]));
+    std::memcpy(in + 8, &n, 2);
+    in[11] = published[11];
+    std::memcpy(in + 12, published + 12, 24);
+    const std::int32_t t = -1;
+    std::memcpy(in + 36, &t, 4);
+    std::memcpy(in + 40, published + 36, 4);
+    auto entry = [](std::uint8_t code) { return static_cast<std::uint16_t>(code < 128 ? code : code - 123); };
+    Store16(in, 44, entry(published[40]));
+    Store16(in, 46, ColorIdFromPublished(published[41]));
+    std::memcpy(in + 48, published + 42, 20);
+    Store16(in, 68, entry(published[62]));
+    Store16(in, 70, ColorIdFromPublished(published[63]));
+    std::memcpy(in + 72, published + 64, 16);
+    Store16(in, 88, 0xFFFF);
+}
+
+// The published character attributes (38 bytes) into an attribute block:
+// the words the layout lacks become 0, the script byte follows the font.
+void CharAttributesFromPublished(const std::uint8_t* published, std::uint8_t* in) {
+    std::memset(in, 0, 56);
+    std::memcpy(in, published, 12);
+    Store16(in, 12, ColorIdFromPublished(published[12]));
+    const std::uint8_t shade = published[13];
+    Store16(in, 14, static_cast<std::uint16_t>((shade & 0x03) | (((shade >> 5) & 0x07) << 2)));
+    std::memcpy(in + 16, published + 14, 24);
+    const auto font = static_cast<std::int16_t>(Load16(in, 0));
+    in[42] = font < 0x4000 ? 0 : static_cast<std::uint8_t>(((font - 0x4000) >> 9) + 1);
+}
+
+// The stops of a style's own tab list, at most 20.
+std::int32_t StyleTabs(const ParaStyleRecord& style, TabStop* stops) {
+    if (style.tabs == kNoHandle) return 0;
+    const std::int32_t held = GetHandleSize(style.tabs) / static_cast<std::int32_t>(sizeof(TabStop));
+    const std::int32_t count = std::min<std::int32_t>({style.tabCount, held, kMostPublishedTabs});
+    if (count > 0) std::memcpy(stops, DerefHandle(style.tabs), static_cast<std::size_t>(count) * sizeof(TabStop));
+    return std::max<std::int32_t>(count, 0);
+}
+
+// The paragraph style sheet of the index, a copy the caller frees with
+// FreeStyleCopy (its tab list is the caller's own).
+bool ReadStyle(std::uint16_t index, ParaStyleRecord* style) { return GetStyleSheetEntry(index, style, 1) != 0; }
+void FreeStyleCopy(ParaStyleRecord* style) {
+    if (style->tabs != kNoHandle) FreeHandle(style->tabs);
+    style->tabs = kNoHandle;
+}
+
 bool PublishHostStyle(const StyleSheetCopyKey& key, void* copy) {
     ParaStyleRecord style{};
-    if (!GetStyleSheetEntry(key.index, &style, 1)) return false;
-    if (style.tabs != kNoHandle) FreeHandle(style.tabs);  // the caller's copy of the tab list
+    if (!ReadStyle(key.index, &style)) return false;
+    const auto* in = reinterpret_cast<const std::uint8_t*>(&style);
     auto* out = static_cast<std::uint8_t*>(copy);
-    const StyleSheetHeader& h = style.header;
-    PutAt<std::uint16_t>(out, 0, PublishStyleFlags(h.workingNumber, h.flags));
+    std::memset(out, 0, kStyleSheetCopyBytes);
+    Store16(out, 0, PublishStyleFlags(Load16(in, 68), Load16(in, 70)));
+    // The character attributes of its character style (0 taken as 1), or
+    // the style's own.
     CharAttributeSet chars = style.ownChars;
     if (style.charStyle != kOwnCharStyle) {
         CharStyleRecord character{};
@@ -151,15 +238,61 @@ bool PublishHostStyle(const StyleSheetCopyKey& key, void* copy) {
         if (GetStyleSheetEntry(number - 1, &character, 0)) chars = character.attributes;
     }
     PublishCharAttributes(reinterpret_cast<const std::uint8_t*>(&chars), out + 2);
-    PutAt<std::uint16_t>(out, 288, h.keyCode);
-    PutAt<std::uint16_t>(out, 290, static_cast<std::uint16_t>(h.keyModifiers | (h.keyScanCode << 8)));
-    PutAt<std::int16_t>(out, 292, h.basedOn);
-    PutAt<std::int16_t>(out, 298, h.nextStyle);
-    PutAt<std::uint16_t>(out, 300, static_cast<std::uint16_t>(h.carried[1]));
-    out[302] = static_cast<std::uint8_t>(style.carried86);
-    std::memcpy(out + 306, h.name, kStyleNameBytes);
-    out[306 + kStyleNameBytes - 1] = 0;
+    TabStop stops[kMostPublishedTabs];
+    const std::int32_t count = StyleTabs(style, stops);
+    PublishParaAttributes(in + 96, out + kPublishedParaAttributes, stops, count);
+    std::memcpy(out + 288, in + 64, 4);  // W1, W2
+    std::memcpy(out + 292, in + 72, 2);  // W3
+    std::memcpy(out + 298, in + 74, 2);  // sequence word
+    std::memcpy(out + 300, in + 80, 2);  // W4
+    out[302] = in[86];                   // B1
+    std::memcpy(out + kPublishedStyleName, style.header.name, kStyleNameBytes);
+    out[kPublishedStyleName + kStyleNameBytes - 1] = 0;
+    FreeStyleCopy(&style);
     return true;
+}
+
+// The copy back into the style of its index; the style's character style
+// stays, its own attributes take the copy's unless the flags' low byte is 1.
+void WriteBackStyle(const StyleSheetCopyKey& key, const void* copy) {
+    ParaStyleRecord style{};
+    if (!ReadStyle(key.index, &style)) return;
+    const auto* published = static_cast<const std::uint8_t*>(copy);
+    auto* out = reinterpret_cast<std::uint8_t*>(&style);
+    const std::uint16_t word = Load16(published, 0);
+    std::memcpy(style.header.name, published + kPublishedStyleName, kStyleNameBytes);
+    style.header.name[kStyleNameBytes - 1] = 0;
+    std::memcpy(out + 64, published + 288, 4);
+    Store16(out, 68, word & 0x00FF);
+    Store16(out, 70, static_cast<std::uint16_t>((Load16(out, 70) & 0x00FF) | (word & 0x1F00)));
+    std::memcpy(out + 72, published + 292, 2);
+    std::memcpy(out + 74, published + 298, 2);
+    std::memcpy(out + 80, published + 300, 2);
+    Store16(out, 82, 0);
+    ParaAttributesFromPublished(published + kPublishedParaAttributes, out + 96);
+    if ((word & 0x00FF) != 1) CharAttributesFromPublished(published + 2, out + 188);
+    // The stops up to the first empty one become the style's tab list.
+    std::int32_t count = 0;
+    while (count < kMostPublishedTabs) {
+        TabStop stop;
+        std::memcpy(&stop, published + kPublishedTabs + 8 * count, sizeof stop);
+        if (stop.position < 0) break;
+        ++count;
+    }
+    style.tabResource = 0;
+    style.tabCount = static_cast<std::uint16_t>(count);
+    const auto bytes = static_cast<std::int32_t>(count * sizeof(TabStop));
+    if (count == 0) {
+        FreeStyleCopy(&style);
+    } else if (style.tabs == kNoHandle ? (style.tabs = AllocateHandle(bytes)) == kNoHandle
+                                       : !ResizeHandle(style.tabs, bytes)) {
+        FreeStyleCopy(&style);
+        return;  // out of memory: the style stays as it was
+    }
+    if (count > 0) std::memcpy(DerefHandle(style.tabs), published + kPublishedTabs, static_cast<std::size_t>(bytes));
+    // The style takes its own copy of the tab list: ours is freed after.
+    ReplaceStyleSheetEntry(key.index, &style, 1, 1);
+    FreeStyleCopy(&style);
 }
 
 // ---- Filling, writing back ----------------------------------------------------------
@@ -196,7 +329,8 @@ void WriteBack(const CopyNode& node) {
         break;
     }
     case kCopyHJRecord: WriteBackHJ(node.hj, node.copy); break;
-    default: break;  // style sheets (see PublishHostStyle) and items write nothing back
+    case kCopyStyleSheet: WriteBackStyle(node.style, node.copy); break;
+    default: break;  // an item copy writes nothing back
     }
 }
 

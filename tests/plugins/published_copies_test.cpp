@@ -21,6 +21,7 @@
 #include "plugins/module_table.h"
 #include "plugins/program_host_functions.h"
 #include "plugins/published_copies.h"
+#include "plugins/style_sheet_entries.h"
 #include "system/module/module.h"
 #include "tests/program_resources.h"
 #include "text/style_records.h"
@@ -149,6 +150,45 @@ TEST_F(PublishedCopies, AGuideCopyOfAPageWithoutAListIsEmpty) {
     const auto* header = DerefHandleAs<PublishedGuideListHeader>(*cell);
     EXPECT_EQ(header->count1 + header->count2, 0);
     WriteBackPublishedCopies(kCopyAllKinds);  // nothing to write into
+}
+
+TEST_F(PublishedCopies, AStyleSheetCopyWritesItsAttributesAndTabsBack) {
+    ParaStyleRecord style{};
+    std::strcpy(style.header.name, "Body");
+    style.charStyle = kOwnCharStyle;
+    style.paragraph.leftIndent = Pt(12);
+    style.paragraph.tabList = -1;
+    Handle record = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(&style, &record, sizeof style), 0);
+    std::int16_t index = -1;
+    ASSERT_EQ(AddStyleSheetEntry(&index, record, 1), 1u);
+    FreeHandle(record);
+    const StyleSheetCopyKey key{static_cast<std::uint16_t>(index)};
+    auto* copy = static_cast<std::uint8_t*>(GetPublishedCopy(kCopyStyleSheet, &key));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(copy + 306), style.header.name);
+    Fixed indent;
+    std::memcpy(&indent, copy + 40 + 12, 4);
+    EXPECT_EQ(indent, style.paragraph.leftIndent);
+    TabStop first;
+    std::memcpy(&first, copy + 40 + 88, sizeof first);
+    EXPECT_LT(first.position, 0) << "no stops: fillers";
+
+    const Fixed wider = style.paragraph.leftIndent + Pt(18);
+    std::memcpy(copy + 40 + 12, &wider, 4);
+    const TabStop stops[2] = {{0, '.', 0x2020, Pt(36)}, {2, '.', 0x2020, Pt(72)}};
+    std::memcpy(copy + 40 + 88, stops, sizeof stops);
+    WriteBackPublishedCopies(kCopyStyleSheet);
+    DropPublishedCopies(kCopyAllKinds);
+
+    ParaStyleRecord after{};
+    ASSERT_EQ(GetStyleSheetEntry(index, &after, 1), 1u);
+    EXPECT_EQ(after.paragraph.leftIndent, wider);
+    EXPECT_STREQ(after.header.name, style.header.name);
+    ASSERT_EQ(after.tabCount, 2) << "the stops up to the first empty one";
+    ASSERT_NE(after.tabs, kNoHandle);
+    EXPECT_EQ(DerefHandleAs<TabStop>(after.tabs)[1].position, Pt(72));
+    FreeHandle(after.tabs);
 }
 
 TEST_F(PublishedCopies, ItemReferencesResolveOnlyForCopiesOfLiveItems) {
