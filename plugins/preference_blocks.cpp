@@ -421,7 +421,7 @@ void SetDocumentBlock(std::uint8_t* p, const std::uint8_t* b) {
     if (slotted && fonts != kNoHandle && fonts == gFontUseCopies[slot]) {
         const std::int32_t size = std::max<std::int32_t>(GetHandleSize(fonts), 0);
         Handle& table = FontUseTable();
-        if (table == kNoHandle) table = AllocateHandleClear(size);
+        if (table == kNoHandle && size > 0) table = AllocateHandleClear(size);
         if (table != kNoHandle && ResizeHandle(table, size) && size > 0)
             std::memcpy(DerefHandle(table), DerefHandle(fonts), static_cast<std::size_t>(size));
     }
@@ -506,7 +506,7 @@ void SetSettingsBlock(std::uint8_t* p, const std::uint8_t* b) {
     const bool redraw = changed(2, 1, bWord, 5) || changed(2, 2, d, 4) || changed(0, 0, c, 2) ||
                         changed(0, 2, c, 3) || changed(0, 14, bWord, 3) || changed(0, 15, bWord, 4) ||
                         changed(4, 10, c, 8) || changed(0, 3, c, 15) || changed(2, 11, d, 3) ||
-                        L32(b, 94) != L32(p, 72) || changed(2, 13, d, 0) || changed(2, 15, d, 7) ||
+                        (((d >> 3) & 1) && L32(b, 94) != L32(p, 72)) || changed(2, 13, d, 0) || changed(2, 15, d, 7) ||
                         changed(6, 4, d, 8) || L32(b, 66) != L32(p, 96);
     const bool rulers = changed(2, 8, d, 2);
 
