@@ -39,6 +39,7 @@
 #include "plugins/hj_entries.h"
 #include "plugins/hyphenation_services.h"
 #include "plugins/item_entries.h"
+#include "plugins/numbered_service_operations.h"
 #include "plugins/plugin_tools.h"
 #include "plugins/preference_blocks.h"
 #include "plugins/text_services.h"
@@ -657,6 +658,9 @@ void FillPlatformTable(PlatformTable* table) {
         {266, Routine(&ReleaseResourceHandleEntry)},
         {270, Routine(&DetachResourceHandleEntry)},
         {462, Routine(&RtfImportFromMemory)},
+        {454, Routine(&WordAdapter<&AppendModuleMenuEntry>::Call)},
+        {458, Routine(&WordAdapter<&InsertModuleMenuEntry>::Call)},
+        {482, Routine(&WordAdapter<&GetModuleMenu>::Call)},
     };
     for (int offset = 22; offset <= 490; offset += 4) {
         const bool empty = offset == 70 || (offset >= 78 && offset <= 93) || (offset >= 418 && offset <= 433) ||

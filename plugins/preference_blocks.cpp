@@ -378,7 +378,9 @@ void SetDocumentBlock(std::uint8_t* p, const std::uint8_t* b) {
         Recompose();
     }
     S16(p, 60, (L32(b, 30) + 0x8000u) >> 16);
-    if (L32(b, 34) != L32(p, 64)) ZoomDocumentView(static_cast<Fixed>(L32(b, 34)), kZoomScaleOnly, nullptr);
+    // Zoomed as the view's own commands do (the top left kept), so that the
+    // view is drawn again at the new scale and shows its percentage.
+    if (L32(b, 34) != L32(p, 64)) ZoomDocumentView(static_cast<Fixed>(L32(b, 34)), kZoomKeepTopLeft, nullptr);
     p[52] = b[38];
     p[53] = b[39];
     p[10] = b[64];
