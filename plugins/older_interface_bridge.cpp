@@ -240,8 +240,10 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
         ApplyRecordStateToHost();
         // What the module changed through its published copies goes into
         // the host's records; the copies (not the item copies) are dropped.
-        WriteBackPublishedCopies(kCopyAllKinds);
-        DropPublishedCopies(kCopyAllKinds);
+        if (HavePublishedCopies()) {
+            WriteBackPublishedCopies(kCopyAllKinds);
+            DropPublishedCopies(kCopyAllKinds);
+        }
         SetCurrentModuleIndex(current);
         if (record->call19) break;
     }

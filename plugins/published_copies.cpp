@@ -16,6 +16,11 @@
 #include "text/style_records.h"
 #include "vennar_published_records.h"
 
+namespace published_copies_state {
+bool busy = false;
+bool any = false;
+}  // namespace published_copies_state
+
 namespace {
 
 // One copy. The key keeps the kind's fields; an item is named by its
@@ -34,7 +39,9 @@ constexpr std::int32_t kEmptyGuideCopyBytes = 18;
 
 CopyNode* gHead = nullptr;
 CopyNode* gTail = nullptr;
-bool gBusy = false;
+bool& gBusy = published_copies_state::busy;
+
+void NoteList() { published_copies_state::any = gHead != nullptr; }
 
 // The key found by FindPublishedKey.
 union ResultCell {
@@ -363,6 +370,7 @@ void Remove(Pick pick) {
         node = next;
     }
     gTail = previous;
+    NoteList();
 }
 
 std::int32_t CopyBytes(std::int16_t kind) {
@@ -414,6 +422,7 @@ void* GetPublishedCopy(std::int16_t kind, const void* key) {
     }
     (gTail ? gTail->next : gHead) = node;
     gTail = node;
+    NoteList();
     return node->copy;
 }
 
@@ -467,8 +476,6 @@ void DropPublishedCopies(std::int16_t kind) {
     Remove([kind](const CopyNode& node) { return kind == kCopyAllKinds ? node.kind != kCopyItem : node.kind == kind; });
     gBusy = false;
 }
-
-bool PublishedCopiesBusy() { return gBusy; }
 
 void FreeAllPublishedCopies() {
     Remove([](const CopyNode&) { return true; });

@@ -68,8 +68,16 @@ void WriteBackPublishedCopies(std::int16_t kind);
 // Frees the nodes and copies of that kind; 0 frees kinds 1 to 3 and keeps
 // the item copies.
 void DropPublishedCopies(std::int16_t kind);
+// The list's state, read inline by the bridge on every message.
+namespace published_copies_state {
+extern bool busy;
+extern bool any;  // some copy is in the list
+}  // namespace published_copies_state
+
 // True while the copies are being written back or refreshed: the bridge
 // refuses to run meanwhile.
-bool PublishedCopiesBusy();
+inline bool PublishedCopiesBusy() { return published_copies_state::busy; }
+// True when some copy is in the list (item copies included).
+inline bool HavePublishedCopies() { return published_copies_state::any; }
 // Frees every node, item copies too (the program's end, and tests).
 void FreeAllPublishedCopies();
