@@ -165,7 +165,9 @@ Handle gFontUseCopies[kCopySlots] = {};
 Handle gNameCells[kCopySlots] = {};
 constexpr std::int32_t kNameCellBytes = 80;
 
-Handle& FontUseTable() { return CurrentDocument->fontNameTables[0]; }
+// The document's font-use table, by value: the document record is packed.
+Handle FontUseTable() { return CurrentDocument->fontNameTables[0]; }
+void SetFontUseTable(Handle table) { CurrentDocument->fontNameTables[0] = table; }
 
 // The copy of the document's font-use table: 0 when it cannot be had.
 Handle FontUseCopy(std::int16_t slot) {
@@ -422,8 +424,11 @@ void SetDocumentBlock(std::uint8_t* p, const std::uint8_t* b) {
     const Handle fonts = L32(b, 110);
     if (slotted && fonts != kNoHandle && fonts == gFontUseCopies[slot]) {
         const std::int32_t size = std::max<std::int32_t>(GetHandleSize(fonts), 0);
-        Handle& table = FontUseTable();
-        if (table == kNoHandle && size > 0) table = AllocateHandleClear(size);
+        Handle table = FontUseTable();
+        if (table == kNoHandle && size > 0) {
+            table = AllocateHandleClear(size);
+            SetFontUseTable(table);
+        }
         if (table != kNoHandle && ResizeHandle(table, size) && size > 0)
             std::memcpy(DerefHandle(table), DerefHandle(fonts), static_cast<std::size_t>(size));
     }
