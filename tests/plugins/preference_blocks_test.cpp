@@ -151,6 +151,38 @@ TEST_F(PreferenceBlocks, TheApplicationBlockSkipsAndIgnoresTheDefaultsTrapFields
     EXPECT_EQ(At32(App(), 36), 0x0BADF00Du) << "back";
 }
 
+TEST_F(PreferenceBlocks, TheApplicationBlockMovesFieldsToTheirPublishedPlaces) {
+    // Every byte of the record tells where it came from.
+    for (int i = 0; i < 512; ++i) App()[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    const std::vector<std::uint8_t> app(App(), App() + 512);
+    const Block block = Get(kApplicationPreferenceBlock, kApplicationPreferenceBlockBytes);
+    struct Place {
+        int block, record, bytes;
+    } places[] = {{0, 0, 12},    {32, 32, 8},   {40, 40, 6},   {46, 48, 24},  {70, 72, 48}, {118, 132, 4},
+                  {122, 46, 2},  {124, 120, 12}, {136, 136, 26}, {162, 164, 4}, {170, 172, 2}, {174, 176, 46},
+                  {224, 226, 6}};
+    for (const Place& p : places)
+        EXPECT_EQ(std::memcmp(block.data() + p.block, app.data() + p.record, p.bytes), 0) << "block " << p.block;
+    struct Masked {
+        int block, record;
+        std::uint16_t mask;
+    } words[] = {{24, 24, 0x7FFF}, {26, 26, 0x7FFF}, {30, 30, 0x000F}, {222, 224, 0x001F}};
+    for (const Masked& w : words) EXPECT_EQ(At16(block.data(), w.block), At16(app.data(), w.record) & w.mask) << w.block;
+    EXPECT_EQ(At16(block.data(), 172) & 0x080F, At16(app.data(), 174) & 0x080F);
+
+    // Written back into the same places; the bits that do not come back stay.
+    Block changed = block;
+    for (const Place& p : places)
+        for (int i = 0; i < p.bytes; ++i) changed[p.block + i] = static_cast<std::uint8_t>(~changed[p.block + i]);
+    Put16(changed.data(), 30, 0xFFFF);
+    ExchangePreferenceBlock(1, kApplicationPreferenceBlock, changed.data());
+    for (const Place& p : places)
+        for (int i = 0; i < p.bytes; ++i)
+            ASSERT_EQ(App()[p.record + i], static_cast<std::uint8_t>(~app[p.record + i])) << "record " << p.record + i;
+    EXPECT_EQ(At16(App(), 30), (At16(app.data(), 30) & 0xFFF0) | 0x000F) << "bits 4-15 stay";
+    EXPECT_EQ(At32(App(), 12), At32(app.data(), 12)) << "12-15 untouched";
+}
+
 TEST_F(PreferenceBlocks, GuideColourChangesRedrawOnlyOnAColourScreen) {
     struct Case {
         std::int16_t depth;
