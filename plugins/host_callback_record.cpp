@@ -41,7 +41,9 @@
 #include "plugins/hj_entries.h"
 #include "plugins/hyphenation_services.h"
 #include "plugins/item_entries.h"
+#include "plugins/numbered_service_operations.h"
 #include "plugins/plugin_tools.h"
+#include "plugins/preference_blocks.h"
 #include "plugins/text_services.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_import.h"
@@ -366,6 +368,7 @@ HostSlotRoutine Routine(F* function) {
 HostSlotRoutine BuiltRoutine(const char* name) {
     if (const HostSlotRoutine item = ItemSlotRoutine(name)) return item;
     if (const HostSlotRoutine service = ServiceSlotRoutine(name)) return service;
+    if (const HostSlotRoutine preference = PreferenceSlotRoutine(name)) return preference;
     struct Built {
         const char* name;
         HostSlotRoutine routine;
@@ -651,6 +654,9 @@ void FillPlatformTable(PlatformTable* table) {
         {266, Routine(&ReleaseResourceHandleEntry)},
         {270, Routine(&DetachResourceHandleEntry)},
         {462, Routine(&RtfImportFromMemory)},
+        {454, Routine(&WordAdapter<&AppendModuleMenuEntry>::Call)},
+        {458, Routine(&WordAdapter<&InsertModuleMenuEntry>::Call)},
+        {482, Routine(&WordAdapter<&GetModuleMenu>::Call)},
     };
     for (int offset = 22; offset <= 490; offset += 4) {
         const bool empty = offset == 70 || (offset >= 78 && offset <= 93) || (offset >= 418 && offset <= 433) ||

@@ -14,6 +14,7 @@
 #include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
 #include "plugins/older_interface_thunks.h"
+#include "plugins/published_copies.h"
 #include "plugins/published_box_records.h"
 #include "plugins/published_records.h"
 #include "system/module/module.h"
@@ -169,8 +170,9 @@ void CallOlderModule(std::int16_t slot, std::uint32_t messageClass, std::uintptr
 
 std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, void* param, std::uint32_t) {
     HostCallbackRecord* record = GetHostCallbackRecord();
-    // Not built: the published-copy list (its busy flag also refuses the call).
-    if (!record) return kPluginNoHostRecord;
+    // Refused without the record and while the published copies are being
+    // written back or refreshed (a module's message would see them half done).
+    if (!record || PublishedCopiesBusy()) return kPluginNoHostRecord;
 
     const std::uint16_t resourceFile = record->call2;
     const std::uint32_t messageClass = record->call4;
@@ -243,7 +245,12 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
         // module's call copies the host's state into the record, which would
         // undo a document this module made current.
         if (RecordStateDiffers(record)) ApplyRecordStateToHost();
-        // Not built: writing back and dropping the published copies.
+        // What the module changed through its published copies goes into
+        // the host's records; the copies (not the item copies) are dropped.
+        if (HavePublishedCopies()) {
+            WriteBackPublishedCopies(kCopyAllKinds);
+            DropPublishedCopies(kCopyAllKinds);
+        }
         SetCurrentModuleIndex(current);
         if (record->call19) break;
     }

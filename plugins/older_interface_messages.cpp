@@ -21,6 +21,8 @@
 #include "plugins/older_interface_bridge.h"
 #include "plugins/older_interface_thunks.h"
 #include "plugins/published_records.h"
+#include "plugins/preference_blocks.h"
+#include "plugins/published_copies.h"
 #include "vennar_host_record.h"
 #include "vennar_plugin.h"
 
@@ -486,6 +488,8 @@ std::int32_t* OlderSharedValueCell() { return &gSharedValue; }
 
 void ResetOlderMessageState() {
     ResetProcedureSlotThunks();
+    FreeAllPublishedCopies();
+    ResetPreferenceBlockCopies();
     gSharedValue = 0;
 }
 

@@ -110,6 +110,8 @@ vennar_test_module(OlderFirst SOURCE older_messages.cc CREATOR TMS1 NAME "Older 
   DEFINES TM_CREATOR=0x31534D54 TM_NUMBER=1)
 vennar_test_module(OlderSecond SOURCE older_messages.cc CREATOR TMS2 NAME "Older Second"
   DEFINES TM_CREATOR=0x32534D54 TM_NUMBER=2)
+# An older-interface module with a menu entry of its own that changes a preference block.
+vennar_test_module(OlderMenu SOURCE older_menu.cc CREATOR TMNM NAME "Older Menu")
 
 # The manager is also tried by mouse and keys on an X server of its own.
 pkg_check_modules(PLUGINS_X11 REQUIRED IMPORTED_TARGET x11 xtst)
