@@ -17,12 +17,23 @@
 #include "platform/fixed_polygon.h"
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
+#include "plugins/item_entries.h"
+#include "plugins/published_copies.h"
 #include "plugins/published_records.h"
 #include "plugins/published_shapes.h"
 #include "system/draw/draw.h"
 #include "vennar_published_records.h"
 
 namespace {
+
+// The item a module's reference names: the item behind a published copy's
+// address, or the reference itself; null when that is no live item.
+ItemRecord* ReferencedItem(std::uintptr_t reference) {
+    std::uintptr_t resolved = reference;
+    ResolveItemReference(&resolved);
+    auto* item = reinterpret_cast<ItemRecord*>(resolved);
+    return IsValidItem(item) ? item : nullptr;
+}
 
 // Modules pass every argument as a full register: each is cut to its width.
 using Arg = std::uintptr_t;
@@ -279,9 +290,9 @@ std::uintptr_t RegionFromPathSlot(Arg path) {
 
 // An item's content area: the area inside its frame; an empty path for
 // lines and hidden shapes.
-// Not built: published item copies; an item reference is taken as the item itself.
+// The item comes through ReferencedItem: a copy's address names its item.
 std::uintptr_t MakeItemAreaSlot(Arg reference) {
-    auto* item = At<ItemRecord>(reference);
+    ItemRecord* item = ReferencedItem(reference);
     if (!item) return 0;
     const bool skipped = ShapeInMask(item->shape, kLineShapeMask) || item->shape == kShapePathBoxHidden ||
                          item->shape == kShapePathLineHidden;
@@ -440,9 +451,9 @@ std::uintptr_t TransformAreaSlot(Arg area, Arg transform) {
     return NewAreaOf(value);
 }
 
-// Not built: published item copies; an item reference is taken as the item itself.
+// The item comes through ReferencedItem: a copy's address names its item.
 std::uintptr_t MakeItemViewAreaSlot(Arg reference, Arg outset) {
-    auto* item = At<ItemRecord>(reference);
+    ItemRecord* item = ReferencedItem(reference);
     if (!item) return 0;
     TemporaryArea value = TemporaryArea::Empty(kShapeRegionNone);
     value.Adopt(MakeItemViewShape(item, static_cast<std::uint32_t>(outset) != 0, kShapeWantPath));
@@ -451,7 +462,7 @@ std::uintptr_t MakeItemViewAreaSlot(Arg reference, Arg outset) {
 }
 
 std::uintptr_t MakeItemShapeAreaSlot(Arg reference, Arg inset, Arg viewScale) {
-    auto* item = At<ItemRecord>(reference);
+    ItemRecord* item = ReferencedItem(reference);
     if (!item) return 0;
     const auto flags = static_cast<std::uint16_t>(kShapeWantPath |
                                                   (static_cast<std::uint32_t>(viewScale) ? kShapeAtViewScale : 0));
@@ -663,10 +674,10 @@ std::uintptr_t OffsetPathSlot(Arg path, Arg distance, Arg exact) {
 PublishedTransform gGetterBlocks[6];
 
 using TransformGetter = const TransformRecord* (*)(ItemRecord*);
-// Not built: published item copies; an item reference is taken as the item itself.
+// The item comes through ReferencedItem: a copy's address names its item.
 template <int Block, TransformGetter Getter>
 std::uintptr_t TransformGetterSlot(Arg reference) {
-    auto* item = At<ItemRecord>(reference);
+    ItemRecord* item = ReferencedItem(reference);
     PublishedTransform* block = &gGetterBlocks[Block];
     if (!item) return Address(block);
     if (const TransformRecord* transform = Getter(item)) {

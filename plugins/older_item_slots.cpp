@@ -18,6 +18,7 @@
 #include "plugins/box_record_services.h"
 #include "plugins/item_copy_records.h"
 #include "plugins/item_entries.h"
+#include "plugins/published_copies.h"
 #include "plugins/published_box_records.h"
 #include "plugins/published_records.h"
 #include "system/draw/draw.h"
@@ -33,14 +34,6 @@ Arg Signed(std::int32_t value) { return static_cast<std::uint32_t>(value); }
 template <typename T>
 Arg Address(T* pointer) {
     return reinterpret_cast<Arg>(pointer);
-}
-
-// Not built: published copies. No item copies are handed out yet, so no
-// reference is the address of one: the reference stays as it is and the
-// answer is 0.
-std::uintptr_t ResolveItemReference(std::uintptr_t* reference) {
-    (void)reference;
-    return 0;
 }
 
 // The item a module's reference names: false when it names no live item

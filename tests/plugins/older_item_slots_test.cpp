@@ -19,6 +19,7 @@
 #include "model/geometry_snapshot.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/program_host_functions.h"
+#include "plugins/published_copies.h"
 #include "plugins/published_records.h"
 #include "system/draw/draw.h"
 #include "text/composition_records.h"
@@ -145,6 +146,27 @@ TEST_F(OlderItemSlots, AReferenceToNoLiveItemIsRefusedWithNothingChanged) {
     EXPECT_EQ(Call(SLOT(ResolveItemCopy), W(box)), 0u);
     Call(SLOT(DisposeBoxRecord), W(made), 1);
     ExpectConsistent();
+}
+
+// The address of a published item copy names the copy's item, in the item
+// slots and the area slots alike, until that item is deleted.
+TEST_F(OlderItemSlots, AnItemCopysAddressNamesItsItem) {
+    ItemRecord* box = AddBox(spread, kItemPictureBox, OnPage(10, 10, 110, 210));
+    void* copy = GetPublishedCopy(kCopyItem, box);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Call(SLOT(ResolveItemCopy), W(copy)), W(box));
+    FixedRect direct{}, throughCopy{};
+    EXPECT_EQ(Int(Call(SLOT(GetItemTypeCode), W(copy), W(&throughCopy))),
+              Int(Call(SLOT(GetItemTypeCode), W(box), W(&direct))));
+    EXPECT_EQ(std::memcmp(&direct, &throughCopy, sizeof direct), 0);
+    const Word area = Call(SLOT(MakeItemArea), W(copy));
+    EXPECT_NE(area, 0u) << "the area slots take the copy's item too";
+    auto areaVariable = static_cast<std::uint32_t>(area);
+    Call(SLOT(DisposeArea), W(&areaVariable));
+    DisposeItem(box, false);
+    EXPECT_EQ(Call(SLOT(ResolveItemCopy), W(copy)), 0u);
+    EXPECT_EQ(Int(Call(SLOT(GetItemTypeCode), W(copy), W(&throughCopy))), -1);
+    EXPECT_EQ(Call(SLOT(MakeItemArea), W(copy)), 0u);
 }
 
 // Live references pass as they are: a new item on the given spread, and an
