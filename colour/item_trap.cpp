@@ -1651,11 +1651,15 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                (overridePresent && (gState.flags & kTrapSeveralBackgrounds));
     };
     // A frame's two parts on one side of an edge (the frame and its gaps)
-    // share their zone: the walk of the first is taken again for the second
-    // while a job remembers, its layers' colours added anew.
+    // share their zone, as a line's parts share its stroke: the walk of the
+    // first is taken again for the next while a job remembers, its layers'
+    // colours added anew.
     const std::uint8_t sharedZone = part == kTrapPartFrameInside || part == kTrapPartGapInside     ? 1
                                     : part == kTrapPartFrameOutside || part == kTrapPartGapOutside ? 2
-                                                                                                    : 0;
+                                    : part == kTrapPartLine || part == kTrapPartGap ||
+                                            part == kTrapPartLineMiddle
+                                        ? 3
+                                        : 0;
     BehindWalk& walk = gBehindWalk;
     const bool shares = sharedZone != 0 && Remembering();
     ItemRecord* from = GetNextItem(item, false);
