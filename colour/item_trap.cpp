@@ -20,6 +20,7 @@
 #include "colour/value_conversion.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"
+#include "geometry/paths/rect_answers.h"
 #include "geometry/stroke/dash_stripe.h"
 #include "model/custom_trap_data.h"
 #include "model/document.h"
@@ -297,10 +298,19 @@ Area ShapeAt(ItemRecord* item, Fixed inset) {
     return area;
 }
 
-// The band of a box's shape between two insets.
-Area Ring(ItemRecord* item, Fixed from, Fixed to) {
+// The band of a box's shape between two insets. Where both edges are
+// rectangles, `sides` (when given) receives the band's four sides.
+Area Ring(ItemRecord* item, Fixed from, Fixed to, std::vector<FixedRect>* sides = nullptr) {
     Area ring = ShapeAt(item, from);
-    ring.Remove(ShapeAt(item, to));
+    const Area inner = ShapeAt(item, to);
+    if (sides && !ring.Empty() && !inner.Empty() && IsPathRectangle(ring.path()) && IsPathRectangle(inner.path())) {
+        const FixedRect o = ring.Bounds(), i = inner.Bounds();
+        *sides = {{o.top, o.left, i.top, o.right},
+                  {i.bottom, o.left, o.bottom, o.right},
+                  {o.top, o.left, o.bottom, i.left},
+                  {o.top, i.right, o.bottom, o.right}};
+    }
+    ring.Remove(inner);
     return ring;
 }
 
@@ -350,6 +360,9 @@ struct KeptTextLines {
     bool transformed = false;
     TransformRecord transform{};
     Area area;
+    // The lines' rectangles on the page, whose union the area is, when the
+    // text is not transformed (else none).
+    std::vector<FixedRect> pageRects;
 };
 struct JobMemo {
     bool active = false;
@@ -1234,7 +1247,8 @@ Area TextLinesArea(ItemRecord* item) {
 // box meets the same lines, whose union costs far more than checking that
 // the lines and the text frame are still those it was made from. `scratch`
 // holds the area when it is not kept.
-const Area& TextLinesAreaOf(ItemRecord* item, Area* scratch) {
+const Area& TextLinesAreaOf(ItemRecord* item, Area* scratch, const std::vector<FixedRect>** pageRects) {
+    *pageRects = nullptr;
     TextBoxRecord* box = item->kind == kItemTextBox ? static_cast<TextBoxRecord*>(item) : nullptr;
     if (!Remembering() || !box || ShapeInMask(item->shape, kLineShapeMask) || box->recomposeState != kStateComposed ||
         !(box->compositionFlags & kLinesValid)) {
@@ -1260,7 +1274,15 @@ const Area& TextLinesAreaOf(ItemRecord* item, Area* scratch) {
         kept.frame = columns.frame;
         kept.transformed = t != nullptr;
         kept.transform = t ? *t : TransformRecord{};
+        kept.pageRects.clear();
+        if (!t) {
+            for (FixedRect r : kept.rects) {
+                OffsetFixedRect(r, columns.frame.left, columns.frame.top);
+                if (Proper(r)) kept.pageRects.push_back(r);
+            }
+        }
     }
+    if (!t) *pageRects = &kept.pageRects;
     return kept.area;
 }
 
@@ -1551,11 +1573,19 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     // Whether the layer leaves the core is asked first: the core stays as
     // it was while the zone is cut into pieces, so that test is the cheaper,
     // and it keeps a layer inside the zone from being set against them.
-    const auto counts = [&](const Area& layer) {
-        if (areaZone && !core.Empty() && !layer.Leaves(core)) return false;
+    // A layer that is a union of rectangles (a rectangular box's inside,
+    // its frame as four sides, a text's lines) is answered from them where
+    // the answer is clear, without its outline set against the zone.
+    const FixedRect coreBounds = core.Bounds();
+    const auto counts = [&](const Area& layer, const std::vector<FixedRect>* inside = nullptr) {
+        if (areaZone && !core.Empty() && !(inside && RectsClearlyLeave(*inside, coreBounds)) && !layer.Leaves(core))
+            return false;
+        if (inside && !inside->empty() && !layer.Empty() && !area.Empty()) {
+            const int clear = RectUnionMeetsPathClearly(*inside, area.path());
+            if (clear >= 0) return clear == 1;
+        }
         return layer.Meets(area);
-    };
-    // Which of an item's layers count (what they cover taken from the zone),
+    };    // Which of an item's layers count (what they cover taken from the zone),
     // found from the geometry alone.
     const auto layersCounting = [&](ItemRecord* behind, const FixedRect& b) {
         std::uint8_t found = 0;
@@ -1567,8 +1597,9 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             const bool gapsColoured = otherStyled && other.count >= 2 && !(behind->lineFlags & kGapColorNone);
             const bool frameNone = behind->lineFlags & kLineColorNone;
             if (!frameNone || gapsColoured) {
-                const Area frame = line ? ShapeAt(behind, 0) : Ring(behind, 0, behind->frameWidth);
-                if (counts(frame)) {
+                std::vector<FixedRect> sides;
+                const Area frame = line ? ShapeAt(behind, 0) : Ring(behind, 0, behind->frameWidth, &sides);
+                if (counts(frame, &sides)) {
                     found |= kLayerFrame;
                     // A frame or line wide enough and without open gaps
                     // hides what lies under it.
@@ -1594,12 +1625,15 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         const bool textBehind = behind->kind == kItemTextBox && HoldsText(behind);
         if (!limits.ignoreTextBehind && textBehind && part != kTrapPartText && !area.Empty()) {
             Area scratch;
-            const Area& text = line ? (scratch = RectArea(b)) : TextLinesAreaOf(behind, &scratch);
-            if (counts(text)) found |= kLayerText;
+            const std::vector<FixedRect>* lineRects = nullptr;
+            const Area& text = line ? (scratch = RectArea(b)) : TextLinesAreaOf(behind, &scratch, &lineRects);
+            if (counts(text, lineRects)) found |= kLayerText;
         }
         if (!line && !(behind->flags & kTransparentBackground) && !area.Empty()) {
             const Area inside = ShapeAt(behind, HasFrame(behind) ? behind->frameWidth : 0);
-            if (counts(inside)) {
+            std::vector<FixedRect> held;
+            if (!inside.Empty() && IsPathRectangle(inside.path())) held.push_back(inside.Bounds());
+            if (counts(inside, &held)) {
                 found |= kLayerInside;
                 area.Remove(inside);
             }
