@@ -129,6 +129,9 @@ TEST(RectAnswers, AUnionOfRectanglesMeetsAPathAsTheGeneralIntersectionSays) {
       {"beside the short line only", &lines, NewRectPath(Rect(114, 300, 122, 360)), -1},
       {"past the lines' ends", &lines, NewRectPath(Rect(113, 310, 122, 370)), 0},
       {"below the lines", &lines, NewRectPath(Rect(150, 100, 160, 400)), 0},
+      {"touching the first line's end", &lines, NewRectPath(Rect(100, 400, 110, 420)), -1},
+      {"touching the lines' bottom", &lines, NewRectPath(Rect(136, 150, 150, 200)), -1},
+      {"a corner on the short line's end", &lines, Polygon({P(118, 300), P(113, 310), P(118, 320), P(123, 310)}), -1},
       {"inside the frame's hole", &sides, NewRectPath(Rect(210, 210, 230, 238)), 0},
       {"across the frame", &sides, Polygon({P(190, 190), P(193, 190), P(253, 260), P(250, 260)}), 1},
   };
