@@ -361,8 +361,9 @@ struct KeptTextLines {
     TransformRecord transform{};
     Area area;
     // The lines' rectangles on the page, whose union the area is, when the
-    // text is not transformed (else none).
+    // text is at most moved (else none).
     std::vector<FixedRect> pageRects;
+    bool rectsOnPage = false;
 };
 struct JobMemo {
     bool active = false;
@@ -1275,14 +1276,19 @@ const Area& TextLinesAreaOf(ItemRecord* item, Area* scratch, const std::vector<F
         kept.transformed = t != nullptr;
         kept.transform = t ? *t : TransformRecord{};
         kept.pageRects.clear();
-        if (!t) {
-            for (FixedRect r : kept.rects) {
-                OffsetFixedRect(r, columns.frame.left, columns.frame.top);
-                if (Proper(r)) kept.pageRects.push_back(r);
+        kept.rectsOnPage = !t || t->kind == kTransformIdentity || t->kind == kTransformTranslate;
+        for (std::size_t i = 0; kept.rectsOnPage && i < kept.rects.size(); ++i) {
+            FixedRect r = kept.rects[i];
+            OffsetFixedRect(r, columns.frame.left, columns.frame.top);
+            if (!Proper(r)) continue;
+            if (t) {
+                const FixedPoint a = TransformPoint(r.top, r.left, t), b = TransformPoint(r.bottom, r.right, t);
+                r = {a.v, a.h, b.v, b.h};
             }
+            kept.pageRects.push_back(r);
         }
     }
-    if (!t) *pageRects = &kept.pageRects;
+    if (kept.rectsOnPage) *pageRects = &kept.pageRects;
     return kept.area;
 }
 
