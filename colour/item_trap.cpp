@@ -372,8 +372,10 @@ struct JobMemo {
     std::unordered_map<ColourMemoKey, std::int32_t, ColourMemoKeyHash> greys;
     std::unordered_map<ColourMemoKey, bool, ColourMemoKeyHash> richBlacks;
     std::unordered_map<ColourMemoKey, std::int32_t, ColourMemoKeyHash> plateComponents;
+    std::unordered_map<ColourMemoKey, ColorId, ColourMemoKeyHash> processIds;
     void Reset(bool on) {
         active = on;
+        processIds.clear();
         inks.clear();
         greys.clear();
         richBlacks.clear();
@@ -386,6 +388,16 @@ JobMemo gMemo;
 
 bool Remembering() { return gMemo.active && PostScriptOutput(); }
 
+// MapProcessColorId, remembered while a job remembers.
+ColorId ProcessColorIdOf(Handle list, ColorId id) {
+    if (!Remembering()) return MapProcessColorId(list, id);
+    const ColourMemoKey key{list, id, 0, 0};
+    if (const auto found = gMemo.processIds.find(key); found != gMemo.processIds.end()) return found->second;
+    const ColorId mapped = MapProcessColorId(list, id);
+    gMemo.processIds.emplace(key, mapped);
+    return mapped;
+}
+
 // The component of a plate in the model; -1 when the plate is none of its
 // inks. The plate may be named by a default colour's id or by the list's
 // own process ink.
@@ -395,7 +407,7 @@ std::int32_t PlateComponentOf(Handle list, FourCharCode model, std::int16_t plat
         if (const auto found = gMemo.plateComponents.find(key); found != gMemo.plateComponents.end())
             return found->second;
     const ColorId id = static_cast<ColorId>(plate);
-    std::int32_t k = GetPlateComponent(list, MapProcessColorId(list, id), model);
+    std::int32_t k = GetPlateComponent(list, ProcessColorIdOf(list, id), model);
     if (k < 0) k = GetPlateComponent(list, id, model);
     if (Remembering()) gMemo.plateComponents.emplace(key, k);
     return k;
@@ -455,7 +467,7 @@ std::int32_t KeyComponent(FourCharCode model) {
 bool OnPlate(Handle list, ColorId ink) {
     if (ink == kUnknownColor) return false;
     const ColorId plate = static_cast<ColorId>(CurrentPlate());
-    return plate == ink || MapProcessColorId(list, plate) == ink;
+    return plate == ink || ProcessColorIdOf(list, plate) == ink;
 }
 
 // How much ink a darkness stands for: 0 for paper to 0xFFFF for full ink.
@@ -492,14 +504,14 @@ Fixed GetPlateDarkness(Handle list, ColorId color, Fixed shade, std::int16_t pla
     std::uint32_t amount = GetPlateInkAmount(list, color, shade, plate);
     if (amount == 0) return kFixedOne;
     if (amount > 0x8000) ++amount;  // 0xFFFF stands for the full ink
-    const ColorId ink = MapProcessColorId(list, static_cast<ColorId>(plate));
+    const ColorId ink = ProcessColorIdOf(list, static_cast<ColorId>(plate));
     return GetColorDarkness(list, ink, static_cast<Fixed>(amount));
 }
 
 ColorId GetKeyPlateInk(Handle list, ColorId) {
     if (!list) list = List();
     if (KeyComponent(GetSeparationModel(kSplitPurpose)) < 0) return kUnknownColor;
-    return MapProcessColorId(list, kColorBlack);
+    return ProcessColorIdOf(list, kColorBlack);
 }
 
 // A process colour at full shade whose key ink reaches the Overprint Limit
