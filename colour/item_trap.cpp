@@ -1144,6 +1144,13 @@ void TrimSpreadTrapCache(std::int16_t spreadIndex) {
     std::memcpy(DerefHandleAs<std::uint8_t>(cache), &header, sizeof header);
 }
 
+namespace {
+void (*gJobEndHook)() = nullptr;
+}  // namespace
+
+bool TrapJobHoldsCaches() { return Remembering(); }
+void SetTrapJobEndHook(void (*hook)()) { gJobEndHook = hook; }
+
 void FreeTrapCaches() {
     for (const std::int16_t index : gCachedSpreads) {
         SpreadRecord* spread = GetSpreadByIndex(index);
@@ -1156,6 +1163,7 @@ void FreeTrapCaches() {
     gMemo.Reset(false);
     gTextKeys.clear();
     ForgetBehindWalk();
+    if (gJobEndHook) gJobEndHook();
 }
 
 bool LookUpTrapCache(ItemRecord* item, std::uint16_t part, TrapState* state) {
