@@ -949,8 +949,12 @@ void ForgetBehindWalk();
 // The distinct (line, colour, shade) of the characters a text box shows;
 // while a job remembers, made again only when the box's lines or runs
 // have changed.
-std::vector<TextKey> TextKeysOf(ItemRecord* item) {
-    if (!Remembering()) return FindTextKeys(item);
+const std::vector<TextKey>& TextKeysOf(ItemRecord* item) {
+    if (!Remembering()) {
+        static std::vector<TextKey> found;
+        found = FindTextKeys(item);
+        return found;
+    }
     static std::vector<std::int32_t> inputs;
     TextKeyInputs(item, &inputs);
     RememberedTextKeys& kept = gTextKeys[item];
@@ -1049,7 +1053,7 @@ Handle CacheOfItem(const ItemRecord* item) {
 bool EnsureSlots(ItemRecord* item, Handle cache) {
     std::uint16_t& first = ItemTrapCacheSlot(item);
     if (first != 0) return true;
-    const std::vector<TextKey> keys = TextKeysOf(item);
+    const std::vector<TextKey>& keys = TextKeysOf(item);
     const std::int32_t count = PlainSlotCount(item) + static_cast<std::int32_t>(std::max<std::size_t>(keys.size(), item->kind == kItemTextBox ? 1 : 0));
     CacheHeader header{};
     std::memcpy(&header, DerefHandleAs<std::uint8_t>(cache), sizeof header);
