@@ -20,6 +20,7 @@
 #include "colour/value_conversion.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"
+#include "geometry/paths/rect_answers.h"
 #include "geometry/stroke/dash_stripe.h"
 #include "model/custom_trap_data.h"
 #include "model/document.h"
@@ -297,10 +298,19 @@ Area ShapeAt(ItemRecord* item, Fixed inset) {
     return area;
 }
 
-// The band of a box's shape between two insets.
-Area Ring(ItemRecord* item, Fixed from, Fixed to) {
+// The band of a box's shape between two insets. Where both edges are
+// rectangles, `sides` (when given) receives the band's four sides.
+Area Ring(ItemRecord* item, Fixed from, Fixed to, std::vector<FixedRect>* sides = nullptr) {
     Area ring = ShapeAt(item, from);
-    ring.Remove(ShapeAt(item, to));
+    const Area inner = ShapeAt(item, to);
+    if (sides && !ring.Empty() && !inner.Empty() && IsPathRectangle(ring.path()) && IsPathRectangle(inner.path())) {
+        const FixedRect o = ring.Bounds(), i = inner.Bounds();
+        *sides = {{o.top, o.left, i.top, o.right},
+                  {i.bottom, o.left, o.bottom, o.right},
+                  {o.top, o.left, o.bottom, i.left},
+                  {o.top, i.right, o.bottom, o.right}};
+    }
+    ring.Remove(inner);
     return ring;
 }
 
@@ -350,6 +360,10 @@ struct KeptTextLines {
     bool transformed = false;
     TransformRecord transform{};
     Area area;
+    // The lines' rectangles on the page, whose union the area is, when the
+    // text is at most moved (else none).
+    std::vector<FixedRect> pageRects;
+    bool rectsOnPage = false;
 };
 struct JobMemo {
     bool active = false;
@@ -358,8 +372,10 @@ struct JobMemo {
     std::unordered_map<ColourMemoKey, std::int32_t, ColourMemoKeyHash> greys;
     std::unordered_map<ColourMemoKey, bool, ColourMemoKeyHash> richBlacks;
     std::unordered_map<ColourMemoKey, std::int32_t, ColourMemoKeyHash> plateComponents;
+    std::unordered_map<ColourMemoKey, ColorId, ColourMemoKeyHash> processIds;
     void Reset(bool on) {
         active = on;
+        processIds.clear();
         inks.clear();
         greys.clear();
         richBlacks.clear();
@@ -372,6 +388,16 @@ JobMemo gMemo;
 
 bool Remembering() { return gMemo.active && PostScriptOutput(); }
 
+// MapProcessColorId, remembered while a job remembers.
+ColorId ProcessColorIdOf(Handle list, ColorId id) {
+    if (!Remembering()) return MapProcessColorId(list, id);
+    const ColourMemoKey key{list, id, 0, 0};
+    if (const auto found = gMemo.processIds.find(key); found != gMemo.processIds.end()) return found->second;
+    const ColorId mapped = MapProcessColorId(list, id);
+    gMemo.processIds.emplace(key, mapped);
+    return mapped;
+}
+
 // The component of a plate in the model; -1 when the plate is none of its
 // inks. The plate may be named by a default colour's id or by the list's
 // own process ink.
@@ -381,7 +407,7 @@ std::int32_t PlateComponentOf(Handle list, FourCharCode model, std::int16_t plat
         if (const auto found = gMemo.plateComponents.find(key); found != gMemo.plateComponents.end())
             return found->second;
     const ColorId id = static_cast<ColorId>(plate);
-    std::int32_t k = GetPlateComponent(list, MapProcessColorId(list, id), model);
+    std::int32_t k = GetPlateComponent(list, ProcessColorIdOf(list, id), model);
     if (k < 0) k = GetPlateComponent(list, id, model);
     if (Remembering()) gMemo.plateComponents.emplace(key, k);
     return k;
@@ -441,7 +467,7 @@ std::int32_t KeyComponent(FourCharCode model) {
 bool OnPlate(Handle list, ColorId ink) {
     if (ink == kUnknownColor) return false;
     const ColorId plate = static_cast<ColorId>(CurrentPlate());
-    return plate == ink || MapProcessColorId(list, plate) == ink;
+    return plate == ink || ProcessColorIdOf(list, plate) == ink;
 }
 
 // How much ink a darkness stands for: 0 for paper to 0xFFFF for full ink.
@@ -478,14 +504,14 @@ Fixed GetPlateDarkness(Handle list, ColorId color, Fixed shade, std::int16_t pla
     std::uint32_t amount = GetPlateInkAmount(list, color, shade, plate);
     if (amount == 0) return kFixedOne;
     if (amount > 0x8000) ++amount;  // 0xFFFF stands for the full ink
-    const ColorId ink = MapProcessColorId(list, static_cast<ColorId>(plate));
+    const ColorId ink = ProcessColorIdOf(list, static_cast<ColorId>(plate));
     return GetColorDarkness(list, ink, static_cast<Fixed>(amount));
 }
 
 ColorId GetKeyPlateInk(Handle list, ColorId) {
     if (!list) list = List();
     if (KeyComponent(GetSeparationModel(kSplitPurpose)) < 0) return kUnknownColor;
-    return MapProcessColorId(list, kColorBlack);
+    return ProcessColorIdOf(list, kColorBlack);
 }
 
 // A process colour at full shade whose key ink reaches the Overprint Limit
@@ -923,8 +949,12 @@ void ForgetBehindWalk();
 // The distinct (line, colour, shade) of the characters a text box shows;
 // while a job remembers, made again only when the box's lines or runs
 // have changed.
-std::vector<TextKey> TextKeysOf(ItemRecord* item) {
-    if (!Remembering()) return FindTextKeys(item);
+const std::vector<TextKey>& TextKeysOf(ItemRecord* item) {
+    if (!Remembering()) {
+        static std::vector<TextKey> found;
+        found = FindTextKeys(item);
+        return found;
+    }
     static std::vector<std::int32_t> inputs;
     TextKeyInputs(item, &inputs);
     RememberedTextKeys& kept = gTextKeys[item];
@@ -1023,7 +1053,7 @@ Handle CacheOfItem(const ItemRecord* item) {
 bool EnsureSlots(ItemRecord* item, Handle cache) {
     std::uint16_t& first = ItemTrapCacheSlot(item);
     if (first != 0) return true;
-    const std::vector<TextKey> keys = TextKeysOf(item);
+    const std::vector<TextKey>& keys = TextKeysOf(item);
     const std::int32_t count = PlainSlotCount(item) + static_cast<std::int32_t>(std::max<std::size_t>(keys.size(), item->kind == kItemTextBox ? 1 : 0));
     CacheHeader header{};
     std::memcpy(&header, DerefHandleAs<std::uint8_t>(cache), sizeof header);
@@ -1118,6 +1148,13 @@ void TrimSpreadTrapCache(std::int16_t spreadIndex) {
     std::memcpy(DerefHandleAs<std::uint8_t>(cache), &header, sizeof header);
 }
 
+namespace {
+void (*gJobEndHook)() = nullptr;
+}  // namespace
+
+bool TrapJobHoldsCaches() { return Remembering(); }
+void SetTrapJobEndHook(void (*hook)()) { gJobEndHook = hook; }
+
 void FreeTrapCaches() {
     for (const std::int16_t index : gCachedSpreads) {
         SpreadRecord* spread = GetSpreadByIndex(index);
@@ -1130,6 +1167,7 @@ void FreeTrapCaches() {
     gMemo.Reset(false);
     gTextKeys.clear();
     ForgetBehindWalk();
+    if (gJobEndHook) gJobEndHook();
 }
 
 bool LookUpTrapCache(ItemRecord* item, std::uint16_t part, TrapState* state) {
@@ -1234,7 +1272,8 @@ Area TextLinesArea(ItemRecord* item) {
 // box meets the same lines, whose union costs far more than checking that
 // the lines and the text frame are still those it was made from. `scratch`
 // holds the area when it is not kept.
-const Area& TextLinesAreaOf(ItemRecord* item, Area* scratch) {
+const Area& TextLinesAreaOf(ItemRecord* item, Area* scratch, const std::vector<FixedRect>** pageRects) {
+    *pageRects = nullptr;
     TextBoxRecord* box = item->kind == kItemTextBox ? static_cast<TextBoxRecord*>(item) : nullptr;
     if (!Remembering() || !box || ShapeInMask(item->shape, kLineShapeMask) || box->recomposeState != kStateComposed ||
         !(box->compositionFlags & kLinesValid)) {
@@ -1260,7 +1299,20 @@ const Area& TextLinesAreaOf(ItemRecord* item, Area* scratch) {
         kept.frame = columns.frame;
         kept.transformed = t != nullptr;
         kept.transform = t ? *t : TransformRecord{};
+        kept.pageRects.clear();
+        kept.rectsOnPage = !t || t->kind == kTransformIdentity || t->kind == kTransformTranslate;
+        for (std::size_t i = 0; kept.rectsOnPage && i < kept.rects.size(); ++i) {
+            FixedRect r = kept.rects[i];
+            OffsetFixedRect(r, columns.frame.left, columns.frame.top);
+            if (!Proper(r)) continue;
+            if (t) {
+                const FixedPoint a = TransformPoint(r.top, r.left, t), b = TransformPoint(r.bottom, r.right, t);
+                r = {a.v, a.h, b.v, b.h};
+            }
+            kept.pageRects.push_back(r);
+        }
     }
+    if (kept.rectsOnPage) *pageRects = &kept.pageRects;
     return kept.area;
 }
 
@@ -1551,11 +1603,19 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     // Whether the layer leaves the core is asked first: the core stays as
     // it was while the zone is cut into pieces, so that test is the cheaper,
     // and it keeps a layer inside the zone from being set against them.
-    const auto counts = [&](const Area& layer) {
-        if (areaZone && !core.Empty() && !layer.Leaves(core)) return false;
+    // A layer that is a union of rectangles (a rectangular box's inside,
+    // its frame as four sides, a text's lines) is answered from them where
+    // the answer is clear, without its outline set against the zone.
+    const FixedRect coreBounds = core.Bounds();
+    const auto counts = [&](const Area& layer, const std::vector<FixedRect>* inside = nullptr) {
+        if (areaZone && !core.Empty() && !(inside && RectsClearlyLeave(*inside, coreBounds)) && !layer.Leaves(core))
+            return false;
+        if (inside && !inside->empty() && !layer.Empty() && !area.Empty()) {
+            const int clear = RectUnionMeetsPathClearly(*inside, area.path());
+            if (clear >= 0) return clear == 1;
+        }
         return layer.Meets(area);
-    };
-    // Which of an item's layers count (what they cover taken from the zone),
+    };    // Which of an item's layers count (what they cover taken from the zone),
     // found from the geometry alone.
     const auto layersCounting = [&](ItemRecord* behind, const FixedRect& b) {
         std::uint8_t found = 0;
@@ -1567,8 +1627,9 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             const bool gapsColoured = otherStyled && other.count >= 2 && !(behind->lineFlags & kGapColorNone);
             const bool frameNone = behind->lineFlags & kLineColorNone;
             if (!frameNone || gapsColoured) {
-                const Area frame = line ? ShapeAt(behind, 0) : Ring(behind, 0, behind->frameWidth);
-                if (counts(frame)) {
+                std::vector<FixedRect> sides;
+                const Area frame = line ? ShapeAt(behind, 0) : Ring(behind, 0, behind->frameWidth, &sides);
+                if (counts(frame, &sides)) {
                     found |= kLayerFrame;
                     // A frame or line wide enough and without open gaps
                     // hides what lies under it.
@@ -1594,12 +1655,15 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         const bool textBehind = behind->kind == kItemTextBox && HoldsText(behind);
         if (!limits.ignoreTextBehind && textBehind && part != kTrapPartText && !area.Empty()) {
             Area scratch;
-            const Area& text = line ? (scratch = RectArea(b)) : TextLinesAreaOf(behind, &scratch);
-            if (counts(text)) found |= kLayerText;
+            const std::vector<FixedRect>* lineRects = nullptr;
+            const Area& text = line ? (scratch = RectArea(b)) : TextLinesAreaOf(behind, &scratch, &lineRects);
+            if (counts(text, lineRects)) found |= kLayerText;
         }
         if (!line && !(behind->flags & kTransparentBackground) && !area.Empty()) {
             const Area inside = ShapeAt(behind, HasFrame(behind) ? behind->frameWidth : 0);
-            if (counts(inside)) {
+            std::vector<FixedRect> held;
+            if (!inside.Empty() && IsPathRectangle(inside.path())) held.push_back(inside.Bounds());
+            if (counts(inside, &held)) {
                 found |= kLayerInside;
                 area.Remove(inside);
             }
@@ -1651,11 +1715,15 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                (overridePresent && (gState.flags & kTrapSeveralBackgrounds));
     };
     // A frame's two parts on one side of an edge (the frame and its gaps)
-    // share their zone: the walk of the first is taken again for the second
-    // while a job remembers, its layers' colours added anew.
+    // share their zone, as a line's parts share its stroke: the walk of the
+    // first is taken again for the next while a job remembers, its layers'
+    // colours added anew.
     const std::uint8_t sharedZone = part == kTrapPartFrameInside || part == kTrapPartGapInside     ? 1
                                     : part == kTrapPartFrameOutside || part == kTrapPartGapOutside ? 2
-                                                                                                    : 0;
+                                    : part == kTrapPartLine || part == kTrapPartGap ||
+                                            part == kTrapPartLineMiddle
+                                        ? 3
+                                        : 0;
     BehindWalk& walk = gBehindWalk;
     const bool shares = sharedZone != 0 && Remembering();
     ItemRecord* from = GetNextItem(item, false);

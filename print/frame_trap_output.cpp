@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "colour/colour_entries.h"
+#include "colour/item_trap.h"
 #include "geometry/items/view_scale.h"
 #include "geometry/geometry_work.h"
 #include "geometry/lines/line_arrowheads.h"
@@ -765,6 +768,38 @@ Handle MakeDashOutline(ItemRecord* item) {
     return BoxOutline(item, item->frameWidth / 2);
 }
 
+// A fitted style's runs are laid out once while a job holds its traps:
+// each plate writes the same pieces. Kept by what they are made from (the
+// sub-path, the style, the width), with the corner pieces' count.
+struct KeptRuns {
+    Handle runs = kNoHandle;
+    std::int32_t corners = 0;
+};
+std::unordered_map<std::string, KeptRuns> gKeptRuns;
+constexpr std::size_t kMostKeptRuns = 4096;
+void ForgetKeptRuns() {
+    for (auto& [key, kept] : gKeptRuns) DisposeHandleAndClear(&kept.runs);
+    gKeptRuns.clear();
+}
+
+std::string RunsKey(Handle outline, std::int16_t s, const FrameTerms& t, Fixed width) {
+    std::string key;
+    const auto add = [&](const void* p, std::size_t n) { key.append(static_cast<const char*>(p), n); };
+    SubPathRecord* sub = PathSubPath(outline, s);
+    if (!sub) return key;
+    const std::uint16_t pathFlags = PathData(outline)->flags & kPathClosed;
+    const std::uint8_t geometry = GeometryFlags();
+    add(&pathFlags, sizeof pathFlags);
+    add(&geometry, sizeof geometry);
+    add(&width, sizeof width);
+    add(&t.style, sizeof t.style);
+    add(&sub->flags, sizeof sub->flags);
+    add(&sub->pointCount, sizeof sub->pointCount);
+    if (sub->pointCount > 0) add(SubPathPoints(sub), static_cast<std::size_t>(sub->pointCount) * sizeof(FixedPoint));
+    if (const std::uint8_t* flags = SubPathFlagBytes(sub)) add(flags, static_cast<std::size_t>(SubPathAnchorCount(sub)));
+    return key;
+}
+
 // One sub-path of the outline as dash runs: the sub-path itself, open; for
 // a fitted style the pattern builder's corner pieces (their count left in
 // the stroke work state) followed by the runs between them.
@@ -772,6 +807,19 @@ Handle MakeDashRuns(Handle outline, std::int16_t s, const FrameTerms& t, Fixed w
     Handle runs = NewEmptyPath();
     if (!runs) return kNoHandle;
     StrokeWork().cornerDashCount = 0;
+    const bool keeping = t.fitted && TrapJobHoldsCaches();
+    std::string key;
+    if (keeping) {
+        static bool hooked = false;
+        if (!hooked) SetTrapJobEndHook(ForgetKeptRuns), hooked = true;
+        key = RunsKey(outline, s, t, width);
+        if (const auto found = gKeptRuns.find(key); found != gKeptRuns.end() && !key.empty()) {
+            PathCopyInto(found->second.runs, runs);
+            StrokeWork().cornerDashCount = found->second.corners;
+            UpdatePathBounds(runs);
+            return runs;
+        }
+    }
     if (!t.fitted) {
         AppendOpenRun(runs, outline, s);
     } else {
@@ -784,6 +832,13 @@ Handle MakeDashRuns(Handle outline, std::int16_t s, const FrameTerms& t, Fixed w
         PathBuilderFinish(&builder);
         GeometryFlags() = saved;
         if (error != 0) DisposeHandleAndClear(&runs);
+        if (runs && keeping && !key.empty() && gKeptRuns.size() < kMostKeptRuns) {
+            KeptRuns kept{NewEmptyPath(), StrokeWork().cornerDashCount};
+            if (kept.runs) {
+                PathCopyInto(runs, kept.runs);
+                gKeptRuns.emplace(std::move(key), kept);
+            }
+        }
     }
     if (runs) UpdatePathBounds(runs);
     return runs;

@@ -1009,6 +1009,7 @@ namespace {
 // against what they find behind that edge, asked one after the other or
 // each alone in a job of its own: over several colours, and with a colour
 // picture behind, where the search stops at the picture.
+// A line's parts (its stroke, its middles, its gaps) search its stroke.
 TEST_F(ItemTrapTest, AFramesPartsOnOneSideOfAnEdgeFindWhatEachFindsAlone) {
     PrintDeviceKind() = kDevicePostScript;
     Box(0, 0, 30, 120, kColorCyan);        // across the frame's top edge
@@ -1030,9 +1031,24 @@ TEST_F(ItemTrapTest, AFramesPartsOnOneSideOfAnEdgeFindWhatEachFindsAlone) {
     box->frameWidth = Pt(4);
     box->frameColor = kColorBlack;
     box->frameShade = static_cast<std::uint32_t>(kFixedOne / 2);
+    // In front of all, across the boxes and the frame.
+    ItemRecord* line = AddBox(spread, kItemPlain, {Pt(0), Pt(0), Pt(0), Pt(0)});
+    line->shape = 1;
+    line->geometry.ends[0] = {Pt(5), Pt(0)};
+    line->geometry.ends[1] = {Pt(95), Pt(125)};
+    line->frameWidth = Pt(3);
+    line->frameColor = kColorMagenta;
+    line->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    SetLineGapColor(line, kColorYellow, kFixedOne);
+    InvalidateItemCaches(line, kChangeAll);
     const std::int16_t index = GetItemSpreadIndex(box);
-    const std::uint16_t parts[] = {kTrapPartFrameOutside, kTrapPartGapOutside, kTrapPartFrameInside,
-                                   kTrapPartGapInside};
+    const struct {
+        ItemRecord* item;
+        std::vector<std::uint16_t> parts;
+    } subjects[] = {
+        {box, {kTrapPartFrameOutside, kTrapPartGapOutside, kTrapPartFrameInside, kTrapPartGapInside}},
+        {line, {kTrapPartLine, kTrapPartLineMiddle, kTrapPartGap}},
+    };
     struct Found {
         TrapValue value;
         std::uint16_t background;
@@ -1045,26 +1061,29 @@ TEST_F(ItemTrapTest, AFramesPartsOnOneSideOfAnEdgeFindWhatEachFindsAlone) {
         picture->geometry.box = pictureBehind ? FixedRect{Pt(20), Pt(5), Pt(60), Pt(40)}
                                               : FixedRect{Pt(300), Pt(300), Pt(340), Pt(340)};
         InvalidateItemCaches(picture, kChangeAll);
-        std::vector<Found> together, alone;
-        AllocSpreadTrapCache(index);
-        for (const std::uint16_t part : parts) {
-            const TrapValue v = Query(box, part);
-            together.push_back({v, GetTrapState().backgroundColor, GetTrapState().flags});
-        }
-        FreeTrapCaches();
-        for (const std::uint16_t part : parts) {
+        for (const auto& subject : subjects) {
+            const auto& parts = subject.parts;
+            std::vector<Found> together, alone;
             AllocSpreadTrapCache(index);
-            const TrapValue v = Query(box, part);
-            alone.push_back({v, GetTrapState().backgroundColor, GetTrapState().flags});
+            for (const std::uint16_t part : parts) {
+                const TrapValue v = Query(subject.item, part);
+                together.push_back({v, GetTrapState().backgroundColor, GetTrapState().flags});
+            }
             FreeTrapCaches();
+            for (const std::uint16_t part : parts) {
+                AllocSpreadTrapCache(index);
+                const TrapValue v = Query(subject.item, part);
+                alone.push_back({v, GetTrapState().backgroundColor, GetTrapState().flags});
+                FreeTrapCaches();
+            }
+            ASSERT_EQ(together.size(), alone.size());
+            for (std::size_t i = 0; i < alone.size(); ++i) {
+                EXPECT_EQ(together[i].value, alone[i].value) << "part " << parts[i];
+                EXPECT_EQ(together[i].background, alone[i].background) << "part " << parts[i];
+                EXPECT_EQ(together[i].flags, alone[i].flags) << "part " << parts[i];
+            }
+            if (pictureBehind) EXPECT_TRUE(alone[0].flags & kTrapUnknownMet) << "the picture is met";
         }
-        ASSERT_EQ(together.size(), alone.size());
-        for (std::size_t i = 0; i < alone.size(); ++i) {
-            EXPECT_EQ(together[i].value, alone[i].value) << "part " << parts[i];
-            EXPECT_EQ(together[i].background, alone[i].background) << "part " << parts[i];
-            EXPECT_EQ(together[i].flags, alone[i].flags) << "part " << parts[i];
-        }
-        if (pictureBehind) EXPECT_TRUE(alone[0].flags & kTrapUnknownMet) << "the picture is met";
     }
 }
 

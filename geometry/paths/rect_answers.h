@@ -1,0 +1,33 @@
+// Answers of the set operations read from rectangles, where they need no
+// arrangement of edges: for a path made as the union of rectangles, or one
+// known to hold some rectangles. Each gives the answer the general operation
+// of path_set_operations gives.
+#pragma once
+
+#include <vector>
+
+#include "geometry/paths/path_record.h"
+
+// The margin a rectangle keeps from every edge it is tested against, far
+// beyond the set operations' tolerance of 17 units: a quarter point.
+constexpr Fixed kClearRectMargin = 0x4000;
+
+// Whether some of a path lies outside another whose bounds are given, read
+// from rectangles known to lie within the first: true when one of them, the
+// margin in from its edges, still reaches past the other's bounds grown by
+// the margin (the first then holds a piece at least the margin wide outside
+// the second, which PathSubtract answers as non-empty). False says nothing:
+// the general operation is to be asked.
+bool RectsClearlyLeave(const std::vector<FixedRect>& inside, const FixedRect& otherBounds);
+
+// PathIntersect(rectangle, b, kNoHandle) read from b's outline where the
+// answer is clear: 1 when an edge or corner of b lies the margin inside the
+// rectangle (b then holds a piece of it), 0 when none comes within the
+// margin of it and its middle lies outside b; -1 (ask the general
+// operation) for a b with curves or with edges near the rectangle's.
+int RectMeetsPathClearly(const FixedRect& rect, Handle b);
+
+// The same for the union of the rectangles (the ring of a box's frame as
+// its four sides, a text's lines): 1 when one of them clearly meets b, 0
+// when each clearly does not, else -1.
+int RectUnionMeetsPathClearly(const std::vector<FixedRect>& rects, Handle b);

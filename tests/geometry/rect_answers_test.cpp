@@ -1,0 +1,180 @@
+// The answers read from rectangles against the general set operations: on
+// every case where the fast path answers, it answers as PathIntersect or
+// PathSubtract does, and it leaves to them what lies within its margin.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "geometry/paths/path_set_operations.h"
+#include "geometry/paths/rect_answers.h"
+#include "path_test_support.h"
+
+namespace {
+
+FixedRect Rect(double top, double left, double bottom, double right) {
+  const auto f = [](double p) { return static_cast<Fixed>(p * 65536); };
+  return {f(top), f(left), f(bottom), f(right)};
+}
+FixedPoint P(double v, double h) { return {static_cast<Fixed>(v * 65536), static_cast<Fixed>(h * 65536)}; }
+
+// A closed polygon sub-path of the points, the first repeated at the end.
+Handle Polygon(std::vector<FixedPoint> points) {
+  Handle path = NewOpenPath();
+  points.push_back(points.front());
+  const int16_t index = PathAddSubPath(path, 0);
+  for (const FixedPoint& q : points) PathInsertPoint(path, index, -1, 0, 0, 0, q.v, q.h, 0, 0);
+  return path;
+}
+
+// A circle of four Bezier segments.
+Handle Circle(double v, double h, double radius) {
+  const double k = radius * 0.5523;
+  Handle path = NewOpenPath();
+  AddBezierSubPath(path,
+                   {P(v - radius, h - k), P(v - radius, h), P(v - radius, h + k),  // top
+                    P(v - k, h + radius), P(v, h + radius), P(v + k, h + radius),  // right
+                    P(v + radius, h + k), P(v + radius, h), P(v + radius, h - k),  // bottom
+                    P(v + k, h - radius), P(v, h - radius), P(v - k, h - radius),  // left
+                    P(v - radius, h - k), P(v - radius, h), P(v - radius, h + k)},
+                   true);
+  return path;
+}
+
+// A rectangle as a Bezier sub-path whose control points lie on its corners.
+Handle StraightBezierRect(const FixedRect& r) {
+  Handle path = NewOpenPath();
+  const FixedPoint a{r.top, r.left}, b{r.top, r.right}, c{r.bottom, r.right}, d{r.bottom, r.left};
+  AddBezierSubPath(path, {a, a, a, b, b, b, c, c, c, d, d, d, a, a, a}, true);
+  return path;
+}
+
+Handle Ring(const FixedRect& outer, const FixedRect& inner) {
+  Handle o = NewRectPath(outer), i = NewRectPath(inner), ring = NewEmptyPath();
+  PathSubtract(o, i, ring);
+  FreeHandle(o);
+  FreeHandle(i);
+  return ring;
+}
+
+bool GeneralMeets(const FixedRect& r, Handle b) {
+  Handle rect = NewRectPath(r);
+  const bool meets = PathIntersect(rect, b, kNoHandle);
+  FreeHandle(rect);
+  return meets;
+}
+
+// 1 meets, 0 does not, -1 left to the general operation.
+struct MeetCase {
+  std::string name;
+  Handle b;
+  FixedRect rect;
+  int expected;
+};
+
+TEST(RectAnswers, ARectangleMeetsAPathAsTheGeneralIntersectionSays) {
+  const FixedRect box = Rect(100, 100, 140, 148);
+  const std::vector<MeetCase> cases = {
+      {"crossing rectangle", NewRectPath(Rect(120, 130, 160, 200)), box, 1},
+      {"nested inside the rectangle", NewRectPath(Rect(110, 110, 120, 120)), box, 1},
+      {"holding the rectangle", NewRectPath(Rect(0, 0, 400, 400)), box, 1},
+      {"far away", NewRectPath(Rect(300, 300, 320, 320)), box, 0},
+      {"beside it, clear of the margin", NewRectPath(Rect(100, 149, 140, 200)), box, 0},
+      {"touching along an edge", NewRectPath(Rect(100, 148, 140, 200)), box, -1},
+      {"touching at a corner", NewRectPath(Rect(140, 148, 160, 170)), box, -1},
+      {"rotated square across a corner", Polygon({P(130, 148), P(150, 128), P(170, 148), P(150, 168)}), box, 1},
+      {"rotated square clear of a corner", Polygon({P(145, 163), P(160, 148), P(175, 163), P(160, 178)}), box, 0},
+      {"thin line stroke across", Polygon({P(90, 50), P(93, 50), P(153, 300), P(150, 300)}), box, 1},
+      {"zero-width sliver across", Polygon({P(90, 50), P(150, 300), P(90, 50)}), box, -1},
+      {"circle crossing", Circle(120, 160, 20), box, -1},
+      {"circle far away", Circle(300, 300, 20), box, 0},
+      {"circle around it, its curves' bounds reaching it", Circle(120, 124, 100), box, -1},
+      {"straight Bezier rectangle crossing", StraightBezierRect(Rect(130, 80, 200, 120)), box, 1},
+      {"ring around the rectangle", Ring(Rect(50, 50, 200, 200), Rect(60, 60, 190, 190)), box, 0},
+      {"ring inside which the rectangle lies", Ring(Rect(90, 90, 150, 160), Rect(95, 95, 145, 155)), box, 0},
+      {"ring crossing the rectangle", Ring(Rect(120, 130, 180, 200), Rect(125, 135, 175, 195)), box, 1},
+      {"ring whose hole is the rectangle", Ring(Rect(90, 90, 150, 160), box), box, -1},
+      {"rectangle of no width", NewRectPath(Rect(110, 110, 130, 130)), Rect(100, 100, 140, 100), -1},
+  };
+  for (const MeetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int clear = RectMeetsPathClearly(c.rect, c.b);
+    EXPECT_EQ(clear, c.expected);
+    if (clear >= 0) EXPECT_EQ(clear == 1, GeneralMeets(c.rect, c.b));
+    FreeHandle(c.b);
+  }
+}
+
+TEST(RectAnswers, AUnionOfRectanglesMeetsAPathAsTheGeneralIntersectionSays) {
+  // A column of lines as a text's lines make it, and a frame as four sides.
+  const std::vector<FixedRect> lines = {Rect(100, 100, 112, 400), Rect(112, 100, 124, 300), Rect(124, 100, 136, 380)};
+  const std::vector<FixedRect> sides = {Rect(200, 200, 204, 248), Rect(236, 200, 240, 248), Rect(200, 200, 240, 204),
+                                        Rect(200, 244, 240, 248)};
+  const auto unionOf = [](const std::vector<FixedRect>& rects) {
+    Handle u = NewEmptyPath();
+    for (const FixedRect& r : rects) {
+      Handle piece = NewRectPath(r);
+      PathUnion(u, piece, u);
+      FreeHandle(piece);
+    }
+    return u;
+  };
+  const struct {
+    std::string name;
+    const std::vector<FixedRect>* rects;
+    Handle b;
+    int expected;
+  } cases[] = {
+      {"across the lines", &lines, NewRectPath(Rect(105, 250, 130, 260)), 1},
+      {"beside the short line only", &lines, NewRectPath(Rect(114, 300, 122, 360)), -1},
+      {"past the lines' ends", &lines, NewRectPath(Rect(113, 310, 122, 370)), 0},
+      {"below the lines", &lines, NewRectPath(Rect(150, 100, 160, 400)), 0},
+      {"touching the first line's end", &lines, NewRectPath(Rect(100, 400, 110, 420)), -1},
+      {"touching the lines' bottom", &lines, NewRectPath(Rect(136, 150, 150, 200)), -1},
+      {"a corner on the short line's end", &lines, Polygon({P(118, 300), P(113, 310), P(118, 320), P(123, 310)}), -1},
+      {"inside the frame's hole", &sides, NewRectPath(Rect(210, 210, 230, 238)), 0},
+      {"across the frame", &sides, Polygon({P(190, 190), P(193, 190), P(253, 260), P(250, 260)}), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int clear = RectUnionMeetsPathClearly(*c.rects, c.b);
+    EXPECT_EQ(clear, c.expected);
+    if (clear >= 0) {
+      Handle u = unionOf(*c.rects);
+      EXPECT_EQ(clear == 1, PathIntersect(u, c.b, kNoHandle));
+      FreeHandle(u);
+    }
+    FreeHandle(c.b);
+  }
+}
+
+TEST(RectAnswers, RectanglesLeaveAnotherPathOnlyWhereTheGeneralDifferenceIsNotEmpty) {
+  const FixedRect outer = Rect(100, 100, 140, 148);
+  Handle ring = Ring(outer, Rect(104, 104, 136, 144));
+  const std::vector<FixedRect> sides = {Rect(100, 100, 104, 148), Rect(136, 100, 140, 148), Rect(100, 100, 140, 104),
+                                        Rect(100, 144, 140, 148)};
+  const struct {
+    std::string name;
+    FixedRect other;
+    bool clear;
+  } cases[] = {
+      {"a band inside the frame's left side", Rect(90, 98, 150, 106), true},
+      {"the frame's own bounds", outer, false},
+      {"bounds a hair short of the frame", Rect(100.01, 100.01, 139.99, 147.99), false},
+      {"bounds holding the frame", Rect(50, 50, 200, 200), false},
+      {"no bounds", kEmptyFixedRect, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool clear = RectsClearlyLeave(sides, c.other);
+    EXPECT_EQ(clear, c.clear);
+    if (clear && c.other.right > c.other.left) {
+      Handle other = NewRectPath(c.other);
+      EXPECT_TRUE(PathSubtract(ring, other, kNoHandle));
+      FreeHandle(other);
+    }
+  }
+  FreeHandle(ring);
+}
+
+}  // namespace
