@@ -1,5 +1,6 @@
 #include "plugins/numbered_file_operations.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "callbacks/host_api_table.h"
@@ -109,6 +110,19 @@ std::int32_t CollectFilesOfKinds(Handle searchSpecs) {
     return CollectMatchingFiles(searchSpecs, kNoHandle);
 }
 
+const std::uint32_t* GetFileTypeTableAddress() {
+    static std::uint32_t published[2 * kMaxFileKinds];
+    std::memset(published, 0, sizeof published);
+    const int count = std::min(CountFileKinds(), kMaxFileKinds);
+    for (int i = 0; i < count; i++) {
+        if (const FileKind* kind = GetFileKind(i)) {
+            published[i] = kind->type;
+            published[kMaxFileKinds + i] = kind->value;
+        }
+    }
+    return published;
+}
+
 void RegisterNumberedFileOperations() {
     struct Entry {
         std::uint32_t number;
@@ -119,6 +133,7 @@ void RegisterNumberedFileOperations() {
         {552, Address(&OpenDocumentFromRecord)}, {556, Address(&OpenDocumentFromSpecEx)},
         {997, Address(&OpenLibraryFromRecord)},  {743, Address(&CollectFilesOfKinds)},
         {679, Address(&RunOpenDialogForModule)}, {680, Address(&RunSaveDialogForModule)},
+        {515, Address(&GetFileTypeTableAddress)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
 }

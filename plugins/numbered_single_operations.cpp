@@ -216,13 +216,13 @@ std::int32_t GetBackupFolder(Handle* result) {
     return error;
 }
 
-std::int32_t SetBackupFolder(const Handle* folder) {
+namespace {
+std::int32_t StoreBackupFolder(Handle given, bool documentFolderRemoves) {
     const std::int16_t file = GetPreferencesFileReference();
     if (file == 0) return kResourceFileNotOpen;
-    const Handle given = folder != nullptr ? *folder : kNoHandle;
     // A handle that is no record is refused before the stored one is touched.
     if (given != kNoHandle && GetHandleSize(given) <= 0) return kNilHandle;
-    const bool keep = given != kNoHandle && !NamesDocumentFolder(given);
+    const bool keep = given != kNoHandle && !(documentFolderRemoves && NamesDocumentFolder(given));
     const std::int16_t previous = GetCurrentResourceFile();
     SetCurrentResourceFile(file);
     const Handle stored = LoadResourceFromCurrentFile(kBackupFolderType, kBackupFolderId);
@@ -244,6 +244,28 @@ std::int32_t SetBackupFolder(const Handle* folder) {
     SetCurrentResourceFile(previous);
     SavePreferencesFile(changed);
     return 0;
+}
+}  // namespace
+
+std::int32_t SetBackupFolder(const Handle* folder) {
+    return StoreBackupFolder(folder != nullptr ? *folder : kNoHandle, true);
+}
+
+std::int32_t SetBackupFolderData(Handle folder) { return StoreBackupFolder(folder, false); }
+
+std::int32_t IsDocumentEditLocked() {
+    return HostDocumentIsOpen() && (CurrentDocument->settings.optionFlags & kDocumentEditLockBit) != 0 ? 1 : 0;
+}
+
+void SetDocumentEditLocked(std::int32_t value) {
+    if (!HostDocumentIsOpen()) return;
+    const bool was = (CurrentDocument->settings.optionFlags & kDocumentEditLockBit) != 0;
+    if (value != 0) CurrentDocument->settings.optionFlags |= kDocumentEditLockBit;
+    else CurrentDocument->settings.optionFlags &= ~kDocumentEditLockBit;
+    if (value != 0 && !was) {
+        EndToolState();
+        SelectItem(nullptr);
+    }
 }
 
 void SetSelectionDisplay(std::int32_t mode) {
@@ -357,6 +379,9 @@ void RegisterNumberedSingleOperations() {
         {819, Address(&SetDocTextFlags)},
         {1428, Address(&GetBackupFolder)},
         {1429, Address(&SetBackupFolder)},
+        {677, Address(&SetBackupFolderData)},
+        {825, Address(&IsDocumentEditLocked)},
+        {826, Address(&SetDocumentEditLocked)},
         {1832, Address(&GetNextStoryBox)},
         {1990, Address(&SetSelectionDisplay)},
         {879, Address(&UngroupCurrentItem)},

@@ -49,6 +49,18 @@ std::int32_t GetBackupFolder(Handle* result);
 // the document folder; the preferences file is written. 0, or the resource
 // error.
 std::int32_t SetBackupFolder(const Handle* folder);
+// Stores the handle's data as BACK 1000 whatever folder it names, or removes
+// the record for null; the preferences file is written. 0, or the resource
+// error.
+std::int32_t SetBackupFolderData(Handle folder);
+
+// The modules' editing lock of the current document: bit 0x80 of the option
+// word at offset 6 of its settings, which the mouse and auto-save code read.
+// Setting it ends the tool state and deselects the current item; both do
+// nothing without a document (the test answers 0).
+constexpr std::uint32_t kDocumentEditLockBit = 0x80;
+std::int32_t IsDocumentEditLocked();
+void SetDocumentEditLocked(std::int32_t value);
 
 // The current story's selection display count, for a text box being edited
 // with the content tool in a document window whose story shows its

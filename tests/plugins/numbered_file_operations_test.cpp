@@ -199,4 +199,31 @@ TEST_F(NumberedFileOperations, ModuleFileDialogsFillTheRecord) {
     sys::ResetWindowSystem();
 }
 
+// 515 hands out a copy of the file type table: the five program kinds, a
+// module's type and creator beside them, zeros after; writing into the copy
+// leaves the program's table as it was, and the next call shows it again.
+TEST_F(NumberedFileOperations, FileTypeTableIsAPublishedCopy) {
+    ResetFileKinds();
+    const FourCharCode type = MakeFourCharCode("MODX");
+    const std::uint32_t creator = MakeFourCharCode("Mcre");
+    ASSERT_GE(AddFileKind(type, creator, "Module files"), 0);
+    using Table = decltype(GetFileTypeTableAddress);
+    auto* table = const_cast<std::uint32_t*>(As<Table>(515)());
+    ASSERT_NE(table, nullptr);
+    const int count = CountFileKinds();
+    ASSERT_EQ(count, 6);
+    for (int i = 0; i < count; i++) EXPECT_EQ(table[i], GetFileKind(i)->type) << i;
+    EXPECT_EQ(table[5], type);
+    EXPECT_EQ(table[10 + 5], creator);
+    for (int i = count; i < 10; i++) EXPECT_EQ(table[i] | table[10 + i], 0u) << i;
+
+    table[5] = MakeFourCharCode("EVIL");
+    table[0] = 0;
+    EXPECT_EQ(GetFileKind(5)->type, type);
+    EXPECT_EQ(FindFileKind(type), 5);
+    EXPECT_EQ(As<Table>(515)()[5], type);
+    EXPECT_NE(As<Table>(515)()[0], 0u);
+    ResetFileKinds();
+}
+
 }  // namespace

@@ -224,6 +224,63 @@ TEST_F(BackupFolderEntries, StoredCopiedAndRemoved) {
     EXPECT_EQ(out, kNoHandle);
 }
 
+// 677 stores a handle's data directly: even the document folder's text is
+// kept (only 1429 reads it as "remove"); null removes; a handle that is no
+// record changes nothing.
+TEST_F(BackupFolderEntries, DataStoredAsGivenAndRemovedByNull) {
+    using SetData = decltype(SetBackupFolderData);
+    EXPECT_EQ(As<SetData>(677)(kNoHandle), kResourceFileNotOpen) << "no preferences file";
+    std::uint8_t isNew = 0;
+    ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
+    Handle documentFolder = Folder(GetIndexedString(500, 338).c_str());
+    ASSERT_EQ(As<SetData>(677)(documentFolder), 0);
+    Handle out = kNoHandle;
+    ASSERT_EQ(GetBackupFolder(&out), 0);
+    ASSERT_NE(out, kNoHandle);
+    EXPECT_EQ(GetHandleSize(out), GetHandleSize(documentFolder));
+    FreeHandle(out);
+    FreeHandle(documentFolder);
+
+    EXPECT_EQ(As<SetData>(677)(0x7FFF0003u), kNilHandle);
+    ASSERT_EQ(GetBackupFolder(&out), 0);
+    EXPECT_NE(out, kNoHandle) << "the stored record stays";
+    FreeHandle(out);
+    ASSERT_EQ(As<SetData>(677)(kNoHandle), 0);
+    ASSERT_EQ(GetBackupFolder(&out), 0);
+    EXPECT_EQ(out, kNoHandle);
+}
+
+// The editing lock is bit 0x80 of the settings' option word, the bit the
+// mouse and auto-save code read; setting it ends text editing and
+// deselects; clearing keeps the other bits; without a document nothing.
+TEST_F(NumberedSingleOperations, EditLockIsTheOptionBitTheProgramReads) {
+    using IsLocked = decltype(IsDocumentEditLocked);
+    using SetLocked = decltype(SetDocumentEditLocked);
+    EXPECT_EQ(As<IsLocked>(825)(), 0) << "no document";
+    As<SetLocked>(826)(1);
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* box =
+        AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(80), page.left + Pt(200)});
+    ASSERT_NE(box, nullptr);
+    SetCurrentItem(box);
+    const std::uint32_t others = CurrentDocument->settings.optionFlags & ~0x80u;
+    EXPECT_EQ(As<IsLocked>(825)(), 0);
+
+    As<SetLocked>(826)(5);
+    EXPECT_EQ(As<IsLocked>(825)(), 1);
+    EXPECT_EQ(CurrentDocument->settings.optionFlags & 0x80u, 0x80u);
+    EXPECT_EQ(CurrentItem, nullptr) << "the current item is deselected";
+    SetCurrentItem(box);
+    As<SetLocked>(826)(1);
+    EXPECT_EQ(CurrentItem, box) << "already locked: nothing more happens";
+
+    As<SetLocked>(826)(0);
+    EXPECT_EQ(As<IsLocked>(825)(), 0);
+    EXPECT_EQ(CurrentDocument->settings.optionFlags, others);
+}
+
 // The selection display count changes only for a text box being edited in
 // a document window whose story shows its selection.
 TEST_F(NumberedSingleOperations, SelectionDisplayOnlyForTheEditedStoryInADocumentWindow) {
