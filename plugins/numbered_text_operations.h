@@ -27,4 +27,15 @@ std::int32_t LookupFontName(std::int16_t* id, char* name, std::int32_t mode, Han
 // document or memory.
 Handle ListUsedFonts();
 
+// The hyphenation method of a language as modules number them: 1 Standard,
+// 2 Enhanced, 3 Expanded (language 0 only), then 4, 5, ... the registered
+// module methods that serve the language, in registration order. The
+// current document's choice, or with no document open the preferences'.
+// 907 answers 0 for languages of 100 and above and for a language whose
+// module method is no longer registered; 908 answers 1 when set, and 0
+// (nothing changed) for those languages, a method the language lacks, or
+// when memory runs out.
+std::int32_t GetHyphenationMethod(std::int32_t language);
+std::int32_t SetHyphenationMethod(std::int32_t language, std::int32_t method);
+
 void RegisterNumberedTextOperations();
