@@ -38,6 +38,11 @@
 #include "ui/program_frame.h"
 #include "model/text_records.h"
 #include "model/master_pages.h"
+#include "model/picture_fields.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_file.h"
+#include "model/item_invalidation.h"
+#include "plugins/item_entries.h"
 #include "model/memory_purge.h"
 #include "model/layout_palette.h"
 #include "model/master_apply.h"
@@ -367,6 +372,46 @@ bool HostApplyMasterToPages(std::int16_t master, std::int16_t firstPage, std::in
     return ok;
 }
 
+Handle GetPictureTransfer(ItemRecord* item, std::uint16_t* kind, std::uint16_t* flag) {
+    if (item == nullptr) item = CurrentItem;
+    if (IsValidItem(item) == 0) return kNoHandle;
+    PictureBoxRecord* box = AsPictureBox(item);
+    if (box == nullptr) return kNoHandle;
+    const std::uint8_t contrast = box->pictureSettings[picture_fields::kContrastKind];
+    if (kind != nullptr) *kind = contrast;
+    if (flag != nullptr) *flag = (box->pictureFlags & kPictureNegative) != 0 ? 1 : 0;
+    if (contrast == 0) return kNoHandle;
+    if (contrast != 3) {
+        const Handle preset = LoadResourceByType(MakeFourCharCode("XFER"), contrast);
+        if (preset == kNoHandle) return kNoHandle;
+        const Handle copy = AllocateHandle(GetHandleSize(preset));
+        if (copy != kNoHandle && CopyHandleData(preset, copy) != 0) {
+            FreeHandle(copy);
+            return kNoHandle;
+        }
+        return copy;
+    }
+    if (box->content == kNoHandle) LoadPictureData(box, 0);
+    if (box->content == kNoHandle) return kNoHandle;
+    const bool colour = box->pictureContentType != 2;
+    const std::int32_t bytes =
+        !colour ? 256 : box->pictureSettings[picture_fields::kContrastModel] == 3 ? 1024 : 768;
+    const std::int32_t size = GetHandleSize(box->content);
+    if (size < static_cast<std::int32_t>(sizeof(ConvertedPictureHeader)) + bytes) return kNoHandle;
+    const Handle table = AllocateHandle(bytes);
+    if (table == kNoHandle) return kNoHandle;
+    std::memcpy(DerefHandle(table), DerefHandleAs<const std::uint8_t>(box->content) + size - bytes,
+                static_cast<std::size_t>(bytes));
+    return table;
+}
+
+void RefreshPictureDisplay() {
+    PictureBoxRecord* box = AsPictureBox(CurrentItem);
+    if (box == nullptr || !HostDocumentIsOpen()) return;
+    InvalidatePictureCaches(box, 511);
+    InvalidateItem(box, 0, false);
+}
+
 void RegisterNumberedSingleOperations() {
     struct Entry {
         std::uint32_t number;
@@ -382,6 +427,8 @@ void RegisterNumberedSingleOperations() {
         {677, Address(&SetBackupFolderData)},
         {825, Address(&IsDocumentEditLocked)},
         {826, Address(&SetDocumentEditLocked)},
+        {1186, Address(&RefreshPictureDisplay)},
+        {1187, Address(&GetPictureTransfer)},
         {1832, Address(&GetNextStoryBox)},
         {1990, Address(&SetSelectionDisplay)},
         {879, Address(&UngroupCurrentItem)},

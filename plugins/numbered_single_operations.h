@@ -126,4 +126,17 @@ std::uint32_t GetViewPageLocation(PageLocation* out);
 // no scratch room.
 bool HostApplyMasterToPages(std::int16_t master, std::int16_t firstPage, std::int16_t lastPage);
 
+// A picture box's transfer (contrast) curve for a module (the item, or the
+// current item when null): its contrast kind and negative flag (16-bit
+// each, either result may be null) and a new handle the module owns: none
+// for normal contrast, a copy of the XFER resource of the kind for the
+// ready-made ones, the box's own 256 bytes (768, or 1024 for CMYK, for
+// colour pictures) for a custom curve. Null, with nothing written, for an
+// item that is no live picture box; null for stored curves its picture
+// data is too short to hold.
+Handle GetPictureTransfer(ItemRecord* item, std::uint16_t* kind, std::uint16_t* flag);
+// Redraws the current picture box with every picture cache dropped; nothing
+// when the current item is none.
+void RefreshPictureDisplay();
+
 void RegisterNumberedSingleOperations();

@@ -508,4 +508,72 @@ TEST_F(NumberedSingleOperations, MastersAppliedToARunOfPages) {
     }
 }
 
+// A picture box's transfer curve: kind and negative flag through the
+// results, the box's own curves copied from the end of its picture data (768
+// bytes for an RGB picture, 256 for grey), a ready-made kind as a copy of its
+// resource, none for normal contrast; anything but a live picture box gets
+// nothing and its results stay as they were.
+TEST_F(NumberedSingleOperations, PictureTransferCurvesAreCopiesOfTheBoxs) {
+    using Transfer = decltype(GetPictureTransfer);
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    auto* box = AsPictureBox(
+        AddBox(spread, kItemPictureBox, {page.top + Pt(10), page.left + Pt(10), page.top + Pt(90), page.left + Pt(90)}));
+    ASSERT_NE(box, nullptr);
+    const std::int32_t header = 46;
+    box->content = AllocateHandleClear(header + 1024);
+    auto* bytes = DerefHandleAs<std::uint8_t>(box->content);
+    for (int i = 0; i < 1024; i++) bytes[header + i] = static_cast<std::uint8_t>(i * 7);
+    box->pictureContentType = 1;
+    box->pictureSettings[48] = 3;  // custom contrast
+    box->pictureSettings[49] = 1;  // RGB
+    box->pictureFlags |= 0x0200;
+    std::uint16_t kind = 9, negative = 9;
+    Handle curves = As<Transfer>(1187)(box, &kind, &negative);
+    ASSERT_NE(curves, kNoHandle);
+    EXPECT_EQ(kind, 3);
+    EXPECT_EQ(negative, 1);
+    ASSERT_EQ(GetHandleSize(curves), 768);
+    EXPECT_EQ(std::memcmp(DerefHandle(curves), bytes + header + 256, 768), 0);
+    EXPECT_NE(DerefHandle(curves), static_cast<void*>(bytes + header + 256)) << "the module's own copy";
+    FreeHandle(curves);
+    box->pictureContentType = 2;  // grey: one curve, the last 256 bytes
+    SetCurrentItem(box);
+    curves = As<Transfer>(1187)(nullptr, nullptr, nullptr);
+    ASSERT_NE(curves, kNoHandle);
+    EXPECT_EQ(GetHandleSize(curves), 256);
+    EXPECT_EQ(std::memcmp(DerefHandle(curves), bytes + header + 768, 256), 0);
+    FreeHandle(curves);
+
+    box->pictureSettings[48] = 1;
+    const Handle preset = LoadResourceByType(MakeFourCharCode("XFER"), 1);
+    curves = As<Transfer>(1187)(box, &kind, nullptr);
+    EXPECT_EQ(kind, 1);
+    if (preset != kNoHandle) {
+        ASSERT_NE(curves, kNoHandle);
+        EXPECT_NE(curves, preset);
+        EXPECT_EQ(GetHandleSize(curves), GetHandleSize(preset));
+        FreeHandle(curves);
+    }
+    box->pictureSettings[48] = 0;
+    EXPECT_EQ(As<Transfer>(1187)(box, &kind, nullptr), kNoHandle);
+    EXPECT_EQ(kind, 0);
+
+    // Stored curves the data is too short to hold, a text box, a pointer
+    // that is no item: nothing.
+    box->pictureSettings[48] = 3;
+    box->pictureContentType = 1;
+    ASSERT_TRUE(ResizeHandle(box->content, header + 100));
+    EXPECT_EQ(As<Transfer>(1187)(box, nullptr, nullptr), kNoHandle);
+    TextBoxRecord* text =
+        AddStoryBox(spread, {page.top + Pt(100), page.left + Pt(10), page.top + Pt(150), page.left + Pt(90)});
+    kind = 9;
+    EXPECT_EQ(As<Transfer>(1187)(text, &kind, &negative), kNoHandle);
+    EXPECT_EQ(kind, 9);
+    alignas(8) std::uint8_t fake[512] = {};
+    EXPECT_EQ(As<Transfer>(1187)(reinterpret_cast<ItemRecord*>(fake), &kind, nullptr), kNoHandle);
+    EXPECT_EQ(kind, 9);
+}
+
 }  // namespace
