@@ -42,6 +42,7 @@
 #include "pictures/picture_box.h"
 #include "pictures/picture_file.h"
 #include "model/item_invalidation.h"
+#include "files/text/rtf_reader.h"
 #include "plugins/item_entries.h"
 #include "model/memory_purge.h"
 #include "model/layout_palette.h"
@@ -372,6 +373,19 @@ bool HostApplyMasterToPages(std::int16_t master, std::int16_t firstPage, std::in
     return ok;
 }
 
+std::int32_t HostRtfImportFromMemory(Handle block, Handle story, std::uint32_t convertQuotes,
+                                     std::uint32_t includeStyleSheets) {
+    if (!HostDocumentIsOpen() || story == kNoHandle) return kErrorBadParameter;
+    // Only a story a box of the document shows is written into: a module's
+    // other handle is never taken for one.
+    const std::vector<ItemRecord*> stories = StoriesInOrder();
+    const bool known = std::any_of(stories.begin(), stories.end(),
+                                   [story](ItemRecord* box) { return GetBoxStory(box) == story; });
+    if (!known) return kErrorBadParameter;
+    return RtfImportFromMemory(block, story, static_cast<std::uint8_t>(convertQuotes),
+                               static_cast<std::uint8_t>(includeStyleSheets));
+}
+
 Handle GetPictureTransfer(ItemRecord* item, std::uint16_t* kind, std::uint16_t* flag) {
     if (item == nullptr) item = CurrentItem;
     if (IsValidItem(item) == 0) return kNoHandle;
@@ -429,6 +443,7 @@ void RegisterNumberedSingleOperations() {
         {826, Address(&SetDocumentEditLocked)},
         {1186, Address(&RefreshPictureDisplay)},
         {1187, Address(&GetPictureTransfer)},
+        {740, Address(&HostRtfImportFromMemory)},
         {1832, Address(&GetNextStoryBox)},
         {1990, Address(&SetSelectionDisplay)},
         {879, Address(&UngroupCurrentItem)},

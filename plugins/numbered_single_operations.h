@@ -139,4 +139,11 @@ Handle GetPictureTransfer(ItemRecord* item, std::uint16_t* kind, std::uint16_t* 
 // when the current item is none.
 void RefreshPictureDisplay();
 
+// A module's RTF in a memory block read into a story of the current
+// document at its insertion offset, as the RTF reader does (the block stays
+// the module's; the two flags are their low bytes). -50, with nothing read,
+// for a story that is no story of the current document or no document.
+std::int32_t HostRtfImportFromMemory(Handle block, Handle story, std::uint32_t convertQuotes,
+                                     std::uint32_t includeStyleSheets);
+
 void RegisterNumberedSingleOperations();

@@ -21,6 +21,10 @@
 #include "plugins/numbered_single_operations.h"
 #include "plugins/program_host_functions.h"
 #include "vennar_plugin.h"
+#include "model/item_operations.h"
+#include "platform/file_manager.h"
+#include "text/story.h"
+#include "ui/alert_answers.h"
 
 namespace {
 
@@ -574,6 +578,45 @@ TEST_F(NumberedSingleOperations, PictureTransferCurvesAreCopiesOfTheBoxs) {
     alignas(8) std::uint8_t fake[512] = {};
     EXPECT_EQ(As<Transfer>(1187)(reinterpret_cast<ItemRecord*>(fake), &kind, nullptr), kNoHandle);
     EXPECT_EQ(kind, 9);
+}
+
+// A module's RTF goes into a story of the document; a handle that is no
+// story of it (another block, a freed one, none) is refused with the
+// story and the block unchanged.
+std::int16_t AnswerAlert(const AlertQuestion&) { return 1; }
+
+TEST_F(NumberedSingleOperations, RtfFromAModulesBlockOnlyIntoTheDocumentsStories) {
+    using Import = decltype(HostRtfImportFromMemory);
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    const AlertAnswerHook previous = SetAlertAnswerHook(&AnswerAlert);
+    const std::string rtf = "{\\rtf1 memory}";
+    Handle block = AllocateHandle(static_cast<std::int32_t>(rtf.size()));
+    std::memcpy(DerefHandle(block), rtf.data(), rtf.size());
+    EXPECT_EQ(As<Import>(740)(block, block, 0, 0), kErrorBadParameter) << "no document";
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* box =
+        AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(80), page.left + Pt(200)});
+    ASSERT_NE(box, nullptr);
+    const Handle story = GetBoxStory(box);
+    auto text = [&] {
+        std::string out(static_cast<std::size_t>(GetStoryLength(story)), '\0');
+        ReadStoryText(story, 0, static_cast<std::int32_t>(out.size()), out.data());
+        return out;
+    };
+    const std::string before = text();
+    Handle lookalike = AllocateHandleClear(GetHandleSize(story));
+    for (const Handle bad : {lookalike, block, kNoHandle}) {
+        EXPECT_EQ(As<Import>(740)(block, bad, 0, 0), kErrorBadParameter);
+    }
+    EXPECT_EQ(text(), before);
+    EXPECT_EQ(As<Import>(740)(block, story, 0x100, 0x200), 0) << "only the flags' low bytes count";
+    EXPECT_EQ(text(), "memory\r");
+    EXPECT_EQ(GetHandleSize(block), static_cast<std::int32_t>(rtf.size())) << "the module's block stays";
+    FreeHandle(lookalike);
+    FreeHandle(block);
+    SetAlertAnswerHook(previous);
 }
 
 }  // namespace
