@@ -7,6 +7,10 @@
 #include "callbacks/host_api_table.h"
 #include "model/document.h"
 #include "model/preference_records.h"
+#include "model/item_operations.h"
+#include "model/text_records.h"
+#include "plugins/item_entries.h"
+#include "text/text_selection_display.h"
 #include "plugins/preference_field_entries.h"
 #include "text/text_formats.h"
 #include "typography/font_lists.h"
@@ -203,6 +207,24 @@ std::int32_t SetHyphenationMethod(std::int32_t language, std::int32_t method) {
     return CommitMethodChoices(choices) ? 1 : 0;
 }
 
+TextBoxRecord* HostLocateTextOffset(ItemRecord* box, std::int32_t offset, Fixed* outH, std::int16_t* outLine,
+                                    std::uint16_t* outFlag, std::int32_t atEnd) {
+    if (box == nullptr) box = CurrentItem;
+    if (IsValidItem(box) == 0) return nullptr;
+    TextBoxRecord* text = AsTextBox(box);
+    const Handle story = GetBoxStory(text);
+    if (story == kNoHandle || offset < 0 || offset > GetStoryLength(story)) return nullptr;
+    TextBoxRecord* found = nullptr;
+    std::int32_t line = 0;
+    Fixed h = 0;
+    const bool located = LocateTextOffset(text, offset, atEnd != 0, &found, &line, &h);
+    if (outFlag != nullptr) *outFlag = located ? 1 : 0;
+    if (!located) return nullptr;
+    if (outH != nullptr) *outH = h;
+    if (outLine != nullptr) *outLine = static_cast<std::int16_t>(line);
+    return found;
+}
+
 void RegisterNumberedTextOperations() {
     struct Entry {
         std::uint32_t number;
@@ -216,6 +238,7 @@ void RegisterNumberedTextOperations() {
         // per-language count.
         {907, Address(&GetHyphenationMethod)},
         {908, Address(&SetHyphenationMethod)},
+        {435, Address(&HostLocateTextOffset)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
     // Numbers that stand for an operation of their area, as paired here.

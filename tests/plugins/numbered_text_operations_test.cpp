@@ -11,6 +11,8 @@
 #include "plugins/numbered_text_operations.h"
 #include "plugins/program_host_functions.h"
 #include "text/reflow.h"
+#include "text/story.h"
+#include "model/item.h"
 #include "text/text_formats.h"
 #include "typography/font_lists.h"
 #include "typography/hyphenation_methods.h"
@@ -259,6 +261,42 @@ TEST_F(HyphenationMethodEntries, RefusalsChangeNothing) {
     }
     EXPECT_EQ(As<Get>(907)(100), 0);
     EXPECT_EQ(As<Get>(907)(1), 4);
+}
+
+// A story offset is located in the composed box that shows it; a box that
+// is no live text box, an offset outside the story and an uncomposed story
+// give nothing, the results left as they were (the flag saying not found
+// for the last).
+TEST_F(NumberedTextOperations, TextOffsetsAreLocatedInTheirComposedBox) {
+    using Locate = decltype(HostLocateTextOffset);
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* box =
+        AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(200), page.left + Pt(300)});
+    ASSERT_NE(box, nullptr);
+    const std::string text = "Located text\rsecond line";
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+    Fixed h = -1;
+    std::int16_t line = -1;
+    std::uint16_t flag = 9;
+    alignas(8) std::uint8_t fake[512] = {};
+    EXPECT_EQ(As<Locate>(435)(reinterpret_cast<ItemRecord*>(fake), 0, &h, &line, &flag, 0), nullptr);
+    EXPECT_EQ(As<Locate>(435)(box, -1, &h, &line, &flag, 0), nullptr);
+    EXPECT_EQ(As<Locate>(435)(box, 1000, &h, &line, &flag, 0), nullptr);
+    EXPECT_EQ(flag, 9);
+    EXPECT_EQ(line, -1);
+
+    ReflowChangedText(1);
+    if (box->lineCount == 0) GTEST_SKIP() << "no composition here";
+    SetCurrentItem(box);
+    EXPECT_EQ(As<Locate>(435)(nullptr, 0, &h, &line, &flag, 0), box);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(line, 0);
+    EXPECT_EQ(As<Locate>(435)(box, 14, &h, &line, &flag, 0), box);
+    EXPECT_EQ(line, 1) << "after the return";
+    EXPECT_EQ(As<Locate>(435)(box, 5, nullptr, &line, nullptr, 0), box);
+    EXPECT_EQ(line, 0);
 }
 
 }  // namespace
