@@ -118,6 +118,14 @@ const std::uint8_t* GetDibBits(const void* record) {
     return bytes + headerSize + masks + entries * 4;
 }
 
+const std::uint8_t* GetPatternTableAddress() {
+    constexpr int kPatterns = 5, kPatternBytes = 8;
+    static std::uint8_t published[kPatterns * kPatternBytes];
+    for (int i = 0; i < kPatterns; i++)
+        std::memcpy(published + i * kPatternBytes, StandardPatternBits(static_cast<StandardPattern>(i)), kPatternBytes);
+    return published;
+}
+
 void RegisterNumberedPlatformOperations() {
     struct Entry {
         std::uint32_t number;
@@ -178,6 +186,7 @@ void RegisterNumberedPlatformOperations() {
         {2679, Address(&NextColorTableSeed)},
         {2859, Address(&ColorTableCount)},
         {1164, Address(&GetDibBits)},
+        {1870, Address(&GetPatternTableAddress)},
     };
     for (const Entry& e : areaEntries) RegisterHostFunction(e.number, e.address);
 }

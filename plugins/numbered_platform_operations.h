@@ -55,4 +55,9 @@ void HostCopyPixelMapRecord(Handle from, Handle to);
 // Null for a null record or a header size no bitmap has.
 const std::uint8_t* GetDibBits(const void* record);
 
+// 1870: the address of a published copy of the standard pen patterns, five
+// 8-byte patterns (black, dark grey, grey, light grey, white), refreshed at
+// each call; what a module writes there changes no pattern of the program.
+const std::uint8_t* GetPatternTableAddress();
+
 void RegisterNumberedPlatformOperations();

@@ -237,4 +237,20 @@ TEST_F(NumberedPlatformOperations, DibBitsFollowTheHeaderAndColourTable) {
     EXPECT_EQ(As<Bits>(1164)(nullptr), nullptr);
 }
 
+// 1870 hands out a copy of the five standard patterns in their order; a
+// module writing into it leaves the program's patterns as they were.
+TEST_F(NumberedPlatformOperations, PatternTableIsAPublishedCopy) {
+    using Table = decltype(GetPatternTableAddress);
+    auto* table = const_cast<std::uint8_t*>(As<Table>(1870)());
+    ASSERT_NE(table, nullptr);
+    const StandardPattern order[] = {StandardPattern::Black, StandardPattern::DarkGrey, StandardPattern::Grey,
+                                     StandardPattern::LightGrey, StandardPattern::White};
+    for (int i = 0; i < 5; i++) EXPECT_EQ(std::memcmp(table + 8 * i, StandardPatternBits(order[i]), 8), 0) << i;
+    EXPECT_EQ(table[0], 0xFF) << "black first";
+    EXPECT_EQ(table[32], 0x00) << "white last";
+    std::memset(table, 0x55, 40);
+    EXPECT_EQ(StandardPatternBits(StandardPattern::Black)[0], 0xFF);
+    EXPECT_EQ(As<Table>(1870)()[0], 0xFF);
+}
+
 }  // namespace
