@@ -43,6 +43,8 @@
 #include "pictures/picture_file.h"
 #include "model/item_invalidation.h"
 #include "files/text/rtf_reader.h"
+#include "model/document_slots.h"
+#include "model/view_state.h"
 #include "plugins/item_entries.h"
 #include "model/memory_purge.h"
 #include "model/layout_palette.h"
@@ -373,6 +375,20 @@ bool HostApplyMasterToPages(std::int16_t master, std::int16_t firstPage, std::in
     return ok;
 }
 
+Handle SetCurrentDocumentFromWindow(const GraphicsPort* port, std::int32_t keep) {
+    for (std::int16_t slot = 0; port != nullptr && slot < kClipboardDocumentSlot; slot++) {
+        if (!IsDocumentSlotInUse(slot) || GetDocumentPort(slot) != port) continue;
+        if (!IsDocumentWindow(GetDocumentWindowHandle(slot))) break;
+        SetCurrentDocument(static_cast<std::int16_t>(keep != 0 ? slot | kDocumentWindowWordBit : slot));
+        if (CurrentItem == nullptr) return kNoHandle;
+        SetCurrentSpreadOrigin();
+        return GetBoxStory(CurrentItem);
+    }
+    SetCurrentDocument(-1);
+    ResetViewOrigin();
+    return kNoHandle;
+}
+
 std::int32_t HostRtfImportFromMemory(Handle block, Handle story, std::uint32_t convertQuotes,
                                      std::uint32_t includeStyleSheets) {
     if (!HostDocumentIsOpen() || story == kNoHandle) return kErrorBadParameter;
@@ -444,6 +460,7 @@ void RegisterNumberedSingleOperations() {
         {1186, Address(&RefreshPictureDisplay)},
         {1187, Address(&GetPictureTransfer)},
         {740, Address(&HostRtfImportFromMemory)},
+        {816, Address(&SetCurrentDocumentFromWindow)},
         {1832, Address(&GetNextStoryBox)},
         {1990, Address(&SetSelectionDisplay)},
         {879, Address(&UngroupCurrentItem)},

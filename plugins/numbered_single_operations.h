@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/graphics_port.h"
+
 #include "model/item.h"
 #include "model/spread.h"
 #include "platform/fixed.h"
@@ -145,5 +147,12 @@ void RefreshPictureDisplay();
 // for a story that is no story of the current document or no document.
 std::int32_t HostRtfImportFromMemory(Handle block, Handle story, std::uint32_t convertQuotes,
                                      std::uint32_t includeStyleSheets);
+
+// Makes the document whose window has the port current (its caches kept
+// when keep is set) and, with an item current, its spread origin the
+// drawing origin; the current text box's story, or none. Any other port
+// leaves no document current and the view origin reset; such a port is not
+// made the current port, since nothing tells it is a port at all.
+Handle SetCurrentDocumentFromWindow(const GraphicsPort* port, std::int32_t keep);
 
 void RegisterNumberedSingleOperations();

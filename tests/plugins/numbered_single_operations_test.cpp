@@ -4,6 +4,10 @@
 
 #include "host_function_lookup.h"
 #include "../model/model_fixture.h"
+#include "tests/document_window_fixture.h"
+#include "model/document_slots.h"
+#include "shell/document_window.h"
+#include "ui/document_windows.h"
 
 #include "files/host_function_tables.h"
 #include "geometry/paths/path_record.h"
@@ -617,6 +621,50 @@ TEST_F(NumberedSingleOperations, RtfFromAModulesBlockOnlyIntoTheDocumentsStories
     FreeHandle(lookalike);
     FreeHandle(block);
     SetAlertAnswerHook(previous);
+}
+
+// The document whose window has the port becomes current and answers its
+// current text box's story; any other port leaves no document current.
+class DocumentFromWindow : public PaintedDocumentTest {
+protected:
+    void SetUp() override {
+        StartDocumentWindows(kDocumentWindowClass);
+        InstallProgramHostFunctions();
+        NewWindowDocument(612, 792, false, 1);
+        OpenDocumentWindow(400, 300, 0x10000);
+        SetDocumentWindowHandle(slot, window);
+    }
+    void TearDown() override {
+        SetDocumentWindowHandle(slot, 0);
+        CloseDocumentWindows();
+    }
+};
+
+TEST_F(DocumentFromWindow, ThePortsDocumentBecomesCurrent) {
+    using FromWindow = decltype(SetCurrentDocumentFromWindow);
+    GraphicsPort* port = GetDocumentPort(slot);
+    ASSERT_NE(port, nullptr);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* box =
+        AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(80), page.left + Pt(200)});
+    ASSERT_NE(box, nullptr);
+    SetCurrentItem(box);
+    SetCurrentDocument(-1);
+    EXPECT_EQ(As<FromWindow>(816)(port, 1), GetBoxStory(box));
+    EXPECT_EQ(CurrentDocumentSlot, slot);
+
+    alignas(8) std::uint8_t other[sizeof(GraphicsPort)] = {};
+    EXPECT_EQ(As<FromWindow>(816)(reinterpret_cast<GraphicsPort*>(other), 0), kNoHandle);
+    EXPECT_EQ(CurrentDocumentSlot, -1);
+    EXPECT_EQ(As<FromWindow>(816)(nullptr, 0), kNoHandle);
+    EXPECT_EQ(CurrentDocumentSlot, -1);
+
+    // A document with no current item answers none.
+    EXPECT_EQ(As<FromWindow>(816)(port, 0), GetBoxStory(box));
+    SetCurrentItem(nullptr);
+    EXPECT_EQ(As<FromWindow>(816)(port, 0), kNoHandle);
+    EXPECT_EQ(CurrentDocumentSlot, slot);
 }
 
 }  // namespace
