@@ -5,6 +5,7 @@
 
 #include "callbacks/host_api_table.h"
 #include "files/file_kinds.h"
+#include "files/library/library_file.h"
 #include "platform/folders.h"
 #include "plugins/preference_field_entries.h"
 
@@ -110,6 +111,14 @@ std::int32_t CollectFilesOfKinds(Handle searchSpecs) {
     return CollectMatchingFiles(searchSpecs, kNoHandle);
 }
 
+std::int32_t OpenLibraryDialog(const FileDialogReply* reply) {
+    if (reply == nullptr) return OpenLibrary(nullptr);
+    FileDialogReply copy;
+    std::memcpy(&copy, reply, sizeof copy);
+    copy.path[sizeof copy.path - 1] = 0;
+    return OpenLibrary(&copy);
+}
+
 const std::uint32_t* GetFileTypeTableAddress() {
     static std::uint32_t published[2 * kMaxFileKinds];
     std::memset(published, 0, sizeof published);
@@ -134,6 +143,7 @@ void RegisterNumberedFileOperations() {
         {997, Address(&OpenLibraryFromRecord)},  {743, Address(&CollectFilesOfKinds)},
         {679, Address(&RunOpenDialogForModule)}, {680, Address(&RunSaveDialogForModule)},
         {515, Address(&GetFileTypeTableAddress)},
+        {994, Address(&OpenLibraryDialog)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
 }

@@ -24,6 +24,8 @@
 #include "system/window/input.h"
 #include "system/window/window.h"
 #include "ui/command_line_services.h"
+#include "ui/alert_answers.h"
+#include "files/library/library_file.h"
 
 namespace {
 
@@ -224,6 +226,25 @@ TEST_F(NumberedFileOperations, FileTypeTableIsAPublishedCopy) {
     EXPECT_EQ(As<Table>(515)()[5], type);
     EXPECT_NE(As<Table>(515)()[0], 0u);
     ResetFileKinds();
+}
+
+std::int16_t AnswerLibraryAlert(const AlertQuestion&) { return 1; }
+
+// 994 opens only a library: a text file's reply is refused as no library
+// and opens nothing; a reply whose path fills its buffer is read no further.
+TEST_F(NumberedFileOperations, LibrariesOpenOnlyFromALibraryReply) {
+    using Open = decltype(OpenLibraryDialog);
+    const AlertAnswerHook previous = SetAlertAnswerHook(&AnswerLibraryAlert);
+    const std::int16_t slots = CountOpenDocumentSlots();
+    FileDialogReply text = Reply("a.txt");
+    EXPECT_EQ(As<Open>(994)(&text), kErrorNotLibraryFile);
+    EXPECT_EQ(CountOpenDocumentSlots(), slots);
+    FileDialogReply unterminated = Reply("a.txt");
+    unterminated.fileType = kKindLibrary;
+    std::memset(unterminated.path, 'x', sizeof unterminated.path);
+    EXPECT_NE(As<Open>(994)(&unterminated), 0);
+    EXPECT_EQ(CountOpenDocumentSlots(), slots);
+    SetAlertAnswerHook(previous);
 }
 
 }  // namespace
