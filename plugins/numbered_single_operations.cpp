@@ -435,6 +435,22 @@ Handle GetPictureTransfer(ItemRecord* item, std::uint16_t* kind, std::uint16_t* 
     return table;
 }
 
+std::int32_t GetPictureFileName(ItemRecord* item, char* out) {
+    if (out == nullptr) return 0;
+    if (item == nullptr) item = CurrentItem;
+    if (IsValidItem(item) == 0) return 0;
+    const PictureBoxRecord* box = AsPictureBox(item);
+    if (box == nullptr) return 0;
+    out[0] = 0;
+    if (box->pictureRecord == kNoHandle) return 0;
+    const char* path = GetPictureFileRecordPath(box->pictureRecord);
+    if (path == nullptr || path[0] == 0) return 0;
+    const std::size_t length = strnlen(path, kHostPathBytes - 1);
+    std::memcpy(out, path, length);
+    out[length] = 0;
+    return 1;
+}
+
 void RefreshPictureDisplay() {
     PictureBoxRecord* box = AsPictureBox(CurrentItem);
     if (box == nullptr || !HostDocumentIsOpen()) return;
@@ -459,6 +475,7 @@ void RegisterNumberedSingleOperations() {
         {826, Address(&SetDocumentEditLocked)},
         {1186, Address(&RefreshPictureDisplay)},
         {1187, Address(&GetPictureTransfer)},
+        {1160, Address(&GetPictureFileName)},
         {740, Address(&HostRtfImportFromMemory)},
         {816, Address(&SetCurrentDocumentFromWindow)},
         {1832, Address(&GetNextStoryBox)},

@@ -137,6 +137,11 @@ bool HostApplyMasterToPages(std::int16_t master, std::int16_t firstPage, std::in
 // item that is no live picture box; null for stored curves its picture
 // data is too short to hold.
 Handle GetPictureTransfer(ItemRecord* item, std::uint16_t* kind, std::uint16_t* flag);
+// The path of a picture box's file (the item, or the current item when
+// null) into the module's buffer of 260 bytes, cut there and always ended:
+// 1 when the box has a path, else 0 with an empty buffer. 0, the buffer
+// untouched, for a null buffer or an item that is no live picture box.
+std::int32_t GetPictureFileName(ItemRecord* item, char* out);
 // Redraws the current picture box with every picture cache dropped; nothing
 // when the current item is none.
 void RefreshPictureDisplay();

@@ -28,6 +28,7 @@
 #include "model/item_operations.h"
 #include "platform/file_manager.h"
 #include "text/story.h"
+#include "pictures/picture_box.h"
 #include "ui/alert_answers.h"
 
 namespace {
@@ -582,6 +583,41 @@ TEST_F(NumberedSingleOperations, PictureTransferCurvesAreCopiesOfTheBoxs) {
     alignas(8) std::uint8_t fake[512] = {};
     EXPECT_EQ(As<Transfer>(1187)(reinterpret_cast<ItemRecord*>(fake), &kind, nullptr), kNoHandle);
     EXPECT_EQ(kind, 9);
+    DisposeHandleAndClear(&box->content);
+}
+
+// A picture box's file path into the module's 260 bytes: cut and ended
+// there; none for a box without a path; nothing for what is no picture box.
+TEST_F(NumberedSingleOperations, PictureFileNameFitsTheModulesBuffer) {
+    using Name = decltype(GetPictureFileName);
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    auto* box = AsPictureBox(
+        AddBox(spread, kItemPictureBox, {page.top + Pt(10), page.left + Pt(10), page.top + Pt(90), page.left + Pt(90)}));
+    ASSERT_NE(box, nullptr);
+    char out[kHostPathBytes + 8];
+    std::memset(out, 'q', sizeof out);
+    EXPECT_EQ(As<Name>(1160)(box, out), 0) << "no file record";
+    EXPECT_EQ(out[0], 0);
+    box->pictureRecord = NewPictureFileRecord(PictureFileRecordHead{}, "/pictures/photo.tif");
+    ASSERT_NE(box->pictureRecord, kNoHandle);
+    EXPECT_EQ(As<Name>(1160)(box, out), 1);
+    EXPECT_STREQ(out, "/pictures/photo.tif");
+    const std::string longPath = "/" + std::string(400, 'p');
+    ASSERT_TRUE(SetPictureFileRecordPath(box->pictureRecord, longPath.c_str()));
+    std::memset(out, 'q', sizeof out);
+    EXPECT_EQ(As<Name>(1160)(box, out), 1);
+    EXPECT_EQ(std::strlen(out), static_cast<std::size_t>(kHostPathBytes - 1));
+    EXPECT_EQ(out[kHostPathBytes], 'q') << "nothing past the buffer";
+
+    TextBoxRecord* text =
+        AddStoryBox(spread, {page.top + Pt(100), page.left + Pt(10), page.top + Pt(150), page.left + Pt(90)});
+    out[0] = 'q';
+    EXPECT_EQ(As<Name>(1160)(text, out), 0);
+    EXPECT_EQ(out[0], 'q');
+    EXPECT_EQ(As<Name>(1160)(box, nullptr), 0);
+    DisposeHandleAndClear(&box->pictureRecord);
 }
 
 // A module's RTF goes into a story of the document; a handle that is no
