@@ -40,6 +40,7 @@
 #include "model/master_pages.h"
 #include "model/picture_fields.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_links.h"
 #include "pictures/picture_file.h"
 #include "model/item_invalidation.h"
 #include "files/text/rtf_reader.h"
@@ -451,6 +452,14 @@ std::int32_t GetPictureFileName(ItemRecord* item, char* out) {
     return 1;
 }
 
+std::int32_t GetPictureLinkInfo(ItemRecord* item, std::int32_t refreshPath) {
+    if (item == nullptr) item = CurrentItem;
+    if (IsValidItem(item) == 0) return kErrorBadParameter;
+    PictureBoxRecord* box = AsPictureBox(item);
+    if (box == nullptr) return kErrorBadParameter;
+    return GetPictureLinkStatus(box, refreshPath != 0);
+}
+
 void RefreshPictureDisplay() {
     PictureBoxRecord* box = AsPictureBox(CurrentItem);
     if (box == nullptr || !HostDocumentIsOpen()) return;
@@ -476,6 +485,7 @@ void RegisterNumberedSingleOperations() {
         {1186, Address(&RefreshPictureDisplay)},
         {1187, Address(&GetPictureTransfer)},
         {1160, Address(&GetPictureFileName)},
+        {1161, Address(&GetPictureLinkInfo)},
         {740, Address(&HostRtfImportFromMemory)},
         {816, Address(&SetCurrentDocumentFromWindow)},
         {1832, Address(&GetNextStoryBox)},

@@ -142,6 +142,11 @@ Handle GetPictureTransfer(ItemRecord* item, std::uint16_t* kind, std::uint16_t* 
 // 1 when the box has a path, else 0 with an empty buffer. 0, the buffer
 // untouched, for a null buffer or an item that is no live picture box.
 std::int32_t GetPictureFileName(ItemRecord* item, char* out);
+// The link status of a live picture box's file (the item, or the current
+// item when null; 0 OK to 8 as the Picture Usage dialog shows them), a
+// found file's full path written back when the flag is set; -50 for
+// anything but a live picture box.
+std::int32_t GetPictureLinkInfo(ItemRecord* item, std::int32_t refreshPath);
 // Redraws the current picture box with every picture cache dropped; nothing
 // when the current item is none.
 void RefreshPictureDisplay();

@@ -29,6 +29,7 @@
 #include "platform/file_manager.h"
 #include "text/story.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_links.h"
 #include "ui/alert_answers.h"
 
 namespace {
@@ -617,6 +618,15 @@ TEST_F(NumberedSingleOperations, PictureFileNameFitsTheModulesBuffer) {
     EXPECT_EQ(As<Name>(1160)(text, out), 0);
     EXPECT_EQ(out[0], 'q');
     EXPECT_EQ(As<Name>(1160)(box, nullptr), 0);
+
+    // The link of a file that is not there is missing; what is no picture
+    // box has no link.
+    using Link = decltype(GetPictureLinkInfo);
+    ASSERT_TRUE(SetPictureFileRecordPath(box->pictureRecord, "/nowhere/vennar-missing.tif"));
+    EXPECT_EQ(As<Link>(1161)(box, 0), kLinkMissing);
+    EXPECT_EQ(As<Link>(1161)(text, 0), kErrorBadParameter);
+    alignas(8) std::uint8_t fake[512] = {};
+    EXPECT_EQ(As<Link>(1161)(reinterpret_cast<ItemRecord*>(fake), 0), kErrorBadParameter);
     DisposeHandleAndClear(&box->pictureRecord);
 }
 
