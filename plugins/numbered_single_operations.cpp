@@ -46,6 +46,7 @@
 #include "files/text/rtf_reader.h"
 #include "model/document_slots.h"
 #include "model/view_state.h"
+#include "model/new_document.h"
 #include "plugins/item_entries.h"
 #include "model/memory_purge.h"
 #include "model/layout_palette.h"
@@ -376,6 +377,33 @@ bool HostApplyMasterToPages(std::int16_t master, std::int16_t firstPage, std::in
     return ok;
 }
 
+std::int32_t HostNewDocument(std::int32_t isNew, const char* name, Fixed pageHeight, Fixed pageWidth,
+                             const Fixed* margins, std::int32_t facing, std::int32_t columns, Fixed gutter,
+                             std::int32_t automaticTextBox, std::int32_t documentSpreads) {
+    constexpr std::size_t kMostNameBytes = 256;
+    const Fixed point = IntToFixed(1);
+    if (isNew == 0 || margins == nullptr) return kErrorBadParameter;
+    if (name != nullptr && strnlen(name, kMostNameBytes) == kMostNameBytes) return kErrorBadParameter;
+    const Fixed widest = facing != 0 ? IntToFixed(1728) : IntToFixed(3456);
+    if (pageHeight < IntToFixed(72) || pageHeight > IntToFixed(3456) || pageWidth < IntToFixed(72) ||
+        pageWidth > widest)
+        return kErrorBadParameter;
+    if (columns < 1 || columns > 30 || gutter < IntToFixed(3) || gutter > IntToFixed(288)) return kErrorBadParameter;
+    if (documentSpreads < 1 || documentSpreads > 2000) return kErrorBadParameter;
+    Fixed edges[4];
+    std::memcpy(edges, margins, sizeof edges);
+    const Fixed top = edges[0], bottom = edges[1], inside = edges[2], outside = edges[3];
+    if (top < 0 || bottom < 0 || inside < 0 || outside < 0 || top > pageHeight || bottom > pageHeight ||
+        inside > pageWidth || outside > pageWidth)
+        return kErrorBadParameter;
+    const std::int64_t across = std::int64_t(pageWidth) - inside - outside;
+    if (across < std::int64_t(columns - 1) * gutter + std::int64_t(columns) * point) return kErrorBadParameter;
+    if (std::int64_t(pageHeight) - top - bottom < point) return kErrorBadParameter;
+    return ApplyDocumentSetup(true, name, pageHeight, pageWidth, edges, facing != 0,
+                              static_cast<std::int16_t>(columns), gutter, automaticTextBox != 0,
+                              static_cast<std::int16_t>(documentSpreads));
+}
+
 Handle SetCurrentDocumentFromWindow(const GraphicsPort* port, std::int32_t keep) {
     for (std::int16_t slot = 0; port != nullptr && slot < kClipboardDocumentSlot; slot++) {
         if (!IsDocumentSlotInUse(slot) || GetDocumentPort(slot) != port) continue;
@@ -488,6 +516,7 @@ void RegisterNumberedSingleOperations() {
         {1161, Address(&GetPictureLinkInfo)},
         {740, Address(&HostRtfImportFromMemory)},
         {816, Address(&SetCurrentDocumentFromWindow)},
+        {555, Address(&HostNewDocument)},
         {1832, Address(&GetNextStoryBox)},
         {1990, Address(&SetSelectionDisplay)},
         {879, Address(&UngroupCurrentItem)},

@@ -165,4 +165,19 @@ std::int32_t HostRtfImportFromMemory(Handle block, Handle story, std::uint32_t c
 // made the current port, since nothing tells it is a port at all.
 Handle SetCurrentDocumentFromWindow(const GraphicsPort* port, std::int32_t keep);
 
+// A new document as the New Document dialog makes it, from a module's ten
+// values in the document setup's order (new flag, name or null, page
+// height and width, the four margins top, bottom, inside and outside,
+// facing, columns, gutter, automatic text box, spreads); the new slot, or
+// -1 when no document could be made. Values the dialog would refuse are
+// refused with -50 and nothing made: a clear new flag (a module does not
+// change an open document's format this way), a name without its NUL within
+// 256 bytes, heights and widths outside 72 to 3456 pt (1728 pt facing),
+// margins outside the page or leaving less than 1 pt, columns outside 1 to
+// 30, gutters outside 3 to 288 pt, columns narrower than 1 pt, spreads
+// outside 1 to 2000.
+std::int32_t HostNewDocument(std::int32_t isNew, const char* name, Fixed pageHeight, Fixed pageWidth,
+                             const Fixed* margins, std::int32_t facing, std::int32_t columns, Fixed gutter,
+                             std::int32_t automaticTextBox, std::int32_t documentSpreads);
+
 void RegisterNumberedSingleOperations();

@@ -630,6 +630,61 @@ TEST_F(NumberedSingleOperations, PictureFileNameFitsTheModulesBuffer) {
     DisposeHandleAndClear(&box->pictureRecord);
 }
 
+// A module's new document takes the ten setup values; values the New
+// Document dialog refuses make nothing.
+TEST_F(NumberedSingleOperations, NewDocumentsOnlyFromValuesTheDialogTakes) {
+    using New = decltype(HostNewDocument);
+    const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
+    auto slotsInUse = [] {
+        int n = 0;
+        for (std::int16_t s = 0; s < 25; s++) n += IsDocumentSlotInUse(s) ? 1 : 0;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        std::int32_t isNew;
+        Fixed height, width;
+        const Fixed* margins;
+        std::int32_t facing, columns;
+        Fixed gutter;
+        std::int32_t spreads;
+    };
+    const Fixed tall[4] = {Pt(400), Pt(400), Pt(36), Pt(36)};
+    const Fixed wide[4] = {Pt(36), Pt(36), Pt(306), Pt(306)};
+    const Fixed negative[4] = {Pt(36), Pt(36), -Pt(1), Pt(36)};
+    const Case refused[] = {
+        {"not new", 0, Pt(792), Pt(612), margins, 0, 1, Pt(12), 1},
+        {"no margins", 1, Pt(792), Pt(612), nullptr, 0, 1, Pt(12), 1},
+        {"too short", 1, Pt(71), Pt(612), margins, 0, 1, Pt(12), 1},
+        {"too wide facing", 1, Pt(792), Pt(1800), margins, 1, 1, Pt(12), 1},
+        {"no columns", 1, Pt(792), Pt(612), margins, 0, 0, Pt(12), 1},
+        {"31 columns", 1, Pt(792), Pt(612), margins, 0, 31, Pt(12), 1},
+        {"gutter 2 pt", 1, Pt(792), Pt(612), margins, 0, 2, Pt(2), 1},
+        {"margins overlap vertically", 1, Pt(792), Pt(612), tall, 0, 1, Pt(12), 1},
+        {"margins overlap across", 1, Pt(792), Pt(612), wide, 0, 1, Pt(12), 1},
+        {"negative margin", 1, Pt(792), Pt(612), negative, 0, 1, Pt(12), 1},
+        {"columns too narrow", 1, Pt(792), Pt(612), margins, 0, 30, Pt(288), 1},
+        {"no spreads", 1, Pt(792), Pt(612), margins, 0, 1, Pt(12), 0},
+    };
+    for (const Case& c : refused) {
+        EXPECT_EQ(As<New>(555)(c.isNew, "Module", c.height, c.width, c.margins, c.facing, c.columns, c.gutter, 0,
+                              c.spreads),
+                  kErrorBadParameter)
+            << c.what;
+    }
+    char unterminated[300];
+    std::memset(unterminated, 'n', sizeof unterminated);
+    EXPECT_EQ(As<New>(555)(1, unterminated, Pt(792), Pt(612), margins, 0, 1, Pt(12), 0, 1), kErrorBadParameter);
+    EXPECT_EQ(slotsInUse(), 0);
+
+    const std::int32_t slot = As<New>(555)(1, "Module", Pt(720), Pt(1800), margins, 0, 2, Pt(12), 1, 1);
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(slotsInUse(), 1);
+    ASSERT_NE(CurrentDocument, nullptr);
+    EXPECT_EQ(GetPageEntry(GetSpreadByIndex(1), 0)->rect.right - GetPageEntry(GetSpreadByIndex(1), 0)->rect.left,
+              Pt(1800)) << "1800 pt is taken without facing pages";
+}
+
 // A module's RTF goes into a story of the document; a handle that is no
 // story of it (another block, a freed one, none) is refused with the
 // story and the block unchanged.
