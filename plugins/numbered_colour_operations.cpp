@@ -1,7 +1,17 @@
 #include "plugins/numbered_colour_operations.h"
 
 #include "callbacks/host_api_table.h"
+#include "colour/colour_copy.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_info.h"
+#include "colour/colour_list.h"
 #include "colour/colour_models.h"
+#include "colour/colour_output.h"
+#include "colour/item_trap.h"
+#include "plugins/include/vennar_plugin.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -215,6 +225,60 @@ std::int32_t HostGetProcessComponentIndex(FourCharCode model, const char* value)
     return value == nullptr ? -1 : GetProcessComponentIndex(model, value);
 }
 
+void HostCmykToRgb(const std::uint16_t* cmyk, std::uint16_t* rgb) {
+    if (cmyk != nullptr && rgb != nullptr) CmykToRgb(cmyk, rgb);
+}
+void HostRgbToCmyk(const std::uint16_t* rgb, std::uint16_t* cmyk) {
+    if (rgb != nullptr && cmyk != nullptr) RgbToCmyk(rgb, cmyk);
+}
+void HostRgbToHsb(const std::uint16_t* rgb, std::uint16_t* hsb) {
+    if (rgb != nullptr && hsb != nullptr) RgbToHsb(rgb, hsb);
+}
+void HostHsbToRgb(const std::uint16_t* hsb, std::uint16_t* rgb) {
+    if (hsb != nullptr && rgb != nullptr) HsbToRgb(hsb, rgb);
+}
+
+std::uint32_t GetColorValueEntry(std::uint32_t colorId, std::int32_t shade, std::uint16_t* out4) {
+    if (out4 == nullptr) return kPluginNullResult;
+    std::memset(out4, 0, 4 * sizeof(std::uint16_t));
+    GetColorCmykValues(GetCurrentColorList(), static_cast<ColorId>(colorId), shade, out4);
+    return 0;
+}
+
+namespace {
+// The output is made in a buffer of the most components any model has, so a
+// model with more than the caller's array never writes past it.
+std::int32_t ColorForOutput(Handle list, std::uint32_t id, std::int32_t shade, std::uint32_t purpose,
+                            std::uint32_t plate, FourCharCode* model, std::uint16_t* components, std::size_t count) {
+    if (model == nullptr || components == nullptr) return 0;
+    FourCharCode outModel = 0;
+    std::uint16_t out[16] = {};
+    const std::int32_t result = GetColorForOutput(list, static_cast<ColorId>(id), shade, purpose,
+                                                  static_cast<ColorId>(plate), &outModel, out, kNoHandle);
+    *model = outModel;
+    std::memcpy(components, out, count * sizeof(std::uint16_t));
+    return result;
+}
+}  // namespace
+
+std::int32_t GetColorComponentsEntry(Handle list, std::uint32_t id, std::int32_t shade, std::uint32_t purpose,
+                                     std::uint32_t plate, FourCharCode* model, std::uint16_t* components8) {
+    return ColorForOutput(list, id, shade, purpose, plate, model, components8, 8);
+}
+
+std::int32_t ConvertColorForOutputEntry(Handle list, std::uint32_t id, std::int32_t shade, std::uint32_t mode,
+                                        std::uint32_t plate, FourCharCode* model, std::uint16_t* components4,
+                                        std::uint32_t reserved) {
+    // The last word is always 0 for the program's own callers; a module's
+    // other value is not taken as a handle to write into.
+    (void)reserved;
+    return ColorForOutput(list, id, shade, mode, plate, model, components4, 4);
+}
+
+Fixed GetColorShadeValue(std::uint32_t colorId, Fixed shade) {
+    return GetColorDarkness(GetCurrentColorList(), static_cast<ColorId>(colorId), shade);
+}
+
 void RegisterNumberedColourOperations() {
     struct Entry {
         std::uint32_t number;
@@ -292,6 +356,24 @@ void RegisterNumberedColourOperations() {
         {305, Address(&ModelValueFromColorInfo)},
         {306, Address(&ModelColorInfoFromValue)},
         {307, Address(&ShadeModelComponents)},
+        // The transforms and colour entries under the numbers of their
+        // own interfaces: 314 to 317 the transforms' directions, 366 purging
+        // (the entries' interface gives it; adding is 364), 376, 382 and 383
+        // the process-ink and halftone records.
+        {314, Address(&HostCmykToRgb)},
+        {315, Address(&HostRgbToCmyk)},
+        {316, Address(&HostRgbToHsb)},
+        {317, Address(&HostHsbToRgb)},
+        {332, Address(&GetColorValueEntry)},
+        {340, Address(&GetColorComponentsEntry)},
+        {366, Address(&PurgeColor)},
+        {376, Address(&GetProcessInkInfo)},
+        {382, Address(&GetColorHalftoneRecord)},
+        {383, Address(&SetColorHalftoneRecord)},
+        {390, Address(&ConvertColorForOutputEntry)},
+        {392, Address(&SetColorFromInfo)},
+        {416, Address(&FindProcessInkColor)},
+        {1997, Address(&GetColorShadeValue)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
 }

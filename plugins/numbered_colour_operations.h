@@ -8,6 +8,7 @@
 
 #include "colour/builtin_models.h"
 #include "colour/colour_conversion.h"
+#include "platform/fixed.h"
 #include "platform/four_char_code.h"
 
 // 3: the model's short name for variants 0 and 2; the bytes copied.
@@ -101,5 +102,26 @@ std::int32_t ModelMessage203(FourCharCode model, std::uint32_t first, std::uint3
 std::int32_t ModelMessage501(FourCharCode model, std::uint32_t first, std::uint32_t a, std::uint32_t b);
 std::int32_t ModelMessage502(FourCharCode model, std::uint32_t first, std::uint32_t a);
 std::int32_t ModelMessage503(FourCharCode model, std::uint32_t first, std::uint32_t a);
+
+// 314 to 317: the built-in transforms between CMYK, RGB and HSB (three or
+// four 16-bit components); nothing is read or written through a null address.
+void HostCmykToRgb(const std::uint16_t* cmyk, std::uint16_t* rgb);
+void HostRgbToCmyk(const std::uint16_t* rgb, std::uint16_t* cmyk);
+void HostRgbToHsb(const std::uint16_t* rgb, std::uint16_t* hsb);
+void HostHsbToRgb(const std::uint16_t* hsb, std::uint16_t* rgb);
+// 332: the colour of the current list at a shade (0x10000 full) as its four
+// 16-bit CMYK components (8 bytes); 0, or 0x5A00040D for a null result.
+std::uint32_t GetColorValueEntry(std::uint32_t colorId, std::int32_t shade, std::uint16_t* out4);
+// 340: a colour split into the components of the output model for a purpose
+// and plate (-4 composite): at most eight 16-bit values. 390: the same with
+// four components and a last argument that must be 0. Both answer
+// GetColorForOutput's result; a null output answers 0 with nothing written.
+std::int32_t GetColorComponentsEntry(Handle list, std::uint32_t id, std::int32_t shade, std::uint32_t purpose,
+                                     std::uint32_t plate, FourCharCode* model, std::uint16_t* components8);
+std::int32_t ConvertColorForOutputEntry(Handle list, std::uint32_t id, std::int32_t shade, std::uint32_t mode,
+                                        std::uint32_t plate, FourCharCode* model, std::uint16_t* components4,
+                                        std::uint32_t reserved);
+// 1997: the trap engine's darkness of a colour of the current list at a shade.
+Fixed GetColorShadeValue(std::uint32_t colorId, Fixed shade);
 
 void RegisterNumberedColourOperations();

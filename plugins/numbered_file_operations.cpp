@@ -1,9 +1,11 @@
 #include "plugins/numbered_file_operations.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "callbacks/host_api_table.h"
 #include "files/file_kinds.h"
+#include "files/library/library_file.h"
 #include "platform/folders.h"
 #include "plugins/preference_field_entries.h"
 
@@ -109,6 +111,27 @@ std::int32_t CollectFilesOfKinds(Handle searchSpecs) {
     return CollectMatchingFiles(searchSpecs, kNoHandle);
 }
 
+std::int32_t OpenLibraryDialog(const FileDialogReply* reply) {
+    if (reply == nullptr) return OpenLibrary(nullptr);
+    FileDialogReply copy;
+    std::memcpy(&copy, reply, sizeof copy);
+    copy.path[sizeof copy.path - 1] = 0;
+    return OpenLibrary(&copy);
+}
+
+const std::uint32_t* GetFileTypeTableAddress() {
+    static std::uint32_t published[2 * kMaxFileKinds];
+    std::memset(published, 0, sizeof published);
+    const int count = std::min(CountFileKinds(), kMaxFileKinds);
+    for (int i = 0; i < count; i++) {
+        if (const FileKind* kind = GetFileKind(i)) {
+            published[i] = kind->type;
+            published[kMaxFileKinds + i] = kind->value;
+        }
+    }
+    return published;
+}
+
 void RegisterNumberedFileOperations() {
     struct Entry {
         std::uint32_t number;
@@ -119,6 +142,8 @@ void RegisterNumberedFileOperations() {
         {552, Address(&OpenDocumentFromRecord)}, {556, Address(&OpenDocumentFromSpecEx)},
         {997, Address(&OpenLibraryFromRecord)},  {743, Address(&CollectFilesOfKinds)},
         {679, Address(&RunOpenDialogForModule)}, {680, Address(&RunSaveDialogForModule)},
+        {515, Address(&GetFileTypeTableAddress)},
+        {994, Address(&OpenLibraryDialog)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
 }

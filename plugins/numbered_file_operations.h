@@ -44,4 +44,17 @@ std::int32_t RunSaveDialogForModule(const char* prompt, std::uint32_t options, s
 // for a handle too small for its count.
 std::int32_t CollectFilesOfKinds(Handle searchSpecs);
 
+// Opens the reply's file as a library (its palette shown) when its type is
+// the libraries'; without a reply the Open dialog asks first (0 when
+// cancelled). The library opening's result; the reply's path is read only
+// up to its size.
+std::int32_t OpenLibraryDialog(const FileDialogReply* reply);
+
+// 515: the address of a published copy of the file type table of document
+// opening: ten 32-bit types, then the ten 32-bit values beside them (a
+// module's creator code, 1 for a template kind, 0 for the program's other
+// kinds), unused entries 0. Each call refreshes the copy from the table; a
+// module reads it, and what it writes there changes nothing of the program's.
+const std::uint32_t* GetFileTypeTableAddress();
+
 void RegisterNumberedFileOperations();

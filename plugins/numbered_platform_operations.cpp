@@ -1,5 +1,6 @@
 #include "plugins/numbered_platform_operations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/pixel_map.h"
 #include "platform/printer_access.h"
 #include "platform/resource_manager.h"
+#include "system/draw/draw.h"
 #include "plugins/numbered_single_operations.h"
 #include "plugins/preference_field_entries.h"
 
@@ -93,6 +95,37 @@ void HostCopyPixelMapRecord(Handle from, Handle to) {
     CopyPixelMapRecord(from, to);
 }
 
+const std::uint8_t* GetDibBits(const void* record) {
+    if (record == nullptr) return nullptr;
+    const auto* bytes = static_cast<const std::uint8_t*>(record);
+    std::uint32_t headerSize = 0;
+    std::memcpy(&headerSize, bytes, 4);
+    constexpr std::uint32_t kMostColors = 256;
+    if (headerSize == 12) {
+        std::uint16_t depth = 0;
+        std::memcpy(&depth, bytes + 10, 2);
+        const std::uint32_t entries = depth <= 8 ? 1u << depth : 0;
+        return bytes + 12 + entries * 3;
+    }
+    if (headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124)
+        return nullptr;
+    sys::BitmapInfoHeader header;
+    std::memcpy(&header, bytes, sizeof header);
+    std::uint32_t entries = header.clrUsed != 0 ? header.clrUsed : (header.bitCount <= 8 ? 1u << header.bitCount : 0);
+    if (header.bitCount <= 8) entries = std::min(entries, 1u << header.bitCount);
+    entries = std::min(entries, kMostColors);
+    const std::uint32_t masks = header.compression == sys::kCompressionBitFields && headerSize == 40 ? 12 : 0;
+    return bytes + headerSize + masks + entries * 4;
+}
+
+const std::uint8_t* GetPatternTableAddress() {
+    constexpr int kPatterns = 5, kPatternBytes = 8;
+    static std::uint8_t published[kPatterns * kPatternBytes];
+    for (int i = 0; i < kPatterns; i++)
+        std::memcpy(published + i * kPatternBytes, StandardPatternBits(static_cast<StandardPattern>(i)), kPatternBytes);
+    return published;
+}
+
 void RegisterNumberedPlatformOperations() {
     struct Entry {
         std::uint32_t number;
@@ -152,6 +185,8 @@ void RegisterNumberedPlatformOperations() {
         {2678, Address(&StandardColorCount)},
         {2679, Address(&NextColorTableSeed)},
         {2859, Address(&ColorTableCount)},
+        {1164, Address(&GetDibBits)},
+        {1870, Address(&GetPatternTableAddress)},
     };
     for (const Entry& e : areaEntries) RegisterHostFunction(e.number, e.address);
 }

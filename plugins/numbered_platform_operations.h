@@ -47,4 +47,17 @@ Handle HostNewWorldDevice(std::int32_t depth, const ShortRect* bounds, Handle co
 // for the record are left alone.
 void HostCopyPixelMapRecord(Handle from, Handle to);
 
+// The address of a device-independent bitmap's pixels: after its
+// information header (the 12-byte core form with 3-byte colour entries, or
+// the 40- to 124-byte forms with 4-byte entries and, for bit-field
+// compression in the 40-byte form, the three masks) and its colour table
+// (the used-colour count, else 2^depth up to 8 bits; never more than 256).
+// Null for a null record or a header size no bitmap has.
+const std::uint8_t* GetDibBits(const void* record);
+
+// 1870: the address of a published copy of the standard pen patterns, five
+// 8-byte patterns (black, dark grey, grey, light grey, white), refreshed at
+// each call; what a module writes there changes no pattern of the program.
+const std::uint8_t* GetPatternTableAddress();
+
 void RegisterNumberedPlatformOperations();

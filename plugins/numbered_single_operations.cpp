@@ -38,6 +38,16 @@
 #include "ui/program_frame.h"
 #include "model/text_records.h"
 #include "model/master_pages.h"
+#include "model/picture_fields.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_links.h"
+#include "pictures/picture_file.h"
+#include "model/item_invalidation.h"
+#include "files/text/rtf_reader.h"
+#include "model/document_slots.h"
+#include "model/view_state.h"
+#include "model/new_document.h"
+#include "plugins/item_entries.h"
 #include "model/memory_purge.h"
 #include "model/layout_palette.h"
 #include "model/master_apply.h"
@@ -216,13 +226,13 @@ std::int32_t GetBackupFolder(Handle* result) {
     return error;
 }
 
-std::int32_t SetBackupFolder(const Handle* folder) {
+namespace {
+std::int32_t StoreBackupFolder(Handle given, bool documentFolderRemoves) {
     const std::int16_t file = GetPreferencesFileReference();
     if (file == 0) return kResourceFileNotOpen;
-    const Handle given = folder != nullptr ? *folder : kNoHandle;
     // A handle that is no record is refused before the stored one is touched.
     if (given != kNoHandle && GetHandleSize(given) <= 0) return kNilHandle;
-    const bool keep = given != kNoHandle && !NamesDocumentFolder(given);
+    const bool keep = given != kNoHandle && !(documentFolderRemoves && NamesDocumentFolder(given));
     const std::int16_t previous = GetCurrentResourceFile();
     SetCurrentResourceFile(file);
     const Handle stored = LoadResourceFromCurrentFile(kBackupFolderType, kBackupFolderId);
@@ -244,6 +254,28 @@ std::int32_t SetBackupFolder(const Handle* folder) {
     SetCurrentResourceFile(previous);
     SavePreferencesFile(changed);
     return 0;
+}
+}  // namespace
+
+std::int32_t SetBackupFolder(const Handle* folder) {
+    return StoreBackupFolder(folder != nullptr ? *folder : kNoHandle, true);
+}
+
+std::int32_t SetBackupFolderData(Handle folder) { return StoreBackupFolder(folder, false); }
+
+std::int32_t IsDocumentEditLocked() {
+    return HostDocumentIsOpen() && (CurrentDocument->settings.optionFlags & kDocumentEditLockBit) != 0 ? 1 : 0;
+}
+
+void SetDocumentEditLocked(std::int32_t value) {
+    if (!HostDocumentIsOpen()) return;
+    const bool was = (CurrentDocument->settings.optionFlags & kDocumentEditLockBit) != 0;
+    if (value != 0) CurrentDocument->settings.optionFlags |= kDocumentEditLockBit;
+    else CurrentDocument->settings.optionFlags &= ~kDocumentEditLockBit;
+    if (value != 0 && !was) {
+        EndToolState();
+        SelectItem(nullptr);
+    }
 }
 
 void SetSelectionDisplay(std::int32_t mode) {
@@ -345,6 +377,124 @@ bool HostApplyMasterToPages(std::int16_t master, std::int16_t firstPage, std::in
     return ok;
 }
 
+std::int32_t HostNewDocument(std::int32_t isNew, const char* name, Fixed pageHeight, Fixed pageWidth,
+                             const Fixed* margins, std::int32_t facing, std::int32_t columns, Fixed gutter,
+                             std::int32_t automaticTextBox, std::int32_t documentSpreads) {
+    constexpr std::size_t kMostNameBytes = 256;
+    const Fixed point = IntToFixed(1);
+    if (isNew == 0 || margins == nullptr) return kErrorBadParameter;
+    if (name != nullptr && strnlen(name, kMostNameBytes) == kMostNameBytes) return kErrorBadParameter;
+    const Fixed widest = facing != 0 ? IntToFixed(1728) : IntToFixed(3456);
+    if (pageHeight < IntToFixed(72) || pageHeight > IntToFixed(3456) || pageWidth < IntToFixed(72) ||
+        pageWidth > widest)
+        return kErrorBadParameter;
+    if (columns < 1 || columns > 30 || gutter < IntToFixed(3) || gutter > IntToFixed(288)) return kErrorBadParameter;
+    if (documentSpreads < 1 || documentSpreads > 2000) return kErrorBadParameter;
+    Fixed edges[4];
+    std::memcpy(edges, margins, sizeof edges);
+    const Fixed top = edges[0], bottom = edges[1], inside = edges[2], outside = edges[3];
+    if (top < 0 || bottom < 0 || inside < 0 || outside < 0 || top > pageHeight || bottom > pageHeight ||
+        inside > pageWidth || outside > pageWidth)
+        return kErrorBadParameter;
+    const std::int64_t across = std::int64_t(pageWidth) - inside - outside;
+    if (across < std::int64_t(columns - 1) * gutter + std::int64_t(columns) * point) return kErrorBadParameter;
+    if (std::int64_t(pageHeight) - top - bottom < point) return kErrorBadParameter;
+    return ApplyDocumentSetup(true, name, pageHeight, pageWidth, edges, facing != 0,
+                              static_cast<std::int16_t>(columns), gutter, automaticTextBox != 0,
+                              static_cast<std::int16_t>(documentSpreads));
+}
+
+Handle SetCurrentDocumentFromWindow(const GraphicsPort* port, std::int32_t keep) {
+    for (std::int16_t slot = 0; port != nullptr && slot < kClipboardDocumentSlot; slot++) {
+        if (!IsDocumentSlotInUse(slot) || GetDocumentPort(slot) != port) continue;
+        if (!IsDocumentWindow(GetDocumentWindowHandle(slot))) break;
+        SetCurrentDocument(static_cast<std::int16_t>(keep != 0 ? slot | kDocumentWindowWordBit : slot));
+        if (CurrentItem == nullptr) return kNoHandle;
+        SetCurrentSpreadOrigin();
+        return GetBoxStory(CurrentItem);
+    }
+    SetCurrentDocument(-1);
+    ResetViewOrigin();
+    return kNoHandle;
+}
+
+std::int32_t HostRtfImportFromMemory(Handle block, Handle story, std::uint32_t convertQuotes,
+                                     std::uint32_t includeStyleSheets) {
+    if (!HostDocumentIsOpen() || story == kNoHandle) return kErrorBadParameter;
+    // Only a story a box of the document shows is written into: a module's
+    // other handle is never taken for one.
+    const std::vector<ItemRecord*> stories = StoriesInOrder();
+    const bool known = std::any_of(stories.begin(), stories.end(),
+                                   [story](ItemRecord* box) { return GetBoxStory(box) == story; });
+    if (!known) return kErrorBadParameter;
+    return RtfImportFromMemory(block, story, static_cast<std::uint8_t>(convertQuotes),
+                               static_cast<std::uint8_t>(includeStyleSheets));
+}
+
+Handle GetPictureTransfer(ItemRecord* item, std::uint16_t* kind, std::uint16_t* flag) {
+    if (item == nullptr) item = CurrentItem;
+    if (IsValidItem(item) == 0) return kNoHandle;
+    PictureBoxRecord* box = AsPictureBox(item);
+    if (box == nullptr) return kNoHandle;
+    const std::uint8_t contrast = box->pictureSettings[picture_fields::kContrastKind];
+    if (kind != nullptr) *kind = contrast;
+    if (flag != nullptr) *flag = (box->pictureFlags & kPictureNegative) != 0 ? 1 : 0;
+    if (contrast == 0) return kNoHandle;
+    if (contrast != 3) {
+        const Handle preset = LoadResourceByType(MakeFourCharCode("XFER"), contrast);
+        if (preset == kNoHandle) return kNoHandle;
+        const Handle copy = AllocateHandle(GetHandleSize(preset));
+        if (copy != kNoHandle && CopyHandleData(preset, copy) != 0) {
+            FreeHandle(copy);
+            return kNoHandle;
+        }
+        return copy;
+    }
+    if (box->content == kNoHandle) LoadPictureData(box, 0);
+    if (box->content == kNoHandle) return kNoHandle;
+    const bool colour = box->pictureContentType != 2;
+    const std::int32_t bytes =
+        !colour ? 256 : box->pictureSettings[picture_fields::kContrastModel] == 3 ? 1024 : 768;
+    const std::int32_t size = GetHandleSize(box->content);
+    if (size < static_cast<std::int32_t>(sizeof(ConvertedPictureHeader)) + bytes) return kNoHandle;
+    const Handle table = AllocateHandle(bytes);
+    if (table == kNoHandle) return kNoHandle;
+    std::memcpy(DerefHandle(table), DerefHandleAs<const std::uint8_t>(box->content) + size - bytes,
+                static_cast<std::size_t>(bytes));
+    return table;
+}
+
+std::int32_t GetPictureFileName(ItemRecord* item, char* out) {
+    if (out == nullptr) return 0;
+    if (item == nullptr) item = CurrentItem;
+    if (IsValidItem(item) == 0) return 0;
+    const PictureBoxRecord* box = AsPictureBox(item);
+    if (box == nullptr) return 0;
+    out[0] = 0;
+    if (box->pictureRecord == kNoHandle) return 0;
+    const char* path = GetPictureFileRecordPath(box->pictureRecord);
+    if (path == nullptr || path[0] == 0) return 0;
+    const std::size_t length = strnlen(path, kHostPathBytes - 1);
+    std::memcpy(out, path, length);
+    out[length] = 0;
+    return 1;
+}
+
+std::int32_t GetPictureLinkInfo(ItemRecord* item, std::int32_t refreshPath) {
+    if (item == nullptr) item = CurrentItem;
+    if (IsValidItem(item) == 0) return kErrorBadParameter;
+    PictureBoxRecord* box = AsPictureBox(item);
+    if (box == nullptr) return kErrorBadParameter;
+    return GetPictureLinkStatus(box, refreshPath != 0);
+}
+
+void RefreshPictureDisplay() {
+    PictureBoxRecord* box = AsPictureBox(CurrentItem);
+    if (box == nullptr || !HostDocumentIsOpen()) return;
+    InvalidatePictureCaches(box, 511);
+    InvalidateItem(box, 0, false);
+}
+
 void RegisterNumberedSingleOperations() {
     struct Entry {
         std::uint32_t number;
@@ -357,6 +507,16 @@ void RegisterNumberedSingleOperations() {
         {819, Address(&SetDocTextFlags)},
         {1428, Address(&GetBackupFolder)},
         {1429, Address(&SetBackupFolder)},
+        {677, Address(&SetBackupFolderData)},
+        {825, Address(&IsDocumentEditLocked)},
+        {826, Address(&SetDocumentEditLocked)},
+        {1186, Address(&RefreshPictureDisplay)},
+        {1187, Address(&GetPictureTransfer)},
+        {1160, Address(&GetPictureFileName)},
+        {1161, Address(&GetPictureLinkInfo)},
+        {740, Address(&HostRtfImportFromMemory)},
+        {816, Address(&SetCurrentDocumentFromWindow)},
+        {555, Address(&HostNewDocument)},
         {1832, Address(&GetNextStoryBox)},
         {1990, Address(&SetSelectionDisplay)},
         {879, Address(&UngroupCurrentItem)},

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/graphics_port.h"
+
 #include "model/item.h"
 #include "model/spread.h"
 #include "platform/fixed.h"
@@ -49,6 +51,18 @@ std::int32_t GetBackupFolder(Handle* result);
 // the document folder; the preferences file is written. 0, or the resource
 // error.
 std::int32_t SetBackupFolder(const Handle* folder);
+// Stores the handle's data as BACK 1000 whatever folder it names, or removes
+// the record for null; the preferences file is written. 0, or the resource
+// error.
+std::int32_t SetBackupFolderData(Handle folder);
+
+// The modules' editing lock of the current document: bit 0x80 of the option
+// word at offset 6 of its settings, which the mouse and auto-save code read.
+// Setting it ends the tool state and deselects the current item; both do
+// nothing without a document (the test answers 0).
+constexpr std::uint32_t kDocumentEditLockBit = 0x80;
+std::int32_t IsDocumentEditLocked();
+void SetDocumentEditLocked(std::int32_t value);
 
 // The current story's selection display count, for a text box being edited
 // with the content tool in a document window whose story shows its
@@ -113,5 +127,57 @@ std::uint32_t GetViewPageLocation(PageLocation* out);
 // document does not have, a master it does not have, no document open or
 // no scratch room.
 bool HostApplyMasterToPages(std::int16_t master, std::int16_t firstPage, std::int16_t lastPage);
+
+// A picture box's transfer (contrast) curve for a module (the item, or the
+// current item when null): its contrast kind and negative flag (16-bit
+// each, either result may be null) and a new handle the module owns: none
+// for normal contrast, a copy of the XFER resource of the kind for the
+// ready-made ones, the box's own 256 bytes (768, or 1024 for CMYK, for
+// colour pictures) for a custom curve. Null, with nothing written, for an
+// item that is no live picture box; null for stored curves its picture
+// data is too short to hold.
+Handle GetPictureTransfer(ItemRecord* item, std::uint16_t* kind, std::uint16_t* flag);
+// The path of a picture box's file (the item, or the current item when
+// null) into the module's buffer of 260 bytes, cut there and always ended:
+// 1 when the box has a path, else 0 with an empty buffer. 0, the buffer
+// untouched, for a null buffer or an item that is no live picture box.
+std::int32_t GetPictureFileName(ItemRecord* item, char* out);
+// The link status of a live picture box's file (the item, or the current
+// item when null; 0 OK to 8 as the Picture Usage dialog shows them), a
+// found file's full path written back when the flag is set; -50 for
+// anything but a live picture box.
+std::int32_t GetPictureLinkInfo(ItemRecord* item, std::int32_t refreshPath);
+// Redraws the current picture box with every picture cache dropped; nothing
+// when the current item is none.
+void RefreshPictureDisplay();
+
+// A module's RTF in a memory block read into a story of the current
+// document at its insertion offset, as the RTF reader does (the block stays
+// the module's; the two flags are their low bytes). -50, with nothing read,
+// for a story that is no story of the current document or no document.
+std::int32_t HostRtfImportFromMemory(Handle block, Handle story, std::uint32_t convertQuotes,
+                                     std::uint32_t includeStyleSheets);
+
+// Makes the document whose window has the port current (its caches kept
+// when keep is set) and, with an item current, its spread origin the
+// drawing origin; the current text box's story, or none. Any other port
+// leaves no document current and the view origin reset; such a port is not
+// made the current port, since nothing tells it is a port at all.
+Handle SetCurrentDocumentFromWindow(const GraphicsPort* port, std::int32_t keep);
+
+// A new document as the New Document dialog makes it, from a module's ten
+// values in the document setup's order (new flag, name or null, page
+// height and width, the four margins top, bottom, inside and outside,
+// facing, columns, gutter, automatic text box, spreads); the new slot, or
+// -1 when no document could be made. Values the dialog would refuse are
+// refused with -50 and nothing made: a clear new flag (a module does not
+// change an open document's format this way), a name without its NUL within
+// 256 bytes, heights and widths outside 72 to 3456 pt (1728 pt facing),
+// margins outside the page or leaving less than 1 pt, columns outside 1 to
+// 30, gutters outside 3 to 288 pt, columns narrower than 1 pt, spreads
+// outside 1 to 2000.
+std::int32_t HostNewDocument(std::int32_t isNew, const char* name, Fixed pageHeight, Fixed pageWidth,
+                             const Fixed* margins, std::int32_t facing, std::int32_t columns, Fixed gutter,
+                             std::int32_t automaticTextBox, std::int32_t documentSpreads);
 
 void RegisterNumberedSingleOperations();

@@ -6,9 +6,16 @@
 
 #include "callbacks/host_api_table.h"
 #include "model/document.h"
+#include "model/preference_records.h"
+#include "model/item_operations.h"
+#include "model/text_records.h"
+#include "plugins/item_entries.h"
+#include "text/text_selection_display.h"
 #include "plugins/preference_field_entries.h"
 #include "text/text_formats.h"
 #include "typography/font_lists.h"
+#include "typography/document_hyphenation.h"
+#include "typography/hyphenation_methods.h"
 #include "text/reflow.h"
 #include "text/text_chain.h"
 #include "typography/font_change.h"
@@ -125,6 +132,99 @@ Handle ListUsedFonts() {
     return list;
 }
 
+namespace {
+
+constexpr std::int32_t kHyphenationLanguages = 100;
+constexpr std::int32_t kFirstModuleMethod = 4;
+
+bool DocumentChoosesMethods() { return OpenDocumentWindowCount >= 2 && CurrentDocument != nullptr; }
+
+}  // namespace
+
+std::int32_t GetHyphenationMethod(std::int32_t language) {
+    if (language < 0 || language >= kHyphenationLanguages) return 0;
+    const bool documentOpen = DocumentChoosesMethods();
+    const DocumentSettings* settings = documentOpen ? &CurrentDocument->settings : GetDefaultDocumentPreferences();
+    const Handle records = documentOpen ? CurrentDocument->hyphenationMethods : GetPreferenceMethodList();
+    const std::int32_t size = records != kNoHandle ? GetHandleSize(records) : 0;
+    constexpr auto kRecord = static_cast<std::int32_t>(sizeof(HyphenationMethodRecord));
+    for (std::int32_t at = 0; at + kRecord <= size; at += kRecord) {
+        HyphenationMethodRecord record;
+        std::memcpy(&record, DerefHandleAs<const std::uint8_t>(records) + at, sizeof record);
+        if (record.language != language) continue;
+        std::int32_t number = kFirstModuleMethod;
+        for (const RegisteredHyphenationMethod& method : RegisteredHyphenationMethods()) {
+            if (!HasMethodNumber(method, language)) continue;
+            if (method.methodId == record.methodId) return number;
+            number++;
+        }
+        return 0;
+    }
+    std::uint32_t enhanced[4] = {};
+    bool expanded = false;
+    if (settings != nullptr) {
+        GetEnhancedSet(*settings, enhanced);
+        expanded = GetExpandedFlag(*settings);
+    }
+    const bool bit = (enhanced[language / 32] >> (language % 32)) & 1u;
+    return 1 + (bit ? 1 : 0) + (language == 0 && expanded ? 1 : 0);
+}
+
+std::int32_t SetHyphenationMethod(std::int32_t language, std::int32_t method) {
+    if (language < 0 || language >= kHyphenationLanguages) return 0;
+    const BuiltInMethods builtIn = GetBuiltInMethods(language);
+    // The choice in the Paragraph pane's terms: built-in methods the
+    // language has first, then the module methods serving it.
+    int value = -1;
+    switch (method) {
+    case 1:
+        if (!builtIn.standard) return 0;
+        value = 0;
+        break;
+    case 2:
+        if (!builtIn.enhanced) return 0;
+        value = builtIn.standard ? 1 : 0;
+        break;
+    case 3:
+        if (language != 0 || !builtIn.expanded) return 0;
+        value = (builtIn.standard ? 1 : 0) + (builtIn.enhanced ? 1 : 0);
+        break;
+    default: {
+        if (method < kFirstModuleMethod) return 0;
+        std::int32_t serving = 0;
+        for (const RegisteredHyphenationMethod& m : RegisteredHyphenationMethods())
+            if (HasMethodNumber(m, language)) serving++;
+        if (method - kFirstModuleMethod >= serving) return 0;
+        value = builtIn.count() + (method - kFirstModuleMethod);
+    }
+    }
+    MethodChoice choices[kMethodChoiceLanguages];
+    LoadMethodChoices(choices);
+    // Committed as a change even when it reads back the same, so that a
+    // language without an explicit choice gets one.
+    choices[language].initial = value == 0 ? 1 : 0;
+    choices[language].current = value;
+    return CommitMethodChoices(choices) ? 1 : 0;
+}
+
+TextBoxRecord* HostLocateTextOffset(ItemRecord* box, std::int32_t offset, Fixed* outH, std::int16_t* outLine,
+                                    std::uint16_t* outFlag, std::int32_t atEnd) {
+    if (box == nullptr) box = CurrentItem;
+    if (IsValidItem(box) == 0) return nullptr;
+    TextBoxRecord* text = AsTextBox(box);
+    const Handle story = GetBoxStory(text);
+    if (story == kNoHandle || offset < 0 || offset > GetStoryLength(story)) return nullptr;
+    TextBoxRecord* found = nullptr;
+    std::int32_t line = 0;
+    Fixed h = 0;
+    const bool located = LocateTextOffset(text, offset, atEnd != 0, &found, &line, &h);
+    if (outFlag != nullptr) *outFlag = located ? 1 : 0;
+    if (!located) return nullptr;
+    if (outH != nullptr) *outH = h;
+    if (outLine != nullptr) *outLine = static_cast<std::int16_t>(line);
+    return found;
+}
+
 void RegisterNumberedTextOperations() {
     struct Entry {
         std::uint32_t number;
@@ -133,6 +233,12 @@ void RegisterNumberedTextOperations() {
     static const Entry entries[] = {
         {775, Address(&LookupFontName)},
         {776, Address(&ListUsedFonts)},
+        // The method numbering of the hyphenation entries themselves (fixed
+        // built-in numbers, modules from 4), not the Paragraph pane's
+        // per-language count.
+        {907, Address(&GetHyphenationMethod)},
+        {908, Address(&SetHyphenationMethod)},
+        {435, Address(&HostLocateTextOffset)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
     // Numbers that stand for an operation of their area, as paired here.

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "model/item.h"
+#include "platform/fixed.h"
 #include "platform/memory.h"
 
 // By mode (1 to 7) over the list (null: the installed fonts' list), the
@@ -26,5 +28,25 @@ std::int32_t LookupFontName(std::int16_t* id, char* name, std::int32_t mode, Han
 // with the full style word of the first format of the pair. Null without a
 // document or memory.
 Handle ListUsedFonts();
+
+// The hyphenation method of a language as modules number them: 1 Standard,
+// 2 Enhanced, 3 Expanded (language 0 only), then 4, 5, ... the registered
+// module methods that serve the language, in registration order. The
+// current document's choice, or with no document open the preferences'.
+// 907 answers 0 for languages of 100 and above and for a language whose
+// module method is no longer registered; 908 answers 1 when set, and 0
+// (nothing changed) for those languages, a method the language lacks, or
+// when memory runs out.
+std::int32_t GetHyphenationMethod(std::int32_t language);
+std::int32_t SetHyphenationMethod(std::int32_t language, std::int32_t method);
+
+// Where a story offset shows (the box, or the current item when null, must
+// be a live text box): the box of its chain whose composed lines hold it,
+// with the horizontal position on its line (16.16), the line index (16-bit)
+// and the locator's flag (16-bit, 1 when found); each result may be null.
+// Null, the results untouched, for anything but a live text box, an offset
+// outside the story or an offset no composed line holds (the flag then 0).
+TextBoxRecord* HostLocateTextOffset(ItemRecord* box, std::int32_t offset, Fixed* outH, std::int16_t* outLine,
+                                    std::uint16_t* outFlag, std::int32_t atEnd);
 
 void RegisterNumberedTextOperations();

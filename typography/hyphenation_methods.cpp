@@ -507,3 +507,5 @@ bool InstallNewDocumentHyphenation() {
 }
 [[maybe_unused]] const bool NewDocumentHyphenationInstalled = InstallNewDocumentHyphenation();
 }  // namespace
+
+Handle GetPreferenceMethodList() { return PreferenceMethodList(); }

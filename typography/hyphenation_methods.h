@@ -58,6 +58,10 @@ void LoadMethodChoices(const std::uint32_t enhanced[4], bool expanded, Handle re
 // The same, from the current document, or with no document open from the
 // default preferences and HYPH 500 of the preferences file.
 void LoadMethodChoices(MethodChoice out[kMethodChoiceLanguages]);
+// HYPH 500 of the preferences file (the resource itself, not a copy), the
+// list for new documents and for choices made with no document open;
+// kNoHandle without the file.
+Handle GetPreferenceMethodList();
 // A row of the pane's method list: the language, its name and the name of
 // its current method; rows in case-insensitive order of the names, for the
 // languages that have patterns, a module taking over Standard, or a

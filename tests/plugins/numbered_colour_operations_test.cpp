@@ -5,7 +5,14 @@
 
 #include "callbacks/host_api_table.h"
 #include "colour/builtin_models.h"
+#include "colour/colour_copy.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_info.h"
+#include "colour/colour_list.h"
 #include "colour/colour_models.h"
+#include "colour/colour_output.h"
+#include "colour/item_trap.h"
+#include "plugins/include/vennar_plugin.h"
 #include "files/host_function_tables.h"
 #include "plugins/numbered_colour_operations.h"
 #include "plugins/program_host_functions.h"
@@ -269,6 +276,168 @@ TEST_F(NumberedColourOperations, SingleInkLayoutAndDirectConversion) {
     std::uint16_t inks[4] = {40000, 0, 0, 0};
     EXPECT_EQ(As<decltype(ShadeModelComponents)>(307)(kModelCmyk, inks, 32768), 1);
     EXPECT_EQ(inks[0], 20000);
+}
+
+// The transforms and colour entries under their numbers; 339 (no piece
+// gives its arguments) and 1998 (its third argument is not defined) stay on
+// the not-implemented entry.
+TEST_F(NumberedColourOperations, TransformAndEntryNumbersLeadToTheirOperations) {
+    const struct {
+        std::uint32_t number;
+        HostFunctionAddress address;
+    } table[] = {
+        {314, Of(&HostCmykToRgb)},         {315, Of(&HostRgbToCmyk)},
+        {316, Of(&HostRgbToHsb)},          {317, Of(&HostHsbToRgb)},
+        {332, Of(&GetColorValueEntry)},    {340, Of(&GetColorComponentsEntry)},
+        {366, Of(&PurgeColor)},            {376, Of(&GetProcessInkInfo)},
+        {382, Of(&GetColorHalftoneRecord)}, {383, Of(&SetColorHalftoneRecord)},
+        {390, Of(&ConvertColorForOutputEntry)}, {392, Of(&SetColorFromInfo)},
+        {416, Of(&FindProcessInkColor)},   {1997, Of(&GetColorShadeValue)},
+        {339, Of(&NotImplementedHostFunction)}, {1998, Of(&NotImplementedHostFunction)},
+    };
+    for (const auto& row : table) {
+        HostFunctionAddress word = row.number;
+        ResolveHostFunctions(0, &word, 1);
+        EXPECT_EQ(word, row.address) << row.number;
+    }
+}
+
+// 316 and 317 go the directions their names say (pure red is hue 0 at full
+// saturation and brightness, and back); 314 and 315 likewise; null addresses
+// leave the other side untouched.
+TEST_F(NumberedColourOperations, TransformsRunTheirDirectionAndIgnoreNulls) {
+    const std::uint16_t red[3] = {65535, 0, 0};
+    std::uint16_t hsb[3] = {1, 1, 1};
+    As<decltype(HostRgbToHsb)>(316)(red, hsb);
+    EXPECT_EQ(hsb[0], 0);
+    EXPECT_EQ(hsb[1], 65535);
+    EXPECT_EQ(hsb[2], 65535);
+    std::uint16_t rgb[3] = {};
+    As<decltype(HostHsbToRgb)>(317)(hsb, rgb);
+    EXPECT_EQ(rgb[0], 65535);
+    EXPECT_LE(rgb[1], 1);
+    const std::uint16_t white[3] = {65535, 65535, 65535};
+    std::uint16_t cmyk[4] = {9, 9, 9, 9};
+    As<decltype(HostRgbToCmyk)>(315)(white, cmyk);
+    EXPECT_EQ(cmyk[0] + cmyk[1] + cmyk[2] + cmyk[3], 0);
+    const std::uint16_t black[4] = {0, 0, 0, 65535};
+    As<decltype(HostCmykToRgb)>(314)(black, rgb);
+    EXPECT_LT(rgb[0], 0x4000);
+
+    std::uint16_t untouched[4] = {7, 7, 7, 7};
+    As<decltype(HostRgbToHsb)>(316)(nullptr, untouched);
+    As<decltype(HostHsbToRgb)>(317)(hsb, nullptr);
+    As<decltype(HostRgbToCmyk)>(315)(nullptr, untouched);
+    As<decltype(HostCmykToRgb)>(314)(nullptr, untouched);
+    EXPECT_EQ(untouched[0], 7);
+}
+
+class NumberedColourEntries : public NumberedColourOperations {
+protected:
+    void SetUp() override {
+        NumberedColourOperations::SetUp();
+        list = BuildDefaultColorList();
+        ASSERT_NE(list, kNoHandle);
+    }
+    void TearDown() override {
+        DisposeColorList(list);
+        NumberedColourOperations::TearDown();
+    }
+    Handle list = kNoHandle;
+};
+
+// Purging through 366 needs the colour deleted first; the process ink found
+// by 416 reports its model and component through 376; a halftone record set
+// through 383 reads back through 382; a description record through 392
+// renames the colour.
+TEST_F(NumberedColourEntries, EntriesChangeAndReadBackThroughTheirNumbers) {
+    const ColorId added = AddNewColor(list);
+    ASSERT_FALSE(added & kColorIdEndBit);
+    EXPECT_EQ(As<decltype(PurgeColor)>(366)(list, added), 0) << "a colour not marked deleted stays";
+    EXPECT_TRUE(IsColorInList(list, added));
+    ASSERT_EQ(DeleteColor(list, added), 1);
+    EXPECT_EQ(As<decltype(PurgeColor)>(366)(list, added), 1);
+    EXPECT_FALSE(IsColorInList(list, added));
+
+    EXPECT_EQ(As<decltype(FindProcessInkColor)>(416)(list, kModelCmyk, 1, 0), kNoColorId) << "none made unasked";
+    const ColorId magenta = As<decltype(FindProcessInkColor)>(416)(list, kModelCmyk, 1, kFindProcessInkCreate);
+    ASSERT_FALSE(magenta & kColorIdEndBit);
+    EXPECT_EQ(As<decltype(FindProcessInkColor)>(416)(list, kModelCmyk, 1, 0), magenta);
+    ProcessInkInfo info{};
+    EXPECT_EQ(As<decltype(GetProcessInkInfo)>(376)(list, magenta, &info), 1);
+    EXPECT_EQ(info.model, kModelCmyk);
+    EXPECT_EQ(info.component, 1);
+    EXPECT_EQ(As<decltype(GetProcessInkInfo)>(376)(list, kColorWhite, &info), 0);
+    EXPECT_EQ(info.component, -1);
+
+    const ColorId spot = AddNewColor(list);
+    ColorHalftoneRecord screen{};
+    screen.selector = 2;
+    EXPECT_EQ(As<decltype(SetColorHalftoneRecord)>(383)(list, spot, &screen), 1);
+    ColorHalftoneRecord back{};
+    EXPECT_EQ(As<decltype(GetColorHalftoneRecord)>(382)(list, spot, &back), 1);
+    EXPECT_EQ(back.selector, 2u);
+
+    ColorInfoRecord record{};
+    ASSERT_EQ(FillColorInfo(list, kColorBlue, &record), 1);
+    std::strcpy(record.name, "Deep");
+    EXPECT_EQ(As<decltype(SetColorFromInfo)>(392)(list, spot, &record), 1);
+    char name[32] = {};
+    GetColorName(list, spot, 0, sizeof name, name);
+    EXPECT_STREQ(name, "Deep");
+}
+
+// Composite output of Cyan is CMYK with the first ink full through both
+// output numbers, and the current list's Cyan through 332; 390 writes four
+// components and no more, 340 up to eight; the trap darkness of Black at
+// full shade is above White's.
+TEST_F(NumberedColourEntries, OutputComponentsAndShadeValues) {
+    FourCharCode model = 0;
+    std::uint16_t four[6] = {0, 0, 0, 0, 0xBEEF, 0xBEEF};
+    const std::uint32_t kPlateComposite = 0xFFFC;
+    As<decltype(ConvertColorForOutputEntry)>(390)(list, kColorCyan, 0x10000, 0x30002, kPlateComposite, &model,
+                                                  four, 0);
+    EXPECT_EQ(model, kModelCmyk);
+    EXPECT_EQ(four[0], 65535);
+    EXPECT_EQ(four[3], 0);
+    EXPECT_EQ(four[4], 0xBEEF) << "four components only";
+    std::uint16_t eight[8] = {};
+    model = 0;
+    As<decltype(GetColorComponentsEntry)>(340)(list, kColorCyan, 0x10000, 0x30002, kPlateComposite, &model, eight);
+    EXPECT_EQ(model, kModelCmyk);
+    EXPECT_EQ(eight[0], 65535);
+
+    std::uint16_t cmyk[4] = {1, 1, 1, 1};
+    EXPECT_EQ(As<decltype(GetColorValueEntry)>(332)(kColorCyan, 0x10000, cmyk), 0u);
+    EXPECT_EQ(cmyk[0], 65535);
+    EXPECT_EQ(cmyk[1], 0);
+    EXPECT_GT(As<decltype(GetColorShadeValue)>(1997)(kColorBlack, 0x10000),
+              As<decltype(GetColorShadeValue)>(1997)(kColorWhite, 0x10000));
+}
+
+// Null outputs and unknown colours are refused with nothing written and the
+// list unchanged.
+TEST_F(NumberedColourEntries, NullOutputsAndUnknownColoursAreRefused) {
+    const std::int32_t count = CountColors(list, 0x10);
+    std::uint16_t four[4] = {7, 7, 7, 7};
+    FourCharCode model = 7;
+    EXPECT_EQ(As<decltype(ConvertColorForOutputEntry)>(390)(list, kColorCyan, 0x10000, 0x30002, 0xFFFC, nullptr,
+                                                            four, 0), 0);
+    EXPECT_EQ(four[0], 7);
+    EXPECT_EQ(As<decltype(GetColorComponentsEntry)>(340)(list, kColorCyan, 0x10000, 0x30002, 0xFFFC, &model,
+                                                         nullptr), 0);
+    EXPECT_EQ(model, 7u);
+    EXPECT_EQ(As<decltype(GetColorValueEntry)>(332)(kColorCyan, 0x10000, nullptr), kPluginNullResult);
+    EXPECT_EQ(As<decltype(GetProcessInkInfo)>(376)(list, kColorCyan, nullptr), 0);
+    EXPECT_EQ(As<decltype(GetColorHalftoneRecord)>(382)(list, kColorCyan, nullptr), 0);
+    EXPECT_EQ(As<decltype(SetColorHalftoneRecord)>(383)(list, kColorCyan, nullptr), 0);
+    EXPECT_EQ(As<decltype(SetColorFromInfo)>(392)(list, kColorCyan, nullptr), 0);
+    ColorHalftoneRecord screen{};
+    EXPECT_EQ(As<decltype(SetColorHalftoneRecord)>(383)(list, 4321, &screen), 0);
+    EXPECT_EQ(As<decltype(PurgeColor)>(366)(list, 4321), 0);
+    EXPECT_EQ(As<decltype(FindProcessInkColor)>(416)(list, kModelRgb, 0, 0), kNoColorId)
+        << "a model without process inks has no ink colour";
+    EXPECT_EQ(CountColors(list, 0x10), count);
 }
 
 }  // namespace

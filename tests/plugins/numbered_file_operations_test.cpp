@@ -24,6 +24,8 @@
 #include "system/window/input.h"
 #include "system/window/window.h"
 #include "ui/command_line_services.h"
+#include "ui/alert_answers.h"
+#include "files/library/library_file.h"
 
 namespace {
 
@@ -197,6 +199,52 @@ TEST_F(NumberedFileOperations, ModuleFileDialogsFillTheRecord) {
     EXPECT_EQ(As<Open>(679)("Pick", 0, nullptr, nullptr, nullptr, 0, existing.c_str(), nullptr, nullptr), kNull);
     EXPECT_EQ(As<Save>(680)("Keep", 0, nullptr, nullptr, nullptr, 0, fresh.c_str(), nullptr, nullptr), kNull);
     sys::ResetWindowSystem();
+}
+
+// 515 hands out a copy of the file type table: the five program kinds, a
+// module's type and creator beside them, zeros after; writing into the copy
+// leaves the program's table as it was, and the next call shows it again.
+TEST_F(NumberedFileOperations, FileTypeTableIsAPublishedCopy) {
+    ResetFileKinds();
+    const FourCharCode type = MakeFourCharCode("MODX");
+    const std::uint32_t creator = MakeFourCharCode("Mcre");
+    ASSERT_GE(AddFileKind(type, creator, "Module files"), 0);
+    using Table = decltype(GetFileTypeTableAddress);
+    auto* table = const_cast<std::uint32_t*>(As<Table>(515)());
+    ASSERT_NE(table, nullptr);
+    const int count = CountFileKinds();
+    ASSERT_EQ(count, 6);
+    for (int i = 0; i < count; i++) EXPECT_EQ(table[i], GetFileKind(i)->type) << i;
+    EXPECT_EQ(table[5], type);
+    EXPECT_EQ(table[10 + 5], creator);
+    for (int i = count; i < 10; i++) EXPECT_EQ(table[i] | table[10 + i], 0u) << i;
+
+    table[5] = MakeFourCharCode("EVIL");
+    table[0] = 0;
+    EXPECT_EQ(GetFileKind(5)->type, type);
+    EXPECT_EQ(FindFileKind(type), 5);
+    EXPECT_EQ(As<Table>(515)()[5], type);
+    EXPECT_NE(As<Table>(515)()[0], 0u);
+    ResetFileKinds();
+}
+
+std::int16_t AnswerLibraryAlert(const AlertQuestion&) { return 1; }
+
+// 994 opens only a library: a text file's reply is refused as no library
+// and opens nothing; a reply whose path fills its buffer is read no further.
+TEST_F(NumberedFileOperations, LibrariesOpenOnlyFromALibraryReply) {
+    using Open = decltype(OpenLibraryDialog);
+    const AlertAnswerHook previous = SetAlertAnswerHook(&AnswerLibraryAlert);
+    const std::int16_t slots = CountOpenDocumentSlots();
+    FileDialogReply text = Reply("a.txt");
+    EXPECT_EQ(As<Open>(994)(&text), kErrorNotLibraryFile);
+    EXPECT_EQ(CountOpenDocumentSlots(), slots);
+    FileDialogReply unterminated = Reply("a.txt");
+    unterminated.fileType = kKindLibrary;
+    std::memset(unterminated.path, 'x', sizeof unterminated.path);
+    EXPECT_NE(As<Open>(994)(&unterminated), 0);
+    EXPECT_EQ(CountOpenDocumentSlots(), slots);
+    SetAlertAnswerHook(previous);
 }
 
 }  // namespace

@@ -207,4 +207,50 @@ TEST_F(NumberedPlatformOperations, OffscreenWorldsAndPixelMapsRefuseWhatTheyCann
     FreeHandle(small);
 }
 
+// The pixels of a device-independent bitmap lie after its header and colour
+// table, however the table's length is given; a header size no bitmap has,
+// or no record, gives null.
+TEST_F(NumberedPlatformOperations, DibBitsFollowTheHeaderAndColourTable) {
+    using Bits = decltype(GetDibBits);
+    struct Case {
+        std::uint32_t size;
+        std::uint16_t depth;
+        std::uint32_t compression, used;
+        std::ptrdiff_t offset;  // -1: null
+    };
+    const Case cases[] = {
+        {40, 8, 0, 0, 40 + 256 * 4},  {40, 8, 0, 16, 40 + 16 * 4},  {40, 1, 0, 0, 40 + 2 * 4},
+        {40, 24, 0, 0, 40},           {40, 16, 3, 0, 40 + 12},      {124, 32, 3, 0, 124},
+        {40, 4, 0, 70000, 40 + 16 * 4}, {40, 24, 0, 900000, 40 + 256 * 4},
+        {12, 8, 0, 0, 12 + 256 * 3},  {41, 8, 0, 0, -1},            {0x7FFFFFFF, 8, 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        std::uint8_t record[1200] = {};
+        std::memcpy(record, &c.size, 4);
+        std::memcpy(record + (c.size == 12 ? 10 : 14), &c.depth, 2);
+        std::memcpy(record + 16, &c.compression, 4);
+        std::memcpy(record + 32, &c.used, 4);
+        const std::uint8_t* bits = As<Bits>(1164)(record);
+        if (c.offset < 0) EXPECT_EQ(bits, nullptr) << c.size;
+        else EXPECT_EQ(bits - record, c.offset) << c.size << " " << c.depth << " " << c.used;
+    }
+    EXPECT_EQ(As<Bits>(1164)(nullptr), nullptr);
+}
+
+// 1870 hands out a copy of the five standard patterns in their order; a
+// module writing into it leaves the program's patterns as they were.
+TEST_F(NumberedPlatformOperations, PatternTableIsAPublishedCopy) {
+    using Table = decltype(GetPatternTableAddress);
+    auto* table = const_cast<std::uint8_t*>(As<Table>(1870)());
+    ASSERT_NE(table, nullptr);
+    const StandardPattern order[] = {StandardPattern::Black, StandardPattern::DarkGrey, StandardPattern::Grey,
+                                     StandardPattern::LightGrey, StandardPattern::White};
+    for (int i = 0; i < 5; i++) EXPECT_EQ(std::memcmp(table + 8 * i, StandardPatternBits(order[i]), 8), 0) << i;
+    EXPECT_EQ(table[0], 0xFF) << "black first";
+    EXPECT_EQ(table[32], 0x00) << "white last";
+    std::memset(table, 0x55, 40);
+    EXPECT_EQ(StandardPatternBits(StandardPattern::Black)[0], 0xFF);
+    EXPECT_EQ(As<Table>(1870)()[0], 0xFF);
+}
+
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include "host_function_lookup.h"
 #include "../model/model_fixture.h"
+#include "tests/document_window_fixture.h"
+#include "model/document_slots.h"
+#include "shell/document_window.h"
+#include "ui/document_windows.h"
 
 #include "files/host_function_tables.h"
 #include "geometry/paths/path_record.h"
@@ -21,6 +25,12 @@
 #include "plugins/numbered_single_operations.h"
 #include "plugins/program_host_functions.h"
 #include "vennar_plugin.h"
+#include "model/item_operations.h"
+#include "platform/file_manager.h"
+#include "text/story.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_links.h"
+#include "ui/alert_answers.h"
 
 namespace {
 
@@ -222,6 +232,63 @@ TEST_F(BackupFolderEntries, StoredCopiedAndRemoved) {
     ASSERT_EQ(As<SetEntry>(1429)(nullptr), 0);
     ASSERT_EQ(As<GetEntry>(1428)(&out), 0);
     EXPECT_EQ(out, kNoHandle);
+}
+
+// 677 stores a handle's data directly: even the document folder's text is
+// kept (only 1429 reads it as "remove"); null removes; a handle that is no
+// record changes nothing.
+TEST_F(BackupFolderEntries, DataStoredAsGivenAndRemovedByNull) {
+    using SetData = decltype(SetBackupFolderData);
+    EXPECT_EQ(As<SetData>(677)(kNoHandle), kResourceFileNotOpen) << "no preferences file";
+    std::uint8_t isNew = 0;
+    ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
+    Handle documentFolder = Folder(GetIndexedString(500, 338).c_str());
+    ASSERT_EQ(As<SetData>(677)(documentFolder), 0);
+    Handle out = kNoHandle;
+    ASSERT_EQ(GetBackupFolder(&out), 0);
+    ASSERT_NE(out, kNoHandle);
+    EXPECT_EQ(GetHandleSize(out), GetHandleSize(documentFolder));
+    FreeHandle(out);
+    FreeHandle(documentFolder);
+
+    EXPECT_EQ(As<SetData>(677)(0x7FFF0003u), kNilHandle);
+    ASSERT_EQ(GetBackupFolder(&out), 0);
+    EXPECT_NE(out, kNoHandle) << "the stored record stays";
+    FreeHandle(out);
+    ASSERT_EQ(As<SetData>(677)(kNoHandle), 0);
+    ASSERT_EQ(GetBackupFolder(&out), 0);
+    EXPECT_EQ(out, kNoHandle);
+}
+
+// The editing lock is bit 0x80 of the settings' option word, the bit the
+// mouse and auto-save code read; setting it ends text editing and
+// deselects; clearing keeps the other bits; without a document nothing.
+TEST_F(NumberedSingleOperations, EditLockIsTheOptionBitTheProgramReads) {
+    using IsLocked = decltype(IsDocumentEditLocked);
+    using SetLocked = decltype(SetDocumentEditLocked);
+    EXPECT_EQ(As<IsLocked>(825)(), 0) << "no document";
+    As<SetLocked>(826)(1);
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* box =
+        AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(80), page.left + Pt(200)});
+    ASSERT_NE(box, nullptr);
+    SetCurrentItem(box);
+    const std::uint32_t others = CurrentDocument->settings.optionFlags & ~0x80u;
+    EXPECT_EQ(As<IsLocked>(825)(), 0);
+
+    As<SetLocked>(826)(5);
+    EXPECT_EQ(As<IsLocked>(825)(), 1);
+    EXPECT_EQ(CurrentDocument->settings.optionFlags & 0x80u, 0x80u);
+    EXPECT_EQ(CurrentItem, nullptr) << "the current item is deselected";
+    SetCurrentItem(box);
+    As<SetLocked>(826)(1);
+    EXPECT_EQ(CurrentItem, box) << "already locked: nothing more happens";
+
+    As<SetLocked>(826)(0);
+    EXPECT_EQ(As<IsLocked>(825)(), 0);
+    EXPECT_EQ(CurrentDocument->settings.optionFlags, others);
 }
 
 // The selection display count changes only for a text box being edited in
@@ -449,6 +516,256 @@ TEST_F(NumberedSingleOperations, MastersAppliedToARunOfPages) {
         EXPECT_FALSE(As<Apply>(1017)(r.master, r.first, r.last)) << r.master << " " << r.first << "-" << r.last;
         EXPECT_EQ(masterOf(3), 1) << "nothing changed";
     }
+}
+
+// A picture box's transfer curve: kind and negative flag through the
+// results, the box's own curves copied from the end of its picture data (768
+// bytes for an RGB picture, 256 for grey), a ready-made kind as a copy of its
+// resource, none for normal contrast; anything but a live picture box gets
+// nothing and its results stay as they were.
+TEST_F(NumberedSingleOperations, PictureTransferCurvesAreCopiesOfTheBoxs) {
+    using Transfer = decltype(GetPictureTransfer);
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    auto* box = AsPictureBox(
+        AddBox(spread, kItemPictureBox, {page.top + Pt(10), page.left + Pt(10), page.top + Pt(90), page.left + Pt(90)}));
+    ASSERT_NE(box, nullptr);
+    const std::int32_t header = 46;
+    box->content = AllocateHandleClear(header + 1024);
+    auto* bytes = DerefHandleAs<std::uint8_t>(box->content);
+    for (int i = 0; i < 1024; i++) bytes[header + i] = static_cast<std::uint8_t>(i * 7);
+    box->pictureContentType = 1;
+    box->pictureSettings[48] = 3;  // custom contrast
+    box->pictureSettings[49] = 1;  // RGB
+    box->pictureFlags |= 0x0200;
+    std::uint16_t kind = 9, negative = 9;
+    Handle curves = As<Transfer>(1187)(box, &kind, &negative);
+    ASSERT_NE(curves, kNoHandle);
+    EXPECT_EQ(kind, 3);
+    EXPECT_EQ(negative, 1);
+    ASSERT_EQ(GetHandleSize(curves), 768);
+    EXPECT_EQ(std::memcmp(DerefHandle(curves), bytes + header + 256, 768), 0);
+    EXPECT_NE(DerefHandle(curves), static_cast<void*>(bytes + header + 256)) << "the module's own copy";
+    FreeHandle(curves);
+    box->pictureContentType = 2;  // grey: one curve, the last 256 bytes
+    SetCurrentItem(box);
+    curves = As<Transfer>(1187)(nullptr, nullptr, nullptr);
+    ASSERT_NE(curves, kNoHandle);
+    EXPECT_EQ(GetHandleSize(curves), 256);
+    EXPECT_EQ(std::memcmp(DerefHandle(curves), bytes + header + 768, 256), 0);
+    FreeHandle(curves);
+
+    box->pictureSettings[48] = 1;
+    const Handle preset = LoadResourceByType(MakeFourCharCode("XFER"), 1);
+    curves = As<Transfer>(1187)(box, &kind, nullptr);
+    EXPECT_EQ(kind, 1);
+    if (preset != kNoHandle) {
+        ASSERT_NE(curves, kNoHandle);
+        EXPECT_NE(curves, preset);
+        EXPECT_EQ(GetHandleSize(curves), GetHandleSize(preset));
+        FreeHandle(curves);
+    }
+    box->pictureSettings[48] = 0;
+    EXPECT_EQ(As<Transfer>(1187)(box, &kind, nullptr), kNoHandle);
+    EXPECT_EQ(kind, 0);
+
+    // Stored curves the data is too short to hold, a text box, a pointer
+    // that is no item: nothing.
+    box->pictureSettings[48] = 3;
+    box->pictureContentType = 1;
+    ASSERT_TRUE(ResizeHandle(box->content, header + 100));
+    EXPECT_EQ(As<Transfer>(1187)(box, nullptr, nullptr), kNoHandle);
+    TextBoxRecord* text =
+        AddStoryBox(spread, {page.top + Pt(100), page.left + Pt(10), page.top + Pt(150), page.left + Pt(90)});
+    kind = 9;
+    EXPECT_EQ(As<Transfer>(1187)(text, &kind, &negative), kNoHandle);
+    EXPECT_EQ(kind, 9);
+    alignas(8) std::uint8_t fake[512] = {};
+    EXPECT_EQ(As<Transfer>(1187)(reinterpret_cast<ItemRecord*>(fake), &kind, nullptr), kNoHandle);
+    EXPECT_EQ(kind, 9);
+    DisposeHandleAndClear(&box->content);
+}
+
+// A picture box's file path into the module's 260 bytes: cut and ended
+// there; none for a box without a path; nothing for what is no picture box.
+TEST_F(NumberedSingleOperations, PictureFileNameFitsTheModulesBuffer) {
+    using Name = decltype(GetPictureFileName);
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    auto* box = AsPictureBox(
+        AddBox(spread, kItemPictureBox, {page.top + Pt(10), page.left + Pt(10), page.top + Pt(90), page.left + Pt(90)}));
+    ASSERT_NE(box, nullptr);
+    char out[kHostPathBytes + 8];
+    std::memset(out, 'q', sizeof out);
+    EXPECT_EQ(As<Name>(1160)(box, out), 0) << "no file record";
+    EXPECT_EQ(out[0], 0);
+    box->pictureRecord = NewPictureFileRecord(PictureFileRecordHead{}, "/pictures/photo.tif");
+    ASSERT_NE(box->pictureRecord, kNoHandle);
+    EXPECT_EQ(As<Name>(1160)(box, out), 1);
+    EXPECT_STREQ(out, "/pictures/photo.tif");
+    const std::string longPath = "/" + std::string(400, 'p');
+    ASSERT_TRUE(SetPictureFileRecordPath(box->pictureRecord, longPath.c_str()));
+    std::memset(out, 'q', sizeof out);
+    EXPECT_EQ(As<Name>(1160)(box, out), 1);
+    EXPECT_EQ(std::strlen(out), static_cast<std::size_t>(kHostPathBytes - 1));
+    EXPECT_EQ(out[kHostPathBytes], 'q') << "nothing past the buffer";
+
+    TextBoxRecord* text =
+        AddStoryBox(spread, {page.top + Pt(100), page.left + Pt(10), page.top + Pt(150), page.left + Pt(90)});
+    out[0] = 'q';
+    EXPECT_EQ(As<Name>(1160)(text, out), 0);
+    EXPECT_EQ(out[0], 'q');
+    EXPECT_EQ(As<Name>(1160)(box, nullptr), 0);
+
+    // The link of a file that is not there is missing; what is no picture
+    // box has no link.
+    using Link = decltype(GetPictureLinkInfo);
+    ASSERT_TRUE(SetPictureFileRecordPath(box->pictureRecord, "/nowhere/vennar-missing.tif"));
+    EXPECT_EQ(As<Link>(1161)(box, 0), kLinkMissing);
+    EXPECT_EQ(As<Link>(1161)(text, 0), kErrorBadParameter);
+    alignas(8) std::uint8_t fake[512] = {};
+    EXPECT_EQ(As<Link>(1161)(reinterpret_cast<ItemRecord*>(fake), 0), kErrorBadParameter);
+    DisposeHandleAndClear(&box->pictureRecord);
+}
+
+// A module's new document takes the ten setup values; values the New
+// Document dialog refuses make nothing.
+TEST_F(NumberedSingleOperations, NewDocumentsOnlyFromValuesTheDialogTakes) {
+    using New = decltype(HostNewDocument);
+    const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
+    auto slotsInUse = [] {
+        int n = 0;
+        for (std::int16_t s = 0; s < 25; s++) n += IsDocumentSlotInUse(s) ? 1 : 0;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        std::int32_t isNew;
+        Fixed height, width;
+        const Fixed* margins;
+        std::int32_t facing, columns;
+        Fixed gutter;
+        std::int32_t spreads;
+    };
+    const Fixed tall[4] = {Pt(400), Pt(400), Pt(36), Pt(36)};
+    const Fixed wide[4] = {Pt(36), Pt(36), Pt(306), Pt(306)};
+    const Fixed negative[4] = {Pt(36), Pt(36), -Pt(1), Pt(36)};
+    const Case refused[] = {
+        {"not new", 0, Pt(792), Pt(612), margins, 0, 1, Pt(12), 1},
+        {"no margins", 1, Pt(792), Pt(612), nullptr, 0, 1, Pt(12), 1},
+        {"too short", 1, Pt(71), Pt(612), margins, 0, 1, Pt(12), 1},
+        {"too wide facing", 1, Pt(792), Pt(1800), margins, 1, 1, Pt(12), 1},
+        {"no columns", 1, Pt(792), Pt(612), margins, 0, 0, Pt(12), 1},
+        {"31 columns", 1, Pt(792), Pt(612), margins, 0, 31, Pt(12), 1},
+        {"gutter 2 pt", 1, Pt(792), Pt(612), margins, 0, 2, Pt(2), 1},
+        {"margins overlap vertically", 1, Pt(792), Pt(612), tall, 0, 1, Pt(12), 1},
+        {"margins overlap across", 1, Pt(792), Pt(612), wide, 0, 1, Pt(12), 1},
+        {"negative margin", 1, Pt(792), Pt(612), negative, 0, 1, Pt(12), 1},
+        {"columns too narrow", 1, Pt(792), Pt(612), margins, 0, 30, Pt(288), 1},
+        {"no spreads", 1, Pt(792), Pt(612), margins, 0, 1, Pt(12), 0},
+    };
+    for (const Case& c : refused) {
+        EXPECT_EQ(As<New>(555)(c.isNew, "Module", c.height, c.width, c.margins, c.facing, c.columns, c.gutter, 0,
+                              c.spreads),
+                  kErrorBadParameter)
+            << c.what;
+    }
+    char unterminated[300];
+    std::memset(unterminated, 'n', sizeof unterminated);
+    EXPECT_EQ(As<New>(555)(1, unterminated, Pt(792), Pt(612), margins, 0, 1, Pt(12), 0, 1), kErrorBadParameter);
+    EXPECT_EQ(slotsInUse(), 0);
+
+    const std::int32_t slot = As<New>(555)(1, "Module", Pt(720), Pt(1800), margins, 0, 2, Pt(12), 1, 1);
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(slotsInUse(), 1);
+    ASSERT_NE(CurrentDocument, nullptr);
+    EXPECT_EQ(GetPageEntry(GetSpreadByIndex(1), 0)->rect.right - GetPageEntry(GetSpreadByIndex(1), 0)->rect.left,
+              Pt(1800)) << "1800 pt is taken without facing pages";
+}
+
+// A module's RTF goes into a story of the document; a handle that is no
+// story of it (another block, a freed one, none) is refused with the
+// story and the block unchanged.
+std::int16_t AnswerAlert(const AlertQuestion&) { return 1; }
+
+TEST_F(NumberedSingleOperations, RtfFromAModulesBlockOnlyIntoTheDocumentsStories) {
+    using Import = decltype(HostRtfImportFromMemory);
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    const AlertAnswerHook previous = SetAlertAnswerHook(&AnswerAlert);
+    const std::string rtf = "{\\rtf1 memory}";
+    Handle block = AllocateHandle(static_cast<std::int32_t>(rtf.size()));
+    std::memcpy(DerefHandle(block), rtf.data(), rtf.size());
+    EXPECT_EQ(As<Import>(740)(block, block, 0, 0), kErrorBadParameter) << "no document";
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* box =
+        AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(80), page.left + Pt(200)});
+    ASSERT_NE(box, nullptr);
+    const Handle story = GetBoxStory(box);
+    auto text = [&] {
+        std::string out(static_cast<std::size_t>(GetStoryLength(story)), '\0');
+        ReadStoryText(story, 0, static_cast<std::int32_t>(out.size()), out.data());
+        return out;
+    };
+    const std::string before = text();
+    Handle lookalike = AllocateHandleClear(GetHandleSize(story));
+    for (const Handle bad : {lookalike, block, kNoHandle}) {
+        EXPECT_EQ(As<Import>(740)(block, bad, 0, 0), kErrorBadParameter);
+    }
+    EXPECT_EQ(text(), before);
+    EXPECT_EQ(As<Import>(740)(block, story, 0x100, 0x200), 0) << "only the flags' low bytes count";
+    EXPECT_EQ(text(), "memory\r");
+    EXPECT_EQ(GetHandleSize(block), static_cast<std::int32_t>(rtf.size())) << "the module's block stays";
+    FreeHandle(lookalike);
+    FreeHandle(block);
+    SetAlertAnswerHook(previous);
+}
+
+// The document whose window has the port becomes current and answers its
+// current text box's story; any other port leaves no document current.
+class DocumentFromWindow : public PaintedDocumentTest {
+protected:
+    void SetUp() override {
+        StartDocumentWindows(kDocumentWindowClass);
+        InstallProgramHostFunctions();
+        NewWindowDocument(612, 792, false, 1);
+        OpenDocumentWindow(400, 300, 0x10000);
+        SetDocumentWindowHandle(slot, window);
+    }
+    void TearDown() override {
+        SetDocumentWindowHandle(slot, 0);
+        CloseDocumentWindows();
+    }
+};
+
+TEST_F(DocumentFromWindow, ThePortsDocumentBecomesCurrent) {
+    using FromWindow = decltype(SetCurrentDocumentFromWindow);
+    GraphicsPort* port = GetDocumentPort(slot);
+    ASSERT_NE(port, nullptr);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* box =
+        AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(80), page.left + Pt(200)});
+    ASSERT_NE(box, nullptr);
+    SetCurrentItem(box);
+    SetCurrentDocument(-1);
+    EXPECT_EQ(As<FromWindow>(816)(port, 1), GetBoxStory(box));
+    EXPECT_EQ(CurrentDocumentSlot, slot);
+
+    alignas(8) std::uint8_t other[sizeof(GraphicsPort)] = {};
+    EXPECT_EQ(As<FromWindow>(816)(reinterpret_cast<GraphicsPort*>(other), 0), kNoHandle);
+    EXPECT_EQ(CurrentDocumentSlot, -1);
+    EXPECT_EQ(As<FromWindow>(816)(nullptr, 0), kNoHandle);
+    EXPECT_EQ(CurrentDocumentSlot, -1);
+
+    // A document with no current item answers none.
+    EXPECT_EQ(As<FromWindow>(816)(port, 0), GetBoxStory(box));
+    SetCurrentItem(nullptr);
+    EXPECT_EQ(As<FromWindow>(816)(port, 0), kNoHandle);
+    EXPECT_EQ(CurrentDocumentSlot, slot);
 }
 
 }  // namespace

@@ -11,8 +11,22 @@
 #include "plugins/numbered_text_operations.h"
 #include "plugins/program_host_functions.h"
 #include "text/reflow.h"
+#include "text/story.h"
+#include "model/item.h"
 #include "text/text_formats.h"
 #include "typography/font_lists.h"
+#include "typography/hyphenation_methods.h"
+#include "typography/hyphenation_word.h"
+#include "model/preference_records.h"
+#include "platform/resource_manager.h"
+#include "shell/main_initialisation.h"
+#include "shell/preferences_file.h"
+#include "shell/quit_cleanup.h"
+#include "shell/resource_tables.h"
+#include "tests/program_resources.h"
+
+#include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -137,6 +151,152 @@ TEST_F(NumberedTextOperations, AreaNumbersAnswerAsTheirOperations) {
     EXPECT_STREQ(As<const char*(std::int16_t)>(2807)(0), "first");
     EXPECT_STREQ(As<const char*(std::int16_t)>(2807)(99), "");
     SetMessageParameters(nullptr, nullptr, nullptr, nullptr);
+}
+
+// The hyphenation method entries on the preferences (no document open): the
+// fixed built-in numbers, module methods from 4 by registration order among
+// those serving the language, and refusals that change nothing.
+class HyphenationMethodEntries : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+        SetCurrentResourceFile(GetProgramResourceFile());
+        AllocateStartupRecords();
+        TakeHyphenationResourceTables();
+        RegisteredHyphenationMethods().clear();
+        InstallProgramHostFunctions();
+        root = std::filesystem::temp_directory_path() / ("vennar-method-entries-" + std::to_string(getpid()));
+        std::filesystem::create_directories(root / "vennar");
+        const char* old = getenv("XDG_CONFIG_HOME");
+        oldConfig = old ? old : "";
+        setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+        std::uint8_t isNew = 0;
+        ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
+        if (isNew) { ASSERT_EQ(InstallDefaultResources(), 0); }
+        ASSERT_TRUE(LoadDefaultDocumentPreferences());
+        savedCount = OpenDocumentWindowCount;
+        OpenDocumentWindowCount = 1;
+    }
+    void TearDown() override {
+        OpenDocumentWindowCount = savedCount;
+        RegisteredHyphenationMethods().clear();
+        ForgetPreferenceRecords();
+        ClosePreferencesFile(false);
+        if (oldConfig.empty()) unsetenv("XDG_CONFIG_HOME");
+        else setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+        std::filesystem::remove_all(root);
+        ForgetHyphenationRoutines();
+        ForgetResourceTables();
+        FreeStartupRecords();
+    }
+    static void Register(const char (&id)[5], std::initializer_list<int> languages) {
+        RegisteredHyphenationMethod m{};
+        std::memcpy(&m.methodId, id, 4);
+        m.highestVersion = 3;
+        std::strncpy(reinterpret_cast<char*>(m.description), id, 31);
+        for (int n : languages) SetMethodNumber(&m, n);
+        RegisteredHyphenationMethods().push_back(m);
+    }
+    std::filesystem::path root;
+    std::string oldConfig;
+    int savedCount = 0;
+};
+
+TEST_F(HyphenationMethodEntries, BuiltInAndModuleMethodsByTheirFixedNumbers) {
+    using Get = decltype(GetHyphenationMethod);
+    using Set = decltype(SetHyphenationMethod);
+    ASSERT_TRUE(GetBuiltInMethods(0).expanded);
+    ASSERT_TRUE(GetBuiltInMethods(0).standard);
+    ASSERT_EQ(As<Set>(908)(0, 3), 1);
+    EXPECT_EQ(As<Get>(907)(0), 3);
+    ASSERT_EQ(As<Set>(908)(0, 1), 1);
+    EXPECT_EQ(As<Get>(907)(0), 1);
+    if (GetBuiltInMethods(0).enhanced) {
+        ASSERT_EQ(As<Set>(908)(0, 2), 1);
+        EXPECT_EQ(As<Get>(907)(0), 2);
+    }
+
+    // Two module methods serve language 1, one only language 2; the second
+    // serving language 1 is its method 5 whatever is registered between.
+    Register("ZMa1", {1});
+    Register("ZMb2", {2});
+    Register("ZMc1", {1, 2});
+    ASSERT_EQ(As<Set>(908)(1, 5), 1);
+    EXPECT_EQ(As<Get>(907)(1), 5);
+    ASSERT_EQ(As<Set>(908)(2, 5), 1);
+    EXPECT_EQ(As<Get>(907)(2), 5);
+    EXPECT_EQ(As<Get>(907)(0), GetBuiltInMethods(0).enhanced ? 2 : 1) << "other languages keep theirs";
+    // The record names the method by its id in the preferences' list.
+    const Handle list = GetPreferenceMethodList();
+    ASSERT_NE(list, kNoHandle);
+    bool found = false;
+    for (std::int32_t at = 0; at + 44 <= GetHandleSize(list); at += 44) {
+        HyphenationMethodRecord r;
+        std::memcpy(&r, DerefHandleAs<const std::uint8_t>(list) + at, sizeof r);
+        if (r.language == 1) found = std::memcmp(&r.methodId, "ZMc1", 4) == 0;
+    }
+    EXPECT_TRUE(found);
+    // A method no longer registered reads back as 0.
+    RegisteredHyphenationMethods().erase(RegisteredHyphenationMethods().begin() + 2);
+    EXPECT_EQ(As<Get>(907)(1), 0);
+}
+
+TEST_F(HyphenationMethodEntries, RefusalsChangeNothing) {
+    using Get = decltype(GetHyphenationMethod);
+    using Set = decltype(SetHyphenationMethod);
+    Register("ZMa1", {1});
+    ASSERT_EQ(As<Set>(908)(1, 4), 1);
+    int other = 1;
+    while (other < 100 && !GetBuiltInMethods(other).standard) other++;
+    ASSERT_LT(other, 100);
+    const struct {
+        std::int32_t language, method;
+    } refused[] = {{100, 1}, {-1, 1}, {1, 3}, {other, 3}, {1, 5}, {1, 0}, {1, -2}, {0, 4}};
+    for (const auto& c : refused) {
+        const std::int32_t before = c.language >= 0 && c.language < 100 ? As<Get>(907)(c.language) : 0;
+        EXPECT_EQ(As<Set>(908)(c.language, c.method), 0) << c.language << " " << c.method;
+        if (c.language >= 0 && c.language < 100) {
+            EXPECT_EQ(As<Get>(907)(c.language), before) << c.language;
+        }
+    }
+    EXPECT_EQ(As<Get>(907)(100), 0);
+    EXPECT_EQ(As<Get>(907)(1), 4);
+}
+
+// A story offset is located in the composed box that shows it; a box that
+// is no live text box, an offset outside the story and an uncomposed story
+// give nothing, the results left as they were (the flag saying not found
+// for the last).
+TEST_F(NumberedTextOperations, TextOffsetsAreLocatedInTheirComposedBox) {
+    using Locate = decltype(HostLocateTextOffset);
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* box =
+        AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(200), page.left + Pt(300)});
+    ASSERT_NE(box, nullptr);
+    const std::string text = "Located text\rsecond line";
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+    Fixed h = -1;
+    std::int16_t line = -1;
+    std::uint16_t flag = 9;
+    alignas(8) std::uint8_t fake[512] = {};
+    EXPECT_EQ(As<Locate>(435)(reinterpret_cast<ItemRecord*>(fake), 0, &h, &line, &flag, 0), nullptr);
+    EXPECT_EQ(As<Locate>(435)(box, -1, &h, &line, &flag, 0), nullptr);
+    EXPECT_EQ(As<Locate>(435)(box, 1000, &h, &line, &flag, 0), nullptr);
+    EXPECT_EQ(flag, 9);
+    EXPECT_EQ(line, -1);
+
+    ReflowChangedText(1);
+    if (box->lineCount == 0) GTEST_SKIP() << "no composition here";
+    SetCurrentItem(box);
+    EXPECT_EQ(As<Locate>(435)(nullptr, 0, &h, &line, &flag, 0), box);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(line, 0);
+    EXPECT_EQ(As<Locate>(435)(box, 14, &h, &line, &flag, 0), box);
+    EXPECT_EQ(line, 1) << "after the return";
+    EXPECT_EQ(As<Locate>(435)(box, 5, nullptr, &line, nullptr, 0), box);
+    EXPECT_EQ(line, 0);
 }
 
 }  // namespace
