@@ -206,6 +206,9 @@ TEST_F(OlderItemSlots, TypeCodesAndTheRectangleOnlyForBoxes) {
     const Case cases[] = {
         {"line", kItemPlain, kShapeLine, 0, 0, false},
         {"orthogonal line", kItemPlain, kShapeOrthogonalLine, 0, 1, false},
+        {"hidden path line", kItemPlain, kShapePathLineHidden, 0, 1, false},
+        {"path line", kItemPlain, kShapePathLine, 0, 0, false},
+        {"hidden path line of a picture box", kItemPictureBox, kShapePathLineHidden, 0, 1, false},
         {"empty box", kItemPlain, kShapeRectangle, 0, 5, true},
         {"oval picture box", kItemPictureBox, kShapeOval, 0, 14, true},
         {"concave picture box", kItemPictureBox, kShapeConcaveRect, 0, 13, true},
