@@ -380,6 +380,35 @@ TEST_F(OlderItemSlots, ADefaultModuleItemRecordNamesTheCallersCreator) {
     Call(SLOT(DisposeBoxRecord), 0, 1);  // nothing for a null record
 }
 
+// Records of default items, lines among them, hold nothing once released:
+// the item the default was made from leaves no handle behind.
+TEST_F(OlderItemSlots, DefaultRecordsLeaveNoHandleOnceReleased) {
+    struct Case {
+        const char* what;
+        bool shaped;
+        std::uint32_t code, shape;
+        std::uint8_t recordCode;
+    };
+    const Case cases[] = {
+        {"line", false, 0, 0, 0},
+        {"orthogonal line", false, 1, 0, 1},
+        {"oval picture box", false, 14, 0, 14},
+        {"shaped line", true, 2, 0, 2},
+        {"shaped orthogonal line", true, 2, 1, 2},
+        {"shaped polygon picture box", true, 5, 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::int32_t handles = CountLiveHandles();
+        const Word made = c.shaped ? Call(SLOT(NewDefaultShapedBoxRecord), c.code, c.shape, 0)
+                                   : Call(SLOT(NewDefaultBoxRecord), c.code, 0);
+        ASSERT_NE(made, 0u);
+        EXPECT_EQ(At<std::uint8_t>(reinterpret_cast<const void*>(made), c.shaped ? 2 : 0), c.recordCode);
+        Call(SLOT(DisposeBoxRecord), made, 1);
+        EXPECT_EQ(CountLiveHandles(), handles);
+    }
+}
+
 // A replacement that redraws resets the view origin, unless the caller
 // keeps its own (call context 1002).
 TEST_F(OlderItemSlots, ARedrawnReplacementResetsTheViewOrigin) {
