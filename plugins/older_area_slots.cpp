@@ -17,6 +17,7 @@
 #include "platform/fixed.h"
 #include "platform/fixed_polygon.h"
 #include "platform/graphics_port.h"
+#include "platform/offscreen.h"
 #include "platform/transform.h"
 #include "plugins/item_entries.h"
 #include "plugins/published_copies.h"
@@ -763,8 +764,14 @@ std::uintptr_t BoundTransformedRectSlot(Arg out, Arg top, Arg left, Arg bottom, 
 // the produce flag set as a new buffer. The port, screen flag, fill colour,
 // clip region, transfer mode, produce flag and format hint pass as the
 // module gives them; a null transform draws the picture as it stands.
+// A handle too small for a raster buffer's record is no picture.
+bool IsRasterBuffer(Arg picture) {
+    return GetHandleSize(HandleArg(picture)) >= static_cast<std::int32_t>(sizeof(OffscreenBuffer));
+}
+
 std::uintptr_t DrawPictureWithTransformSlot(Arg picture, Arg port, Arg transform, Arg screen, Arg fill, Arg region,
                                             Arg mode, Arg produce, Arg formatHint) {
+    if (!IsRasterBuffer(picture)) return 0;
     TransformRecord local;
     SetIdentityTransform(&local);
     LocalTransform(transform, &local);
@@ -778,6 +785,7 @@ std::uintptr_t DrawPictureWithTransformSlot(Arg picture, Arg port, Arg transform
 // raster transformation); the source is disposed of when the module asks.
 std::uintptr_t DrawTransformedRasterSlot(Arg picture, Arg transform, Arg screen, Arg depth, Arg fill, Arg region,
                                          Arg disposeSource, Arg flag) {
+    if (!IsRasterBuffer(picture)) return 0;
     TransformRecord local;
     SetIdentityTransform(&local);
     LocalTransform(transform, &local);

@@ -415,6 +415,11 @@ TEST_F(OlderAreaSlots, PicturesAreDrawnAndMadeThroughTheTransform) {
     EXPECT_EQ(pixels(raster, &width).size(), 64u);
     EXPECT_EQ(width, 8);
     DisposeOffscreenBuffer(raster);
+
+    // A handle too small to be a raster buffer is refused by both.
+    const Handle word = Keep(AllocateHandleClear(4));
+    EXPECT_EQ(Call(&HostCallbackRecord::DrawPictureWithTransform, word, 0, &twice, 0, 0, 0, kCopyMode, 1, 0), 0u);
+    EXPECT_EQ(Call(&HostCallbackRecord::DrawTransformedRaster, word, &twice, 0, 32, 0, 0, 0, 0), 0u);
     DisposeOffscreenBuffer(source);
     DisposeOffscreenBuffer(destination);
 }
