@@ -163,6 +163,13 @@ TEST_F(OlderItemSlots, AnItemCopysAddressNamesItsItem) {
     EXPECT_NE(area, 0u) << "the area slots take the copy's item too";
     auto areaVariable = static_cast<std::uint32_t>(area);
     Call(SLOT(DisposeArea), W(&areaVariable));
+    // Read and replaced through the copy's address: the box itself turns.
+    auto* record = reinterpret_cast<PublishedBoxRecord*>(Call(SLOT(GetItemBoxRecord), 0, W(copy), 0));
+    ASSERT_NE(record, nullptr);
+    record->angle = Pt(15);
+    EXPECT_EQ(Int(Call(SLOT(ReplaceItemFromBoxRecord), W(record), W(copy), 0, 0)), 0);
+    EXPECT_EQ(box->angle, Pt(15));
+    Call(SLOT(DisposeBoxRecord), W(record), 1);
     DisposeItem(box, false);
     EXPECT_EQ(Call(SLOT(ResolveItemCopy), W(copy)), 0u);
     EXPECT_EQ(Int(Call(SLOT(GetItemTypeCode), W(copy), W(&throughCopy))), -1);
