@@ -342,6 +342,8 @@ std::uint8_t* NewItemCopy(std::uint32_t kind, std::uint32_t shape, std::uint32_t
     std::uint8_t* copy = (!IsPathShape(item->shape) || GetItemPath(item) != kNoHandle) ? MakeItemCopy(nullptr, item, flag)
                                                                                          : nullptr;
     if (IsPathShape(item->shape)) DisposeItemPath(item);
+    // A line's outline polygon was built with its geometry.
+    FreeItemShapeCaches(item);
     FreeItemRecord(item);
     return copy;
 }

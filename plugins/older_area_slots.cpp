@@ -13,9 +13,11 @@
 #include "model/item_caches.h"
 #include "model/item_outline.h"
 #include "model/item_shapes.h"
+#include "pictures/transformed_drawing.h"
 #include "platform/fixed.h"
 #include "platform/fixed_polygon.h"
 #include "platform/graphics_port.h"
+#include "platform/offscreen.h"
 #include "platform/transform.h"
 #include "plugins/item_entries.h"
 #include "plugins/published_copies.h"
@@ -757,6 +759,41 @@ std::uintptr_t BoundTransformedRectSlot(Arg out, Arg top, Arg left, Arg bottom, 
     return out;
 }
 
+// Raster picture data through the module's transform, by the transformed
+// drawing of buffers: into the port (the current one for none), or with
+// the produce flag set as a new buffer. The port, screen flag, fill colour,
+// clip region, transfer mode, produce flag and format hint pass as the
+// module gives them; a null transform draws the picture as it stands.
+// A handle too small for a raster buffer's record is no picture.
+bool IsRasterBuffer(Arg picture) {
+    return GetHandleSize(HandleArg(picture)) >= static_cast<std::int32_t>(sizeof(OffscreenBuffer));
+}
+
+std::uintptr_t DrawPictureWithTransformSlot(Arg picture, Arg port, Arg transform, Arg screen, Arg fill, Arg region,
+                                            Arg mode, Arg produce, Arg formatHint) {
+    if (!IsRasterBuffer(picture)) return 0;
+    TransformRecord local;
+    SetIdentityTransform(&local);
+    LocalTransform(transform, &local);
+    return DrawTransformedBuffer(HandleArg(picture), At<GraphicsPort>(port), local,
+                                 static_cast<std::uint32_t>(screen) != 0, At<const RGBColor>(fill),
+                                 static_cast<sys::DrawObject>(region), Short(mode),
+                                 static_cast<std::uint32_t>(produce) != 0, Short(formatHint));
+}
+
+// The same for a new raster buffer of a depth (the modules' form of the
+// raster transformation); the source is disposed of when the module asks.
+std::uintptr_t DrawTransformedRasterSlot(Arg picture, Arg transform, Arg screen, Arg depth, Arg fill, Arg region,
+                                         Arg disposeSource, Arg flag) {
+    if (!IsRasterBuffer(picture)) return 0;
+    TransformRecord local;
+    SetIdentityTransform(&local);
+    LocalTransform(transform, &local);
+    return TransformRasterBufferForModule(HandleArg(picture), local, static_cast<std::uint32_t>(screen) != 0,
+                                          Short(depth), At<const RGBColor>(fill), static_cast<sys::DrawObject>(region),
+                                          static_cast<std::uint32_t>(disposeSource) != 0, Short(flag));
+}
+
 using PenStep = void (*)(Fixed, Fixed, const TransformRecord*);
 template <PenStep Step>
 std::uintptr_t PenSlot(Arg h, Arg v, Arg transform) {
@@ -859,6 +896,8 @@ const AreaSlot kAreaSlots[] = {
     {"ApplyTransformToPolygon", Routine(&ApplyTransformToPolygonSlot)},
     {"NewRectPolygon", Routine(&NewRectPolygonSlot)},
     {"BoundTransformedRect", Routine(&BoundTransformedRectSlot)},
+    {"DrawPictureWithTransform", Routine(&DrawPictureWithTransformSlot)},
+    {"DrawTransformedRaster", Routine(&DrawTransformedRasterSlot)},
     {"PenMoveTo", Routine(&PenSlot<&MovePenToFixedXform>)},
     {"PenLineTo", Routine(&PenSlot<&DrawLineToFixedXform>)},
     {"PenMoveBy", Routine(&PenSlot<&MovePenByFixedXform>)},

@@ -150,6 +150,19 @@ Arg DisposeBoxRecordSlot(Arg record, Arg freeRecord) {
 
 constexpr std::uint16_t kFlagsKeepsOwnRect = 0x0020;  // flags word bit 5
 
+// The type code older modules are told for an item. Unlike the code a box
+// record carries, a hidden path line (shape 3) answers as an orthogonal
+// line (1).
+std::int32_t ItemTypeCode(const ItemRecord* item) {
+    constexpr std::int16_t kPlainByShape[13] = {5, 0, 1, 1, 0, 5, 6, 6, 6, 7, 8, 8, 5};
+    constexpr std::int16_t kPictureByShape[13] = {12, 0, 1, 1, 0, 12, 13, 13, 13, 14, 15, 15, 12};
+    if (item->kind == kItemPlain || item->kind == kItemPictureBox) {
+        if (item->shape > kShapeModuleRect) return -1;
+        return (item->kind == kItemPlain ? kPlainByShape : kPictureByShape)[item->shape];
+    }
+    return BoxTypeCode(item->kind, item->shape);
+}
+
 Arg GetItemTypeCodeSlot(Arg reference, Arg rect) {
     ItemRecord* item = nullptr;
     if (!TakeItem(reference, &item)) return Signed(-1);
@@ -165,7 +178,7 @@ Arg GetItemTypeCodeSlot(Arg reference, Arg rect) {
         outer.right -= 2 * kFixedOne;
         std::memcpy(reinterpret_cast<void*>(rect), &outer, sizeof outer);
     }
-    return Signed(BoxTypeCode(item->kind, item->shape));
+    return Signed(ItemTypeCode(item));
 }
 
 bool HasPath(const ItemRecord* item) {

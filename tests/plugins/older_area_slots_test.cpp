@@ -12,6 +12,9 @@
 #include "geometry/paths/path_record.h"
 #include "model/item_caches.h"
 #include "model/item_services.h"
+#include "platform/graphics_port.h"
+#include "pictures/picture_render.h"
+#include "platform/offscreen.h"
 #include "platform/fixed.h"
 #include "platform/memory.h"
 #include "platform/transform.h"
@@ -355,6 +358,70 @@ TEST_F(OlderAreaSlots, TransformGettersShareOneBlockEach) {
     EXPECT_EQ(secondValue.tx, own->tx);
     EXPECT_NE(secondValue.kind, firstValue.kind);
     EXPECT_NE(Call(&HostCallbackRecord::GetPublishedItemInverseTransform, turned), first) << "a block per getter";
+}
+
+// Raster data goes through the module's transform: drawn into the port the
+// module names, or made into a new buffer of the asked depth.
+TEST_F(OlderAreaSlots, PicturesAreDrawnAndMadeThroughTheTransform) {
+    constexpr PixelFormat kDirect32 = kFormatMarked | kFormatSection | kFormatDirect | 32;
+    const RGBColor red{0xFFFF, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+    const auto pixels = [](Handle buffer, std::int32_t* width) {
+        std::int32_t height = 0;
+        std::vector<std::uint32_t> out;
+        ReadOffscreenPixels(buffer, width, &height, &out);
+        return out;
+    };
+    const Handle source = NewOffscreenBuffer(kDirect32, PackPoint(0, 0), PackPoint(4, 4), 0, kNoHandle, true, -1, &red);
+    const Handle destination =
+        NewOffscreenBuffer(kDirect32, PackPoint(0, 0), PackPoint(12, 12), 0, kNoHandle, true, -1, &white);
+    ASSERT_NE(source, kNoHandle);
+    ASSERT_NE(destination, kNoHandle);
+    std::int32_t width = 0;
+    const std::uint32_t redPixel = pixels(source, &width)[0];
+    const std::uint32_t whitePixel = pixels(destination, &width)[0];
+    PublishedTransform shift, twice;
+    Call(&HostCallbackRecord::SetTranslateTransform, F(6), F(6), &shift);
+    Call(&HostCallbackRecord::SetScaleTransform, F(2), F(2), &twice);
+    {
+        GraphicsPort* saved = CurrentPort();
+        GraphicsPort port{};
+        OpenGraphicsPort(&port);
+        SetPortPixelMap(LockOffscreenBuffer(destination));
+        port.portRect = port.pixelMap->bounds;
+        sys::DeleteDrawingObject(port.visibleRegion);
+        port.visibleRegion = sys::NewRectRegion(0, 0, 12, 12);
+        EXPECT_EQ(Call(&HostCallbackRecord::DrawPictureWithTransform, source, &port, &shift, 0, 0, 0, kCopyMode, 0, 0),
+                  0u)
+            << "drawing makes nothing";
+        SetPortPixelMap(nullptr);
+        CloseGraphicsPort(&port);
+        SetCurrentPort(saved);
+        UnlockOffscreenBuffer(destination);
+    }
+    const std::vector<std::uint32_t> drawn = pixels(destination, &width);
+    ASSERT_EQ(width, 12);
+    EXPECT_EQ(drawn[7 * 12 + 7], redPixel) << "moved by (6, 6)";
+    EXPECT_EQ(drawn[1 * 12 + 1], whitePixel);
+
+    const Handle made = static_cast<Handle>(
+        Call(&HostCallbackRecord::DrawPictureWithTransform, source, 0, &twice, 0, 0, 0, kCopyMode, 1, 0));
+    ASSERT_NE(made, kNoHandle) << "the produce flag makes a buffer";
+    EXPECT_EQ(pixels(made, &width).size(), 64u);
+    DisposeOffscreenBuffer(made);
+
+    const Handle raster =
+        static_cast<Handle>(Call(&HostCallbackRecord::DrawTransformedRaster, source, &twice, 0, 32, 0, 0, 0, 0));
+    ASSERT_NE(raster, kNoHandle);
+    EXPECT_EQ(pixels(raster, &width).size(), 64u);
+    EXPECT_EQ(width, 8);
+    DisposeOffscreenBuffer(raster);
+
+    // A handle too small to be a raster buffer is refused by both.
+    const Handle word = Keep(AllocateHandleClear(4));
+    EXPECT_EQ(Call(&HostCallbackRecord::DrawPictureWithTransform, word, 0, &twice, 0, 0, 0, kCopyMode, 1, 0), 0u);
+    EXPECT_EQ(Call(&HostCallbackRecord::DrawTransformedRaster, word, &twice, 0, 32, 0, 0, 0, 0), 0u);
+    DisposeOffscreenBuffer(source);
+    DisposeOffscreenBuffer(destination);
 }
 
 // ---- Polygons --------------------------------------------------------------------

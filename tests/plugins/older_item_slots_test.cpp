@@ -163,6 +163,13 @@ TEST_F(OlderItemSlots, AnItemCopysAddressNamesItsItem) {
     EXPECT_NE(area, 0u) << "the area slots take the copy's item too";
     auto areaVariable = static_cast<std::uint32_t>(area);
     Call(SLOT(DisposeArea), W(&areaVariable));
+    // Read and replaced through the copy's address: the box itself turns.
+    auto* record = reinterpret_cast<PublishedBoxRecord*>(Call(SLOT(GetItemBoxRecord), 0, W(copy), 0));
+    ASSERT_NE(record, nullptr);
+    record->angle = Pt(15);
+    EXPECT_EQ(Int(Call(SLOT(ReplaceItemFromBoxRecord), W(record), W(copy), 0, 0)), 0);
+    EXPECT_EQ(box->angle, Pt(15));
+    Call(SLOT(DisposeBoxRecord), W(record), 1);
     DisposeItem(box, false);
     EXPECT_EQ(Call(SLOT(ResolveItemCopy), W(copy)), 0u);
     EXPECT_EQ(Int(Call(SLOT(GetItemTypeCode), W(copy), W(&throughCopy))), -1);
@@ -206,6 +213,9 @@ TEST_F(OlderItemSlots, TypeCodesAndTheRectangleOnlyForBoxes) {
     const Case cases[] = {
         {"line", kItemPlain, kShapeLine, 0, 0, false},
         {"orthogonal line", kItemPlain, kShapeOrthogonalLine, 0, 1, false},
+        {"hidden path line", kItemPlain, kShapePathLineHidden, 0, 1, false},
+        {"path line", kItemPlain, kShapePathLine, 0, 0, false},
+        {"hidden path line of a picture box", kItemPictureBox, kShapePathLineHidden, 0, 1, false},
         {"empty box", kItemPlain, kShapeRectangle, 0, 5, true},
         {"oval picture box", kItemPictureBox, kShapeOval, 0, 14, true},
         {"concave picture box", kItemPictureBox, kShapeConcaveRect, 0, 13, true},
@@ -375,6 +385,35 @@ TEST_F(OlderItemSlots, ADefaultModuleItemRecordNamesTheCallersCreator) {
     EXPECT_EQ(+oval->typeCode, 14);
     Call(SLOT(DisposeBoxRecord), W(oval), 1);
     Call(SLOT(DisposeBoxRecord), 0, 1);  // nothing for a null record
+}
+
+// Records of default items, lines among them, hold nothing once released:
+// the item the default was made from leaves no handle behind.
+TEST_F(OlderItemSlots, DefaultRecordsLeaveNoHandleOnceReleased) {
+    struct Case {
+        const char* what;
+        bool shaped;
+        std::uint32_t code, shape;
+        std::uint8_t recordCode;
+    };
+    const Case cases[] = {
+        {"line", false, 0, 0, 0},
+        {"orthogonal line", false, 1, 0, 1},
+        {"oval picture box", false, 14, 0, 14},
+        {"shaped line", true, 2, 0, 2},
+        {"shaped orthogonal line", true, 2, 1, 2},
+        {"shaped polygon picture box", true, 5, 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::int32_t handles = CountLiveHandles();
+        const Word made = c.shaped ? Call(SLOT(NewDefaultShapedBoxRecord), c.code, c.shape, 0)
+                                   : Call(SLOT(NewDefaultBoxRecord), c.code, 0);
+        ASSERT_NE(made, 0u);
+        EXPECT_EQ(At<std::uint8_t>(reinterpret_cast<const void*>(made), c.shaped ? 2 : 0), c.recordCode);
+        Call(SLOT(DisposeBoxRecord), made, 1);
+        EXPECT_EQ(CountLiveHandles(), handles);
+    }
 }
 
 // A replacement that redraws resets the view origin, unless the caller
