@@ -63,6 +63,8 @@ constexpr std::uint8_t kPictureClipMayExtend = 0x04;  // of a picture box's clip
 constexpr Fixed kOutlineOutside = -kFixedOne;
 // Pen mode 12 draws the pattern inverted: the guide look of box outlines.
 constexpr std::uint16_t kPenNotCopy = 12;
+// The colour code of black, which a background's drawing leaves the pen in.
+constexpr std::int32_t kBlackColorCode = 33;
 constexpr std::uint16_t kPenCopy = 8;
 
 // Colours of the application preferences: page edges (black) and shadows
@@ -266,6 +268,16 @@ bool IsMarchingOutlineItem(const ItemRecord* item) {
     return (CurrentDocument->documentFlags & kWindowFlagMarchingOutline) && GetMarchingOutlineItem() == item;
 }
 
+// An item that keeps the ring for its outline (a member of the current
+// item's group among them) draws one there, in the guide look unless it is
+// drawn selected.
+bool BoxOutlineWanted(ItemRecord* item, bool outlineMode) {
+    const bool outlineOnly = (item->itemFlags & kItemOutlineOnly) != 0;
+    const bool wanted = outlineMode || outlineOnly || (GuidesShown() && !(item->itemFlags & kItemHideOutline)) ||
+                        OutlineShown(item);
+    return wanted && !IsLaterGridMember(item);
+}
+
 // The outline of a box: the normal pen for the selected look and for items
 // still being drawn, the guide look otherwise, and the marching pattern
 // when a drag is shown over the item. It lies in the pixel ring just outside
@@ -277,12 +289,7 @@ void DrawBoxOutline(ItemRecord* item, bool outlineMode) {
     // Outlines are for the screen: a print job draws none.
     if (PrintDeviceKind() != kDeviceScreen) return;
     const bool outlineOnly = (item->itemFlags & kItemOutlineOnly) != 0;
-    // An item that keeps the ring for its outline (a member of the current
-    // item's group among them) draws one there, in the guide look unless
-    // it is drawn selected.
-    const bool wanted = outlineMode || outlineOnly || (GuidesShown() && !(item->itemFlags & kItemHideOutline)) ||
-                        OutlineShown(item);
-    if (!wanted || IsLaterGridMember(item)) return;
+    if (!BoxOutlineWanted(item, outlineMode)) return;
     ResetPen();
     if (IsMarchingOutlineItem(item)) {
         SetPenPatternResource(static_cast<std::int16_t>(kMarchingPatternBase + GetMarchingPhase()));
@@ -331,18 +338,24 @@ bool EscapePollDue() {
 
 // The screen's item drawing: outline, knockout, background, content and
 // frame; for a spread its page outlines and guides.
-void ScreenDrawItem(ItemRecord* item, bool outlineMode, std::int16_t overlaps) {
-    if (item->kind != kItemSpread && InterruptibleDrawing) {
-        if (DrawingInterrupted) return;
-        sys::QueuedMessage key;
-        if (EscapePollDue() &&
-            sys::PeekWindowMessage(&key, 0, sys::kMessageKeyDown, sys::kMessageKeyDown, sys::kPeekNoRemove) &&
-            key.wParam == sys::kKeyEscape) {
-            sys::PeekWindowMessage(&key, 0, sys::kMessageKeyDown, sys::kMessageKeyDown, sys::kPeekRemove);
-            DrawingInterrupted = true;
-            return;
-        }
+// True when an Escape pressed while items are drawn stops the drawing
+// before this item (or it was stopped already).
+bool DrawingStopsAt(ItemRecord* item) {
+    if (item->kind == kItemSpread || !InterruptibleDrawing) return false;
+    if (DrawingInterrupted) return true;
+    sys::QueuedMessage key;
+    if (EscapePollDue() &&
+        sys::PeekWindowMessage(&key, 0, sys::kMessageKeyDown, sys::kMessageKeyDown, sys::kPeekNoRemove) &&
+        key.wParam == sys::kKeyEscape) {
+        sys::PeekWindowMessage(&key, 0, sys::kMessageKeyDown, sys::kMessageKeyDown, sys::kPeekRemove);
+        DrawingInterrupted = true;
+        return true;
     }
+    return false;
+}
+
+void ScreenDrawItem(ItemRecord* item, bool outlineMode, std::int16_t overlaps) {
+    if (DrawingStopsAt(item)) return;
     if (item->kind == kItemSpread) TheEscapePoll().due = true;
     if (!IsItemShown(item) || item->kind == kItemGroup) return;
     TellModulesOfItemDrawing(item, 1);
@@ -411,6 +424,82 @@ void ScreenDrawItem(ItemRecord* item, bool outlineMode, std::int16_t overlaps) {
     // A selected table cell keeps its highlight through a repaint.
     if ((item->itemFlags & kItemTableFlag) && !line && IsCellSelected(item)) RedrawCellSelection(item);
     TellModulesOfItemDrawing(item, 2);
+}
+
+// Whether the boxes of a batch can be drawn in two passes on the screen:
+// not for a print job or a port that writes PostScript, not through a
+// module's item drawing procedure, not while modules are told of each item
+// drawn (they may draw between the items), and only while the pen's colour
+// is the one a background's drawing leaves (so each outline finds the
+// colour it would find after the box before it).
+bool BoxesDrawnInPasses() {
+    GraphicsPort* port = CurrentPort();
+    return port && !gDrawItemProc && PrintDeviceKind() == kDeviceScreen && !PortDrawsPostScript(port) &&
+           GetOutputMode() == kOutputScreen && !ModulesToldOfItemDrawing() &&
+           port->foreColor == ColorFromCode(kBlackColorCode);
+}
+
+// A box that ScreenDrawItem draws as its outline, the erase of its shape
+// where it overlaps, and its background alone: a plain opaque box without a
+// frame, content, blend, table grid or marching outline, whose outline, if
+// it draws one, lies in the ring its drawing rectangle keeps for it (not so
+// for a constrained group's other members drawn selected).
+bool BoxDrawnInPasses(ItemRecord* item, bool outlineMode) {
+    if (item->kind != kItemPlain || (item->flags & kItemFlagTransparent) || (item->itemFlags & kItemOutlineOnly))
+        return false;
+    if (BoxOutlineWanted(item, outlineMode) && !OutlineShown(item)) return false;
+    if ((item->itemFlags & kItemTableFlag) || (HasBoxFrame(item) && item->frameWidth > 0)) return false;
+    if (IsMarchingOutlineItem(item) || IsLine(item)) return false;
+    BlendAttachment blend{};
+    return !GetItemBlend(item, &blend);
+}
+
+// Draws boxes whose rectangles (outline rings included) do not meet, as
+// ScreenDrawItem would one after the other: their pixels lie apart, so every
+// outline is drawn first, with the pen set once for the guide look rather
+// than set and reset for each box, and then every background. An Escape
+// that stops the drawing at a box leaves it and those after it undrawn.
+// A null item is passed over.
+struct BatchedBox {
+    ItemRecord* item;
+    bool selected;           // drawn in the selected look
+    std::int16_t overlaps;   // its shape is erased first
+};
+void ScreenDrawBoxesInPasses(const std::vector<BatchedBox>& boxes) {
+    const std::size_t n = boxes.size();
+    PenState pen;
+    GetPenState(&pen);
+    int look = -1;  // the outline pen set: 0 the normal pen, 1 the guide look
+    std::size_t reached = 0;
+    for (; reached < n; ++reached) {
+        ItemRecord* item = boxes[reached].item;
+        if (!item) continue;
+        if (DrawingStopsAt(item)) break;
+        if (!IsItemShown(item) || !BoxOutlineWanted(item, boxes[reached].selected)) continue;
+        const int want = boxes[reached].selected ? 0 : 1;
+        if (want != look) {
+            ResetPen();
+            if (want) {
+                SetPenPattern(StandardPatternBits(StandardPattern::Grey));
+                SetPenMode(kPenNotCopy);
+            }
+            look = want;
+        }
+        DrawItemShape(kFrameVerb, item, kOutlineOutside);
+    }
+    for (std::size_t i = 0; i < reached; ++i) {
+        ItemRecord* item = boxes[i].item;
+        if (!item || !IsItemShown(item)) continue;
+        if (boxes[i].overlaps) {
+            ResetPen();
+            DrawItemShape(kEraseVerb, item, FrameIsComplex(item) ? FillInset(item) : 0);
+        }
+        ResetPen();
+        SetItemDrawingColor(item->backgroundColor, static_cast<Fixed>(item->backgroundShade));
+        DrawItemShape(kPaintVerb, item, FillInset(item));
+        ResetItemDrawingColor();
+    }
+    SetPenState(&pen);
 }
 
 // A page's pixel rectangle in spread pixels.
@@ -624,8 +713,18 @@ struct BoxBatch {
         sys::DeleteDrawingObject(clip);
         sys::DeleteDrawingObject(start);
         start = 0;
+        bool passes = entries.size() > 1 && BoxesDrawnInPasses();
         for (const Entry& e : entries)
-            if (e.item) DrawItem(e.item, e.selected, e.flag);
+            if (passes && e.item && !BoxDrawnInPasses(e.item, e.selected)) passes = false;
+        if (passes) {
+            std::vector<BatchedBox> boxes;
+            boxes.reserve(entries.size());
+            for (const Entry& e : entries) boxes.push_back({e.item, e.selected, e.flag});
+            ScreenDrawBoxesInPasses(boxes);
+        } else {
+            for (const Entry& e : entries)
+                if (e.item) DrawItem(e.item, e.selected, e.flag);
+        }
         entries.clear();
     }
 };
