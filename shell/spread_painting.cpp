@@ -487,18 +487,24 @@ void ScreenDrawBoxesInPasses(const std::vector<BatchedBox>& boxes) {
         }
         DrawItemShape(kFrameVerb, item, kOutlineOutside);
     }
+    // A background's colour is set from the reset pen whatever colour the
+    // one before left, so the colour is reset once after the last (and
+    // before an erase, which is drawn in the colours a reset leaves).
+    bool coloured = false;
     for (std::size_t i = 0; i < reached; ++i) {
         ItemRecord* item = boxes[i].item;
         if (!item || !IsItemShown(item)) continue;
         if (boxes[i].overlaps) {
+            if (coloured) ResetItemDrawingColor(), coloured = false;
             ResetPen();
             DrawItemShape(kEraseVerb, item, FrameIsComplex(item) ? FillInset(item) : 0);
         }
         ResetPen();
         SetItemDrawingColor(item->backgroundColor, static_cast<Fixed>(item->backgroundShade));
+        coloured = true;
         DrawItemShape(kPaintVerb, item, FillInset(item));
-        ResetItemDrawingColor();
     }
+    if (coloured) ResetItemDrawingColor();
     SetPenState(&pen);
 }
 
