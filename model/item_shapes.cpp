@@ -391,6 +391,22 @@ sys::DrawObject MakeItemFrameRegion(ItemRecord* item, bool* cached) {
   return frame;
 }
 
+bool ItemShapeAsRect(ItemRecord* item, Fixed penWidth, std::int16_t* verb, ShortRect* r) {
+  if (!item || !verb || !r || (ShapeInMask(item->shape, kStraightLineMask) && IsThinLine(item))) return false;
+  if (item->shape == kShapeRectangle && !IsItemTransformed(item) && penWidth != kOneOutside) {
+    GetItemShapeScreenRect(item, r, false);
+    const std::int16_t by = static_cast<std::int16_t>((static_cast<std::int64_t>(penWidth) + 0x8000) >> 16);
+    InsetShortRect(r, by, by);
+    if (item->kind == kItemGroup) *verb = kFrameVerb;
+    return true;
+  }
+  if (penWidth == kOneOutside && IsSimpleLineOrRect(item)) {
+    GetItemScreenRect(item, r, true, 0);
+    return true;
+  }
+  return false;
+}
+
 void DrawItemShape(std::int16_t verb, ItemRecord* item, Fixed penWidth) {
   if (!item) return;
   if (ShapeInMask(item->shape, kStraightLineMask) && IsThinLine(item)) {
@@ -402,13 +418,13 @@ void DrawItemShape(std::int16_t verb, ItemRecord* item, Fixed penWidth) {
     }
     return;
   }
-  if (item->shape == kShapeRectangle && !IsItemTransformed(item) && penWidth != kOneOutside) {
+  {
+    std::int16_t rectVerb = verb;
     ShortRect r;
-    GetItemShapeScreenRect(item, &r, false);
-    const std::int16_t by = static_cast<std::int16_t>((static_cast<std::int64_t>(penWidth) + 0x8000) >> 16);
-    InsetShortRect(&r, by, by);
-    ApplyRectVerb(item->kind == kItemGroup ? kFrameVerb : verb, r);
-    return;
+    if (ItemShapeAsRect(item, penWidth, &rectVerb, &r)) {
+      ApplyRectVerb(rectVerb, r);
+      return;
+    }
   }
   const bool asDrawn = ShapeInMask(item->shape, kOwnPathShapeMask) && (item->itemFlags & kItemAsDrawn);
   const std::int16_t n = ComputeCurveSegmentCount(item, asDrawn ? 0 : penWidth);
@@ -431,12 +447,6 @@ void DrawItemShape(std::int16_t verb, ItemRecord* item, Fixed penWidth) {
       ApplyRegionVerb(verb, region);
     }
     sys::DeleteDrawingObject(region);
-    return;
-  }
-  if (IsSimpleLineOrRect(item)) {
-    ShortRect r;
-    GetItemScreenRect(item, &r, true, 0);
-    ApplyRectVerb(verb, r);
     return;
   }
   Handle outline = MakeItemOutlinePath(item, 0, kOutlineInView, n, true);

@@ -469,6 +469,13 @@ void ScreenDrawBoxesInPasses(const std::vector<BatchedBox>& boxes) {
     const std::size_t n = boxes.size();
     PenState pen;
     GetPenState(&pen);
+    // Outlines that are rectangles wait to be framed together, in one call
+    // for each pen they are drawn with.
+    std::vector<ShortRect> rects;
+    auto frameRects = [&] {
+        FrameShortRects(rects.data(), rects.size());
+        rects.clear();
+    };
     int look = -1;  // the outline pen set: 0 the normal pen, 1 the guide look
     std::size_t reached = 0;
     for (; reached < n; ++reached) {
@@ -478,6 +485,7 @@ void ScreenDrawBoxesInPasses(const std::vector<BatchedBox>& boxes) {
         if (!IsItemShown(item) || !BoxOutlineWanted(item, boxes[reached].selected)) continue;
         const int want = boxes[reached].selected ? 0 : 1;
         if (want != look) {
+            frameRects();
             ResetPen();
             if (want) {
                 SetPenPattern(StandardPatternBits(StandardPattern::Grey));
@@ -485,25 +493,68 @@ void ScreenDrawBoxesInPasses(const std::vector<BatchedBox>& boxes) {
             }
             look = want;
         }
-        DrawItemShape(kFrameVerb, item, kOutlineOutside);
+        std::int16_t verb = kFrameVerb;
+        ShortRect r;
+        if (ItemShapeAsRect(item, kOutlineOutside, &verb, &r) && verb == kFrameVerb) {
+            rects.push_back(r);
+        } else {
+            frameRects();
+            DrawItemShape(kFrameVerb, item, kOutlineOutside);
+        }
     }
-    // A background's colour is set from the reset pen whatever colour the
-    // one before left, so the colour is reset once after the last (and
-    // before an erase, which is drawn in the colours a reset leaves).
+    frameRects();
+    // The backgrounds: the boxes of one colour and shade together, painted
+    // in one call where their shapes are rectangles. A background's colour
+    // is set from the reset pen whatever colour the one before left, so the
+    // colour is reset once after the last. An erase first (drawn in the
+    // colours a reset leaves) keeps the boxes one by one.
+    std::vector<std::size_t> order;
+    bool erases = false;
+    for (std::size_t i = 0; i < reached; ++i)
+        if (boxes[i].item && IsItemShown(boxes[i].item)) {
+            order.push_back(i);
+            erases = erases || boxes[i].overlaps;
+        }
+    if (!erases)
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const ItemRecord* x = boxes[a].item;
+            const ItemRecord* y = boxes[b].item;
+            return x->backgroundColor != y->backgroundColor ? x->backgroundColor < y->backgroundColor
+                                                            : x->backgroundShade < y->backgroundShade;
+        });
     bool coloured = false;
-    for (std::size_t i = 0; i < reached; ++i) {
+    const ItemRecord* colourOf = nullptr;  // the box whose colour is set
+    auto paintRects = [&] {
+        PaintShortRects(rects.data(), rects.size());
+        rects.clear();
+    };
+    for (const std::size_t i : order) {
         ItemRecord* item = boxes[i].item;
-        if (!item || !IsItemShown(item)) continue;
         if (boxes[i].overlaps) {
+            paintRects();
             if (coloured) ResetItemDrawingColor(), coloured = false;
+            colourOf = nullptr;
             ResetPen();
             DrawItemShape(kEraseVerb, item, FrameIsComplex(item) ? FillInset(item) : 0);
         }
-        ResetPen();
-        SetItemDrawingColor(item->backgroundColor, static_cast<Fixed>(item->backgroundShade));
-        coloured = true;
-        DrawItemShape(kPaintVerb, item, FillInset(item));
+        if (!colourOf || colourOf->backgroundColor != item->backgroundColor ||
+            colourOf->backgroundShade != item->backgroundShade) {
+            paintRects();
+            ResetPen();
+            SetItemDrawingColor(item->backgroundColor, static_cast<Fixed>(item->backgroundShade));
+            coloured = true;
+            colourOf = item;
+        }
+        std::int16_t verb = kPaintVerb;
+        ShortRect r;
+        if (ItemShapeAsRect(item, FillInset(item), &verb, &r) && verb == kPaintVerb) {
+            rects.push_back(r);
+        } else {
+            paintRects();
+            DrawItemShape(kPaintVerb, item, FillInset(item));
+        }
     }
+    paintRects();
     if (coloured) ResetItemDrawingColor();
     SetPenState(&pen);
 }
