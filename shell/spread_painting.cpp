@@ -728,7 +728,7 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
 // box draws. A box not drawn (filtered out) keeps its rectangle in the batch,
 // for its shape is taken out of the region all the same.
 struct BoxBatch {
-    static constexpr std::size_t kLimit = 32;
+    static constexpr std::size_t kLimit = 64;
     struct Entry {
         ItemRecord* item;  // null: not drawn
         bool selected;
