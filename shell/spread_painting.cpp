@@ -727,6 +727,10 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
 // that region within all their rectangles, is the same clip wherever each
 // box draws. A box not drawn (filtered out) keeps its rectangle in the batch,
 // for its shape is taken out of the region all the same.
+// The boxes' shapes are taken out of the region when the batch is drawn
+// rather than one by one as they join: a box that joins meets none of them,
+// so the region within its rectangle is the same either way, and an item
+// that meets one has the batch drawn before it reads the region (Meets).
 struct BoxBatch {
     static constexpr std::size_t kLimit = 64;
     struct Entry {
@@ -734,9 +738,11 @@ struct BoxBatch {
         bool selected;
         std::int16_t flag;
         sys::DrawRect rect;
+        sys::DrawRect shape;  // the box's shape, one rectangle within rect
     };
     std::vector<Entry> entries;
     sys::DrawObject start = 0;  // the region as the batch's first box found it
+    sys::DrawObject region = 0;  // the region the shapes are taken out of
 
     static sys::DrawRect Ordered(const sys::DrawRect& r) {
         return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
@@ -754,22 +760,45 @@ struct BoxBatch {
                 return false;
         return true;
     }
-    void Add(sys::DrawObject region, ItemRecord* item, bool selected, std::int16_t flag, const sys::DrawRect& rect) {
-        if (entries.empty()) start = CopyRegion(region);
-        entries.push_back({item, selected, flag, Ordered(rect)});
+    // True when the rectangle meets one of the boxes put aside.
+    bool Meets(const sys::DrawRect& rect) const {
+        const sys::DrawRect r = Ordered(rect);
+        for (const Entry& e : entries)
+            if (e.rect.left < r.right && r.left < e.rect.right && e.rect.top < r.bottom && r.top < e.rect.bottom)
+                return true;
+        return false;
+    }
+    void Add(sys::DrawObject in, ItemRecord* item, bool selected, std::int16_t flag, const sys::DrawRect& rect,
+             const sys::DrawRect& shape) {
+        if (!entries.empty() && in != region) Draw();
+        if (entries.empty()) start = CopyRegion(in);
+        region = in;
+        entries.push_back({item, selected, flag, Ordered(rect), shape});
     }
     // Draws the boxes put aside; the clip is left as they drew in.
     void Draw() {
         if (entries.empty()) return;
-        std::vector<sys::DrawRect> rects;
+        std::vector<sys::DrawRect> rects, shapes;
         rects.reserve(entries.size());
-        for (const Entry& e : entries) rects.push_back(e.rect);
-        sys::DrawObject clip = sys::NewRegionFromRects(rects.data(), rects.size());
-        sys::CombineRegions(clip, clip, start, sys::kCombineAnd);
+        shapes.reserve(entries.size());
+        bool shapesAreRects = true;
+        for (const Entry& e : entries) {
+            rects.push_back(e.rect);
+            shapes.push_back(e.shape);
+            shapesAreRects = shapesAreRects && e.shape.left == e.rect.left && e.shape.top == e.rect.top &&
+                             e.shape.right == e.rect.right && e.shape.bottom == e.rect.bottom;
+        }
+        const sys::DrawObject united = sys::NewRegionFromRects(rects.data(), rects.size());
+        const sys::DrawObject taken = shapesAreRects ? united : sys::NewRegionFromRects(shapes.data(), shapes.size());
+        sys::DrawObject clip = NewEmptyRegion();
+        sys::CombineRegions(clip, united, start, sys::kCombineAnd);
         SetClipRegion(clip);
         sys::DeleteDrawingObject(clip);
         sys::DeleteDrawingObject(start);
         start = 0;
+        sys::CombineRegions(region, region, taken, sys::kCombineDiff);
+        if (taken != united) sys::DeleteDrawingObject(taken);
+        sys::DeleteDrawingObject(united);
         bool passes = entries.size() > 1 && BoxesDrawnInPasses();
         for (const Entry& e : entries)
             if (passes && e.item && !BoxDrawnInPasses(e.item, e.selected)) passes = false;
@@ -810,21 +839,24 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
             rect.right = std::max(rect.right, shown.right), rect.bottom = std::max(rect.bottom, shown.bottom);
         }
     }
+    if (batch && batch->Meets(ToDrawRect(rect))) batch->Draw();
     if (!IsShortRectInRegion(rect, region)) return;
 
     const bool opaque = !IsItemSeeThrough(item) && !(item->cacheFlags & kCacheHiddenWhileDragged) && IsItemShown(item);
     ShapeRegion shape;
     bool batched = false;  // drawn with the batch's boxes
+    sys::DrawRect box{};   // a batched box's shape
     if (opaque) {
         shape = MakeItemViewShape(item, outline, kShapeWantRegion);
         if (ShapeRegionKind(shape) != kShapeRegionSystem) {
             DisposeShapeRegion(&shape);
         } else {
+            bool empty;
+            const int kind = sys::GetRegionBounds(shape.handle, &box);
+            if (batch && batch->Meets(box)) batch->Draw();
             // A shape that is one rectangle is tested against the region
             // without building their intersection.
-            sys::DrawRect box;
-            bool empty;
-            if (sys::GetRegionBounds(shape.handle, &box) == sys::kRegionSimple) {
+            if (kind == sys::kRegionSimple) {
                 // A shape over all of the item's rectangle meets the region,
                 // for the rectangle does.
                 const bool coversRect = box.left <= std::min(rect.left, rect.right) &&
@@ -909,7 +941,7 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
             draw = !GuidesInFront();
         }
         if (draw && !isSpread && ItemDrawingFilter && ItemDrawingFilter(item) == 0) draw = false;
-        if (batched && !draw) batch->Add(region, nullptr, false, 0, ToDrawRect(rect));
+        if (batched && !draw) batch->Add(region, nullptr, false, 0, ToDrawRect(rect), box);
         if (draw) {
             // A see-through or anchored item, unless transparent, filled in
             // both header fields after its flags or with a blend behind it.
@@ -918,13 +950,14 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
             const std::int16_t flag =
                 seeThroughOrAnchored && !(item->flags & kItemFlagTransparent) && !filled && !IsItemBlendActive(item) ? 1
                                                                                                                    : 0;
-            if (batched) batch->Add(region, item, selected, flag, ToDrawRect(rect));
+            if (batched) batch->Add(region, item, selected, flag, ToDrawRect(rect), box);
             else DrawItem(item, selected, flag);
         }
         if (keepClip) SetClipRegion(clip);
     }
     if (ShapeRegionKind(shape) == kShapeRegionSystem) {
-        sys::CombineRegions(region, region, shape.handle, sys::kCombineDiff);
+        // A batched box's shape is taken out when the batch is drawn.
+        if (!batched) sys::CombineRegions(region, region, shape.handle, sys::kCombineDiff);
         DisposeShapeRegion(&shape);
     }
     if (!runs.empty()) {
