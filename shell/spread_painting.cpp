@@ -727,6 +727,12 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
 // that region within all their rectangles, is the same clip wherever each
 // box draws. A box not drawn (filtered out) keeps its rectangle in the batch,
 // for its shape is taken out of the region all the same.
+// True when a lies within b (b in either order).
+bool Within(const sys::DrawRect& a, const sys::DrawRect& b) {
+    return a.left >= std::min(b.left, b.right) && a.right <= std::max(b.left, b.right) &&
+           a.top >= std::min(b.top, b.bottom) && a.bottom <= std::max(b.top, b.bottom);
+}
+
 // The boxes' shapes are taken out of the region when the batch is drawn
 // rather than one by one as they join: a box that joins meets none of them,
 // so the region within its rectangle is the same either way, and an item
@@ -755,9 +761,8 @@ struct BoxBatch {
         const sys::DrawRect r = Ordered(rect);
         if (r.left >= r.right || r.top >= r.bottom) return false;
         if (shape.left < r.left || shape.top < r.top || shape.right > r.right || shape.bottom > r.bottom) return false;
-        for (const Entry& e : entries)
-            if (e.rect.left < r.right && r.left < e.rect.right && e.rect.top < r.bottom && r.top < e.rect.bottom)
-                return false;
+        // A rectangle that meets a box of the batch had the batch drawn
+        // first (Meets), so it meets none.
         return true;
     }
     // True when the rectangle meets one of the boxes put aside.
@@ -853,7 +858,8 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
         } else {
             bool empty;
             const int kind = sys::GetRegionBounds(shape.handle, &box);
-            if (batch && batch->Meets(box)) batch->Draw();
+            // A shape within the rectangle meets no box the rectangle does not.
+            if (batch && !Within(box, ToDrawRect(rect)) && batch->Meets(box)) batch->Draw();
             // A shape that is one rectangle is tested against the region
             // without building their intersection.
             if (kind == sys::kRegionSimple) {
