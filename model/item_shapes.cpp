@@ -254,6 +254,28 @@ void ApplyRegionVerb(std::int16_t verb, sys::DrawObject region) {
 ThinPathMaskWork& ThinPathMaskCounts() { return thinPathWork; }
 void SetThinPathMaskTile(std::int32_t side) { thinPathTile = side > 0 ? side : kThinPathTile; }
 
+namespace {
+
+// An unrotated rectangle's shape in view pixels, inset (a negative inset
+// grows it).
+ShortRect ShapeViewRect(ItemRecord* item, Fixed inset) {
+  ShortRect r;
+  GetItemShapeScreenRect(item, &r, false);
+  const std::int16_t by = static_cast<std::int16_t>((static_cast<std::int64_t>(inset) + 0x8000) >> 16);
+  InsetShortRect(&r, by, by);
+  return r;
+}
+
+}  // namespace
+
+bool ItemViewShapeRect(ItemRecord* item, bool oneOutside, ShortRect* r) {
+  if (!item || !r || AsGroup(item)) return false;
+  const bool asDrawn = ShapeInMask(item->shape, kOwnPathShapeMask) && (item->itemFlags & kItemAsDrawn);
+  if (IsThinLine(item) || asDrawn || item->shape != kShapeRectangle || IsItemTransformed(item)) return false;
+  *r = ShapeViewRect(item, oneOutside ? kOneOutside : 0);
+  return true;
+}
+
 sys::DrawObject MakeItemViewRegion(ItemRecord* item, Fixed inset, std::uint16_t flags) {
   if (!item) return 0;
   sys::DrawObject region = 0;
@@ -268,10 +290,7 @@ sys::DrawObject MakeItemViewRegion(ItemRecord* item, Fixed inset, std::uint16_t 
     }
     if (region && inset == kOneOutside) InsetRegion(region, -1, -1);
   } else if (item->shape == kShapeRectangle && !IsItemTransformed(item)) {
-    ShortRect r;
-    GetItemShapeScreenRect(item, &r, false);
-    const std::int16_t by = static_cast<std::int16_t>((static_cast<std::int64_t>(inset) + 0x8000) >> 16);
-    InsetShortRect(&r, by, by);
+    const ShortRect r = ShapeViewRect(item, inset);
     region = sys::NewRectRegion(r.left, r.top, r.right, r.bottom);
   } else {
     const std::int16_t n = ComputeCurveSegmentCount(item, inset);

@@ -16,6 +16,9 @@
 ShapeRegion MakeItemShape(ItemRecord* item, Fixed inset, std::uint16_t flags);
 ShapeRegion MakeItemShapeOutset(ItemRecord* item, bool oneOutside, std::uint16_t flags);
 ShapeRegion MakeItemViewShape(ItemRecord* item, bool oneOutside, std::uint16_t flags);
+// True when MakeItemViewShape's region is the one rectangle of the item's
+// unrotated rectangular shape: *r gets it, without a region made.
+bool ItemViewShapeRect(ItemRecord* item, bool oneOutside, ShortRect* r);
 ShapeRegion MakeItemInsideFrameShape(ItemRecord* item, std::uint16_t flags);
 ShapeRegion GetItemInnerShape(ItemRecord* item, std::uint16_t flags);
 

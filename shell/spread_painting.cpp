@@ -851,13 +851,19 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
     ShapeRegion shape;
     bool batched = false;  // drawn with the batch's boxes
     sys::DrawRect box{};   // a batched box's shape
+    // A shape that is one rectangle is known without a region made for it.
+    bool rectShape = false;
     if (opaque) {
-        shape = MakeItemViewShape(item, outline, kShapeWantRegion);
-        if (ShapeRegionKind(shape) != kShapeRegionSystem) {
+        ShortRect shapeRect;
+        rectShape = ItemViewShapeRect(item, outline, &shapeRect) && shapeRect.left < shapeRect.right &&
+                    shapeRect.top < shapeRect.bottom;
+        if (rectShape) box = ToDrawRect(shapeRect);
+        else shape = MakeItemViewShape(item, outline, kShapeWantRegion);
+        if (!rectShape && ShapeRegionKind(shape) != kShapeRegionSystem) {
             DisposeShapeRegion(&shape);
         } else {
             bool empty;
-            const int kind = sys::GetRegionBounds(shape.handle, &box);
+            const int kind = rectShape ? sys::kRegionSimple : sys::GetRegionBounds(shape.handle, &box);
             // A shape within the rectangle meets no box the rectangle does not.
             if (batch && !Within(box, ToDrawRect(rect)) && batch->Meets(box)) batch->Draw();
             // A shape that is one rectangle is tested against the region
@@ -961,9 +967,15 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
         }
         if (keepClip) SetClipRegion(clip);
     }
-    if (ShapeRegionKind(shape) == kShapeRegionSystem) {
+    if (rectShape || ShapeRegionKind(shape) == kShapeRegionSystem) {
         // A batched box's shape is taken out when the batch is drawn.
-        if (!batched) sys::CombineRegions(region, region, shape.handle, sys::kCombineDiff);
+        if (!batched && rectShape) {
+            const sys::DrawObject cut = sys::NewRectRegion(box);
+            sys::CombineRegions(region, region, cut, sys::kCombineDiff);
+            sys::DeleteDrawingObject(cut);
+        } else if (!batched) {
+            sys::CombineRegions(region, region, shape.handle, sys::kCombineDiff);
+        }
         DisposeShapeRegion(&shape);
     }
     if (!runs.empty()) {
