@@ -254,6 +254,28 @@ void ApplyRegionVerb(std::int16_t verb, sys::DrawObject region) {
 ThinPathMaskWork& ThinPathMaskCounts() { return thinPathWork; }
 void SetThinPathMaskTile(std::int32_t side) { thinPathTile = side > 0 ? side : kThinPathTile; }
 
+namespace {
+
+// An unrotated rectangle's shape in view pixels, inset (a negative inset
+// grows it).
+ShortRect ShapeViewRect(ItemRecord* item, Fixed inset) {
+  ShortRect r;
+  GetItemShapeScreenRect(item, &r, false);
+  const std::int16_t by = static_cast<std::int16_t>((static_cast<std::int64_t>(inset) + 0x8000) >> 16);
+  InsetShortRect(&r, by, by);
+  return r;
+}
+
+}  // namespace
+
+bool ItemViewShapeRect(ItemRecord* item, bool oneOutside, ShortRect* r) {
+  if (!item || !r || AsGroup(item)) return false;
+  const bool asDrawn = ShapeInMask(item->shape, kOwnPathShapeMask) && (item->itemFlags & kItemAsDrawn);
+  if (IsThinLine(item) || asDrawn || item->shape != kShapeRectangle || IsItemTransformed(item)) return false;
+  *r = ShapeViewRect(item, oneOutside ? kOneOutside : 0);
+  return true;
+}
+
 sys::DrawObject MakeItemViewRegion(ItemRecord* item, Fixed inset, std::uint16_t flags) {
   if (!item) return 0;
   sys::DrawObject region = 0;
@@ -268,10 +290,7 @@ sys::DrawObject MakeItemViewRegion(ItemRecord* item, Fixed inset, std::uint16_t 
     }
     if (region && inset == kOneOutside) InsetRegion(region, -1, -1);
   } else if (item->shape == kShapeRectangle && !IsItemTransformed(item)) {
-    ShortRect r;
-    GetItemShapeScreenRect(item, &r, false);
-    const std::int16_t by = static_cast<std::int16_t>((static_cast<std::int64_t>(inset) + 0x8000) >> 16);
-    InsetShortRect(&r, by, by);
+    const ShortRect r = ShapeViewRect(item, inset);
     region = sys::NewRectRegion(r.left, r.top, r.right, r.bottom);
   } else {
     const std::int16_t n = ComputeCurveSegmentCount(item, inset);
@@ -391,6 +410,22 @@ sys::DrawObject MakeItemFrameRegion(ItemRecord* item, bool* cached) {
   return frame;
 }
 
+bool ItemShapeAsRect(ItemRecord* item, Fixed penWidth, std::int16_t* verb, ShortRect* r) {
+  if (!item || !verb || !r || (ShapeInMask(item->shape, kStraightLineMask) && IsThinLine(item))) return false;
+  if (item->shape == kShapeRectangle && !IsItemTransformed(item) && penWidth != kOneOutside) {
+    GetItemShapeScreenRect(item, r, false);
+    const std::int16_t by = static_cast<std::int16_t>((static_cast<std::int64_t>(penWidth) + 0x8000) >> 16);
+    InsetShortRect(r, by, by);
+    if (item->kind == kItemGroup) *verb = kFrameVerb;
+    return true;
+  }
+  if (penWidth == kOneOutside && IsSimpleLineOrRect(item)) {
+    GetItemScreenRect(item, r, true, 0);
+    return true;
+  }
+  return false;
+}
+
 void DrawItemShape(std::int16_t verb, ItemRecord* item, Fixed penWidth) {
   if (!item) return;
   if (ShapeInMask(item->shape, kStraightLineMask) && IsThinLine(item)) {
@@ -402,13 +437,13 @@ void DrawItemShape(std::int16_t verb, ItemRecord* item, Fixed penWidth) {
     }
     return;
   }
-  if (item->shape == kShapeRectangle && !IsItemTransformed(item) && penWidth != kOneOutside) {
+  {
+    std::int16_t rectVerb = verb;
     ShortRect r;
-    GetItemShapeScreenRect(item, &r, false);
-    const std::int16_t by = static_cast<std::int16_t>((static_cast<std::int64_t>(penWidth) + 0x8000) >> 16);
-    InsetShortRect(&r, by, by);
-    ApplyRectVerb(item->kind == kItemGroup ? kFrameVerb : verb, r);
-    return;
+    if (ItemShapeAsRect(item, penWidth, &rectVerb, &r)) {
+      ApplyRectVerb(rectVerb, r);
+      return;
+    }
   }
   const bool asDrawn = ShapeInMask(item->shape, kOwnPathShapeMask) && (item->itemFlags & kItemAsDrawn);
   const std::int16_t n = ComputeCurveSegmentCount(item, asDrawn ? 0 : penWidth);
@@ -431,12 +466,6 @@ void DrawItemShape(std::int16_t verb, ItemRecord* item, Fixed penWidth) {
       ApplyRegionVerb(verb, region);
     }
     sys::DeleteDrawingObject(region);
-    return;
-  }
-  if (IsSimpleLineOrRect(item)) {
-    ShortRect r;
-    GetItemScreenRect(item, &r, true, 0);
-    ApplyRectVerb(verb, r);
     return;
   }
   Handle outline = MakeItemOutlinePath(item, 0, kOutlineInView, n, true);

@@ -16,6 +16,9 @@
 ShapeRegion MakeItemShape(ItemRecord* item, Fixed inset, std::uint16_t flags);
 ShapeRegion MakeItemShapeOutset(ItemRecord* item, bool oneOutside, std::uint16_t flags);
 ShapeRegion MakeItemViewShape(ItemRecord* item, bool oneOutside, std::uint16_t flags);
+// True when MakeItemViewShape's region is the one rectangle of the item's
+// unrotated rectangular shape: *r gets it, without a region made.
+bool ItemViewShapeRect(ItemRecord* item, bool oneOutside, ShortRect* r);
 ShapeRegion MakeItemInsideFrameShape(ItemRecord* item, std::uint16_t flags);
 ShapeRegion GetItemInnerShape(ItemRecord* item, std::uint16_t flags);
 
@@ -27,6 +30,9 @@ sys::DrawObject MakeItemFrameRegion(ItemRecord* item, bool* cached);
 
 // verb 0 frame, 1 paint, 2 erase; penWidth -1.0 is just outside the item.
 void DrawItemShape(std::int16_t verb, ItemRecord* item, Fixed penWidth);
+// True when DrawItemShape draws the item's shape as one rectangle: *r gets
+// it, and *verb the verb it is drawn with (a group's is framed).
+bool ItemShapeAsRect(ItemRecord* item, Fixed penWidth, std::int16_t* verb, ShortRect* r);
 void DrawItemFrame(ItemRecord* item);
 // Both edges of the frame, its outermost and its innermost pixels, framed
 // with the current pen whatever the frame's style; one edge for a frame one

@@ -143,6 +143,23 @@ void DrawRegionVerb(GraphicsPort* port, std::int16_t verb, sys::DrawObject regio
     }
 }
 
+// The sides of a frame of the rectangle for a pen of pw by ph, into
+// sides (room for four); their number.
+std::size_t FrameSides(const ShortRect& r, int pw, int ph, sys::DrawRect* sides) {
+    std::size_t count = 0;
+    const int w = r.right - pw - r.left;
+    if (w > 0 && ph > 0) {
+        sides[count++] = {r.left, r.top, r.left + w, r.top + ph};
+        sides[count++] = {r.left + pw, r.bottom - ph, r.left + pw + w, r.bottom};
+    }
+    const int h = r.bottom - ph - r.top;
+    if (h >= 1 && pw > 0) {
+        sides[count++] = {r.right - pw, r.top, r.right, r.top + h};
+        sides[count++] = {r.left, r.top + ph, r.left + pw, r.top + ph + h};
+    }
+    return count;
+}
+
 void PatternFillRect(GraphicsPort* port, int x, int y, int w, int h) {
     if (w <= 0 || h <= 0) return;
     sys::PatternFill(port->dc, x, y, w, h, PenModeInfo(port->penMode).patternRop);
@@ -203,6 +220,44 @@ void DrawLineBy(std::int16_t dh, std::int16_t dv) {
 
 void FrameShortRect(const ShortRect& r) { VENNAR_SHAPE_VERB(Frame, rect, kFrameVerb, &r); }
 void PaintShortRect(const ShortRect& r) { VENNAR_SHAPE_VERB(Paint, rect, kPaintVerb, &r); }
+
+void FrameShortRects(const ShortRect* rects, std::size_t count) {
+    GraphicsPort* port = CurrentPort();
+    if (!port || !rects || count == 0) return;
+    const int pw = port->penSize.h, ph = port->penSize.v;
+    // A port's own procedure, a region being recorded and the solid pen's
+    // lines take the rectangles one by one.
+    if (Procs(port).rect != DefaultRectProc || Recording(port) || ((port->flags & kPortSolidPen) && pw == 1 && ph == 1)) {
+        for (std::size_t i = 0; i < count; ++i) FrameShortRect(rects[i]);
+        return;
+    }
+    if (!Visible(port)) return;
+    // Every side in one call, as the default procedure paints one frame's.
+    std::vector<sys::DrawRect> sides(4 * count);
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < count; ++i) n += FrameSides(rects[i], pw, ph, sides.data() + n);
+    if (n) sys::PatternFillRects(port->dc, sides.data(), n, PenModeInfo(port->penMode).patternRop);
+}
+
+void PaintShortRects(const ShortRect* rects, std::size_t count) {
+    GraphicsPort* port = CurrentPort();
+    if (!port || !rects || count == 0) return;
+    const std::uint16_t mode = port->penMode;
+    // A port's own procedure and the modes painted through a mask take
+    // the rectangles one by one.
+    if (Procs(port).rect != DefaultRectProc || mode == 9 || mode == 11 || mode == 13 || mode == 15) {
+        for (std::size_t i = 0; i < count; ++i) PaintShortRect(rects[i]);
+        return;
+    }
+    if (!Visible(port)) return;
+    std::vector<sys::DrawRect> fills;
+    fills.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const ShortRect& r = rects[i];
+        if (r.right > r.left && r.bottom > r.top) fills.push_back({r.left, r.top, r.right, r.bottom});
+    }
+    if (!fills.empty()) sys::PatternFillRects(port->dc, fills.data(), fills.size(), PenModeInfo(mode).patternRop);
+}
 void EraseShortRect(const ShortRect& r) { VENNAR_SHAPE_VERB(Erase, rect, kEraseVerb, &r); }
 void InvertShortRect(const ShortRect& r) { VENNAR_SHAPE_VERB(Invert, rect, kInvertVerb, &r); }
 void FillShortRect(const ShortRect& r) { VENNAR_SHAPE_VERB(Fill, rect, kFillVerb, &r); }
@@ -404,17 +459,7 @@ void DefaultRectProc(std::int16_t verb, const ShortRect* rect) {
             }
             // The four sides in one call: the brush is realised once.
             sys::DrawRect sides[4];
-            std::size_t count = 0;
-            const int w = r.right - pw - r.left;
-            if (w > 0 && ph > 0) {
-                sides[count++] = {r.left, r.top, r.left + w, r.top + ph};
-                sides[count++] = {r.left + pw, r.bottom - ph, r.left + pw + w, r.bottom};
-            }
-            const int h = r.bottom - ph - r.top;
-            if (h >= 1 && pw > 0) {
-                sides[count++] = {r.right - pw, r.top, r.right, r.top + h};
-                sides[count++] = {r.left, r.top + ph, r.left + pw, r.top + ph + h};
-            }
+            const std::size_t count = FrameSides(r, pw, ph, sides);
             if (count) sys::PatternFillRects(port->dc, sides, count, PenModeInfo(port->penMode).patternRop);
             return;
         }

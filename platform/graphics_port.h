@@ -260,6 +260,11 @@ void DrawLineTo(std::int16_t h, std::int16_t v);
 void DrawLineBy(std::int16_t dh, std::int16_t dv);
 void FrameShortRect(const ShortRect& rect);
 void PaintShortRect(const ShortRect& rect);
+// The same for many rectangles; with the default procedure, in one call
+// that realises the pen's brush once and paints the rectangles in order:
+// the pixels of the calls one by one.
+void FrameShortRects(const ShortRect* rects, std::size_t count);
+void PaintShortRects(const ShortRect* rects, std::size_t count);
 void EraseShortRect(const ShortRect& rect);
 void InvertShortRect(const ShortRect& rect);
 void FillShortRect(const ShortRect& rect);

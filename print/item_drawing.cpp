@@ -382,6 +382,8 @@ std::int32_t ErrorHandlerItemCode(const ItemRecord* item) {
     return 0;
 }
 
+bool ModulesToldOfItemDrawing() { return IsCallbackSubscribed(kCallbackItemDrawing) != 0; }
+
 void TellModulesOfItemDrawing(ItemRecord* item, std::int16_t phase) {
     if (!IsCallbackSubscribed(kCallbackItemDrawing)) return;
     struct {

@@ -63,6 +63,8 @@ void WritePsPath(Handle path);
 bool IsLaterGridMember(ItemRecord* item);
 void DrawCellGridLines(ItemRecord* cell);
 
+// Whether any module asks to be told of each item drawn.
+bool ModulesToldOfItemDrawing();
 // Modules hear each item before (phase 1) and after (phase 2) it is drawn,
 // on screen and on paper; what they do to the view before is undone.
 void TellModulesOfItemDrawing(ItemRecord* item, std::int16_t phase);

@@ -63,6 +63,8 @@ constexpr std::uint8_t kPictureClipMayExtend = 0x04;  // of a picture box's clip
 constexpr Fixed kOutlineOutside = -kFixedOne;
 // Pen mode 12 draws the pattern inverted: the guide look of box outlines.
 constexpr std::uint16_t kPenNotCopy = 12;
+// The colour code of black, which a background's drawing leaves the pen in.
+constexpr std::int32_t kBlackColorCode = 33;
 constexpr std::uint16_t kPenCopy = 8;
 
 // Colours of the application preferences: page edges (black) and shadows
@@ -266,6 +268,16 @@ bool IsMarchingOutlineItem(const ItemRecord* item) {
     return (CurrentDocument->documentFlags & kWindowFlagMarchingOutline) && GetMarchingOutlineItem() == item;
 }
 
+// An item that keeps the ring for its outline (a member of the current
+// item's group among them) draws one there, in the guide look unless it is
+// drawn selected.
+bool BoxOutlineWanted(ItemRecord* item, bool outlineMode) {
+    const bool outlineOnly = (item->itemFlags & kItemOutlineOnly) != 0;
+    const bool wanted = outlineMode || outlineOnly || (GuidesShown() && !(item->itemFlags & kItemHideOutline)) ||
+                        OutlineShown(item);
+    return wanted && !IsLaterGridMember(item);
+}
+
 // The outline of a box: the normal pen for the selected look and for items
 // still being drawn, the guide look otherwise, and the marching pattern
 // when a drag is shown over the item. It lies in the pixel ring just outside
@@ -277,12 +289,7 @@ void DrawBoxOutline(ItemRecord* item, bool outlineMode) {
     // Outlines are for the screen: a print job draws none.
     if (PrintDeviceKind() != kDeviceScreen) return;
     const bool outlineOnly = (item->itemFlags & kItemOutlineOnly) != 0;
-    // An item that keeps the ring for its outline (a member of the current
-    // item's group among them) draws one there, in the guide look unless
-    // it is drawn selected.
-    const bool wanted = outlineMode || outlineOnly || (GuidesShown() && !(item->itemFlags & kItemHideOutline)) ||
-                        OutlineShown(item);
-    if (!wanted || IsLaterGridMember(item)) return;
+    if (!BoxOutlineWanted(item, outlineMode)) return;
     ResetPen();
     if (IsMarchingOutlineItem(item)) {
         SetPenPatternResource(static_cast<std::int16_t>(kMarchingPatternBase + GetMarchingPhase()));
@@ -331,18 +338,24 @@ bool EscapePollDue() {
 
 // The screen's item drawing: outline, knockout, background, content and
 // frame; for a spread its page outlines and guides.
-void ScreenDrawItem(ItemRecord* item, bool outlineMode, std::int16_t overlaps) {
-    if (item->kind != kItemSpread && InterruptibleDrawing) {
-        if (DrawingInterrupted) return;
-        sys::QueuedMessage key;
-        if (EscapePollDue() &&
-            sys::PeekWindowMessage(&key, 0, sys::kMessageKeyDown, sys::kMessageKeyDown, sys::kPeekNoRemove) &&
-            key.wParam == sys::kKeyEscape) {
-            sys::PeekWindowMessage(&key, 0, sys::kMessageKeyDown, sys::kMessageKeyDown, sys::kPeekRemove);
-            DrawingInterrupted = true;
-            return;
-        }
+// True when an Escape pressed while items are drawn stops the drawing
+// before this item (or it was stopped already).
+bool DrawingStopsAt(ItemRecord* item) {
+    if (item->kind == kItemSpread || !InterruptibleDrawing) return false;
+    if (DrawingInterrupted) return true;
+    sys::QueuedMessage key;
+    if (EscapePollDue() &&
+        sys::PeekWindowMessage(&key, 0, sys::kMessageKeyDown, sys::kMessageKeyDown, sys::kPeekNoRemove) &&
+        key.wParam == sys::kKeyEscape) {
+        sys::PeekWindowMessage(&key, 0, sys::kMessageKeyDown, sys::kMessageKeyDown, sys::kPeekRemove);
+        DrawingInterrupted = true;
+        return true;
     }
+    return false;
+}
+
+void ScreenDrawItem(ItemRecord* item, bool outlineMode, std::int16_t overlaps) {
+    if (DrawingStopsAt(item)) return;
     if (item->kind == kItemSpread) TheEscapePoll().due = true;
     if (!IsItemShown(item) || item->kind == kItemGroup) return;
     TellModulesOfItemDrawing(item, 1);
@@ -411,6 +424,139 @@ void ScreenDrawItem(ItemRecord* item, bool outlineMode, std::int16_t overlaps) {
     // A selected table cell keeps its highlight through a repaint.
     if ((item->itemFlags & kItemTableFlag) && !line && IsCellSelected(item)) RedrawCellSelection(item);
     TellModulesOfItemDrawing(item, 2);
+}
+
+// Whether the boxes of a batch can be drawn in two passes on the screen:
+// not for a print job or a port that writes PostScript, not through a
+// module's item drawing procedure, not while modules are told of each item
+// drawn (they may draw between the items), and only while the pen's colour
+// is the one a background's drawing leaves (so each outline finds the
+// colour it would find after the box before it).
+bool BoxesDrawnInPasses() {
+    GraphicsPort* port = CurrentPort();
+    return port && !gDrawItemProc && PrintDeviceKind() == kDeviceScreen && !PortDrawsPostScript(port) &&
+           GetOutputMode() == kOutputScreen && !ModulesToldOfItemDrawing() &&
+           port->foreColor == ColorFromCode(kBlackColorCode);
+}
+
+// A box that ScreenDrawItem draws as its outline, the erase of its shape
+// where it overlaps, and its background alone: a plain opaque box without a
+// frame, content, blend, table grid or marching outline, whose outline, if
+// it draws one, lies in the ring its drawing rectangle keeps for it (not so
+// for a constrained group's other members drawn selected).
+bool BoxDrawnInPasses(ItemRecord* item, bool outlineMode) {
+    if (item->kind != kItemPlain || (item->flags & kItemFlagTransparent) || (item->itemFlags & kItemOutlineOnly))
+        return false;
+    if (BoxOutlineWanted(item, outlineMode) && !OutlineShown(item)) return false;
+    if ((item->itemFlags & kItemTableFlag) || (HasBoxFrame(item) && item->frameWidth > 0)) return false;
+    if (IsMarchingOutlineItem(item) || IsLine(item)) return false;
+    BlendAttachment blend{};
+    return !GetItemBlend(item, &blend);
+}
+
+// Draws boxes whose rectangles (outline rings included) do not meet, as
+// ScreenDrawItem would one after the other: their pixels lie apart, so every
+// outline is drawn first, with the pen set once for the guide look rather
+// than set and reset for each box, and then every background. An Escape
+// that stops the drawing at a box leaves it and those after it undrawn.
+// A null item is passed over.
+struct BatchedBox {
+    ItemRecord* item;
+    bool selected;           // drawn in the selected look
+    std::int16_t overlaps;   // its shape is erased first
+};
+void ScreenDrawBoxesInPasses(const std::vector<BatchedBox>& boxes) {
+    const std::size_t n = boxes.size();
+    PenState pen;
+    GetPenState(&pen);
+    // Outlines that are rectangles wait to be framed together, in one call
+    // for each pen they are drawn with.
+    std::vector<ShortRect> rects;
+    auto frameRects = [&] {
+        FrameShortRects(rects.data(), rects.size());
+        rects.clear();
+    };
+    int look = -1;  // the outline pen set: 0 the normal pen, 1 the guide look
+    std::size_t reached = 0;
+    for (; reached < n; ++reached) {
+        ItemRecord* item = boxes[reached].item;
+        if (!item) continue;
+        if (DrawingStopsAt(item)) break;
+        if (!IsItemShown(item) || !BoxOutlineWanted(item, boxes[reached].selected)) continue;
+        const int want = boxes[reached].selected ? 0 : 1;
+        if (want != look) {
+            frameRects();
+            ResetPen();
+            if (want) {
+                SetPenPattern(StandardPatternBits(StandardPattern::Grey));
+                SetPenMode(kPenNotCopy);
+            }
+            look = want;
+        }
+        std::int16_t verb = kFrameVerb;
+        ShortRect r;
+        if (ItemShapeAsRect(item, kOutlineOutside, &verb, &r) && verb == kFrameVerb) {
+            rects.push_back(r);
+        } else {
+            frameRects();
+            DrawItemShape(kFrameVerb, item, kOutlineOutside);
+        }
+    }
+    frameRects();
+    // The backgrounds: the boxes of one colour and shade together, painted
+    // in one call where their shapes are rectangles. A background's colour
+    // is set from the reset pen whatever colour the one before left, so the
+    // colour is reset once after the last. An erase first (drawn in the
+    // colours a reset leaves) keeps the boxes one by one.
+    std::vector<std::size_t> order;
+    bool erases = false;
+    for (std::size_t i = 0; i < reached; ++i)
+        if (boxes[i].item && IsItemShown(boxes[i].item)) {
+            order.push_back(i);
+            erases = erases || boxes[i].overlaps;
+        }
+    if (!erases)
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const ItemRecord* x = boxes[a].item;
+            const ItemRecord* y = boxes[b].item;
+            return x->backgroundColor != y->backgroundColor ? x->backgroundColor < y->backgroundColor
+                                                            : x->backgroundShade < y->backgroundShade;
+        });
+    bool coloured = false;
+    const ItemRecord* colourOf = nullptr;  // the box whose colour is set
+    auto paintRects = [&] {
+        PaintShortRects(rects.data(), rects.size());
+        rects.clear();
+    };
+    for (const std::size_t i : order) {
+        ItemRecord* item = boxes[i].item;
+        if (boxes[i].overlaps) {
+            paintRects();
+            if (coloured) ResetItemDrawingColor(), coloured = false;
+            colourOf = nullptr;
+            ResetPen();
+            DrawItemShape(kEraseVerb, item, FrameIsComplex(item) ? FillInset(item) : 0);
+        }
+        if (!colourOf || colourOf->backgroundColor != item->backgroundColor ||
+            colourOf->backgroundShade != item->backgroundShade) {
+            paintRects();
+            ResetPen();
+            SetItemDrawingColor(item->backgroundColor, static_cast<Fixed>(item->backgroundShade));
+            coloured = true;
+            colourOf = item;
+        }
+        std::int16_t verb = kPaintVerb;
+        ShortRect r;
+        if (ItemShapeAsRect(item, FillInset(item), &verb, &r) && verb == kPaintVerb) {
+            rects.push_back(r);
+        } else {
+            paintRects();
+            DrawItemShape(kPaintVerb, item, FillInset(item));
+        }
+    }
+    paintRects();
+    if (coloured) ResetItemDrawingColor();
+    SetPenState(&pen);
 }
 
 // A page's pixel rectangle in spread pixels.
@@ -581,16 +727,28 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
 // that region within all their rectangles, is the same clip wherever each
 // box draws. A box not drawn (filtered out) keeps its rectangle in the batch,
 // for its shape is taken out of the region all the same.
+// True when a lies within b (b in either order).
+bool Within(const sys::DrawRect& a, const sys::DrawRect& b) {
+    return a.left >= std::min(b.left, b.right) && a.right <= std::max(b.left, b.right) &&
+           a.top >= std::min(b.top, b.bottom) && a.bottom <= std::max(b.top, b.bottom);
+}
+
+// The boxes' shapes are taken out of the region when the batch is drawn
+// rather than one by one as they join: a box that joins meets none of them,
+// so the region within its rectangle is the same either way, and an item
+// that meets one has the batch drawn before it reads the region (Meets).
 struct BoxBatch {
-    static constexpr std::size_t kLimit = 32;
+    static constexpr std::size_t kLimit = 64;
     struct Entry {
         ItemRecord* item;  // null: not drawn
         bool selected;
         std::int16_t flag;
         sys::DrawRect rect;
+        sys::DrawRect shape;  // the box's shape, one rectangle within rect
     };
     std::vector<Entry> entries;
     sys::DrawObject start = 0;  // the region as the batch's first box found it
+    sys::DrawObject region = 0;  // the region the shapes are taken out of
 
     static sys::DrawRect Ordered(const sys::DrawRect& r) {
         return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
@@ -603,29 +761,61 @@ struct BoxBatch {
         const sys::DrawRect r = Ordered(rect);
         if (r.left >= r.right || r.top >= r.bottom) return false;
         if (shape.left < r.left || shape.top < r.top || shape.right > r.right || shape.bottom > r.bottom) return false;
-        for (const Entry& e : entries)
-            if (e.rect.left < r.right && r.left < e.rect.right && e.rect.top < r.bottom && r.top < e.rect.bottom)
-                return false;
+        // A rectangle that meets a box of the batch had the batch drawn
+        // first (Meets), so it meets none.
         return true;
     }
-    void Add(sys::DrawObject region, ItemRecord* item, bool selected, std::int16_t flag, const sys::DrawRect& rect) {
-        if (entries.empty()) start = CopyRegion(region);
-        entries.push_back({item, selected, flag, Ordered(rect)});
+    // True when the rectangle meets one of the boxes put aside.
+    bool Meets(const sys::DrawRect& rect) const {
+        const sys::DrawRect r = Ordered(rect);
+        for (const Entry& e : entries)
+            if (e.rect.left < r.right && r.left < e.rect.right && e.rect.top < r.bottom && r.top < e.rect.bottom)
+                return true;
+        return false;
+    }
+    void Add(sys::DrawObject in, ItemRecord* item, bool selected, std::int16_t flag, const sys::DrawRect& rect,
+             const sys::DrawRect& shape) {
+        if (!entries.empty() && in != region) Draw();
+        if (entries.empty()) start = CopyRegion(in);
+        region = in;
+        entries.push_back({item, selected, flag, Ordered(rect), shape});
     }
     // Draws the boxes put aside; the clip is left as they drew in.
     void Draw() {
         if (entries.empty()) return;
-        std::vector<sys::DrawRect> rects;
+        std::vector<sys::DrawRect> rects, shapes;
         rects.reserve(entries.size());
-        for (const Entry& e : entries) rects.push_back(e.rect);
-        sys::DrawObject clip = sys::NewRegionFromRects(rects.data(), rects.size());
-        sys::CombineRegions(clip, clip, start, sys::kCombineAnd);
+        shapes.reserve(entries.size());
+        bool shapesAreRects = true;
+        for (const Entry& e : entries) {
+            rects.push_back(e.rect);
+            shapes.push_back(e.shape);
+            shapesAreRects = shapesAreRects && e.shape.left == e.rect.left && e.shape.top == e.rect.top &&
+                             e.shape.right == e.rect.right && e.shape.bottom == e.rect.bottom;
+        }
+        const sys::DrawObject united = sys::NewRegionFromRects(rects.data(), rects.size());
+        const sys::DrawObject taken = shapesAreRects ? united : sys::NewRegionFromRects(shapes.data(), shapes.size());
+        sys::DrawObject clip = NewEmptyRegion();
+        sys::CombineRegions(clip, united, start, sys::kCombineAnd);
         SetClipRegion(clip);
         sys::DeleteDrawingObject(clip);
         sys::DeleteDrawingObject(start);
         start = 0;
+        sys::CombineRegions(region, region, taken, sys::kCombineDiff);
+        if (taken != united) sys::DeleteDrawingObject(taken);
+        sys::DeleteDrawingObject(united);
+        bool passes = entries.size() > 1 && BoxesDrawnInPasses();
         for (const Entry& e : entries)
-            if (e.item) DrawItem(e.item, e.selected, e.flag);
+            if (passes && e.item && !BoxDrawnInPasses(e.item, e.selected)) passes = false;
+        if (passes) {
+            std::vector<BatchedBox> boxes;
+            boxes.reserve(entries.size());
+            for (const Entry& e : entries) boxes.push_back({e.item, e.selected, e.flag});
+            ScreenDrawBoxesInPasses(boxes);
+        } else {
+            for (const Entry& e : entries)
+                if (e.item) DrawItem(e.item, e.selected, e.flag);
+        }
         entries.clear();
     }
 };
@@ -654,21 +844,31 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
             rect.right = std::max(rect.right, shown.right), rect.bottom = std::max(rect.bottom, shown.bottom);
         }
     }
+    if (batch && batch->Meets(ToDrawRect(rect))) batch->Draw();
     if (!IsShortRectInRegion(rect, region)) return;
 
     const bool opaque = !IsItemSeeThrough(item) && !(item->cacheFlags & kCacheHiddenWhileDragged) && IsItemShown(item);
     ShapeRegion shape;
     bool batched = false;  // drawn with the batch's boxes
+    sys::DrawRect box{};   // a batched box's shape
+    // A shape that is one rectangle is known without a region made for it.
+    bool rectShape = false;
     if (opaque) {
-        shape = MakeItemViewShape(item, outline, kShapeWantRegion);
-        if (ShapeRegionKind(shape) != kShapeRegionSystem) {
+        ShortRect shapeRect;
+        rectShape = ItemViewShapeRect(item, outline, &shapeRect) && shapeRect.left < shapeRect.right &&
+                    shapeRect.top < shapeRect.bottom;
+        if (rectShape) box = ToDrawRect(shapeRect);
+        else shape = MakeItemViewShape(item, outline, kShapeWantRegion);
+        if (!rectShape && ShapeRegionKind(shape) != kShapeRegionSystem) {
             DisposeShapeRegion(&shape);
         } else {
+            bool empty;
+            const int kind = rectShape ? sys::kRegionSimple : sys::GetRegionBounds(shape.handle, &box);
+            // A shape within the rectangle meets no box the rectangle does not.
+            if (batch && !Within(box, ToDrawRect(rect)) && batch->Meets(box)) batch->Draw();
             // A shape that is one rectangle is tested against the region
             // without building their intersection.
-            sys::DrawRect box;
-            bool empty;
-            if (sys::GetRegionBounds(shape.handle, &box) == sys::kRegionSimple) {
+            if (kind == sys::kRegionSimple) {
                 // A shape over all of the item's rectangle meets the region,
                 // for the rectangle does.
                 const bool coversRect = box.left <= std::min(rect.left, rect.right) &&
@@ -753,7 +953,7 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
             draw = !GuidesInFront();
         }
         if (draw && !isSpread && ItemDrawingFilter && ItemDrawingFilter(item) == 0) draw = false;
-        if (batched && !draw) batch->Add(region, nullptr, false, 0, ToDrawRect(rect));
+        if (batched && !draw) batch->Add(region, nullptr, false, 0, ToDrawRect(rect), box);
         if (draw) {
             // A see-through or anchored item, unless transparent, filled in
             // both header fields after its flags or with a blend behind it.
@@ -762,13 +962,20 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
             const std::int16_t flag =
                 seeThroughOrAnchored && !(item->flags & kItemFlagTransparent) && !filled && !IsItemBlendActive(item) ? 1
                                                                                                                    : 0;
-            if (batched) batch->Add(region, item, selected, flag, ToDrawRect(rect));
+            if (batched) batch->Add(region, item, selected, flag, ToDrawRect(rect), box);
             else DrawItem(item, selected, flag);
         }
         if (keepClip) SetClipRegion(clip);
     }
-    if (ShapeRegionKind(shape) == kShapeRegionSystem) {
-        sys::CombineRegions(region, region, shape.handle, sys::kCombineDiff);
+    if (rectShape || ShapeRegionKind(shape) == kShapeRegionSystem) {
+        // A batched box's shape is taken out when the batch is drawn.
+        if (!batched && rectShape) {
+            const sys::DrawObject cut = sys::NewRectRegion(box);
+            sys::CombineRegions(region, region, cut, sys::kCombineDiff);
+            sys::DeleteDrawingObject(cut);
+        } else if (!batched) {
+            sys::CombineRegions(region, region, shape.handle, sys::kCombineDiff);
+        }
         DisposeShapeRegion(&shape);
     }
     if (!runs.empty()) {

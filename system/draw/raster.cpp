@@ -566,6 +566,19 @@ void PaintRectSpan(Bitmap& t, int32_t y0, int32_t y1, int32_t x0, int32_t x1, co
                 // The column's values worked out once for the pattern's rows.
                 uint32_t out[kBlock];
                 for (int32_t k = 0; k < h; ++k) out[k] = Op2<T>(column[size_t(k) * w], 0) & mask;
+                if constexpr (Bpp == 32) {
+                    // The stored words made once too, then the rows in runs
+                    // that each go down the pattern's rows from py.
+                    uint32_t words[kBlock];
+                    for (int32_t k = 0; k < h; ++k) words[k] = (out[k] & 0xFFFFFF) | high;
+                    uint8_t* at = rows.row + 4 * size_t(x0);
+                    for (int32_t y = y0; y < y1; py = 0) {
+                        const int32_t run = std::min(y1 - y, h - py);
+                        for (int32_t k = 0; k < run; ++k, at += rows.step) std::memcpy(at, &words[py + k], 4);
+                        y += run;
+                    }
+                    return;
+                }
                 for (int32_t y = y0; y < y1; ++y) {
                     Px::Store(rows.Next(), x0, out[py], high);
                     if (++py == h) py = 0;

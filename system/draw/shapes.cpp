@@ -246,6 +246,15 @@ DrawPoint ToTarget(Context& c, DrawPoint logical) {
 }
 
 DrawRect TargetRect(Context& c, int32_t l, int32_t t, int32_t r, int32_t b) {
+    const ContextState& s = c.state;
+    if (s.mapMode == kMapText && s.world == WorldTransform{}) {
+        // A plain move, as ToDevice makes it, then the target's offset: the
+        // corners worked out without the general mapping's tests.
+        const DrawPoint o = TargetOffset(c);
+        const int32_t x0 = l - s.windowOrg.x + s.viewportOrg.x + o.x, x1 = r - s.windowOrg.x + s.viewportOrg.x + o.x;
+        const int32_t y0 = t - s.windowOrg.y + s.viewportOrg.y + o.y, y1 = b - s.windowOrg.y + s.viewportOrg.y + o.y;
+        return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    }
     const DrawPoint a = ToTarget(c, {l, t}), z = ToTarget(c, {r, b});
     return {std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y)};
 }

@@ -18,11 +18,14 @@
 #include "shell/view_scrolling.h"
 #include "system/display/surface.h"
 #include "system/draw/draw.h"
+#include "tests/callback_subscriber.h"
 #include "tests/document_window_fixture.h"
 
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
+// The callback that tells modules of each item drawn.
+constexpr std::int32_t kItemDrawingCallback = 97;
 
 class BoxGridPaint : public PaintedDocumentTest {
 protected:
@@ -189,6 +192,47 @@ TEST_F(BoxGridPaint, ABoxBehindShowsOnlyWhereTheFrontOnesLeaveIt) {
     EXPECT_EQ(PagePixel(175, 145), frontOnly);
     EXPECT_EQ(PagePixel(195, 155), frontOnly);
     EXPECT_EQ(PagePixel(210, 140), behindOnly);
+}
+
+// Opaque boxes side by side are drawn together, outlines first; while a
+// module is told of each item drawn they are drawn one by one. Both must give
+// the same pixels, with the current box in the selected look among the
+// others in the guide look, and with guides hidden (no outlines).
+TEST_F(BoxGridPaint, BoxesDrawnTogetherPaintAsDrawnOneByOne) {
+    struct Case {
+        const char* name;
+        bool guides;
+        int current;  // the index in the grid of the current box, or -1
+    };
+    const Case cases[] = {
+        {"guides, a current box", true, 57},
+        {"guides, the first box current", true, 0},
+        {"no guides, a current box", false, 123},
+    };
+    AddGrid(false);
+    std::vector<ItemRecord*> grid;
+    for (ItemRecord* item = GetSpreadFirstItem(1, true); item && item != GetSpreadByIndex(1);
+         item = GetNextItem(item, true))
+        grid.push_back(item);
+    ASSERT_EQ(grid.size(), 200u);
+    SetDocViewScale(kFixedOne);
+    CurrentDocument->scrollH = 0;
+    CurrentDocument->scrollV = 0;
+    ASSERT_TRUE(ScrollToPage(1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.guides) CurrentDocument->settings.displayFlags |= kViewGuidesShown;
+        else CurrentDocument->settings.displayFlags &= ~kViewGuidesShown;
+        CurrentItem = c.current >= 0 ? grid[static_cast<std::size_t>(199 - c.current)] : nullptr;
+        Paint();
+        const std::uint64_t together = Hash();
+        test_callbacks::Listen({kItemDrawingCallback}, [](std::int16_t, void*) {});
+        Paint();
+        const std::uint64_t oneByOne = Hash();
+        test_callbacks::StopHost();
+        EXPECT_EQ(together, oneByOne);
+    }
+    CurrentItem = nullptr;
 }
 
 }  // namespace
