@@ -12,12 +12,16 @@
 #include "callbacks/callback_registry.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
+#include "colour/print_settings.h"
 #include "model/document.h"
 #include "platform/measurement.h"
+#include "platform/resource_manager.h"
+#include "shell/language_modules.h"
 #include "platform/memory.h"
 #include "plugins/font_list_thunks.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
+#include "plugins/numbered_file_operations.h"
 #include "plugins/older_interface_bridge.h"
 #include "plugins/older_interface_thunks.h"
 #include "plugins/published_records.h"
@@ -32,6 +36,9 @@ constexpr int kMaxPublishedColors = 240;
 constexpr std::size_t kProcedureBlockProcedure = 16;
 constexpr int kProcedureBlockFields = 16 + sizeof(std::uintptr_t);
 constexpr std::size_t kProcedureBlockSize = kProcedureBlockFields + 6;
+// Callbacks 171 and 172: the bytes of their records after the two header
+// words (an item's address among them).
+constexpr std::size_t kItemEventBlockSize = 24;
 
 std::int32_t gSharedValue = 0;
 
@@ -346,6 +353,44 @@ void WriteMoreParameters(HostCallbackRecord* record, MessageFrame& frame, std::i
     case 153: case 158: m(1, P32(param, 8)); m(2, P32(param, 12)); m(3, P32(param, 16)); break;
     case 162: V() = 0; m(1, PublishColorId(static_cast<std::int16_t>(P16(param, 8)))); break;
     case 174: m(1, P32(param, 8)); m(5, P32(param, 12)); break;
+    case 108: {
+        // The module file record p8 names, as the host's file reply.
+        void* block = BlockInM(record, frame, 1, sizeof(FileDialogReply));
+        std::uintptr_t source = 0;
+        std::memcpy(&source, P(param) + 8, sizeof source);
+        if (block && source)
+            ConvertFileRecord(reinterpret_cast<const ModuleFileSpecRecord*>(source), static_cast<FileDialogReply*>(block));
+        break;
+    }
+    case 111: {
+        // The module's text buffer (256 bytes) goes into the shared text.
+        m(1, 0);
+        std::uintptr_t source = 0;
+        std::memcpy(&source, P(param) + 8, sizeof source);
+        char* shared = const_cast<char*>(GetSharedMeasurementText());
+        if (source) {
+            const char* text = reinterpret_cast<const char*>(source);
+            const std::size_t length = strnlen(text, kMeasurementTextSize - 1);
+            std::memcpy(shared, text, length);
+            shared[length] = 0;
+        }
+        break;
+    }
+    case 171: case 172: {
+        // The record's fields after its two header words as the module
+        // knows them (the item a native word); for 172 the colour id at
+        // block byte 6 published.
+        void* block = BlockInM(record, frame, 1, kItemEventBlockSize);
+        if (!block) break;
+        std::memcpy(block, P(param) + 8, kItemEventBlockSize);
+        if (id == 172) BW16(block, 6, PublishColorId(static_cast<std::int16_t>(P16(param, 14))));
+        break;
+    }
+    case 173:
+        m(1, P32(param, 8));
+        frame.handle = AllocateEmptyHandle();
+        m(2, frame.handle);
+        break;
     case 179: case 184: case 185: {
         void* block = BlockInM(record, frame, 1, 24);
         if (block) {
@@ -423,6 +468,26 @@ void ReadMoreResults(HostCallbackRecord* record, MessageFrame& frame, std::int32
         }
         break;
     case 116: W8(param, 14, flag()); break;
+    case 111: {
+        // Back into the module's 256-byte buffer, always terminated.
+        std::uintptr_t target = 0;
+        std::memcpy(&target, P(param) + 8, sizeof target);
+        if (target) {
+            const char* shared = GetSharedMeasurementText();
+            const std::size_t length = strnlen(shared, kMeasurementTextSize - 1);
+            std::memcpy(reinterpret_cast<char*>(target), shared, length);
+            reinterpret_cast<char*>(target)[length] = 0;
+        }
+        break;
+    }
+    // 171: the block's first u16 lies in the item's address on this layout
+    // and is not written back.
+    case 172:
+        if (block(1)) {
+            W16(param, 10, B16(block(1), 2));
+            W16(param, 12, B16(block(1), 4));
+        }
+        break;
     case 117: W8(param, 9, lowByte()); W32(param, 24, static_cast<std::uint32_t>(M(record, 5))); break;
     case 120: W8(param, 20, lowByte()); break;
     case 136: W32(param, 12, V()); break;
@@ -586,6 +651,12 @@ void TranslateCallbackToMessage(std::int32_t id, void* param) {
     } else if (id == 6) {
         record->call8 = PS16(param, 8);
         SetM(record, 7, P32(param, 16));
+        // The interface language module's resources are read as data and
+        // its code never runs: it has no library instance. Its resource
+        // file, or the program's own when no module serves.
+        SetM(record, 2, 0);
+        const std::int16_t language = GetInterfaceLanguageResourceFile();
+        record->value1796 = static_cast<std::uint16_t>(language > 0 ? language : GetProgramResourceFile());
     } else if (id == 8) {
         record->call8 = reinterpret_cast<std::uintptr_t>(P(param) + 8);
         SetM(record, 1, P32(param, 12));
@@ -713,13 +784,21 @@ void TranslateCallbackToMessage(std::int32_t id, void* param) {
                 record->call8 = 0;
             }
         }
-        // Not built: callback 192's print settings bits and host record.
+        if (id == 192) {
+            // The job's detailed status and its second job flag, and the
+            // print settings record itself.
+            PrintSettingsRecord* settings = PrintSettings();
+            const std::uint32_t block = settings ? std::uint32_t(settings->blockFlags) : 0;
+            const std::uint32_t job = settings ? std::uint32_t(settings->jobFlags) : 0;
+            SetM(record, 2, block & 1);
+            SetM(record, 3, (job >> 1) & 1);
+            SetM(record, 4, reinterpret_cast<std::uintptr_t>(settings));
+        }
     } else {
         WriteMoreParameters(record, frame, id, param);
     }
-    // Not built: the parameters of callbacks 14, 15, 20 (published
-    // character attributes and style indexes), 108, 111 and
-    // 171 to 173 (converted records, the shared text); they reach the
+    // Not built: the parameters of callbacks 14, 15 and 20 (published
+    // character attributes, style indexes and item copies); they reach the
     // modules with class and code only.
 
     if (id != 10 && id != 11 && id != 12 && id != 116 && id != 177) RefreshRecordHostState();

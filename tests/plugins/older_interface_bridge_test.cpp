@@ -17,11 +17,17 @@
 
 #include "callbacks/callback_registry.h"
 #include "colour/item_trap.h"
+#include "colour/print_settings.h"
 #include "model/document.h"
 #include "pictures/raster_pipeline.h"
+#include "print/print_records.h"
 #include "pictures/raster_row_source.h"
 #include "module_folders.h"
 #include "platform/memory.h"
+#include "files/document_opening.h"
+#include "platform/measurement.h"
+#include "shell/language_modules.h"
+#include "platform/resource_manager.h"
 #include "plugins/font_list_thunks.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
@@ -949,6 +955,112 @@ TEST_F(OlderInterface, TheFontSetRecordGoesOutPublishedAndItsRoutineComesBack) {
     EXPECT_NE(function, 0u);
     EXPECT_NE(function, reinterpret_cast<std::uintptr_t>(&ModuleFontRoutine)) << "the host's routine stands in";
     ForgetFontCallbackRoutines();
+}
+
+// Records converted for the message: each row gives the parameter record as
+// the host sends it, what the module finds and does, and what the host gets
+// back.
+TEST_F(OlderInterface, ConvertedRecordsGoOutAndComeBack) {
+    LoadBoth();
+    SetMask("OlderFirst", 0xFFFFFFFF);
+    SetMask("OlderSecond", 0);
+    const bool allocated = GetPrintSettingsRecord() == kNoHandle;
+    if (allocated) AllocatePrintRecords();
+    auto word = [](HostCallbackRecord* r, int k) {
+        std::uintptr_t v = 0;
+        std::memcpy(&v, reinterpret_cast<std::uint8_t*>(r) + SlotPlace(std::uint16_t(64 + 4 * k)), sizeof v);
+        return v;
+    };
+    ModuleFileSpecRecord file{};
+    file.good = 1;
+    file.fileType = 0x54455854;
+    std::strcpy(file.file.name, "/tmp/older-module-chapter.txt");
+    char about[256];
+    std::memset(about, 'x', sizeof about);  // no terminator: at most 255 go out
+    struct Row {
+        std::int32_t id;
+        std::function<void(Params&)> prepare;
+        std::function<void(HostCallbackRecord*)> module;
+        std::function<void(const Params&)> check;
+    };
+    std::vector<std::uintptr_t> seen;
+    Handle handed = kNoHandle;
+    const Row rows[] = {
+        {6, [](Params&) {},
+         [&](HostCallbackRecord* r) { seen = {word(r, 2), Value(r->value1796)}; },
+         [&](const Params&) {
+             const std::int16_t language = GetInterfaceLanguageResourceFile();
+             EXPECT_EQ(seen, (std::vector<std::uintptr_t>{
+                                 0, std::uint16_t(language > 0 ? language : GetProgramResourceFile())}));
+         }},
+        {108, [&](Params& p) { p.PutAddress(8, &file); },
+         [&](HostCallbackRecord* r) {
+             const auto* reply = reinterpret_cast<const FileDialogReply*>(word(r, 1));
+             seen = {reply->good, std::uint32_t(reply->fileType), std::string(reply->path) == file.file.name};
+         },
+         [&](const Params&) { EXPECT_EQ(seen, (std::vector<std::uintptr_t>{1, 0x54455854, 1})); }},
+        {111, [&](Params& p) { p.PutAddress(8, about); },
+         [&](HostCallbackRecord* r) {
+             const char* shared = reinterpret_cast<const char*>(r->address154);
+             seen = {word(r, 1), std::strlen(shared), std::uintptr_t(shared[0])};
+             std::strcpy(reinterpret_cast<char*>(r->address154), "(c) the module");
+         },
+         [&](const Params&) {
+             EXPECT_EQ(seen, (std::vector<std::uintptr_t>{0, 255, 'x'}));
+             EXPECT_STREQ(about, "(c) the module");
+         }},
+        {172,
+         [](Params& p) {
+             p.Put16(8, 2);       // dropped
+             p.Put16(14, 300);    // a colour id above the published range
+             p.Put16(16, 0x1234); // the point
+         },
+         [&](HostCallbackRecord* r) {
+             auto* block = reinterpret_cast<std::uint8_t*>(word(r, 1));
+             std::uint16_t v[4];
+             std::memcpy(v, block, 8);
+             std::uint16_t point;
+             std::memcpy(&point, block + 8, 2);
+             seen = {v[0], v[3], point};
+             const std::uint16_t answer[2] = {7, 9};
+             std::memcpy(block + 2, answer, 4);
+         },
+         [&](const Params& p) {
+             EXPECT_EQ(seen, (std::vector<std::uintptr_t>{2, PublishColorId(300), 0x1234}));
+             EXPECT_EQ(p.Get16(10), 7u);
+             EXPECT_EQ(p.Get16(12), 9u);
+             EXPECT_EQ(p.Get16(14), 300u) << "the host's colour id stays";
+         }},
+        {173, [](Params& p) { p.Put32(8, 4); },
+         [&](HostCallbackRecord* r) {
+             handed = static_cast<Handle>(word(r, 2));
+             seen = {word(r, 1), std::uintptr_t(GetHandleSize(handed))};
+         },
+         [&](const Params&) {
+             EXPECT_EQ(seen, (std::vector<std::uintptr_t>{4, 0}));
+             EXPECT_EQ(GetHandleSize(handed), 0) << "the handle is freed after the message";
+         }},
+        {192,
+         [](Params&) {
+             PrintSettings()->blockFlags = 0x11;
+             PrintSettings()->jobFlags = 0x6;
+         },
+         [&](HostCallbackRecord* r) { seen = {word(r, 1), word(r, 2), word(r, 3), word(r, 4)}; },
+         [&](const Params&) {
+             EXPECT_EQ(seen, (std::vector<std::uintptr_t>{4, 1, 1, reinterpret_cast<std::uintptr_t>(PrintSettings())}));
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        Params params;
+        row.prepare(params);
+        seen.clear();
+        gAnswer = [&row](HostCallbackRecord* r, int) { row.module(r); };
+        Send(row.id, params);
+        row.check(params);
+    }
+    std::memset(PrintSettings(), 0, sizeof(PrintSettingsRecord));
+    if (allocated) FreePrintRecords();
 }
 
 }  // namespace
