@@ -17,6 +17,7 @@
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "shell/language_modules.h"
+#include "text/current_format.h"
 #include "platform/memory.h"
 #include "plugins/font_list_thunks.h"
 #include "plugins/host_callback_record.h"
@@ -618,8 +619,12 @@ void RefreshRecordHostState() {
     const std::int16_t slot = CurrentDocumentSlot;
     record->call133 = slot < 0 ? 0xFF : static_cast<std::uint8_t>(slot);
     record->call134 = slot < 0 ? 0 : reinterpret_cast<std::uintptr_t>(CurrentDocument);
-    // Not built: the current style index, the published insertion character
-    // attributes and the other host state of the record.
+    // The current character attributes, published, in the block at 2984.
+    if (record->value2984)
+        PublishCharAttributes(reinterpret_cast<const std::uint8_t*>(&CurrentTextFormats.character.attributes),
+                              reinterpret_cast<std::uint8_t*>(record->value2984));
+    // Not built: the current style index and the other host state of the
+    // record.
 }
 
 void TranslateCallbackToMessage(std::int32_t id, void* param) {

@@ -19,6 +19,7 @@
 #include "colour/item_trap.h"
 #include "colour/print_settings.h"
 #include "model/document.h"
+#include "model/published_text_records.h"
 #include "pictures/raster_pipeline.h"
 #include "print/print_records.h"
 #include "pictures/raster_row_source.h"
@@ -36,6 +37,7 @@
 #include "plugins/published_records.h"
 #include "print/report_file_data.h"
 #include "system/module/module.h"
+#include "text/current_format.h"
 #include "tests/program_resources.h"
 #include "vennar_host_record.h"
 
@@ -653,9 +655,6 @@ TEST_F(OlderInterface, SlotRoutinesReadTheHostsOwnRecords) {
     };
     PreviewColourRowRecord row{};
     row.callbackId = 321, row.pixels = 7, row.row = &b, row.form = 1;
-    ItemTrapCallbackRecord trap{};
-    trap.callbackId = 323, trap.item = item, trap.slot = 5, trap.code = reinterpret_cast<std::uint16_t*>(&b),
-    trap.format = &a;
     std::int32_t count = 0;
     WriteFileDataRecord write{{327, 0}, 9, 0, &count, &b};
     RasterModuleRowRecord read{329, 0, &b, 0};
@@ -664,7 +663,6 @@ TEST_F(OlderInterface, SlotRoutinesReadTheHostsOwnRecords) {
         {315, 3368, bytesOf(EpsCopy{{315, 0}, item, 3, 4, 4096, &b, 0}), {A, 3, 0, 4, 4096, B}, {0, 0, 1, 0, 0, 0},
          0, 0},
         {321, 2164, bytesOf(row), {7, B, 1}, {0, 0, 0}, 0, 0},
-        {323, 1844, bytesOf(trap), {A, 5, B, A}, {0, 0, 0, 0}, int(offsetof(ItemTrapCallbackRecord, result)), 4},
         {327, 2448, bytesOf(write), {9, reinterpret_cast<std::uintptr_t>(&count), B}, {0, 0, 0},
          int(offsetof(WriteFileDataRecord, result)), 2},
         {328, 3312, bytesOf(CellResized{{328, 0}, item, 0, 0}), {A}, {0}, 0, 0},
@@ -1061,6 +1059,109 @@ TEST_F(OlderInterface, ConvertedRecordsGoOutAndComeBack) {
     }
     std::memset(PrintSettings(), 0, sizeof(PrintSettingsRecord));
     if (allocated) FreePrintRecords();
+}
+
+// Callback 323's procedure gets the host's item record, slot and code field
+// whole and the character attributes of the format state published in a
+// buffer of its own; what it changes there comes back into the format
+// state, and an unchanged buffer leaves the fields the published layout
+// lacks alone.
+std::uintptr_t gTrapWords[4];
+bool gTrapRecolours = false;
+std::uintptr_t TrapProcedure(std::uintptr_t item, std::uintptr_t slot, std::uintptr_t code, std::uintptr_t attributes) {
+    gTrapWords[0] = item, gTrapWords[1] = slot, gTrapWords[2] = code, gTrapWords[3] = attributes;
+    if (gTrapRecolours && attributes) reinterpret_cast<std::uint8_t*>(attributes)[12] = 7;
+    return 0x00C0FFEE;
+}
+
+TEST_F(OlderInterface, TheTrapRoutineLendsPublishedCharacterAttributes) {
+    LoadBoth();
+    HostCallbackRecord* record = GetHostCallbackRecord();
+    PutSlot(record, 1844, reinterpret_cast<std::uintptr_t>(&TrapProcedure));
+    std::uint8_t itemBytes = 0;
+    std::uint16_t code = 6;
+    CurrentFormats formats{};
+    CharAttributeSet& attributes = formats.character.attributes;
+    attributes.font = 0x4400;
+    attributes.color = 250;  // published as 1
+    attributes.wordH = 0x7777;
+    for (const bool recolours : {false, true}) {
+        SCOPED_TRACE(recolours);
+        gTrapRecolours = recolours;
+        ItemTrapCallbackRecord trap{};
+        trap.callbackId = 323;
+        trap.item = reinterpret_cast<ItemRecord*>(&itemBytes);
+        trap.slot = 5;
+        trap.code = &code;
+        trap.format = &formats;
+        ProcedureSlotThunk(&trap);
+        EXPECT_EQ(gTrapWords[0], reinterpret_cast<std::uintptr_t>(&itemBytes));
+        EXPECT_EQ(gTrapWords[1], 5u);
+        EXPECT_EQ(gTrapWords[2], reinterpret_cast<std::uintptr_t>(&code));
+        EXPECT_NE(gTrapWords[3], reinterpret_cast<std::uintptr_t>(&formats)) << "a published copy, not the host's";
+        EXPECT_EQ(Value(trap.result), 0x00C0FFEEu);
+        EXPECT_EQ(Value(attributes.font), 0x4400);
+        if (recolours) {
+            EXPECT_EQ(Value(attributes.color), 7u);
+            EXPECT_EQ(Value(attributes.wordH), 0u) << "the published layout has no word H";
+            EXPECT_EQ(Value(attributes.script), 3u) << "derived from the font id";
+        } else {
+            EXPECT_EQ(Value(attributes.color), 250u);
+            EXPECT_EQ(Value(attributes.wordH), 0x7777u);
+        }
+    }
+    gTrapRecolours = false;
+    PutSlot(record, 1844, 0);
+}
+
+// After callback 303, called or not, the published block the record names
+// at 2984 comes back into the host's character-attribute buffer; messages
+// hand the module the current attributes there.
+std::uintptr_t RecoloursTheBlock(std::uintptr_t, std::uintptr_t, std::uintptr_t) {
+    HostCallbackRecord* record = GetHostCallbackRecord();
+    reinterpret_cast<std::uint8_t*>(record->value2984)[12] = 9;
+    return 0;
+}
+
+TEST_F(OlderInterface, TheTextBoxRoutineTakesBackThePublishedAttributeBlock) {
+    LoadBoth();
+    SetMask("OlderFirst", 0xFFFFFFFF);
+    SetMask("OlderSecond", 0);
+    HostCallbackRecord* record = GetHostCallbackRecord();
+    ASSERT_NE(record->value2984, 0u);
+    auto* block = reinterpret_cast<std::uint8_t*>(record->value2984);
+
+    const CharAttributeSet saved = CurrentTextFormats.character.attributes;
+    CurrentTextFormats.character.attributes.font = 0x4600;
+    CurrentTextFormats.character.attributes.color = 4;
+    std::int16_t fontSeen = 0;
+    gAnswer = [&fontSeen](HostCallbackRecord* r, int) {
+        std::memcpy(&fontSeen, reinterpret_cast<std::uint8_t*>(r->value2984), 2);
+    };
+    Params params;
+    Send(36, params);
+    EXPECT_EQ(fontSeen, 0x4600) << "the message carries the current attributes";
+    EXPECT_EQ(block[12], 4);
+    CurrentTextFormats.character.attributes = saved;
+
+    struct Case {
+        std::uintptr_t procedure;
+        std::uint8_t colour;
+    };
+    for (const Case c : {Case{0, 4}, Case{reinterpret_cast<std::uintptr_t>(&RecoloursTheBlock), 9}}) {
+        PutSlot(record, 3228, c.procedure);
+        ThunkParams lines(303);
+        ProcedureSlotThunk(lines.bytes);
+        const std::uint8_t* buffer = GetOlderCharAttributeBuffer();
+        std::int16_t font = 0;
+        std::uint16_t colour = 0;
+        std::memcpy(&font, buffer, 2);
+        std::memcpy(&colour, buffer + 12, 2);
+        EXPECT_EQ(font, 0x4600) << c.procedure;
+        EXPECT_EQ(colour, c.colour) << c.procedure;
+        EXPECT_EQ(buffer[42], 4) << "the script byte from the font id";
+    }
+    PutSlot(record, 3228, 0);
 }
 
 }  // namespace
