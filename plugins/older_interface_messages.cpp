@@ -14,6 +14,7 @@
 #include "colour/colour_list.h"
 #include "colour/print_settings.h"
 #include "model/document.h"
+#include "model/item.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "shell/language_modules.h"
@@ -25,6 +26,7 @@
 #include "plugins/numbered_file_operations.h"
 #include "plugins/older_interface_bridge.h"
 #include "plugins/older_interface_thunks.h"
+#include "plugins/plugin_tools.h"
 #include "plugins/published_records.h"
 #include "vennar_host_record.h"
 #include "vennar_plugin.h"
@@ -351,9 +353,17 @@ void WriteMoreParameters(HostCallbackRecord* record, MessageFrame& frame, std::i
         break;
     case 148: case 149: m(1, P32(param, 8)); m(2, P32(param, 12)); m(3, PS16(param, 16)); break;
     case 152: case 159: case 161: case 167: case 170: V() = 0; m(1, P32(param, 8)); break;
-    case 153: case 158: m(1, P32(param, 8)); m(2, P32(param, 12)); m(3, P32(param, 16)); break;
+    case 153: {
+        // The item and the content rectangle's address are native words.
+        std::uintptr_t rectangle = 0;
+        std::memcpy(&rectangle, P(param) + 24, sizeof rectangle);
+        m(2, P32(param, 16));
+        m(3, rectangle);
+        break;
+    }
+    case 158: m(2, P32(param, 16)); m(3, P32(param, 20)); break;
     case 162: V() = 0; m(1, PublishColorId(static_cast<std::int16_t>(P16(param, 8)))); break;
-    case 174: m(1, P32(param, 8)); m(5, P32(param, 12)); break;
+    case 174: m(5, P32(param, 16)); break;  // after the item's native word
     case 108: {
         // The module file record p8 names, as the host's file reply.
         void* block = BlockInM(record, frame, 1, sizeof(FileDialogReply));
@@ -437,7 +447,10 @@ void ReadMoreResults(HostCallbackRecord* record, MessageFrame& frame, std::int32
     case 53: if (block(1)) W16(param, 8, B16(block(1), 0)); break;
     case 54: case 115: W8(param, 16, lowByte()); break;
     case 55: if (block(2)) W16(param, 10, B16(block(2), 0)); break;
-    case 62: case 159: case 161: case 167: W8(param, 12, flag()); break;
+    case 62: case 161: case 167: W8(param, 12, flag()); break;
+    // The item events' records hold the item as a native word at 8: their
+    // later fields stand 4 bytes further on than in the 32-bit layout.
+    case 159: W8(param, 16, flag()); break;
     case 68: W8(param, 8, lowByte()); break;
     case 69: case 93: W8(param, 16, lowByte()); break;
     case 103:
@@ -497,7 +510,7 @@ void ReadMoreResults(HostCallbackRecord* record, MessageFrame& frame, std::int32
     case 142: W8(param, 8, flag()); break;
     case 144: W16(param, 16, static_cast<std::uint16_t>(V())); break;
     case 148: case 149: W16(param, 16, static_cast<std::uint16_t>(M(record, 3))); break;
-    case 152: W32(param, 12, V() != 0 ? 1 : 0); break;
+    case 152: W32(param, 16, V() != 0 ? 1 : 0); break;
     case 179: case 180: case 184: case 185:
         if (block(1)) {
             W16(param, 8, B16(block(1), 0));
@@ -546,7 +559,51 @@ void TakeBackPublishedColours(HostCallbackRecord* record, MessageFrame& frame, v
     }
 }
 
+// Item events (class 0x10000) whose first parameter is the item: every
+// code but 12 to 18 and 21 to 23.
+bool FirstParameterIsItem(std::uint32_t code) { return code < 12 || code == 19 || code == 20 || code > 23; }
+
+// The item a native word of the parameter record names.
+ItemRecord* ItemField(void* param, int n) {
+    ItemRecord* item = nullptr;
+    std::memcpy(&item, P(param) + n, sizeof item);
+    return item;
+}
+
+// The module that owns a live item of a module-defined kind.
+std::int16_t OwnerOf(ItemRecord* item) {
+    if (!item || !IsItemRecordInUse(item)) return kNoItemEventOwner;
+    const ModuleItemRecord* own = AsModuleItem(item);
+    if (!own) return kNoItemEventOwner;
+    const std::int16_t owner = own->moduleIndex;
+    return owner > 0 ? owner : kNoItemEventOwner;
+}
+
 }  // namespace
+
+std::int16_t OlderItemEventTarget(std::int32_t id, void* param, std::int16_t target) {
+    if (!param) return target;
+    const OlderMessageName name = LookupOlderMessage(id);
+    if (name.messageClass != kOlderClassOwnItemEvent) return target;
+    switch (name.code) {
+    case 12:
+        if (P32(param, 8) == 0xFFFFFFFF) return target;
+        return OwnerOf(CurrentItem);
+    case 13: case 14: return OwnerOf(CurrentItem);
+    case 15: case 16: case 17: return target;
+    case 18: case 21: {
+        // The module that registered the tool of that number.
+        const std::uint32_t tool = P32(param, 8);
+        const PluginToolSlot* slot = tool <= 0x7FFF ? GetPluginToolSlot(static_cast<std::int16_t>(tool)) : nullptr;
+        return slot ? slot->module : target;
+    }
+    // Duplicate and Step and Repeat names the item after the two header
+    // words, the Colors palette's swatch record after the point.
+    case 22: return OwnerOf(ItemField(param, 8));
+    case 23: return OwnerOf(ItemField(param, 24));
+    default: return OwnerOf(ItemField(param, 8));
+    }
+}
 
 std::int32_t* OlderSharedValueCell() { return &gSharedValue; }
 
@@ -802,6 +859,9 @@ void TranslateCallbackToMessage(std::int32_t id, void* param) {
     } else {
         WriteMoreParameters(record, frame, id, param);
     }
+    // The item of an item event is a native word of the host's records.
+    if (name.messageClass == kOlderClassOwnItemEvent && FirstParameterIsItem(name.code))
+        SetM(record, 1, reinterpret_cast<std::uintptr_t>(ItemField(param, 8)));
     // Not built: the parameters of callbacks 14, 15 and 20 (published
     // character attributes, style indexes and item copies); they reach the
     // modules with class and code only.

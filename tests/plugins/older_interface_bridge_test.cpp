@@ -19,6 +19,7 @@
 #include "colour/item_trap.h"
 #include "colour/print_settings.h"
 #include "model/document.h"
+#include "model/item.h"
 #include "model/published_text_records.h"
 #include "pictures/raster_pipeline.h"
 #include "print/print_records.h"
@@ -34,6 +35,7 @@
 #include "plugins/module_table.h"
 #include "plugins/older_interface_bridge.h"
 #include "plugins/older_interface_thunks.h"
+#include "plugins/plugin_tools.h"
 #include "plugins/published_records.h"
 #include "print/report_file_data.h"
 #include "system/module/module.h"
@@ -79,6 +81,7 @@ protected:
     }
     void TearDown() override {
         gAnswer = nullptr;
+        for (ItemRecord* item : items) FreeItemRecord(item);
         ShutDownModules();
         fs::remove_all(config);
     }
@@ -106,6 +109,17 @@ protected:
         return std::vector<Note>(log, log + count);
     }
     static void SetMask(const char* name, std::uint32_t mask) { Record(name)->messageMask = mask; }
+    // An item of a module-defined kind owned by the module (-1: by none);
+    // freed with the test.
+    ItemRecord* OwnedItem(const char* name) {
+        ItemRecord* item = AllocItemRecord(kItemModule, true);
+        if (!item) return nullptr;
+        item->kind = kItemModule;
+        AsModuleItem(item)->moduleIndex = name ? Slot(name) : std::int16_t(-1);
+        items.push_back(item);
+        return item;
+    }
+    std::vector<ItemRecord*> items;
     // A parameter record: the two header words, then the callback's fields.
     struct Params {
         std::uint8_t bytes[64] = {};
@@ -774,7 +788,7 @@ TEST_F(OlderInterface, PlainFieldsGoOutAsMessageWords) {
     LoadBoth();
     SetMask("OlderFirst", 0xFFFFFFFF);
     SetMask("OlderSecond", 0);
-    enum Kind { Word, Signed16, Byte };
+    enum Kind { Word, Signed16, Byte, Native };
     struct Carried {
         int k;  // message word, 0 for the shared value
         Kind kind;
@@ -794,10 +808,13 @@ TEST_F(OlderInterface, PlainFieldsGoOutAsMessageWords) {
         {137, {{1, Signed16, 8}, {2, Signed16, 10}, {0, Byte, 14}}},
         {145, {{3, Signed16, 12}, {4, Word, 16}}},
         {146, {{4, Signed16, 14}}},
-        {174, {{1, Word, 8}, {5, Word, 12}}},
+        // An item event: the item a native word, the later fields after it.
+        {174, {{1, Native, 8}, {5, Word, 16}}},
     };
+    ItemRecord* owned = OwnedItem("OlderFirst");
     for (const Row& row : rows) {
         ThunkParams params(row.id);
+        if (row.id == 174) std::memcpy(params.bytes + 8, &owned, sizeof owned);
         std::vector<std::uintptr_t> seen;
         gAnswer = [&seen, &row](HostCallbackRecord* r, int) {
             seen.clear();
@@ -811,7 +828,8 @@ TEST_F(OlderInterface, PlainFieldsGoOutAsMessageWords) {
         DispatchModuleCallback(kTargetOlderOnly, row.id, params.bytes);
         std::vector<std::uintptr_t> expected;
         for (const Carried& c : row.carried) {
-            const std::uintptr_t raw = params.Field(c.at, c.kind == Word ? 4 : c.kind == Byte ? 1 : 2);
+            const int width = c.kind == Native ? int(sizeof(std::uintptr_t)) : c.kind == Word ? 4 : c.kind == Byte ? 1 : 2;
+            const std::uintptr_t raw = params.Field(c.at, width);
             expected.push_back(c.kind == Signed16 ? std::uintptr_t(std::uint32_t(std::int32_t(std::int16_t(raw)))) : raw);
             if (c.k == 0 && c.kind != Word) expected.back() = std::uint32_t(expected.back());
         }
@@ -889,11 +907,16 @@ TEST_F(OlderInterface, BlockAndSharedValueAnswersComeBack) {
     EXPECT_STREQ(text, "From the module");
 
     // 152 and 62: a non-zero shared value reads back as 1.
+    // 152 is an item event: its answer stands after the item's native word,
+    // which stays whole.
+    ItemRecord* owned = OwnedItem("OlderFirst");
     for (const std::int32_t id : {152, 62}) {
         ThunkParams p(id);
+        if (id == 152) std::memcpy(p.bytes + 8, &owned, sizeof owned);
         gAnswer = [&](HostCallbackRecord* r, int) { *shared(r) = 9; };
         DispatchModuleCallback(kTargetOlderOnly, id, p.bytes);
-        EXPECT_EQ(p.Field(12, id == 152 ? 4 : 1), 1u) << id;
+        EXPECT_EQ(p.Field(id == 152 ? 16 : 12, id == 152 ? 4 : 1), 1u) << id;
+        if (id == 152) EXPECT_EQ(p.Field(8, sizeof owned), reinterpret_cast<std::uintptr_t>(owned));
     }
 }
 
@@ -983,6 +1006,7 @@ TEST_F(OlderInterface, ConvertedRecordsGoOutAndComeBack) {
     };
     std::vector<std::uintptr_t> seen;
     Handle handed = kNoHandle;
+    ItemRecord* owned = OwnedItem("OlderFirst");
     const Row rows[] = {
         {6, [](Params&) {},
          [&](HostCallbackRecord* r) { seen = {word(r, 2), Value(r->value1796)}; },
@@ -1008,10 +1032,11 @@ TEST_F(OlderInterface, ConvertedRecordsGoOutAndComeBack) {
              EXPECT_STREQ(about, "(c) the module");
          }},
         {172,
-         [](Params& p) {
+         [&](Params& p) {
              p.Put16(8, 2);       // dropped
              p.Put16(14, 300);    // a colour id above the published range
              p.Put16(16, 0x1234); // the point
+             p.PutAddress(24, owned);
          },
          [&](HostCallbackRecord* r) {
              auto* block = reinterpret_cast<std::uint8_t*>(word(r, 1));
@@ -1029,13 +1054,13 @@ TEST_F(OlderInterface, ConvertedRecordsGoOutAndComeBack) {
              EXPECT_EQ(p.Get16(12), 9u);
              EXPECT_EQ(p.Get16(14), 300u) << "the host's colour id stays";
          }},
-        {173, [](Params& p) { p.Put32(8, 4); },
+        {173, [&](Params& p) { p.PutAddress(8, owned); },
          [&](HostCallbackRecord* r) {
              handed = static_cast<Handle>(word(r, 2));
              seen = {word(r, 1), std::uintptr_t(GetHandleSize(handed))};
          },
          [&](const Params&) {
-             EXPECT_EQ(seen, (std::vector<std::uintptr_t>{4, 0}));
+             EXPECT_EQ(seen, (std::vector<std::uintptr_t>{reinterpret_cast<std::uintptr_t>(owned), 0}));
              EXPECT_EQ(GetHandleSize(handed), 0) << "the handle is freed after the message";
          }},
         {192,
@@ -1162,6 +1187,72 @@ TEST_F(OlderInterface, TheTextBoxRoutineTakesBackThePublishedAttributeBlock) {
         EXPECT_EQ(buffer[42], 4) << "the script byte from the font id";
     }
     PutSlot(record, 3228, 0);
+}
+
+// Events of items of module-defined kinds reach the module that owns the
+// item the event concerns (or that registered the tool it names); events
+// of other items, or of items no loaded module owns, reach nobody; the
+// events that name neither keep their target.
+TEST_F(OlderInterface, ItemEventsGoToTheItemsOwner) {
+    LoadBoth();
+    SetMask("OlderFirst", 0xFFFFFFFF);
+    SetMask("OlderSecond", 0xFFFFFFFF);
+    ItemRecord* first = OwnedItem("OlderFirst");
+    ItemRecord* second = OwnedItem("OlderSecond");
+    ItemRecord* orphan = OwnedItem(nullptr);
+    ItemRecord* plain = AllocItemRecord(kItemTextBox, true);
+    ASSERT_NE(plain, nullptr);
+    plain->kind = kItemTextBox;
+    items.push_back(plain);
+    const std::int16_t current = GetCurrentModuleIndex();
+    SetCurrentModuleIndex(Slot("OlderSecond"));
+    const std::uint32_t tool = RegisterPluginItemType(0x54455354, 0, 0, 0);
+    SetCurrentModuleIndex(current);
+    ASSERT_NE(tool, 0u);
+    ItemRecord* const savedCurrent = CurrentItem;
+    CurrentItem = first;
+
+    enum Heard { Nobody, First, Second, Both };
+    struct Row {
+        std::int32_t id;
+        int at;  // where the item goes in the record; 0 for a 32-bit value at 8
+        ItemRecord* item;
+        std::uint32_t value;
+        Heard heard;
+    };
+    const Row rows[] = {
+        {154, 8, second, 0, Second},
+        {154, 8, first, 0, First},
+        {154, 8, orphan, 0, Nobody},
+        {154, 8, plain, 0, Nobody},
+        {150, 8, nullptr, 0, Nobody},
+        {161, 0, nullptr, 0xFFFFFFFF, Both},  // no item named: the target stands
+        {161, 0, nullptr, 3, First},          // the current item's owner
+        {162, 0, nullptr, 3, First},
+        {165, 0, nullptr, 0, Both},
+        {167, 0, nullptr, tool, Second},      // the tool's registering module
+        {170, 0, nullptr, 13, Both},          // a tool nobody registered
+        {171, 8, first, 0, First},
+        {172, 24, second, 0, Second},
+        {172, 24, plain, 0, Nobody},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.id << " " << row.value << " heard " << row.heard);
+        for (const char* name : {"OlderFirst", "OlderSecond"}) *static_cast<std::int32_t*>(Export(name, "older_count")) = 0;
+        Params params;
+        if (row.at) params.PutAddress(row.at, row.item);
+        else params.Put32(8, row.value);
+        std::uintptr_t firstSeen = 0;
+        gAnswer = [&firstSeen](HostCallbackRecord* r, int) { firstSeen = r->call68; };
+        Send(row.id, params, kTargetEveryone);
+        const bool heardFirst = !Notes("OlderFirst").empty(), heardSecond = !Notes("OlderSecond").empty();
+        EXPECT_EQ(heardFirst, row.heard == First || row.heard == Both);
+        EXPECT_EQ(heardSecond, row.heard == Second || row.heard == Both);
+        if (row.id == 154 && row.heard != Nobody)
+            EXPECT_EQ(firstSeen, reinterpret_cast<std::uintptr_t>(row.item)) << "the item's address whole";
+    }
+    CurrentItem = savedCurrent;
+    ForgetPluginTools();
 }
 
 }  // namespace
