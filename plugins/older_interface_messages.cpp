@@ -331,7 +331,16 @@ void WriteMoreParameters(HostCallbackRecord* record, MessageFrame& frame, std::i
         break;
     }
     case 132: m(1, P32(param, 8)); m(2, P32(param, 12)); break;
-    case 136: m(1, P32(param, 8)); m(2, P32(param, 16)); V() = P32(param, 12); break;
+    case 136: {
+        // The duplicate record holds the item as a native word: the count
+        // and handled byte follow it at 16, the offsets at 20 and 24.
+        std::uintptr_t item = 0;
+        std::memcpy(&item, P(param) + 8, sizeof item);
+        m(1, item);
+        m(2, P32(param, 20));
+        V() = P32(param, 16);
+        break;
+    }
     case 137: m(1, PS16(param, 8)); m(2, PS16(param, 10)); V() = P8(param, 14); break;
     case 140: m(1, reinterpret_cast<std::uintptr_t>(P(param) + 8)); break;
     case 141: {
@@ -504,7 +513,7 @@ void ReadMoreResults(HostCallbackRecord* record, MessageFrame& frame, std::int32
         break;
     case 117: W8(param, 9, lowByte()); W32(param, 24, static_cast<std::uint32_t>(M(record, 5))); break;
     case 120: W8(param, 20, lowByte()); break;
-    case 136: W32(param, 12, V()); break;
+    case 136: W32(param, 16, V()); break;
     case 137: W8(param, 14, lowByte()); break;
     case 141: if (block(1)) W16(param, 8, B16(block(1), 0)); break;
     case 142: W8(param, 8, flag()); break;
@@ -788,7 +797,12 @@ void TranslateCallbackToMessage(std::int32_t id, void* param) {
     } else if (id == 46) {
         SetM(record, 1, PS16(param, 8));
         V() = PS16(param, 10);
-    } else if (id == 66 || id == 67 || id == 70 || id == 73 || id == 107 || id == 119 || id == 122 || id == 123 ||
+    } else if (id == 122 || id == 123) {
+        // The duplicate record's item, a native word.
+        std::uintptr_t item = 0;
+        std::memcpy(&item, P(param) + 8, sizeof item);
+        SetM(record, 1, item);
+    } else if (id == 66 || id == 67 || id == 70 || id == 73 || id == 107 || id == 119 ||
                id == 130 || id == 133 || id == 139 || id == 147 || id == 150 || id == 151 || InRange(id, 154, 157) ||
                id == 163 || id == 164 || id == 168 || id == 169 || id == 176) {
         SetM(record, 1, P32(param, 8));

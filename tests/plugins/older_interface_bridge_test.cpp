@@ -1054,6 +1054,27 @@ TEST_F(OlderInterface, ConvertedRecordsGoOutAndComeBack) {
              EXPECT_EQ(p.Get16(12), 9u);
              EXPECT_EQ(p.Get16(14), 300u) << "the host's colour id stays";
          }},
+        // Duplicate: the item a native word, then the count and handled
+        // byte (the shared value) and the offsets; the handled byte the
+        // module sets comes back and the item's address stays whole.
+        {136,
+         [&](Params& p) {
+             p.PutAddress(8, owned);
+             p.Put16(16, 3);
+             p.Put32(20, 0x120000);
+         },
+         [&](HostCallbackRecord* r) {
+             auto* shared = reinterpret_cast<std::uint32_t*>(r->address158);
+             seen = {word(r, 1), *shared, word(r, 2)};
+             *shared = 3 | (1u << 16);
+         },
+         [&](const Params& p) {
+             EXPECT_EQ(seen, (std::vector<std::uintptr_t>{reinterpret_cast<std::uintptr_t>(owned), 3, 0x120000}));
+             EXPECT_EQ(p.bytes[18], 1) << "handled";
+             ItemRecord* item = nullptr;
+             std::memcpy(&item, p.bytes + 8, sizeof item);
+             EXPECT_EQ(item, owned);
+         }},
         {173, [&](Params& p) { p.PutAddress(8, owned); },
          [&](HostCallbackRecord* r) {
              handed = static_cast<Handle>(word(r, 2));
