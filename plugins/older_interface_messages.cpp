@@ -264,12 +264,17 @@ void WriteMoreParameters(HostCallbackRecord* record, MessageFrame& frame, std::i
     case 60: m(1, P32(param, 12)); m(2, P32(param, 8)); break;
     case 61: m(2, P32(param, 8)); break;
     case 62: m(1, P32(param, 8)); V() = P8(param, 12); break;
-    case 63:
+    case 63: {
+        // The copy record holds the item and its copy as native words, the
+        // two document slots after them.
+        std::uintptr_t copy = 0;
+        std::memcpy(&copy, P(param) + 16, sizeof copy);
         V() = P32(param, 8);
-        m(1, P32(param, 12));
-        m(2, PS16(param, 16));
-        m(3, PS16(param, 18));
+        m(1, copy);
+        m(2, PS16(param, 24));
+        m(3, PS16(param, 26));
         break;
+    }
     case 68: m(1, 0); V() = 0; break;
     case 69: case 93: V() = 0; m(1, P32(param, 8)); m(2, P32(param, 12)); break;
     case 103:

@@ -803,7 +803,8 @@ TEST_F(OlderInterface, PlainFieldsGoOutAsMessageWords) {
         {49, {{1, Word, 8}, {3, Byte, 20}, {4, Byte, 21}, {5, Word, 12}, {6, Byte, 22}}},
         {56, {{1, Signed16, 10}, {0, Signed16, 8}}},
         {60, {{1, Word, 12}, {2, Word, 8}}},
-        {63, {{0, Word, 8}, {1, Word, 12}, {2, Signed16, 16}, {3, Signed16, 18}}},
+        // The item and its copy are native words, the document slots after them.
+        {63, {{0, Word, 8}, {1, Native, 16}, {2, Signed16, 24}, {3, Signed16, 26}}},
         {104, {{1, Word, 16}, {2, Word, 12}, {3, Byte, 10}}},
         {137, {{1, Signed16, 8}, {2, Signed16, 10}, {0, Byte, 14}}},
         {145, {{3, Signed16, 12}, {4, Word, 16}}},
