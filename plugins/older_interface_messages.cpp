@@ -335,7 +335,15 @@ void WriteMoreParameters(HostCallbackRecord* record, MessageFrame& frame, std::i
         V() = P8(param, 20);
         break;
     }
-    case 132: m(1, P32(param, 8)); m(2, P32(param, 12)); break;
+    case 132: {
+        // The addresses of the byte and the 16-bit value, native words.
+        std::uintptr_t first = 0, second = 0;
+        std::memcpy(&first, P(param) + 8, sizeof first);
+        std::memcpy(&second, P(param) + 8 + sizeof first, sizeof second);
+        m(1, first);
+        m(2, second);
+        break;
+    }
     case 136: {
         // The duplicate record holds the item as a native word: the count
         // and handled byte follow it at 16, the offsets at 20 and 24.
@@ -802,14 +810,15 @@ void TranslateCallbackToMessage(std::int32_t id, void* param) {
     } else if (id == 46) {
         SetM(record, 1, PS16(param, 8));
         V() = PS16(param, 10);
-    } else if (id == 122 || id == 123) {
-        // The duplicate record's item, a native word.
-        std::uintptr_t item = 0;
-        std::memcpy(&item, P(param) + 8, sizeof item);
-        SetM(record, 1, item);
-    } else if (id == 66 || id == 67 || id == 70 || id == 73 || id == 107 || id == 119 ||
-               id == 130 || id == 133 || id == 139 || id == 147 || id == 150 || id == 151 || InRange(id, 154, 157) ||
-               id == 163 || id == 164 || id == 168 || id == 169 || id == 176) {
+    } else if (id == 67 || id == 119 || id == 122 || id == 123 || id == 130 || id == 133 || id == 147) {
+        // An address in the host's record (the plate number, the picture
+        // box, the duplicated item, the label text, the taken byte): a
+        // native word.
+        std::uintptr_t address = 0;
+        std::memcpy(&address, P(param) + 8, sizeof address);
+        SetM(record, 1, address);
+    } else if (id == 66 || id == 70 || id == 73 || id == 107 || id == 139 || id == 150 || id == 151 ||
+               InRange(id, 154, 157) || id == 163 || id == 164 || id == 168 || id == 169 || id == 176) {
         SetM(record, 1, P32(param, 8));
     } else if (id == 98) {
         V() = 0;

@@ -811,6 +811,11 @@ TEST_F(OlderInterface, PlainFieldsGoOutAsMessageWords) {
         {146, {{4, Signed16, 14}}},
         // An item event: the item a native word, the later fields after it.
         {174, {{1, Native, 8}, {5, Word, 16}}},
+        // Addresses in the host's records.
+        {67, {{1, Native, 8}}},
+        {130, {{1, Native, 8}}},
+        {132, {{1, Native, 8}, {2, Native, 16}}},
+        {147, {{1, Native, 8}}},
     };
     ItemRecord* owned = OwnedItem("OlderFirst");
     for (const Row& row : rows) {
