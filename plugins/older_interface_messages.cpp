@@ -357,11 +357,13 @@ void WriteMoreParameters(HostCallbackRecord* record, MessageFrame& frame, std::i
     case 137: m(1, PS16(param, 8)); m(2, PS16(param, 10)); V() = P8(param, 14); break;
     case 140: m(1, reinterpret_cast<std::uintptr_t>(P(param) + 8)); break;
     case 141: {
-        void* block = BlockInM(record, frame, 1, 8);
+        // The answer, the two flag bytes, then the item: a native word in
+        // the host's record (at 16) and in the block (at 4).
+        void* block = BlockInM(record, frame, 1, 4 + sizeof(std::uintptr_t));
         if (block) {
             static_cast<std::uint8_t*>(block)[2] = static_cast<std::uint8_t>(P8(param, 10));
             static_cast<std::uint8_t*>(block)[3] = static_cast<std::uint8_t>(P8(param, 11));
-            BW32(block, 4, P32(param, 12));
+            std::memcpy(static_cast<std::uint8_t*>(block) + 4, P(param) + 16, sizeof(std::uintptr_t));
         }
         break;
     }
@@ -373,7 +375,16 @@ void WriteMoreParameters(HostCallbackRecord* record, MessageFrame& frame, std::i
         m(3, PS16(param, 12));
         m(4, id == 145 ? P32(param, 16) : PS16(param, 14));
         break;
-    case 148: case 149: m(1, P32(param, 8)); m(2, P32(param, 12)); m(3, PS16(param, 16)); break;
+    case 148: case 149: {
+        // The master and its copy are native words, the result after them.
+        std::uintptr_t master = 0, copy = 0;
+        std::memcpy(&master, P(param) + 8, sizeof master);
+        std::memcpy(&copy, P(param) + 16, sizeof copy);
+        m(1, master);
+        m(2, copy);
+        m(3, PS16(param, 24));
+        break;
+    }
     case 152: case 159: case 161: case 167: case 170: V() = 0; m(1, P32(param, 8)); break;
     case 153: {
         // The item and the content rectangle's address are native words.
@@ -531,7 +542,7 @@ void ReadMoreResults(HostCallbackRecord* record, MessageFrame& frame, std::int32
     case 141: if (block(1)) W16(param, 8, B16(block(1), 0)); break;
     case 142: W8(param, 8, flag()); break;
     case 144: W16(param, 16, static_cast<std::uint16_t>(V())); break;
-    case 148: case 149: W16(param, 16, static_cast<std::uint16_t>(M(record, 3))); break;
+    case 148: case 149: W16(param, 24, static_cast<std::uint16_t>(M(record, 3))); break;
     case 152: W32(param, 16, V() != 0 ? 1 : 0); break;
     case 179: case 180: case 184: case 185:
         if (block(1)) {

@@ -1081,6 +1081,47 @@ TEST_F(OlderInterface, ConvertedRecordsGoOutAndComeBack) {
              std::memcpy(&item, p.bytes + 8, sizeof item);
              EXPECT_EQ(item, owned);
          }},
+        // Master comparison: the master and copy whole, the module's result
+        // into the record's result field; the copy's address stays.
+        {148,
+         [&](Params& p) {
+             p.PutAddress(8, owned);
+             p.PutAddress(16, about);
+             p.Put16(24, 0xFFFF);
+         },
+         [&](HostCallbackRecord* r) {
+             seen = {word(r, 1), word(r, 2), word(r, 3)};
+             const std::uintptr_t equal = 1;
+             std::memcpy(reinterpret_cast<std::uint8_t*>(r) + SlotPlace(std::uint16_t(64 + 12)), &equal, sizeof equal);
+         },
+         [&](const Params& p) {
+             EXPECT_EQ(seen, (std::vector<std::uintptr_t>{reinterpret_cast<std::uintptr_t>(owned),
+                                                          reinterpret_cast<std::uintptr_t>(about), 0xFFFFFFFF}));
+             EXPECT_EQ(p.Get16(24), 1u);
+             char* copy = nullptr;
+             std::memcpy(&copy, p.bytes + 16, sizeof copy);
+             EXPECT_EQ(copy, about);
+         }},
+        // Deletion notice: the flag bytes and the item whole in the block,
+        // the module's answer back.
+        {141,
+         [&](Params& p) {
+             p.bytes[10] = 1;
+             p.bytes[11] = 1;
+             p.PutAddress(16, owned);
+         },
+         [&](HostCallbackRecord* r) {
+             auto* block = reinterpret_cast<std::uint8_t*>(word(r, 1));
+             std::uintptr_t item = 0;
+             std::memcpy(&item, block + 4, sizeof item);
+             seen = {block[2], block[3], item};
+             const std::uint16_t answer = 1;
+             std::memcpy(block, &answer, 2);
+         },
+         [&](const Params& p) {
+             EXPECT_EQ(seen, (std::vector<std::uintptr_t>{1, 1, reinterpret_cast<std::uintptr_t>(owned)}));
+             EXPECT_EQ(p.Get16(8), 1u);
+         }},
         {173, [&](Params& p) { p.PutAddress(8, owned); },
          [&](HostCallbackRecord* r) {
              handed = static_cast<Handle>(word(r, 2));
