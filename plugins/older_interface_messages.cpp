@@ -814,8 +814,14 @@ void TranslateCallbackToMessage(std::int32_t id, void* param) {
     } else if (id == 37 || id == 40 || id == 96 || id == 101 || id == 102 || id == 124) {
         SetM(record, 1, 0);
     } else if (id == 41) {
-        SetM(record, 1, P32(param, 8));
-        V() = PS16(param, 12);
+        // The sheet list's record holds the addresses of the work word and
+        // of the answer byte (native words): the answer goes out as the
+        // shared value.
+        std::uintptr_t work = 0, answer = 0;
+        std::memcpy(&work, P(param) + 8, sizeof work);
+        std::memcpy(&answer, P(param) + 8 + sizeof work, sizeof answer);
+        SetM(record, 1, work);
+        V() = answer ? *reinterpret_cast<const std::uint8_t*>(answer) : 0;
     } else if (id == 43 || id == 44 || id == 45 || id == 47 || id == 64) {
         SetM(record, 1, PS16(param, 8));
     } else if (id == 46) {
@@ -932,7 +938,11 @@ void TranslateMessageResults(std::int32_t id, void* param, bool called) {
         } else if (id == 31) {
             record->call8 = 0;
             W32(param, 12, V());
-        } else if (id == 41 || id == 143) {
+        } else if (id == 41) {
+            std::uintptr_t answer = 0;
+            std::memcpy(&answer, P(param) + 8 + sizeof answer, sizeof answer);
+            if (answer) *reinterpret_cast<std::uint8_t*>(answer) = static_cast<std::uint8_t>(V());
+        } else if (id == 143) {
             W16(param, 12, static_cast<std::uint16_t>(V()));
         } else if (id == 98) {
             W8(param, 18, record->call66 == 0 ? 1 : 0);

@@ -1013,6 +1013,8 @@ TEST_F(OlderInterface, ConvertedRecordsGoOutAndComeBack) {
     std::vector<std::uintptr_t> seen;
     Handle handed = kNoHandle;
     ItemRecord* owned = OwnedItem("OlderFirst");
+    std::uint32_t sheetWork = 0;
+    std::uint8_t sheetAnswer = 0;
     const Row rows[] = {
         {6, [](Params&) {},
          [&](HostCallbackRecord* r) { seen = {word(r, 2), Value(r->value1796)}; },
@@ -1121,6 +1123,25 @@ TEST_F(OlderInterface, ConvertedRecordsGoOutAndComeBack) {
          [&](const Params& p) {
              EXPECT_EQ(seen, (std::vector<std::uintptr_t>{1, 1, reinterpret_cast<std::uintptr_t>(owned)}));
              EXPECT_EQ(p.Get16(8), 1u);
+         }},
+        // Sheet list: the work word's address whole, the answer byte the
+        // record names out as the shared value and back.
+        {41,
+         [&](Params& p) {
+             p.PutAddress(8, &sheetWork);
+             p.PutAddress(16, &sheetAnswer);
+         },
+         [&](HostCallbackRecord* r) {
+             auto* shared = reinterpret_cast<std::uint32_t*>(r->address158);
+             seen = {word(r, 1), *shared};
+             *shared = 1;
+         },
+         [&](const Params& p) {
+             EXPECT_EQ(seen, (std::vector<std::uintptr_t>{reinterpret_cast<std::uintptr_t>(&sheetWork), 0}));
+             EXPECT_EQ(sheetAnswer, 1) << "the module supplies the sheets";
+             std::uintptr_t work = 0;
+             std::memcpy(&work, p.bytes + 8, sizeof work);
+             EXPECT_EQ(work, reinterpret_cast<std::uintptr_t>(&sheetWork));
          }},
         {173, [&](Params& p) { p.PutAddress(8, owned); },
          [&](HostCallbackRecord* r) {
