@@ -1,4 +1,6 @@
 #include "plugins/host_callback_record.h"
+
+#include "model/published_text_records.h"
 #include "plugins/older_interface_bridge.h"
 #include "plugins/older_area_slots.h"
 #include "plugins/older_service_slots.h"
@@ -733,10 +735,14 @@ HostCallbackRecord* CreateHostCallbackRecord() {
     HostOptionRecord* const options = GetHostOptionRecord();
     auto* record = static_cast<HostCallbackRecord*>(std::calloc(1, sizeof(HostCallbackRecord)));
     if (!record) return nullptr;
-    if (!InitHostCallbackRecord(record)) {
+    // The block of published character attributes the record names at 2984.
+    void* attributes = std::calloc(1, kPublishedCharAttributesSize);
+    if (!attributes || !InitHostCallbackRecord(record)) {
+        std::free(attributes);
         std::free(record);
         return nullptr;
     }
+    record->value2984 = reinterpret_cast<std::uintptr_t>(attributes);
     // The cells move into the record: from now on the host and modules share them there.
     record->cell202 = *options->cell0;
     record->cell1798 = *options->cell1;
@@ -778,6 +784,7 @@ void DisposeHostCallbackRecord() {
     }
     std::free(gPlatform);
     gPlatform = nullptr;
+    std::free(reinterpret_cast<void*>(gRecord->value2984));
     std::free(gRecord);
     gRecord = nullptr;
 }

@@ -199,8 +199,9 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
     } else {
         TranslateCallbackToMessage(callbackId, param);
     }
-    // Not built: events of items of module-defined kinds go to every older
-    // module, not to the module that owns the item (items carry no owner).
+    // Events of items of module-defined kinds go to the module that owns the
+    // item (nobody when no loaded module does).
+    if (record->call4 == kOlderClassOwnItemEvent) target = OlderItemEventTarget(callbackId, param, target);
 
     // Every older module from the order index's second position on, or the
     // one module named.

@@ -41,6 +41,13 @@ OlderMessageName LookupOlderMessage(std::int32_t callbackId);
 // state there; frees nothing (TranslateMessageResults does).
 void TranslateCallbackToMessage(std::int32_t callbackId, void* param);
 void RefreshRecordHostState();
+// Where an event of items of module-defined kinds (class 0x10000) goes: the
+// module that owns the item it concerns (the current item, or the item its
+// record names), or that registered the tool it names; the target given for
+// the events that name neither; kNoItemEventOwner when no loaded module
+// owns the item. Other callbacks keep the target.
+constexpr std::int16_t kNoItemEventOwner = -32768;  // names no module slot
+std::int16_t OlderItemEventTarget(std::int32_t callbackId, void* param, std::int16_t target);
 void TranslateMessageResults(std::int32_t callbackId, void* param, bool called);
 
 // The shared 32-bit value of the messages (record offset 158 points to it).

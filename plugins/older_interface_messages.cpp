@@ -12,14 +12,21 @@
 #include "callbacks/callback_registry.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
+#include "colour/print_settings.h"
 #include "model/document.h"
+#include "model/item.h"
 #include "platform/measurement.h"
+#include "platform/resource_manager.h"
+#include "shell/language_modules.h"
+#include "text/current_format.h"
 #include "platform/memory.h"
 #include "plugins/font_list_thunks.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
+#include "plugins/numbered_file_operations.h"
 #include "plugins/older_interface_bridge.h"
 #include "plugins/older_interface_thunks.h"
+#include "plugins/plugin_tools.h"
 #include "plugins/published_records.h"
 #include "plugins/preference_blocks.h"
 #include "plugins/published_copies.h"
@@ -34,6 +41,9 @@ constexpr int kMaxPublishedColors = 240;
 constexpr std::size_t kProcedureBlockProcedure = 16;
 constexpr int kProcedureBlockFields = 16 + sizeof(std::uintptr_t);
 constexpr std::size_t kProcedureBlockSize = kProcedureBlockFields + 6;
+// Callbacks 171 and 172: the bytes of their records after the two header
+// words (an item's address among them).
+constexpr std::size_t kItemEventBlockSize = 24;
 
 std::int32_t gSharedValue = 0;
 
@@ -256,12 +266,17 @@ void WriteMoreParameters(HostCallbackRecord* record, MessageFrame& frame, std::i
     case 60: m(1, P32(param, 12)); m(2, P32(param, 8)); break;
     case 61: m(2, P32(param, 8)); break;
     case 62: m(1, P32(param, 8)); V() = P8(param, 12); break;
-    case 63:
+    case 63: {
+        // The copy record holds the item and its copy as native words, the
+        // two document slots after them.
+        std::uintptr_t copy = 0;
+        std::memcpy(&copy, P(param) + 16, sizeof copy);
         V() = P32(param, 8);
-        m(1, P32(param, 12));
-        m(2, PS16(param, 16));
-        m(3, PS16(param, 18));
+        m(1, copy);
+        m(2, PS16(param, 24));
+        m(3, PS16(param, 26));
         break;
+    }
     case 68: m(1, 0); V() = 0; break;
     case 69: case 93: V() = 0; m(1, P32(param, 8)); m(2, P32(param, 12)); break;
     case 103:
@@ -322,16 +337,35 @@ void WriteMoreParameters(HostCallbackRecord* record, MessageFrame& frame, std::i
         V() = P8(param, 20);
         break;
     }
-    case 132: m(1, P32(param, 8)); m(2, P32(param, 12)); break;
-    case 136: m(1, P32(param, 8)); m(2, P32(param, 16)); V() = P32(param, 12); break;
+    case 132: {
+        // The addresses of the byte and the 16-bit value, native words.
+        std::uintptr_t first = 0, second = 0;
+        std::memcpy(&first, P(param) + 8, sizeof first);
+        std::memcpy(&second, P(param) + 8 + sizeof first, sizeof second);
+        m(1, first);
+        m(2, second);
+        break;
+    }
+    case 136: {
+        // The duplicate record holds the item as a native word: the count
+        // and handled byte follow it at 16, the offsets at 20 and 24.
+        std::uintptr_t item = 0;
+        std::memcpy(&item, P(param) + 8, sizeof item);
+        m(1, item);
+        m(2, P32(param, 20));
+        V() = P32(param, 16);
+        break;
+    }
     case 137: m(1, PS16(param, 8)); m(2, PS16(param, 10)); V() = P8(param, 14); break;
     case 140: m(1, reinterpret_cast<std::uintptr_t>(P(param) + 8)); break;
     case 141: {
-        void* block = BlockInM(record, frame, 1, 8);
+        // The answer, the two flag bytes, then the item: a native word in
+        // the host's record (at 16) and in the block (at 4).
+        void* block = BlockInM(record, frame, 1, 4 + sizeof(std::uintptr_t));
         if (block) {
             static_cast<std::uint8_t*>(block)[2] = static_cast<std::uint8_t>(P8(param, 10));
             static_cast<std::uint8_t*>(block)[3] = static_cast<std::uint8_t>(P8(param, 11));
-            BW32(block, 4, P32(param, 12));
+            std::memcpy(static_cast<std::uint8_t*>(block) + 4, P(param) + 16, sizeof(std::uintptr_t));
         }
         break;
     }
@@ -343,11 +377,66 @@ void WriteMoreParameters(HostCallbackRecord* record, MessageFrame& frame, std::i
         m(3, PS16(param, 12));
         m(4, id == 145 ? P32(param, 16) : PS16(param, 14));
         break;
-    case 148: case 149: m(1, P32(param, 8)); m(2, P32(param, 12)); m(3, PS16(param, 16)); break;
+    case 148: case 149: {
+        // The master and its copy are native words, the result after them.
+        std::uintptr_t master = 0, copy = 0;
+        std::memcpy(&master, P(param) + 8, sizeof master);
+        std::memcpy(&copy, P(param) + 16, sizeof copy);
+        m(1, master);
+        m(2, copy);
+        m(3, PS16(param, 24));
+        break;
+    }
     case 152: case 159: case 161: case 167: case 170: V() = 0; m(1, P32(param, 8)); break;
-    case 153: case 158: m(1, P32(param, 8)); m(2, P32(param, 12)); m(3, P32(param, 16)); break;
+    case 153: {
+        // The item and the content rectangle's address are native words.
+        std::uintptr_t rectangle = 0;
+        std::memcpy(&rectangle, P(param) + 24, sizeof rectangle);
+        m(2, P32(param, 16));
+        m(3, rectangle);
+        break;
+    }
+    case 158: m(2, P32(param, 16)); m(3, P32(param, 20)); break;
     case 162: V() = 0; m(1, PublishColorId(static_cast<std::int16_t>(P16(param, 8)))); break;
-    case 174: m(1, P32(param, 8)); m(5, P32(param, 12)); break;
+    case 174: m(5, P32(param, 16)); break;  // after the item's native word
+    case 108: {
+        // The module file record p8 names, as the host's file reply.
+        void* block = BlockInM(record, frame, 1, sizeof(FileDialogReply));
+        std::uintptr_t source = 0;
+        std::memcpy(&source, P(param) + 8, sizeof source);
+        if (block && source)
+            ConvertFileRecord(reinterpret_cast<const ModuleFileSpecRecord*>(source), static_cast<FileDialogReply*>(block));
+        break;
+    }
+    case 111: {
+        // The module's text buffer (256 bytes) goes into the shared text.
+        m(1, 0);
+        std::uintptr_t source = 0;
+        std::memcpy(&source, P(param) + 8, sizeof source);
+        char* shared = const_cast<char*>(GetSharedMeasurementText());
+        if (source) {
+            const char* text = reinterpret_cast<const char*>(source);
+            const std::size_t length = strnlen(text, kMeasurementTextSize - 1);
+            std::memcpy(shared, text, length);
+            shared[length] = 0;
+        }
+        break;
+    }
+    case 171: case 172: {
+        // The record's fields after its two header words as the module
+        // knows them (the item a native word); for 172 the colour id at
+        // block byte 6 published.
+        void* block = BlockInM(record, frame, 1, kItemEventBlockSize);
+        if (!block) break;
+        std::memcpy(block, P(param) + 8, kItemEventBlockSize);
+        if (id == 172) BW16(block, 6, PublishColorId(static_cast<std::int16_t>(P16(param, 14))));
+        break;
+    }
+    case 173:
+        m(1, P32(param, 8));
+        frame.handle = AllocateEmptyHandle();
+        m(2, frame.handle);
+        break;
     case 179: case 184: case 185: {
         void* block = BlockInM(record, frame, 1, 24);
         if (block) {
@@ -393,7 +482,10 @@ void ReadMoreResults(HostCallbackRecord* record, MessageFrame& frame, std::int32
     case 53: if (block(1)) W16(param, 8, B16(block(1), 0)); break;
     case 54: case 115: W8(param, 16, lowByte()); break;
     case 55: if (block(2)) W16(param, 10, B16(block(2), 0)); break;
-    case 62: case 159: case 161: case 167: W8(param, 12, flag()); break;
+    case 62: case 161: case 167: W8(param, 12, flag()); break;
+    // The item events' records hold the item as a native word at 8: their
+    // later fields stand 4 bytes further on than in the 32-bit layout.
+    case 159: W8(param, 16, flag()); break;
     case 68: W8(param, 8, lowByte()); break;
     case 69: case 93: W8(param, 16, lowByte()); break;
     case 103:
@@ -425,15 +517,35 @@ void ReadMoreResults(HostCallbackRecord* record, MessageFrame& frame, std::int32
         }
         break;
     case 116: W8(param, 14, flag()); break;
+    case 111: {
+        // Back into the module's 256-byte buffer, always terminated.
+        std::uintptr_t target = 0;
+        std::memcpy(&target, P(param) + 8, sizeof target);
+        if (target) {
+            const char* shared = GetSharedMeasurementText();
+            const std::size_t length = strnlen(shared, kMeasurementTextSize - 1);
+            std::memcpy(reinterpret_cast<char*>(target), shared, length);
+            reinterpret_cast<char*>(target)[length] = 0;
+        }
+        break;
+    }
+    // 171: the block's first u16 lies in the item's address on this layout
+    // and is not written back.
+    case 172:
+        if (block(1)) {
+            W16(param, 10, B16(block(1), 2));
+            W16(param, 12, B16(block(1), 4));
+        }
+        break;
     case 117: W8(param, 9, lowByte()); W32(param, 24, static_cast<std::uint32_t>(M(record, 5))); break;
     case 120: W8(param, 20, lowByte()); break;
-    case 136: W32(param, 12, V()); break;
+    case 136: W32(param, 16, V()); break;
     case 137: W8(param, 14, lowByte()); break;
     case 141: if (block(1)) W16(param, 8, B16(block(1), 0)); break;
     case 142: W8(param, 8, flag()); break;
     case 144: W16(param, 16, static_cast<std::uint16_t>(V())); break;
-    case 148: case 149: W16(param, 16, static_cast<std::uint16_t>(M(record, 3))); break;
-    case 152: W32(param, 12, V() != 0 ? 1 : 0); break;
+    case 148: case 149: W16(param, 24, static_cast<std::uint16_t>(M(record, 3))); break;
+    case 152: W32(param, 16, V() != 0 ? 1 : 0); break;
     case 179: case 180: case 184: case 185:
         if (block(1)) {
             W16(param, 8, B16(block(1), 0));
@@ -482,7 +594,51 @@ void TakeBackPublishedColours(HostCallbackRecord* record, MessageFrame& frame, v
     }
 }
 
+// Item events (class 0x10000) whose first parameter is the item: every
+// code but 12 to 18 and 21 to 23.
+bool FirstParameterIsItem(std::uint32_t code) { return code < 12 || code == 19 || code == 20 || code > 23; }
+
+// The item a native word of the parameter record names.
+ItemRecord* ItemField(void* param, int n) {
+    ItemRecord* item = nullptr;
+    std::memcpy(&item, P(param) + n, sizeof item);
+    return item;
+}
+
+// The module that owns a live item of a module-defined kind.
+std::int16_t OwnerOf(ItemRecord* item) {
+    if (!item || !IsItemRecordInUse(item)) return kNoItemEventOwner;
+    const ModuleItemRecord* own = AsModuleItem(item);
+    if (!own) return kNoItemEventOwner;
+    const std::int16_t owner = own->moduleIndex;
+    return owner > 0 ? owner : kNoItemEventOwner;
+}
+
 }  // namespace
+
+std::int16_t OlderItemEventTarget(std::int32_t id, void* param, std::int16_t target) {
+    if (!param) return target;
+    const OlderMessageName name = LookupOlderMessage(id);
+    if (name.messageClass != kOlderClassOwnItemEvent) return target;
+    switch (name.code) {
+    case 12:
+        if (P32(param, 8) == 0xFFFFFFFF) return target;
+        return OwnerOf(CurrentItem);
+    case 13: case 14: return OwnerOf(CurrentItem);
+    case 15: case 16: case 17: return target;
+    case 18: case 21: {
+        // The module that registered the tool of that number.
+        const std::uint32_t tool = P32(param, 8);
+        const PluginToolSlot* slot = tool <= 0x7FFF ? GetPluginToolSlot(static_cast<std::int16_t>(tool)) : nullptr;
+        return slot ? slot->module : target;
+    }
+    // Duplicate and Step and Repeat names the item after the two header
+    // words, the Colors palette's swatch record after the point.
+    case 22: return OwnerOf(ItemField(param, 8));
+    case 23: return OwnerOf(ItemField(param, 24));
+    default: return OwnerOf(ItemField(param, 8));
+    }
+}
 
 std::int32_t* OlderSharedValueCell() { return &gSharedValue; }
 
@@ -557,8 +713,12 @@ void RefreshRecordHostState() {
     const std::int16_t slot = CurrentDocumentSlot;
     record->call133 = slot < 0 ? 0xFF : static_cast<std::uint8_t>(slot);
     record->call134 = slot < 0 ? 0 : reinterpret_cast<std::uintptr_t>(CurrentDocument);
-    // Not built: the current style index, the published insertion character
-    // attributes and the other host state of the record.
+    // The current character attributes, published, in the block at 2984.
+    if (record->value2984)
+        PublishCharAttributes(reinterpret_cast<const std::uint8_t*>(&CurrentTextFormats.character.attributes),
+                              reinterpret_cast<std::uint8_t*>(record->value2984));
+    // Not built: the current style index and the other host state of the
+    // record.
 }
 
 void TranslateCallbackToMessage(std::int32_t id, void* param) {
@@ -590,6 +750,12 @@ void TranslateCallbackToMessage(std::int32_t id, void* param) {
     } else if (id == 6) {
         record->call8 = PS16(param, 8);
         SetM(record, 7, P32(param, 16));
+        // The interface language module's resources are read as data and
+        // its code never runs: it has no library instance. Its resource
+        // file, or the program's own when no module serves.
+        SetM(record, 2, 0);
+        const std::int16_t language = GetInterfaceLanguageResourceFile();
+        record->value1796 = static_cast<std::uint16_t>(language > 0 ? language : GetProgramResourceFile());
     } else if (id == 8) {
         record->call8 = reinterpret_cast<std::uintptr_t>(P(param) + 8);
         SetM(record, 1, P32(param, 12));
@@ -652,16 +818,28 @@ void TranslateCallbackToMessage(std::int32_t id, void* param) {
     } else if (id == 37 || id == 40 || id == 96 || id == 101 || id == 102 || id == 124) {
         SetM(record, 1, 0);
     } else if (id == 41) {
-        SetM(record, 1, P32(param, 8));
-        V() = PS16(param, 12);
+        // The sheet list's record holds the addresses of the work word and
+        // of the answer byte (native words): the answer goes out as the
+        // shared value.
+        std::uintptr_t work = 0, answer = 0;
+        std::memcpy(&work, P(param) + 8, sizeof work);
+        std::memcpy(&answer, P(param) + 8 + sizeof work, sizeof answer);
+        SetM(record, 1, work);
+        V() = answer ? *reinterpret_cast<const std::uint8_t*>(answer) : 0;
     } else if (id == 43 || id == 44 || id == 45 || id == 47 || id == 64) {
         SetM(record, 1, PS16(param, 8));
     } else if (id == 46) {
         SetM(record, 1, PS16(param, 8));
         V() = PS16(param, 10);
-    } else if (id == 66 || id == 67 || id == 70 || id == 73 || id == 107 || id == 119 || id == 122 || id == 123 ||
-               id == 130 || id == 133 || id == 139 || id == 147 || id == 150 || id == 151 || InRange(id, 154, 157) ||
-               id == 163 || id == 164 || id == 168 || id == 169 || id == 176) {
+    } else if (id == 67 || id == 119 || id == 122 || id == 123 || id == 130 || id == 133 || id == 147) {
+        // An address in the host's record (the plate number, the picture
+        // box, the duplicated item, the label text, the taken byte): a
+        // native word.
+        std::uintptr_t address = 0;
+        std::memcpy(&address, P(param) + 8, sizeof address);
+        SetM(record, 1, address);
+    } else if (id == 66 || id == 70 || id == 73 || id == 107 || id == 139 || id == 150 || id == 151 ||
+               InRange(id, 154, 157) || id == 163 || id == 164 || id == 168 || id == 169 || id == 176) {
         SetM(record, 1, P32(param, 8));
     } else if (id == 98) {
         V() = 0;
@@ -717,13 +895,24 @@ void TranslateCallbackToMessage(std::int32_t id, void* param) {
                 record->call8 = 0;
             }
         }
-        // Not built: callback 192's print settings bits and host record.
+        if (id == 192) {
+            // The job's detailed status and its second job flag, and the
+            // print settings record itself.
+            PrintSettingsRecord* settings = PrintSettings();
+            const std::uint32_t block = settings ? std::uint32_t(settings->blockFlags) : 0;
+            const std::uint32_t job = settings ? std::uint32_t(settings->jobFlags) : 0;
+            SetM(record, 2, block & 1);
+            SetM(record, 3, (job >> 1) & 1);
+            SetM(record, 4, reinterpret_cast<std::uintptr_t>(settings));
+        }
     } else {
         WriteMoreParameters(record, frame, id, param);
     }
-    // Not built: the parameters of callbacks 14, 15, 20 (published
-    // character attributes and style indexes), 108, 111 and
-    // 171 to 173 (converted records, the shared text); they reach the
+    // The item of an item event is a native word of the host's records.
+    if (name.messageClass == kOlderClassOwnItemEvent && FirstParameterIsItem(name.code))
+        SetM(record, 1, reinterpret_cast<std::uintptr_t>(ItemField(param, 8)));
+    // Not built: the parameters of callbacks 14, 15 and 20 (published
+    // character attributes, style indexes and item copies); they reach the
     // modules with class and code only.
 
     if (id != 10 && id != 11 && id != 12 && id != 116 && id != 177) RefreshRecordHostState();
@@ -753,7 +942,11 @@ void TranslateMessageResults(std::int32_t id, void* param, bool called) {
         } else if (id == 31) {
             record->call8 = 0;
             W32(param, 12, V());
-        } else if (id == 41 || id == 143) {
+        } else if (id == 41) {
+            std::uintptr_t answer = 0;
+            std::memcpy(&answer, P(param) + 8 + sizeof answer, sizeof answer);
+            if (answer) *reinterpret_cast<std::uint8_t*>(answer) = static_cast<std::uint8_t>(V());
+        } else if (id == 143) {
             W16(param, 12, static_cast<std::uint16_t>(V()));
         } else if (id == 98) {
             W8(param, 18, record->call66 == 0 ? 1 : 0);

@@ -8,9 +8,12 @@
 #include <utility>
 
 #include "callbacks/callback_registry.h"
+#include "model/published_text_records.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/host_state_entries.h"
 #include "plugins/older_interface_bridge.h"
+#include "plugins/published_records.h"
+#include "text/current_format.h"
 #include "vennar_host_record.h"
 #include "vennar_plugin.h"
 
@@ -171,6 +174,15 @@ void Subscribe(int index, std::int32_t callback, bool active) {
     SetCurrentModuleIndex(current);
 }
 
+// The host's character-attribute buffer, which the published block at
+// record offset 2984 comes back into.
+std::uint8_t gCharAttributeBuffer[kCharAttributesSize] = {};
+
+void TakeBackCharAttributeBlock(const HostCallbackRecord* record) {
+    const std::uintptr_t block = record->value2984;
+    if (block) CharAttributesFromPublished(reinterpret_cast<const std::uint8_t*>(block), gCharAttributeBuffer);
+}
+
 }  // namespace
 
 namespace older_interface_thunks_detail {
@@ -221,11 +233,12 @@ std::uint32_t ProcedureSlotThunk(void* param) {
     for (const WatchedSlot& slot : kWatched)
         if (slot.oldOffset == row->oldSlot) place = slot.place;
     const std::uintptr_t procedure = row->oldSlot ? SlotWord(record, place) : gSavedProcedure329;
-    // Not built: callback 303's conversion of the character attribute block
-    // at record offset 2984 into the host's, and callback 323's published
-    // copy of the character attributes (the procedure gets the host's text
-    // formats as they are).
-    if (procedure == 0) return 0;
+    if (procedure == 0) {
+        // Callback 303 takes the published block back even when no module
+        // procedure is there to call.
+        if (callback == 303) TakeBackCharAttributeBlock(record);
+        return 0;
+    }
 
     Word words[7] = {};
     Word copies[7] = {};
@@ -251,15 +264,41 @@ std::uint32_t ProcedureSlotThunk(void* param) {
                 words[i] = ReadField(bytes, arg);
             }
         }
+        // Callback 323: the procedure gets the character attributes of the
+        // host's format state (the record's last field) in their published
+        // form, in a buffer of this call's own.
+        std::uint8_t published[kPublishedCharAttributesSize] = {};
+        std::uint8_t handed[kPublishedCharAttributesSize] = {};
+        std::uint8_t* attributes = nullptr;
+        if (callback == 323) {
+            CurrentFormats* format = nullptr;
+            std::memcpy(&format, bytes + row->args[3].offset, sizeof format);
+            if (format) {
+                attributes = reinterpret_cast<std::uint8_t*>(&format->character.attributes);
+                PublishCharAttributes(attributes, published);
+                std::memcpy(handed, published, sizeof handed);
+            }
+            words[3] = format ? reinterpret_cast<Word>(published) : 0;
+        }
         const Word answer = Call(procedure, words, row->count);
+        // Only what the procedure changed comes back: converting an
+        // unchanged block would clear the fields the published layout lacks.
+        if (attributes && std::memcmp(handed, published, sizeof handed) != 0) {
+            std::uint8_t back[kCharAttributesSize];
+            CharAttributesFromPublished(published, back);
+            std::memcpy(attributes, back, sizeof back);
+        }
         for (int i = 0; i < row->count; ++i)
             if (row->args[i].byAddress) std::memcpy(bytes + row->args[i].offset, &copies[i], row->args[i].width);
         if (row->resultOffset != kNoResult) std::memcpy(bytes + row->resultOffset, &answer, row->resultWidth);
         if (callback == 312) bytes[12] = *shared != 0 ? 1 : 0;
     }
+    if (callback == 303) TakeBackCharAttributeBlock(record);
     if (GetStateSyncFlag()) ApplyRecordStateToHost();
     return 0;
 }
+
+const std::uint8_t* GetOlderCharAttributeBuffer() { return gCharAttributeBuffer; }
 
 void SetSavedProcedure329(std::uintptr_t procedure) {
     gSavedProcedure329 = procedure;
@@ -270,6 +309,7 @@ std::uintptr_t GetSavedProcedure329() { return gSavedProcedure329; }
 
 void ResetProcedureSlotThunks() {
     gSavedProcedure329 = 0;
+    std::memset(gCharAttributeBuffer, 0, sizeof gCharAttributeBuffer);
     for (bool& subscribed : gSubscribed) subscribed = false;
     for (std::uint16_t& tag : gTags) tag = 0;
 }

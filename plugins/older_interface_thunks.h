@@ -131,5 +131,9 @@ std::uint32_t ProcedureSlotThunk(void* param);
 void SetSavedProcedure329(std::uintptr_t procedure);
 std::uintptr_t GetSavedProcedure329();
 
+// The host's character attributes (56 bytes) as the published block at
+// record offset 2984 last gave them, taken after every callback 303.
+const std::uint8_t* GetOlderCharAttributeBuffer();
+
 // Forgets the subscriptions and the saved procedure, with the record.
 void ResetProcedureSlotThunks();

@@ -17,19 +17,29 @@
 
 #include "callbacks/callback_registry.h"
 #include "colour/item_trap.h"
+#include "colour/print_settings.h"
 #include "model/document.h"
+#include "model/item.h"
+#include "model/published_text_records.h"
 #include "pictures/raster_pipeline.h"
+#include "print/print_records.h"
 #include "pictures/raster_row_source.h"
 #include "module_folders.h"
 #include "platform/memory.h"
+#include "files/document_opening.h"
+#include "platform/measurement.h"
+#include "shell/language_modules.h"
+#include "platform/resource_manager.h"
 #include "plugins/font_list_thunks.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
 #include "plugins/older_interface_bridge.h"
 #include "plugins/older_interface_thunks.h"
+#include "plugins/plugin_tools.h"
 #include "plugins/published_records.h"
 #include "print/report_file_data.h"
 #include "system/module/module.h"
+#include "text/current_format.h"
 #include "tests/program_resources.h"
 #include "vennar_host_record.h"
 
@@ -71,6 +81,7 @@ protected:
     }
     void TearDown() override {
         gAnswer = nullptr;
+        for (ItemRecord* item : items) FreeItemRecord(item);
         ShutDownModules();
         fs::remove_all(config);
     }
@@ -98,6 +109,17 @@ protected:
         return std::vector<Note>(log, log + count);
     }
     static void SetMask(const char* name, std::uint32_t mask) { Record(name)->messageMask = mask; }
+    // An item of a module-defined kind owned by the module (-1: by none);
+    // freed with the test.
+    ItemRecord* OwnedItem(const char* name) {
+        ItemRecord* item = AllocItemRecord(kItemModule, true);
+        if (!item) return nullptr;
+        item->kind = kItemModule;
+        AsModuleItem(item)->moduleIndex = name ? Slot(name) : std::int16_t(-1);
+        items.push_back(item);
+        return item;
+    }
+    std::vector<ItemRecord*> items;
     // A parameter record: the two header words, then the callback's fields.
     struct Params {
         std::uint8_t bytes[64] = {};
@@ -647,9 +669,6 @@ TEST_F(OlderInterface, SlotRoutinesReadTheHostsOwnRecords) {
     };
     PreviewColourRowRecord row{};
     row.callbackId = 321, row.pixels = 7, row.row = &b, row.form = 1;
-    ItemTrapCallbackRecord trap{};
-    trap.callbackId = 323, trap.item = item, trap.slot = 5, trap.code = reinterpret_cast<std::uint16_t*>(&b),
-    trap.format = &a;
     std::int32_t count = 0;
     WriteFileDataRecord write{{327, 0}, 9, 0, &count, &b};
     RasterModuleRowRecord read{329, 0, &b, 0};
@@ -658,7 +677,6 @@ TEST_F(OlderInterface, SlotRoutinesReadTheHostsOwnRecords) {
         {315, 3368, bytesOf(EpsCopy{{315, 0}, item, 3, 4, 4096, &b, 0}), {A, 3, 0, 4, 4096, B}, {0, 0, 1, 0, 0, 0},
          0, 0},
         {321, 2164, bytesOf(row), {7, B, 1}, {0, 0, 0}, 0, 0},
-        {323, 1844, bytesOf(trap), {A, 5, B, A}, {0, 0, 0, 0}, int(offsetof(ItemTrapCallbackRecord, result)), 4},
         {327, 2448, bytesOf(write), {9, reinterpret_cast<std::uintptr_t>(&count), B}, {0, 0, 0},
          int(offsetof(WriteFileDataRecord, result)), 2},
         {328, 3312, bytesOf(CellResized{{328, 0}, item, 0, 0}), {A}, {0}, 0, 0},
@@ -770,7 +788,7 @@ TEST_F(OlderInterface, PlainFieldsGoOutAsMessageWords) {
     LoadBoth();
     SetMask("OlderFirst", 0xFFFFFFFF);
     SetMask("OlderSecond", 0);
-    enum Kind { Word, Signed16, Byte };
+    enum Kind { Word, Signed16, Byte, Native };
     struct Carried {
         int k;  // message word, 0 for the shared value
         Kind kind;
@@ -785,15 +803,24 @@ TEST_F(OlderInterface, PlainFieldsGoOutAsMessageWords) {
         {49, {{1, Word, 8}, {3, Byte, 20}, {4, Byte, 21}, {5, Word, 12}, {6, Byte, 22}}},
         {56, {{1, Signed16, 10}, {0, Signed16, 8}}},
         {60, {{1, Word, 12}, {2, Word, 8}}},
-        {63, {{0, Word, 8}, {1, Word, 12}, {2, Signed16, 16}, {3, Signed16, 18}}},
+        // The item and its copy are native words, the document slots after them.
+        {63, {{0, Word, 8}, {1, Native, 16}, {2, Signed16, 24}, {3, Signed16, 26}}},
         {104, {{1, Word, 16}, {2, Word, 12}, {3, Byte, 10}}},
         {137, {{1, Signed16, 8}, {2, Signed16, 10}, {0, Byte, 14}}},
         {145, {{3, Signed16, 12}, {4, Word, 16}}},
         {146, {{4, Signed16, 14}}},
-        {174, {{1, Word, 8}, {5, Word, 12}}},
+        // An item event: the item a native word, the later fields after it.
+        {174, {{1, Native, 8}, {5, Word, 16}}},
+        // Addresses in the host's records.
+        {67, {{1, Native, 8}}},
+        {130, {{1, Native, 8}}},
+        {132, {{1, Native, 8}, {2, Native, 16}}},
+        {147, {{1, Native, 8}}},
     };
+    ItemRecord* owned = OwnedItem("OlderFirst");
     for (const Row& row : rows) {
         ThunkParams params(row.id);
+        if (row.id == 174) std::memcpy(params.bytes + 8, &owned, sizeof owned);
         std::vector<std::uintptr_t> seen;
         gAnswer = [&seen, &row](HostCallbackRecord* r, int) {
             seen.clear();
@@ -807,7 +834,8 @@ TEST_F(OlderInterface, PlainFieldsGoOutAsMessageWords) {
         DispatchModuleCallback(kTargetOlderOnly, row.id, params.bytes);
         std::vector<std::uintptr_t> expected;
         for (const Carried& c : row.carried) {
-            const std::uintptr_t raw = params.Field(c.at, c.kind == Word ? 4 : c.kind == Byte ? 1 : 2);
+            const int width = c.kind == Native ? int(sizeof(std::uintptr_t)) : c.kind == Word ? 4 : c.kind == Byte ? 1 : 2;
+            const std::uintptr_t raw = params.Field(c.at, width);
             expected.push_back(c.kind == Signed16 ? std::uintptr_t(std::uint32_t(std::int32_t(std::int16_t(raw)))) : raw);
             if (c.k == 0 && c.kind != Word) expected.back() = std::uint32_t(expected.back());
         }
@@ -885,11 +913,16 @@ TEST_F(OlderInterface, BlockAndSharedValueAnswersComeBack) {
     EXPECT_STREQ(text, "From the module");
 
     // 152 and 62: a non-zero shared value reads back as 1.
+    // 152 is an item event: its answer stands after the item's native word,
+    // which stays whole.
+    ItemRecord* owned = OwnedItem("OlderFirst");
     for (const std::int32_t id : {152, 62}) {
         ThunkParams p(id);
+        if (id == 152) std::memcpy(p.bytes + 8, &owned, sizeof owned);
         gAnswer = [&](HostCallbackRecord* r, int) { *shared(r) = 9; };
         DispatchModuleCallback(kTargetOlderOnly, id, p.bytes);
-        EXPECT_EQ(p.Field(12, id == 152 ? 4 : 1), 1u) << id;
+        EXPECT_EQ(p.Field(id == 152 ? 16 : 12, id == 152 ? 4 : 1), 1u) << id;
+        if (id == 152) EXPECT_EQ(p.Field(8, sizeof owned), reinterpret_cast<std::uintptr_t>(owned));
     }
 }
 
@@ -949,6 +982,366 @@ TEST_F(OlderInterface, TheFontSetRecordGoesOutPublishedAndItsRoutineComesBack) {
     EXPECT_NE(function, 0u);
     EXPECT_NE(function, reinterpret_cast<std::uintptr_t>(&ModuleFontRoutine)) << "the host's routine stands in";
     ForgetFontCallbackRoutines();
+}
+
+// Records converted for the message: each row gives the parameter record as
+// the host sends it, what the module finds and does, and what the host gets
+// back.
+TEST_F(OlderInterface, ConvertedRecordsGoOutAndComeBack) {
+    LoadBoth();
+    SetMask("OlderFirst", 0xFFFFFFFF);
+    SetMask("OlderSecond", 0);
+    const bool allocated = GetPrintSettingsRecord() == kNoHandle;
+    if (allocated) AllocatePrintRecords();
+    auto word = [](HostCallbackRecord* r, int k) {
+        std::uintptr_t v = 0;
+        std::memcpy(&v, reinterpret_cast<std::uint8_t*>(r) + SlotPlace(std::uint16_t(64 + 4 * k)), sizeof v);
+        return v;
+    };
+    ModuleFileSpecRecord file{};
+    file.good = 1;
+    file.fileType = 0x54455854;
+    std::strcpy(file.file.name, "/tmp/older-module-chapter.txt");
+    char about[256];
+    std::memset(about, 'x', sizeof about);  // no terminator: at most 255 go out
+    struct Row {
+        std::int32_t id;
+        std::function<void(Params&)> prepare;
+        std::function<void(HostCallbackRecord*)> module;
+        std::function<void(const Params&)> check;
+    };
+    std::vector<std::uintptr_t> seen;
+    Handle handed = kNoHandle;
+    ItemRecord* owned = OwnedItem("OlderFirst");
+    std::uint32_t sheetWork = 0;
+    std::uint8_t sheetAnswer = 0;
+    const Row rows[] = {
+        {6, [](Params&) {},
+         [&](HostCallbackRecord* r) { seen = {word(r, 2), Value(r->value1796)}; },
+         [&](const Params&) {
+             const std::int16_t language = GetInterfaceLanguageResourceFile();
+             EXPECT_EQ(seen, (std::vector<std::uintptr_t>{
+                                 0, std::uint16_t(language > 0 ? language : GetProgramResourceFile())}));
+         }},
+        {108, [&](Params& p) { p.PutAddress(8, &file); },
+         [&](HostCallbackRecord* r) {
+             const auto* reply = reinterpret_cast<const FileDialogReply*>(word(r, 1));
+             seen = {reply->good, std::uint32_t(reply->fileType), std::string(reply->path) == file.file.name};
+         },
+         [&](const Params&) { EXPECT_EQ(seen, (std::vector<std::uintptr_t>{1, 0x54455854, 1})); }},
+        {111, [&](Params& p) { p.PutAddress(8, about); },
+         [&](HostCallbackRecord* r) {
+             const char* shared = reinterpret_cast<const char*>(r->address154);
+             seen = {word(r, 1), std::strlen(shared), std::uintptr_t(shared[0])};
+             std::strcpy(reinterpret_cast<char*>(r->address154), "(c) the module");
+         },
+         [&](const Params&) {
+             EXPECT_EQ(seen, (std::vector<std::uintptr_t>{0, 255, 'x'}));
+             EXPECT_STREQ(about, "(c) the module");
+         }},
+        {172,
+         [&](Params& p) {
+             p.Put16(8, 2);       // dropped
+             p.Put16(14, 300);    // a colour id above the published range
+             p.Put16(16, 0x1234); // the point
+             p.PutAddress(24, owned);
+         },
+         [&](HostCallbackRecord* r) {
+             auto* block = reinterpret_cast<std::uint8_t*>(word(r, 1));
+             std::uint16_t v[4];
+             std::memcpy(v, block, 8);
+             std::uint16_t point;
+             std::memcpy(&point, block + 8, 2);
+             seen = {v[0], v[3], point};
+             const std::uint16_t answer[2] = {7, 9};
+             std::memcpy(block + 2, answer, 4);
+         },
+         [&](const Params& p) {
+             EXPECT_EQ(seen, (std::vector<std::uintptr_t>{2, PublishColorId(300), 0x1234}));
+             EXPECT_EQ(p.Get16(10), 7u);
+             EXPECT_EQ(p.Get16(12), 9u);
+             EXPECT_EQ(p.Get16(14), 300u) << "the host's colour id stays";
+         }},
+        // Duplicate: the item a native word, then the count and handled
+        // byte (the shared value) and the offsets; the handled byte the
+        // module sets comes back and the item's address stays whole.
+        {136,
+         [&](Params& p) {
+             p.PutAddress(8, owned);
+             p.Put16(16, 3);
+             p.Put32(20, 0x120000);
+         },
+         [&](HostCallbackRecord* r) {
+             auto* shared = reinterpret_cast<std::uint32_t*>(r->address158);
+             seen = {word(r, 1), *shared, word(r, 2)};
+             *shared = 3 | (1u << 16);
+         },
+         [&](const Params& p) {
+             EXPECT_EQ(seen, (std::vector<std::uintptr_t>{reinterpret_cast<std::uintptr_t>(owned), 3, 0x120000}));
+             EXPECT_EQ(p.bytes[18], 1) << "handled";
+             ItemRecord* item = nullptr;
+             std::memcpy(&item, p.bytes + 8, sizeof item);
+             EXPECT_EQ(item, owned);
+         }},
+        // Master comparison: the master and copy whole, the module's result
+        // into the record's result field; the copy's address stays.
+        {148,
+         [&](Params& p) {
+             p.PutAddress(8, owned);
+             p.PutAddress(16, about);
+             p.Put16(24, 0xFFFF);
+         },
+         [&](HostCallbackRecord* r) {
+             seen = {word(r, 1), word(r, 2), word(r, 3)};
+             const std::uintptr_t equal = 1;
+             std::memcpy(reinterpret_cast<std::uint8_t*>(r) + SlotPlace(std::uint16_t(64 + 12)), &equal, sizeof equal);
+         },
+         [&](const Params& p) {
+             EXPECT_EQ(seen, (std::vector<std::uintptr_t>{reinterpret_cast<std::uintptr_t>(owned),
+                                                          reinterpret_cast<std::uintptr_t>(about), 0xFFFFFFFF}));
+             EXPECT_EQ(p.Get16(24), 1u);
+             char* copy = nullptr;
+             std::memcpy(&copy, p.bytes + 16, sizeof copy);
+             EXPECT_EQ(copy, about);
+         }},
+        // Deletion notice: the flag bytes and the item whole in the block,
+        // the module's answer back.
+        {141,
+         [&](Params& p) {
+             p.bytes[10] = 1;
+             p.bytes[11] = 1;
+             p.PutAddress(16, owned);
+         },
+         [&](HostCallbackRecord* r) {
+             auto* block = reinterpret_cast<std::uint8_t*>(word(r, 1));
+             std::uintptr_t item = 0;
+             std::memcpy(&item, block + 4, sizeof item);
+             seen = {block[2], block[3], item};
+             const std::uint16_t answer = 1;
+             std::memcpy(block, &answer, 2);
+         },
+         [&](const Params& p) {
+             EXPECT_EQ(seen, (std::vector<std::uintptr_t>{1, 1, reinterpret_cast<std::uintptr_t>(owned)}));
+             EXPECT_EQ(p.Get16(8), 1u);
+         }},
+        // Sheet list: the work word's address whole, the answer byte the
+        // record names out as the shared value and back.
+        {41,
+         [&](Params& p) {
+             p.PutAddress(8, &sheetWork);
+             p.PutAddress(16, &sheetAnswer);
+         },
+         [&](HostCallbackRecord* r) {
+             auto* shared = reinterpret_cast<std::uint32_t*>(r->address158);
+             seen = {word(r, 1), *shared};
+             *shared = 1;
+         },
+         [&](const Params& p) {
+             EXPECT_EQ(seen, (std::vector<std::uintptr_t>{reinterpret_cast<std::uintptr_t>(&sheetWork), 0}));
+             EXPECT_EQ(sheetAnswer, 1) << "the module supplies the sheets";
+             std::uintptr_t work = 0;
+             std::memcpy(&work, p.bytes + 8, sizeof work);
+             EXPECT_EQ(work, reinterpret_cast<std::uintptr_t>(&sheetWork));
+         }},
+        {173, [&](Params& p) { p.PutAddress(8, owned); },
+         [&](HostCallbackRecord* r) {
+             handed = static_cast<Handle>(word(r, 2));
+             seen = {word(r, 1), std::uintptr_t(GetHandleSize(handed))};
+         },
+         [&](const Params&) {
+             EXPECT_EQ(seen, (std::vector<std::uintptr_t>{reinterpret_cast<std::uintptr_t>(owned), 0}));
+             EXPECT_EQ(GetHandleSize(handed), 0) << "the handle is freed after the message";
+         }},
+        {192,
+         [](Params&) {
+             PrintSettings()->blockFlags = 0x11;
+             PrintSettings()->jobFlags = 0x6;
+         },
+         [&](HostCallbackRecord* r) { seen = {word(r, 1), word(r, 2), word(r, 3), word(r, 4)}; },
+         [&](const Params&) {
+             EXPECT_EQ(seen, (std::vector<std::uintptr_t>{4, 1, 1, reinterpret_cast<std::uintptr_t>(PrintSettings())}));
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        Params params;
+        row.prepare(params);
+        seen.clear();
+        gAnswer = [&row](HostCallbackRecord* r, int) { row.module(r); };
+        Send(row.id, params);
+        row.check(params);
+    }
+    std::memset(PrintSettings(), 0, sizeof(PrintSettingsRecord));
+    if (allocated) FreePrintRecords();
+}
+
+// Callback 323's procedure gets the host's item record, slot and code field
+// whole and the character attributes of the format state published in a
+// buffer of its own; what it changes there comes back into the format
+// state, and an unchanged buffer leaves the fields the published layout
+// lacks alone.
+std::uintptr_t gTrapWords[4];
+bool gTrapRecolours = false;
+std::uintptr_t TrapProcedure(std::uintptr_t item, std::uintptr_t slot, std::uintptr_t code, std::uintptr_t attributes) {
+    gTrapWords[0] = item, gTrapWords[1] = slot, gTrapWords[2] = code, gTrapWords[3] = attributes;
+    if (gTrapRecolours && attributes) reinterpret_cast<std::uint8_t*>(attributes)[12] = 7;
+    return 0x00C0FFEE;
+}
+
+TEST_F(OlderInterface, TheTrapRoutineLendsPublishedCharacterAttributes) {
+    LoadBoth();
+    HostCallbackRecord* record = GetHostCallbackRecord();
+    PutSlot(record, 1844, reinterpret_cast<std::uintptr_t>(&TrapProcedure));
+    std::uint8_t itemBytes = 0;
+    std::uint16_t code = 6;
+    CurrentFormats formats{};
+    CharAttributeSet& attributes = formats.character.attributes;
+    attributes.font = 0x4400;
+    attributes.color = 250;  // published as 1
+    attributes.wordH = 0x7777;
+    for (const bool recolours : {false, true}) {
+        SCOPED_TRACE(recolours);
+        gTrapRecolours = recolours;
+        ItemTrapCallbackRecord trap{};
+        trap.callbackId = 323;
+        trap.item = reinterpret_cast<ItemRecord*>(&itemBytes);
+        trap.slot = 5;
+        trap.code = &code;
+        trap.format = &formats;
+        ProcedureSlotThunk(&trap);
+        EXPECT_EQ(gTrapWords[0], reinterpret_cast<std::uintptr_t>(&itemBytes));
+        EXPECT_EQ(gTrapWords[1], 5u);
+        EXPECT_EQ(gTrapWords[2], reinterpret_cast<std::uintptr_t>(&code));
+        EXPECT_NE(gTrapWords[3], reinterpret_cast<std::uintptr_t>(&formats)) << "a published copy, not the host's";
+        EXPECT_EQ(Value(trap.result), 0x00C0FFEEu);
+        EXPECT_EQ(Value(attributes.font), 0x4400);
+        if (recolours) {
+            EXPECT_EQ(Value(attributes.color), 7u);
+            EXPECT_EQ(Value(attributes.wordH), 0u) << "the published layout has no word H";
+            EXPECT_EQ(Value(attributes.script), 3u) << "derived from the font id";
+        } else {
+            EXPECT_EQ(Value(attributes.color), 250u);
+            EXPECT_EQ(Value(attributes.wordH), 0x7777u);
+        }
+    }
+    gTrapRecolours = false;
+    PutSlot(record, 1844, 0);
+}
+
+// After callback 303, called or not, the published block the record names
+// at 2984 comes back into the host's character-attribute buffer; messages
+// hand the module the current attributes there.
+std::uintptr_t RecoloursTheBlock(std::uintptr_t, std::uintptr_t, std::uintptr_t) {
+    HostCallbackRecord* record = GetHostCallbackRecord();
+    reinterpret_cast<std::uint8_t*>(record->value2984)[12] = 9;
+    return 0;
+}
+
+TEST_F(OlderInterface, TheTextBoxRoutineTakesBackThePublishedAttributeBlock) {
+    LoadBoth();
+    SetMask("OlderFirst", 0xFFFFFFFF);
+    SetMask("OlderSecond", 0);
+    HostCallbackRecord* record = GetHostCallbackRecord();
+    ASSERT_NE(record->value2984, 0u);
+    auto* block = reinterpret_cast<std::uint8_t*>(record->value2984);
+
+    const CharAttributeSet saved = CurrentTextFormats.character.attributes;
+    CurrentTextFormats.character.attributes.font = 0x4600;
+    CurrentTextFormats.character.attributes.color = 4;
+    std::int16_t fontSeen = 0;
+    gAnswer = [&fontSeen](HostCallbackRecord* r, int) {
+        std::memcpy(&fontSeen, reinterpret_cast<std::uint8_t*>(r->value2984), 2);
+    };
+    Params params;
+    Send(36, params);
+    EXPECT_EQ(fontSeen, 0x4600) << "the message carries the current attributes";
+    EXPECT_EQ(block[12], 4);
+    CurrentTextFormats.character.attributes = saved;
+
+    struct Case {
+        std::uintptr_t procedure;
+        std::uint8_t colour;
+    };
+    for (const Case c : {Case{0, 4}, Case{reinterpret_cast<std::uintptr_t>(&RecoloursTheBlock), 9}}) {
+        PutSlot(record, 3228, c.procedure);
+        ThunkParams lines(303);
+        ProcedureSlotThunk(lines.bytes);
+        const std::uint8_t* buffer = GetOlderCharAttributeBuffer();
+        std::int16_t font = 0;
+        std::uint16_t colour = 0;
+        std::memcpy(&font, buffer, 2);
+        std::memcpy(&colour, buffer + 12, 2);
+        EXPECT_EQ(font, 0x4600) << c.procedure;
+        EXPECT_EQ(colour, c.colour) << c.procedure;
+        EXPECT_EQ(buffer[42], 4) << "the script byte from the font id";
+    }
+    PutSlot(record, 3228, 0);
+}
+
+// Events of items of module-defined kinds reach the module that owns the
+// item the event concerns (or that registered the tool it names); events
+// of other items, or of items no loaded module owns, reach nobody; the
+// events that name neither keep their target.
+TEST_F(OlderInterface, ItemEventsGoToTheItemsOwner) {
+    LoadBoth();
+    SetMask("OlderFirst", 0xFFFFFFFF);
+    SetMask("OlderSecond", 0xFFFFFFFF);
+    ItemRecord* first = OwnedItem("OlderFirst");
+    ItemRecord* second = OwnedItem("OlderSecond");
+    ItemRecord* orphan = OwnedItem(nullptr);
+    ItemRecord* plain = AllocItemRecord(kItemTextBox, true);
+    ASSERT_NE(plain, nullptr);
+    plain->kind = kItemTextBox;
+    items.push_back(plain);
+    const std::int16_t current = GetCurrentModuleIndex();
+    SetCurrentModuleIndex(Slot("OlderSecond"));
+    const std::uint32_t tool = RegisterPluginItemType(0x54455354, 0, 0, 0);
+    SetCurrentModuleIndex(current);
+    ASSERT_NE(tool, 0u);
+    ItemRecord* const savedCurrent = CurrentItem;
+    CurrentItem = first;
+
+    enum Heard { Nobody, First, Second, Both };
+    struct Row {
+        std::int32_t id;
+        int at;  // where the item goes in the record; 0 for a 32-bit value at 8
+        ItemRecord* item;
+        std::uint32_t value;
+        Heard heard;
+    };
+    const Row rows[] = {
+        {154, 8, second, 0, Second},
+        {154, 8, first, 0, First},
+        {154, 8, orphan, 0, Nobody},
+        {154, 8, plain, 0, Nobody},
+        {150, 8, nullptr, 0, Nobody},
+        {161, 0, nullptr, 0xFFFFFFFF, Both},  // no item named: the target stands
+        {161, 0, nullptr, 3, First},          // the current item's owner
+        {162, 0, nullptr, 3, First},
+        {165, 0, nullptr, 0, Both},
+        {167, 0, nullptr, tool, Second},      // the tool's registering module
+        {170, 0, nullptr, 13, Both},          // a tool nobody registered
+        {171, 8, first, 0, First},
+        {172, 24, second, 0, Second},
+        {172, 24, plain, 0, Nobody},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.id << " " << row.value << " heard " << row.heard);
+        for (const char* name : {"OlderFirst", "OlderSecond"}) *static_cast<std::int32_t*>(Export(name, "older_count")) = 0;
+        Params params;
+        if (row.at) params.PutAddress(row.at, row.item);
+        else params.Put32(8, row.value);
+        std::uintptr_t firstSeen = 0;
+        gAnswer = [&firstSeen](HostCallbackRecord* r, int) { firstSeen = r->call68; };
+        Send(row.id, params, kTargetEveryone);
+        const bool heardFirst = !Notes("OlderFirst").empty(), heardSecond = !Notes("OlderSecond").empty();
+        EXPECT_EQ(heardFirst, row.heard == First || row.heard == Both);
+        EXPECT_EQ(heardSecond, row.heard == Second || row.heard == Both);
+        if (row.id == 154 && row.heard != Nobody)
+            EXPECT_EQ(firstSeen, reinterpret_cast<std::uintptr_t>(row.item)) << "the item's address whole";
+    }
+    CurrentItem = savedCurrent;
+    ForgetPluginTools();
 }
 
 }  // namespace
