@@ -537,22 +537,26 @@ TEST_F(ServiceSlots, TheScreenTableTheRangeNamesTakesTheModulesScreens) {
     }
 }
 
-// The job's page ranges as the job begins: the text's, or with a master
-// spread shown, that spread's pages.
+// The job's page ranges and copies as the job begins: the text's ranges,
+// or with a master spread shown, that spread's pages; the range's copies.
 std::vector<PageRange> gJobRanges;
-TEST_F(ServiceSlots, TheJobPrintsTheTextsRangesOrTheMasterSpreadShown) {
+std::int16_t gJobCopies = 0;
+TEST_F(ServiceSlots, TheJobPrintsTheCopiesAndTheTextsRangesOrTheMasterSpreadShown) {
     PrintFolder folder;
     ASSERT_GE(NewDocument(false), 0);
     ASSERT_TRUE(InsertPages(1, 4, 0, nullptr));
     test_callbacks::Subscribe(389, [](void*) -> std::uint32_t {
         gJobRanges = RangesOf(PrintSettings()->pageRanges);
+        gJobCopies = PrintSettings()->copies;
         return 0;
     });
     Published p;
     Handle text = RangeText("1-3, 5");
     p.Set<std::uint32_t>(p.range, 14, text);
+    p.Set<std::int16_t>(p.range, 0, 3);
     gJobRanges.clear();
     EXPECT_EQ(CallSlot(record, SLOT(PrintWithPublishedSettings), Address(p.settings), Address(p.range)) & 0xFF, 1u);
+    EXPECT_EQ(gJobCopies, 3) << "the range's copies, not the printer's";
     ASSERT_EQ(gJobRanges.size(), 2u);
     EXPECT_EQ(gJobRanges[0].first, 1);
     EXPECT_EQ(gJobRanges[0].last, 3);
