@@ -26,6 +26,8 @@
 #include "plugins/numbered_text_operations.h"
 #include "plugins/older_interface_bridge.h"
 #include "plugins/plugin_tools.h"
+#include "plugins/preference_field_entries.h"
+#include "plugins/published_copies.h"
 #include "plugins/published_records.h"
 #include "print/print_document.h"
 #include "print/print_job.h"
@@ -426,6 +428,13 @@ std::uint32_t WriteModuleFileSlot(Arg reference, Arg count, Arg buffer) {
     WriteFileDataHandler(&record);
     return static_cast<std::uint16_t>(record.result);
 }
+std::uint32_t GetPublishedGuideListSlot(Arg number, Arg spread) {
+    return GetPublishedGuideList(static_cast<std::int16_t>(number), static_cast<std::int16_t>(spread));
+}
+std::uint32_t SetStyleSheetFromPublishedSlot(Arg index, Arg record, Arg table) {
+    return SetStyleSheetFromPublished(static_cast<std::int16_t>(index), At<const std::uint8_t*>(record),
+                                      static_cast<Handle>(table));
+}
 void ClearBytesSlot(Arg pointer, Arg count) {
     const auto n = static_cast<std::int32_t>(count);
     if (pointer != 0 && n > 0) std::memset(At<void*>(pointer), 0, static_cast<std::size_t>(n));
@@ -752,6 +761,28 @@ bool SendMessageToModule(std::uint32_t creator, std::uint32_t first, std::uint32
     return true;
 }
 
+Handle GetPublishedGuideList(std::int32_t number, std::int32_t spread) {
+    if (!HostDocumentIsOpen() || number < 0 || number > 0xFFFF) return kNoHandle;
+    const GuideCopyKey key{static_cast<std::uint16_t>(number), CurrentDocument->masterView,
+                           static_cast<std::uint8_t>(spread != 0 ? 1 : 0)};
+    const void* cell = GetPublishedCopy(kCopyGuideList, &key);
+    return cell ? Read<Handle>(static_cast<const std::uint8_t*>(cell), 0) : kNoHandle;
+}
+
+std::uint8_t SetStyleSheetFromPublished(std::int32_t index, const std::uint8_t* record, Handle table) {
+    if (!record || !HostDocumentIsOpen() || index < 0 || index > kMostPublishedStyleIndex) return 0;
+    // Only the document's own table is written: a table of the module's
+    // would hold tab list handles freed on its behalf.
+    if (table != kNoHandle && table != CurrentDocument->paragraphStyles) return 0;
+    // The record's state first (the current document and style, the tab
+    // list), then what the module changed in the copies it holds.
+    ApplyRecordStateToHost();
+    WriteBackPublishedCopies(kCopyStyleSheet);
+    const std::uint32_t written = WritePublishedStyleSheet(static_cast<std::uint16_t>(index), record);
+    RefreshPublishedCopies(kCopyStyleSheet);
+    return static_cast<std::uint8_t>(written);
+}
+
 HostSlotRoutine ServiceSlotRoutine(const char* name) {
     if (!name) return 0;
     struct Built {
@@ -771,6 +802,8 @@ HostSlotRoutine ServiceSlotRoutine(const char* name) {
         {"WriteModuleFile", Routine(&WriteModuleFileSlot)},
         {"ClearBytes", Routine(&ClearBytesSlot)},
         {"LegacyClearOutputs", Routine(&LegacyClearOutputsSlot)},
+        {"GetPublishedGuideList", Routine(&GetPublishedGuideListSlot)},
+        {"SetStyleSheetFromPublished", Routine(&SetStyleSheetFromPublishedSlot)},
     };
     for (const Built& b : built)
         if (std::strcmp(b.name, name) == 0) return b.routine;
