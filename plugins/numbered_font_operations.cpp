@@ -102,9 +102,9 @@ bool FindFontFileNameEntry(const char* name, std::int16_t kind, std::int16_t sty
 }
 
 bool WritePsFontTextEntry(std::int16_t fontNumber, std::int16_t face, Fixed hSize, Fixed vSize, std::int32_t ss,
-                          std::int32_t trapInUse) {
+                          std::int32_t trapInUse, Fixed trapAmount) {
     if (PrintDeviceKind() <= 0) return true;
-    return SetPsFont(fontNumber, face, hSize, vSize, ss != 0, trapInUse != 0, 0);
+    return SetPsFont(fontNumber, face, hSize, vSize, ss != 0, trapInUse != 0, trapAmount);
 }
 
 std::uint32_t GetModuleTableEntry(Handle* out) {

@@ -35,10 +35,10 @@ std::int16_t CheckDocumentFontUseEntry(DocumentRecord* document);
 void UpdateDocumentFontsEntry(DocumentRecord* document);
 // The file of a font by family or face name (path: 1024 bytes).
 bool FindFontFileNameEntry(const char* name, std::int16_t kind, std::int16_t styleBits, char* path);
-// Selects a printer font in the PostScript output (trap amount 0). Outside
-// PostScript output nothing is written and the result is true (not done).
+// Selects a printer font in the PostScript output. Outside PostScript
+// output nothing is written and the result is true (not done).
 bool WritePsFontTextEntry(std::int16_t fontNumber, std::int16_t face, Fixed hSize, Fixed vSize, std::int32_t ss,
-                          std::int32_t trapInUse);
+                          std::int32_t trapInUse, Fixed trapAmount);
 
 // Snapshots a module may read, owned by the host and made again by each
 // call (an earlier snapshot's handle is freed then). The module table: a

@@ -14,6 +14,8 @@
 #include "model/document.h"
 #include "model/item_services.h"
 #include "platform/memory.h"
+#include "callbacks/host_options.h"
+#include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
 #include "plugins/numbered_font_operations.h"
 #include "plugins/preference_field_entries.h"
@@ -21,9 +23,13 @@
 #include "print/postscript_stream.h"
 #include "tests/typography/font_fixture.h"
 #include "typography/font_lists.h"
+#include "system/font/font.h"
+#include "vennar_host_record.h"
 #include "vennar_plugin.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // The address a module gets for a number, as the signature given.
 template <typename F>
@@ -83,6 +89,29 @@ TEST_F(NumberedFontLists, AFontFileIsFoundByItsName) {
     EXPECT_FALSE(find("DejaVu Serif", kFontTechnologyTrueType, 0, nullptr));
 }
 
+// A module's font list (no script byte after an entry's id) makes a font
+// that the system has but the program's table lacks available.
+TEST_F(NumberedFontLists, AModulesFontListMakesItsFontsAvailable) {
+    ASSERT_EQ(BuildInstalledFontList(), 0);
+    ASSERT_TRUE(CreateHostOptionRecord());
+    HostCallbackRecord* record = CreateHostCallbackRecord();
+    ASSERT_NE(record, nullptr);
+    font_fixture::Link(fs::path(font_fixture::kUrwFolder) / "NimbusRoman-Regular.t1", fonts_);
+    font_fixture::Link(fs::path(font_fixture::kUrwFolder) / "NimbusRoman-Regular.afm", fonts_);
+    sys::ReloadInstalledFonts();
+    std::vector<std::uint8_t> list = {1, 0, 9, 0};
+    for (const char* name : {"Nimbus Roman", "NimbusRoman-Regular"}) list.insert(list.end(), name, name + std::strlen(name) + 1);
+    const Handle fonts = HandleOf(list.data(), static_cast<std::int32_t>(list.size()));
+    std::uintptr_t routine = 0;
+    std::memcpy(&routine, reinterpret_cast<const std::uint8_t*>(record) + offsetof(HostCallbackRecord, AddFontsToDocument),
+                sizeof routine);
+    reinterpret_cast<void (*)(std::uintptr_t, std::uintptr_t)>(routine)(fonts, 1);
+    EXPECT_EQ(CountFontFamilies(), 4) << "the family named by the entry's first name";
+    EXPECT_EQ(GetFontListCount(GetInstalledFontNameList()), 4) << "the lists rebuilt";
+    FreeHandle(fonts);
+    DisposeHostCallbackRecord();
+}
+
 class NumberedFontOperations : public ModelTest {};
 
 // A module names a document by its record: only an open one is worked on.
@@ -113,8 +142,8 @@ TEST_F(NumberedFontOperations, AKernTableThatDoesNotReadWholeIsRefused) {
 TEST_F(NumberedFontOperations, APrinterFontIsSelectedOnlyInPostScriptOutput) {
     ASSERT_EQ(PrintDeviceKind(), 0);
     SetPsStreamError(0);
-    EXPECT_TRUE((Entry<bool(std::int16_t, std::int16_t, Fixed, Fixed, std::int32_t, std::int32_t)>(1942)(
-        1, 0, IntToFixed(12), IntToFixed(12), 0, 0)));
+    EXPECT_TRUE((Entry<bool(std::int16_t, std::int16_t, Fixed, Fixed, std::int32_t, std::int32_t, Fixed)>(1942)(
+        1, 0, IntToFixed(12), IntToFixed(12), 0, 0, 0)));
     EXPECT_EQ(GetPsStreamError(), 0) << "nothing written without a job";
 }
 
