@@ -19,6 +19,7 @@
 #include "model/document_slots.h"
 #include "model/table_grid.h"
 #include "pictures/object_menu.h"
+#include "plugins/numbered_font_operations.h"
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
 #include "plugins/host_callback_record.h"
@@ -464,6 +465,7 @@ void DisposeModuleTable() {
         if (record.instance) sys::FreeLibraryModule(record.instance);
     }
     gTable = Table{};
+    FreeModuleSnapshots();  // what modules were shown of the table
     // The models' callback ids go with the registry.
     if (gModelsBound) {
         SetColorModelCallbackHost(nullptr, nullptr);

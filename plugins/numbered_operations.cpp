@@ -12,6 +12,7 @@
 #include "plugins/numbered_colour_operations.h"
 #include "plugins/numbered_dialog_operations.h"
 #include "plugins/numbered_file_operations.h"
+#include "plugins/numbered_font_operations.h"
 #include "plugins/numbered_platform_operations.h"
 #include "plugins/numbered_service_operations.h"
 #include "plugins/numbered_text_operations.h"
@@ -576,4 +577,5 @@ void RegisterNumberedOperations() {
     RegisterNumberedFileOperations();
     RegisterNumberedTextOperations();
     RegisterServiceSlotNumbers();
+    RegisterNumberedFontOperations();
 }

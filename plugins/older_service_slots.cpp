@@ -23,12 +23,16 @@
 #include "platform/resource_manager.h"
 #include "callbacks/host_api_table.h"
 #include "plugins/host_callback_record.h"
+#include "plugins/numbered_font_operations.h"
 #include "plugins/numbered_text_operations.h"
 #include "plugins/older_interface_bridge.h"
 #include "plugins/plugin_tools.h"
+#include "plugins/preference_field_entries.h"
+#include "plugins/published_copies.h"
 #include "plugins/published_records.h"
 #include "print/print_document.h"
 #include "print/print_job.h"
+#include "typography/font_change.h"
 #include "typography/font_lists.h"
 #include "typography/kerning_tables.h"
 #include "ui/framework_errors.h"
@@ -426,6 +430,51 @@ std::uint32_t WriteModuleFileSlot(Arg reference, Arg count, Arg buffer) {
     WriteFileDataHandler(&record);
     return static_cast<std::uint16_t>(record.result);
 }
+std::uint32_t GetPublishedGuideListSlot(Arg number, Arg spread) {
+    return GetPublishedGuideList(static_cast<std::int16_t>(number), static_cast<std::int16_t>(spread));
+}
+std::uint32_t SetStyleSheetFromPublishedSlot(Arg index, Arg record, Arg table) {
+    return SetStyleSheetFromPublished(static_cast<std::int16_t>(index), At<const std::uint8_t*>(record),
+                                      static_cast<Handle>(table));
+}
+// The text service without the trap amount (0).
+std::uint32_t WritePsFontTextSlot(Arg font, Arg face, Arg hSize, Arg vSize, Arg ss, Arg trapInUse) {
+    return WritePsFontTextEntry(static_cast<std::int16_t>(font), static_cast<std::int16_t>(face),
+                                static_cast<Fixed>(hSize), static_cast<Fixed>(vSize), static_cast<std::int32_t>(ss),
+                                static_cast<std::int32_t>(trapInUse), 0)
+               ? 1
+               : 0;
+}
+// A module's font list (kind 1) has no script byte and spare byte after an
+// entry's id: the fonts are activated from the program's form of it.
+void AddFontsToDocumentSlot(Arg list, Arg kind) {
+    const auto form = static_cast<std::int16_t>(kind);
+    const auto moduleList = static_cast<Handle>(list);
+    if (form != 1) {
+        ActivateDocumentFonts(moduleList, form);
+        return;
+    }
+    std::int32_t size = 0;
+    const auto* bytes = static_cast<const std::uint8_t*>(DerefHandleWithSize(moduleList, &size));
+    if (!bytes || size < 2) return;
+    const std::int16_t count = Read<std::int16_t>(bytes, 0);
+    Handle names = NewFontNameList();
+    if (names == kNoHandle) return;
+    std::int16_t taken = 0;
+    std::int32_t offset = 2;
+    for (FontEntry entry; taken < count; ++taken) {
+        // An entry that does not lie in the handle ends the list.
+        if (!CopyFontListEntry(moduleList, &entry.id, entry.first, entry.second, &offset, 1)) break;
+        FontNameEntry named;
+        named.id = entry.id;
+        std::memcpy(named.familyName, entry.first, sizeof entry.first);
+        std::memcpy(named.postScriptName, entry.second, sizeof entry.second);
+        if (AppendFontEntry(names, named) != 0) break;
+    }
+    SetFontListCount(names, taken);
+    ActivateDocumentFonts(names, 1);
+    FreeHandle(names);
+}
 void ClearBytesSlot(Arg pointer, Arg count) {
     const auto n = static_cast<std::int32_t>(count);
     if (pointer != 0 && n > 0) std::memset(At<void*>(pointer), 0, static_cast<std::size_t>(n));
@@ -752,6 +801,28 @@ bool SendMessageToModule(std::uint32_t creator, std::uint32_t first, std::uint32
     return true;
 }
 
+Handle GetPublishedGuideList(std::int32_t number, std::int32_t spread) {
+    if (!HostDocumentIsOpen() || number < 0 || number > 0xFFFF) return kNoHandle;
+    const GuideCopyKey key{static_cast<std::uint16_t>(number), CurrentDocument->masterView,
+                           static_cast<std::uint8_t>(spread != 0 ? 1 : 0)};
+    const void* cell = GetPublishedCopy(kCopyGuideList, &key);
+    return cell ? Read<Handle>(static_cast<const std::uint8_t*>(cell), 0) : kNoHandle;
+}
+
+std::uint8_t SetStyleSheetFromPublished(std::int32_t index, const std::uint8_t* record, Handle table) {
+    if (!record || !HostDocumentIsOpen() || index < 0 || index > kMostPublishedStyleIndex) return 0;
+    // Only the document's own table is written: a table of the module's
+    // would hold tab list handles freed on its behalf.
+    if (table != kNoHandle && table != CurrentDocument->paragraphStyles) return 0;
+    // The record's state first (the current document and style, the tab
+    // list), then what the module changed in the copies it holds.
+    ApplyRecordStateToHost();
+    WriteBackPublishedCopies(kCopyStyleSheet);
+    const std::uint32_t written = WritePublishedStyleSheet(static_cast<std::uint16_t>(index), record);
+    RefreshPublishedCopies(kCopyStyleSheet);
+    return static_cast<std::uint8_t>(written);
+}
+
 HostSlotRoutine ServiceSlotRoutine(const char* name) {
     if (!name) return 0;
     struct Built {
@@ -771,6 +842,10 @@ HostSlotRoutine ServiceSlotRoutine(const char* name) {
         {"WriteModuleFile", Routine(&WriteModuleFileSlot)},
         {"ClearBytes", Routine(&ClearBytesSlot)},
         {"LegacyClearOutputs", Routine(&LegacyClearOutputsSlot)},
+        {"GetPublishedGuideList", Routine(&GetPublishedGuideListSlot)},
+        {"SetStyleSheetFromPublished", Routine(&SetStyleSheetFromPublishedSlot)},
+        {"WritePsFontText", Routine(&WritePsFontTextSlot)},
+        {"AddFontsToDocument", Routine(&AddFontsToDocumentSlot)},
     };
     for (const Built& b : built)
         if (std::strcmp(b.name, name) == 0) return b.routine;

@@ -98,3 +98,23 @@ constexpr std::uint16_t kModuleMessageUnheard = 32769;
 // False when no loaded module has the creator code; otherwise true with the
 // module's 16-bit answer in *answer (when given).
 bool SendMessageToModule(std::uint32_t creator, std::uint32_t first, std::uint32_t second, std::uint16_t* answer);
+
+// ---- Published guide lists and style sheets ---------------------------------------
+
+// The handle of the published copy of a page's (spread 0) or its spread's
+// guide list in the current document, made on the first request of a
+// message and the same until the copies are dropped; an empty published
+// list for a page without guides. 0 without a document, for a number no
+// page can have or when memory runs out.
+Handle GetPublishedGuideList(std::int32_t number, std::int32_t spread);
+
+// The highest style sheet index a published record can be written into.
+constexpr std::int32_t kMostPublishedStyleIndex = 128;
+
+// Writes a module's published style record into the paragraph style sheet
+// of the index: the copies of style sheets handed out are written back
+// first and published again after, so that they show the change. The style
+// table is the current document's paragraph style table or 0 (the same).
+// 1 when written; 0 for an index above 128 or not in the table, another
+// style's name, another table, no record or no document.
+std::uint8_t SetStyleSheetFromPublished(std::int32_t index, const std::uint8_t* record, Handle table);

@@ -259,16 +259,21 @@ bool PublishHostStyle(const StyleSheetCopyKey& key, void* copy) {
     return true;
 }
 
-// The copy back into the style of its index; the style's character style
-// stays, its own attributes take the copy's unless the flags' low byte is 1.
-void WriteBackStyle(const StyleSheetCopyKey& key, const void* copy) {
+}  // namespace
+
+// A published record into the style of its index; the style's character
+// style stays, its own attributes take the record's unless the flags' low
+// byte is 1. The name is read up to its end (at most 63 characters), so a
+// module's record need not hold all 64 bytes of the field.
+std::uint32_t WritePublishedStyleSheet(std::uint16_t index, const void* record) {
     ParaStyleRecord style{};
-    if (!ReadStyle(key.index, &style)) return;
-    const auto* published = static_cast<const std::uint8_t*>(copy);
+    if (!record || !ReadStyle(index, &style)) return 0;
+    const auto* published = static_cast<const std::uint8_t*>(record);
     auto* out = reinterpret_cast<std::uint8_t*>(&style);
     const std::uint16_t word = Load16(published, 0);
-    std::memcpy(style.header.name, published + kPublishedStyleName, kStyleNameBytes);
-    style.header.name[kStyleNameBytes - 1] = 0;
+    const char* name = reinterpret_cast<const char*>(published + kPublishedStyleName);
+    std::memset(style.header.name, 0, kStyleNameBytes);
+    std::memcpy(style.header.name, name, strnlen(name, kStyleNameBytes - 1));
     std::memcpy(out + 64, published + 288, 4);
     Store16(out, 68, word & 0x00FF);
     Store16(out, 70, static_cast<std::uint16_t>((Load16(out, 70) & 0x00FF) | (word & 0x1F00)));
@@ -294,13 +299,18 @@ void WriteBackStyle(const StyleSheetCopyKey& key, const void* copy) {
     } else if (style.tabs == kNoHandle ? (style.tabs = AllocateHandle(bytes)) == kNoHandle
                                        : !ResizeHandle(style.tabs, bytes)) {
         FreeStyleCopy(&style);
-        return;  // out of memory: the style stays as it was
+        return 0;  // out of memory: the style stays as it was
     }
     if (count > 0) std::memcpy(DerefHandle(style.tabs), published + kPublishedTabs, static_cast<std::size_t>(bytes));
     // The style takes its own copy of the tab list: ours is freed after.
-    ReplaceStyleSheetEntry(key.index, &style, 1, 1);
+    const std::uint32_t written = ReplaceStyleSheetEntry(index, &style, 1, 1);
     FreeStyleCopy(&style);
+    return written;
 }
+
+namespace {
+
+void WriteBackStyle(const StyleSheetCopyKey& key, const void* copy) { WritePublishedStyleSheet(key.index, copy); }
 
 // ---- Filling, writing back ----------------------------------------------------------
 

@@ -79,5 +79,9 @@ extern bool any;  // some copy is in the list
 inline bool PublishedCopiesBusy() { return published_copies_state::busy; }
 // True when some copy is in the list (item copies included).
 inline bool HavePublishedCopies() { return published_copies_state::any; }
+// Writes a published style record (306 bytes, then its name) into the
+// current document's paragraph style sheet of that index, as a style copy
+// is written back: 0 for no such style, another style's name or no memory.
+std::uint32_t WritePublishedStyleSheet(std::uint16_t index, const void* record);
 // Frees every node, item copies too (the program's end, and tests).
 void FreeAllPublishedCopies();

@@ -460,6 +460,16 @@ bool RunPrintCommand(std::int16_t mode, Handle printerRecord, const std::int16_t
         PointerRecord record{{}, &flag, &value};
         Send(kCallbackPrintStart, &record);
     }
+    // A job at once prints the copies a caller put into the settings before
+    // the call (a module's published settings), else the printer's. The
+    // count is that job's alone: whatever way the command ends, the next
+    // caller starts from none asked (the Print dialog always shows the
+    // printer's count).
+    struct CopiesAsked {
+        ~CopiesAsked() {
+            if (PrintSettingsRecord* after = PrintSettings()) after->copies = 0;
+        }
+    } forget;
     PrintSettingsRecord* settings = PrintSettings();
     const Handle documentRecord = DocumentPrinterRecord();
     if (!settings || !CurrentDocument || documentRecord == kNoHandle) {
@@ -467,6 +477,7 @@ bool RunPrintCommand(std::int16_t mode, Handle printerRecord, const std::int16_t
         return false;
     }
     PrintSettingsRecord& s = *settings;
+    const std::int16_t askedCopies = s.copies;
     OpenPrintSession();
     if (const std::int16_t error = GetPrintError()) {
         if (error != kCancelled) AlertErrorCode(kMessagePrintingUnavailable);
@@ -494,6 +505,7 @@ bool RunPrintCommand(std::int16_t mode, Handle printerRecord, const std::int16_t
         NewJobPlates();
         const PrintRecordFixed kept = PrinterFixed(documentRecord);
         ApplyPrinterRecordToSettings(documentRecord);
+        if (askedCopies > 0) s.copies = askedCopies;
         StorePrinterRange(documentRecord, kept.firstPage, kept.lastPage);
         accepted = true;
     } else if (mode == kPrintDialogFirstTab || mode == kPrintDialogSecondTab) {

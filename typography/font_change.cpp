@@ -108,6 +108,15 @@ void RecomposeViews(DocumentRecord* document) {
     }
 }
 
+// The current document's text measured again with the fonts as they are:
+// its own kerning map, the stories' cached fonts, both views recomposed.
+void RecomposeCurrentForFonts(std::int16_t slot, DocumentRecord* document) {
+    if (DocumentUsesOwnTables(slot)) BuildDocumentKerningMap();
+    ForEachSpread([](SpreadRecord* spread, std::int16_t) { InvalidateStoriesForFonts(spread, false); });
+    RecomposeViews(document);
+    ResetViewOrigin();
+}
+
 }  // namespace
 
 void FreeFontHandling() {
@@ -211,11 +220,17 @@ void FontsChanged(std::int16_t) {
         }
         DisposeHandleAndClear(&before);
         DisposeHandleAndClear(&after);
-        if (DocumentUsesOwnTables(slot)) BuildDocumentKerningMap();
-        ForEachSpread([](SpreadRecord* spread, std::int16_t) { InvalidateStoriesForFonts(spread, false); });
-        RecomposeViews(document);
-        ResetViewOrigin();
+        RecomposeCurrentForFonts(slot, document);
     });
+}
+
+void RecomposeDocumentForFonts(std::int16_t slot) {
+    DocumentRecord* document = GetDocumentRecord(slot);
+    if (!document || !IsDocumentSlotInUse(slot)) return;
+    const std::int16_t previous = CurrentDocumentSlot;
+    SetCurrentDocument(slot);
+    RecomposeCurrentForFonts(slot, document);
+    if (previous >= 0 && previous != slot) SetCurrentDocument(previous);
 }
 
 void EnsureFontAvailable(const char* familyName, const char* postScriptName) {

@@ -27,6 +27,10 @@ bool StartFontHandling();
 void RebuildPlatformFontTable(sys::WindowHandle window);
 // Refills the Font menu and rebuilds and refreshes everything.
 void FontsChanged(std::int16_t unused);
+// The text of the document in the slot measured and composed again with the
+// installed fonts as they are (the last step of FontsChanged for one
+// document); nothing for a slot not in use.
+void RecomposeDocumentForFonts(std::int16_t slot);
 // List kind 1: a FontNameList; otherwise a 16-bit count and NUL-terminated names.
 void ActivateDocumentFonts(Handle list, std::int16_t kind);
 void EnsureFontAvailable(const char* familyName, const char* postScriptName);

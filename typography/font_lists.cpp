@@ -226,6 +226,18 @@ Handle NewFontFaceList() { return AllocateHandleClear(kFontFaceListHeaderSize); 
 Handle GetInstalledFontNameList() { return gInstalledNames; }
 Handle GetInstalledFontFaceList() { return gInstalledFaces; }
 
+std::int16_t ReplaceInstalledFontList(Handle list, bool faces) {
+    if (list == kNoHandle || GetHandleSize(list) < (faces ? kFontFaceListHeaderSize : kFontNameListHeaderSize))
+        return kFontListDamaged;
+    if (ValidateFontLists(faces ? gInstalledNames : list, faces ? list : gInstalledFaces) != 0) return kFontListDamaged;
+    Handle copy = list;
+    if (const std::int16_t error = CloneHandleInPlace(&copy)) return error;
+    Handle& held = faces ? gInstalledFaces : gInstalledNames;
+    DisposeHandleAndClear(&held);
+    held = copy;
+    return 0;
+}
+
 void FreeInstalledFontLists() {
     DisposeHandleAndClear(&gInstalledNames);
     DisposeHandleAndClear(&gInstalledFaces);

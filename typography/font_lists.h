@@ -90,6 +90,11 @@ Handle GetInstalledFontFaceList();
 // preferences file's defaults; 0, or the error of font information that
 // could not be reached (reported, and the program quit).
 std::int16_t BuildInstalledFontList();
+// Replaces the installed name list (faces false) or face list (true) with a
+// copy of the list given, which its caller keeps: 0, kFontListDamaged when
+// the pair it would make does not read whole (nothing changes), or the
+// memory error.
+std::int16_t ReplaceInstalledFontList(Handle list, bool faces);
 // Frees the installed lists (quit and tests).
 void FreeInstalledFontLists();
 

@@ -593,6 +593,7 @@ TEST_F(PrintJobProgramTest, RangesCopiesAndBackToFrontDecideThePagesPrinted) {
         std::int16_t copies;
         std::vector<int> pages;
         std::int16_t printerCopies;
+        std::int16_t asked = 0;  // the copies a caller put into the settings (a module's), 0 none
     } cases[] = {
         {"0..0 prints all", 0, 0, 0, 1, {1, 2, 3, 4, 5}, 1},
         {"last < first prints all", 4, 2, 0, 1, {1, 2, 3, 4, 5}, 1},
@@ -600,6 +601,9 @@ TEST_F(PrintJobProgramTest, RangesCopiesAndBackToFrontDecideThePagesPrinted) {
         {"back to front", 2, 5, kJobBackToFront, 1, {5, 4, 3, 2}, 1},
         {"collated copies", 1, 2, kJobCollate, 3, {1, 2, 1, 2, 1, 2}, 1},
         {"printer copies", 1, 2, 0, 3, {1, 2}, 3},
+        {"the settings' copies", 1, 2, 0, 1, {1, 2}, 4, 4},
+        {"the settings' collated copies", 1, 2, kJobCollate, 1, {1, 2, 1, 2}, 1, 2},
+        // The count asked for was that job's: the next takes the printer's.
         {"odd pages", 1, 5, 1u << kJobPageSequenceShift, 1, {1, 3, 5}, 1},
     };
     for (const Case& c : cases) {
@@ -612,6 +616,7 @@ TEST_F(PrintJobProgramTest, RangesCopiesAndBackToFrontDecideThePagesPrinted) {
             // The pages are empty: they print only with Include Blank Pages.
             SetJob(c.jobFlags | kJobIncludeBlankPages, c.copies);
             const Handle record = RangeRecord(c.first, c.last);
+            if (c.asked) PrintSettings()->copies = c.asked;
             EXPECT_TRUE(RunPrintCommand(kPrintAtOnce, record, nullptr));
             FreeHandle(record);
             printerCopies = PrintSettings()->driverCopies;

@@ -43,6 +43,9 @@
 #include "plugins/module_table.h"
 #include "plugins/older_service_slots.h"
 #include "plugins/plugin_tools.h"
+#include "plugins/document_entries.h"
+#include "plugins/published_copies.h"
+#include "plugins/style_sheet_entries.h"
 #include "print/page_output.h"
 #include "print/postscript_vocabulary.h"
 #include "print/print_records.h"
@@ -51,7 +54,9 @@
 #include "system/print/print.h"
 #include "tests/callback_subscriber.h"
 #include "tests/program_resources.h"
+#include "text/style_records.h"
 #include "vennar_host_record.h"
+#include "vennar_published_records.h"
 
 namespace fs = std::filesystem;
 
@@ -136,6 +141,7 @@ protected:
         ASSERT_NE(record, nullptr);
     }
     void TearDown() override {
+        FreeAllPublishedCopies();
         DisposeHostCallbackRecord();
         DisposeModuleTable();
         ModelTest::TearDown();
@@ -149,7 +155,8 @@ TEST_F(ServiceSlots, TheServiceSlotsHaveTheirOperations) {
     const std::vector<std::string> missing = ListSlotsNotBuilt();
     for (const char* name : {"PrintWithPublishedSettings", "OutputOptionsBlock", "CopyFontListEntry", "LookupFontInList",
                              "CopyFontListRecord", "SendMessageToModule", "RegisterOlderPluginTool",
-                             "SetModuleDialogItemText", "WriteModuleFile", "ClearBytes", "LegacyClearOutputs"})
+                             "SetModuleDialogItemText", "WriteModuleFile", "ClearBytes", "LegacyClearOutputs",
+                             "ReadEpsPlates", "GetPublishedGuideList", "SetStyleSheetFromPublished"})
         EXPECT_EQ(std::count(missing.begin(), missing.end(), std::string(name)), 0) << name;
 }
 
@@ -537,22 +544,26 @@ TEST_F(ServiceSlots, TheScreenTableTheRangeNamesTakesTheModulesScreens) {
     }
 }
 
-// The job's page ranges as the job begins: the text's, or with a master
-// spread shown, that spread's pages.
+// The job's page ranges and copies as the job begins: the text's ranges,
+// or with a master spread shown, that spread's pages; the range's copies.
 std::vector<PageRange> gJobRanges;
-TEST_F(ServiceSlots, TheJobPrintsTheTextsRangesOrTheMasterSpreadShown) {
+std::int16_t gJobCopies = 0;
+TEST_F(ServiceSlots, TheJobPrintsTheCopiesAndTheTextsRangesOrTheMasterSpreadShown) {
     PrintFolder folder;
     ASSERT_GE(NewDocument(false), 0);
     ASSERT_TRUE(InsertPages(1, 4, 0, nullptr));
     test_callbacks::Subscribe(389, [](void*) -> std::uint32_t {
         gJobRanges = RangesOf(PrintSettings()->pageRanges);
+        gJobCopies = PrintSettings()->copies;
         return 0;
     });
     Published p;
     Handle text = RangeText("1-3, 5");
     p.Set<std::uint32_t>(p.range, 14, text);
+    p.Set<std::int16_t>(p.range, 0, 3);
     gJobRanges.clear();
     EXPECT_EQ(CallSlot(record, SLOT(PrintWithPublishedSettings), Address(p.settings), Address(p.range)) & 0xFF, 1u);
+    EXPECT_EQ(gJobCopies, 3) << "the range's copies, not the printer's";
     ASSERT_EQ(gJobRanges.size(), 2u);
     EXPECT_EQ(gJobRanges[0].first, 1);
     EXPECT_EQ(gJobRanges[0].last, 3);
@@ -924,6 +935,129 @@ TEST_F(OlderServiceModules, AModulePrintsTheRangeItNamesAndGhostscriptRendersFou
         count++;
     EXPECT_EQ(count, 4u) << rendered;
     EXPECT_EQ(rendered.find("Error"), std::string::npos) << rendered;
+}
+
+}  // namespace
+
+// ---- Published guide lists and style sheets ---------------------------------------
+
+namespace {
+
+// A guide list is handed out as a copy made once a message: the same
+// handle for the same page and flag, another for the spread's guides, an
+// empty list for a page with none, nothing without a document.
+TEST_F(ServiceSlots, GuideListsAreHandedOutAsOneCopyAPageOrSpread) {
+    EXPECT_EQ(CallSlot(record, SLOT(GetPublishedGuideList), 1, 0) & 0xFFFFFFFFu, 0u) << "no document";
+    ASSERT_GE(NewDocument(false), 0);
+    const PublishedGuide guide{Pt(72), 1, 0, 0};
+    ASSERT_EQ(AddGuide(1, 1, &guide, 0), 1u);
+
+    const auto page = static_cast<Handle>(CallSlot(record, SLOT(GetPublishedGuideList), 1, 0));
+    ASSERT_NE(page, kNoHandle);
+    EXPECT_EQ(GetHandleSize(page), 4 + 14);
+    EXPECT_EQ(static_cast<Handle>(CallSlot(record, SLOT(GetPublishedGuideList), 1, 0)), page) << "the same copy";
+    const auto spread = static_cast<Handle>(CallSlot(record, SLOT(GetPublishedGuideList), 1, 1));
+    EXPECT_NE(spread, kNoHandle);
+    EXPECT_NE(spread, page) << "the spread's guides are a copy of their own";
+    const auto none = static_cast<Handle>(CallSlot(record, SLOT(GetPublishedGuideList), 9, 0));
+    ASSERT_NE(none, kNoHandle);
+    EXPECT_EQ(DerefHandleAs<PublishedGuideListHeader>(none)->count1 + DerefHandleAs<PublishedGuideListHeader>(none)->count2,
+              0)
+        << "a page without guides: an empty list";
+    EXPECT_EQ(CallSlot(record, SLOT(GetPublishedGuideList), A(-1), 0) & 0xFFFFFFFFu, 0u);
+}
+
+class PublishedStyleSlot : public ServiceSlots {
+protected:
+    void SetUp() override {
+        ServiceSlots::SetUp();
+        ASSERT_GE(NewDocument(false), 0);
+        base = CountStyles();
+        for (const char* name : {"Body", "Head"}) {
+            ParaStyleRecord style{};
+            std::strcpy(style.header.name, name);
+            style.charStyle = kOwnCharStyle;
+            style.paragraph.leftIndent = Pt(12);
+            style.paragraph.tabList = -1;
+            Handle h = kNoHandle;
+            ASSERT_EQ(CopyBytesToNewHandle(&style, &h, sizeof style), 0);
+            std::int16_t index = -1;
+            ASSERT_EQ(AddStyleSheetEntry(&index, h, 1), 1u);
+            FreeHandle(h);
+        }
+    }
+    static std::int32_t CountStyles() {
+        return GetHandleSize(CurrentDocument->paragraphStyles) / static_cast<std::int32_t>(sizeof(ParaStyleRecord));
+    }
+    static Fixed Indent(std::int32_t index) {
+        ParaStyleRecord style{};
+        EXPECT_EQ(GetStyleSheetEntry(index, &style, 1), 1u);
+        if (style.tabs != kNoHandle) FreeHandle(style.tabs);
+        return style.paragraph.leftIndent;
+    }
+    static std::uint8_t* Copy(std::int32_t index) {
+        const StyleSheetCopyKey key{static_cast<std::uint16_t>(index)};
+        return static_cast<std::uint8_t*>(GetPublishedCopy(kCopyStyleSheet, &key));
+    }
+    static Fixed CopyIndent(const std::uint8_t* copy) {
+        Fixed indent;
+        std::memcpy(&indent, copy + 40 + 12, sizeof indent);
+        return indent;
+    }
+    static void SetCopyIndent(std::uint8_t* copy, Fixed indent) { std::memcpy(copy + 40 + 12, &indent, sizeof indent); }
+    A Set(std::int32_t index, const void* published, Handle table = kNoHandle) const {
+        return CallSlot(record, SLOT(SetStyleSheetFromPublished), A(index), Address(published), A(table)) & 0xFF;
+    }
+    std::int32_t base = 0;  // the document's own styles before Body and Head
+};
+
+// The copies the module holds are written back before the record is
+// written, and show the record's change after it.
+TEST_F(PublishedStyleSlot, ARecordIsWrittenBetweenTheCopiesWriteBackAndTheirRefresh) {
+    const std::int32_t body = base, head = base + 1;
+    std::uint8_t* bodyCopy = Copy(body);
+    std::uint8_t* headCopy = Copy(head);
+    ASSERT_NE(bodyCopy, nullptr);
+    ASSERT_NE(headCopy, nullptr);
+    SetCopyIndent(bodyCopy, Pt(30));  // pending in the module's copy
+
+    // The module's own record: a published Head, its name ending early in a
+    // block no longer than it needs.
+    std::vector<std::uint8_t> published(headCopy, headCopy + 306 + 5);
+    SetCopyIndent(published.data(), Pt(48));
+    EXPECT_EQ(Set(head, published.data(), CurrentDocument->paragraphStyles), 1u);
+    EXPECT_EQ(Indent(body), Pt(30)) << "the copy written back first";
+    EXPECT_EQ(Indent(head), Pt(48));
+    EXPECT_EQ(CopyIndent(headCopy), Pt(48)) << "the copies published again";
+    EXPECT_EQ(Copy(head), headCopy);
+}
+
+TEST_F(PublishedStyleSlot, IndexesPastTheTableOrAbove128NamesInUseAndOtherTablesAreRefused) {
+    const std::int32_t head = base + 1;
+    std::vector<std::uint8_t> published(Copy(head), Copy(head) + kStyleSheetCopyBytes);
+    DropPublishedCopies(kCopyAllKinds);
+    SetCopyIndent(published.data(), Pt(48));
+    std::vector<std::uint8_t> named = published;
+    std::strcpy(reinterpret_cast<char*>(named.data() + 306), "Body");
+    const Handle other = AllocateHandleClear(sizeof(ParaStyleRecord));
+    struct Case {
+        const char* what;
+        std::int32_t index;
+        const std::uint8_t* record;
+        Handle table;
+    } cases[] = {
+        {"an index above 128", 129, published.data(), kNoHandle},
+        {"an index the table does not hold", CountStyles(), published.data(), kNoHandle},
+        {"another style's name", head, named.data(), kNoHandle},
+        {"a table not the document's", head, published.data(), other},
+        {"no record", head, nullptr, kNoHandle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Set(c.index, c.record, c.table), 0u);
+        EXPECT_EQ(Indent(head), Pt(12)) << "nothing written";
+    }
+    FreeHandle(other);
 }
 
 }  // namespace
