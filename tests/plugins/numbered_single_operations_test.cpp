@@ -280,7 +280,7 @@ TEST_F(NumberedSingleOperations, EditLockIsTheOptionBitTheProgramReads) {
 
     As<SetLocked>(826)(5);
     EXPECT_EQ(As<IsLocked>(825)(), 1);
-    EXPECT_EQ(CurrentDocument->settings.optionFlags & 0x80u, 0x80u);
+    EXPECT_EQ(+CurrentDocument->settings.optionFlags & 0x80u, 0x80u);
     EXPECT_EQ(CurrentItem, nullptr) << "the current item is deselected";
     SetCurrentItem(box);
     As<SetLocked>(826)(1);
@@ -288,7 +288,7 @@ TEST_F(NumberedSingleOperations, EditLockIsTheOptionBitTheProgramReads) {
 
     As<SetLocked>(826)(0);
     EXPECT_EQ(As<IsLocked>(825)(), 0);
-    EXPECT_EQ(CurrentDocument->settings.optionFlags, others);
+    EXPECT_EQ(+CurrentDocument->settings.optionFlags, others);
 }
 
 // The selection display count changes only for a text box being edited in
