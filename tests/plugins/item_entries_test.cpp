@@ -11,9 +11,12 @@
 #include "files/host_function_tables.h"
 #include "model/group.h"
 #include "model/item_list.h"
+#include "model/item_operations.h"
+#include "model/text_records.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/item_entries.h"
 #include "plugins/program_host_functions.h"
+#include "text/special_text.h"
 #include "ui/alert_answers.h"
 #include "vennar_host_record.h"
 
@@ -260,6 +263,77 @@ namespace {
 
 // The older interface's slots reach the same item services, every argument
 // a full register.
+// Anchored items and runaround outsets by number: live anchored items are
+// measured, placed, removed; anything else (null, a pointer that is no
+// item, an item that is not anchored, a box that does not hold the anchor)
+// changes nothing.
+TEST_F(ItemEntries, AnchoredItemsAndOutsetsRefuseWhatIsNoLiveItem) {
+    TextBoxRecord* text = AddStoryBox(GetSpreadByIndex(1), {Pt(100), Pt(10), Pt(300), Pt(210)});
+    ASSERT_NE(text, nullptr);
+    TextBoxRecord* other = AddStoryBox(GetSpreadByIndex(1), {Pt(400), Pt(10), Pt(500), Pt(210)});
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(GetBoxStory(text), 0, &id), 0);
+    ItemRecord* anchored = AddAnchored(text, {0, 0, Pt(20), Pt(30)});
+    anchored->anchorId = id;
+    ItemRecord* plain = Box();
+    std::uint8_t notAnItem[600] = {};
+    auto* stray = reinterpret_cast<ItemRecord*>(notAnItem);
+
+    auto value = Entry<decltype(&GetAnchoredItemValue)>(133);
+    auto move = Entry<decltype(&MoveAnchoredItem)>(132);
+    auto remove = Entry<decltype(&DeleteAnchoredItem)>(134);
+    auto side = Entry<decltype(&GetRunaroundValue)>(807);
+    auto setOutset = Entry<decltype(&SetItemOutsetValue)>(848);
+    auto getOutset = Entry<decltype(&GetItemOutsetValue)>(847);
+
+    ASSERT_EQ(setOutset(anchored, Pt(2)), 0);
+    EXPECT_EQ(value(anchored, 0, 0), Pt(28 + 4)) << "the shape's width with the outsets";
+    EXPECT_EQ(value(anchored, 1, 0), Pt(18 + 4)) << "the shape's height with the outsets";
+    for (ItemRecord* bad : {static_cast<ItemRecord*>(nullptr), stray, plain}) {
+        EXPECT_EQ(value(bad, 0, 0), 0);
+        EXPECT_EQ(remove(bad), -50);
+        EXPECT_EQ(move(text, bad, Pt(1), Pt(1)), 0);
+    }
+    const FixedRect before = anchored->geometry.box;
+    EXPECT_EQ(move(other, anchored, Pt(50), Pt(60)), 0) << "not the box holding its anchor";
+    EXPECT_EQ(move(stray, anchored, Pt(50), Pt(60)), 0);
+    EXPECT_EQ(std::memcmp(&before, &anchored->geometry.box, sizeof before), 0);
+
+    // Outsets: all four set, held to 288 points, read by side.
+    EXPECT_EQ(setOutset(plain, Pt(6)), 0);
+    EXPECT_EQ(getOutset(plain), Pt(6));
+    for (std::int32_t s = 0; s < 4; s++) EXPECT_EQ(side(plain, s), Pt(6)) << s;
+    EXPECT_EQ(setOutset(plain, Pt(289)), -50);
+    EXPECT_EQ(setOutset(stray, Pt(2)), -50);
+    EXPECT_EQ(setOutset(nullptr, Pt(2)), -50);
+    EXPECT_EQ(getOutset(plain), Pt(6)) << "a refused value changes nothing";
+    EXPECT_EQ(side(plain, 4), 0);
+    EXPECT_EQ(side(plain, -1), 0);
+    EXPECT_EQ(side(stray, 0), 0);
+
+    // The anchored item goes with its anchor character.
+    const std::int32_t length = GetStoryLength(GetBoxStory(text));
+    EXPECT_EQ(remove(anchored), 0);
+    EXPECT_FALSE(IsValidItem(anchored));
+    EXPECT_LT(GetStoryLength(GetBoxStory(text)), length);
+    EXPECT_EQ(+text->anchoredCount, 0);
+    ExpectConsistent();
+}
+
+// Nudging moves the current item only.
+TEST_F(ItemEntries, NudgeMovesTheCurrentItem) {
+    auto nudge = Entry<decltype(&NudgeSelection)>(808);
+    ItemRecord* box = Box();
+    SetCurrentItem(nullptr);
+    EXPECT_EQ(nudge(Pt(5), Pt(7)), 0u);
+    SetCurrentItem(box);
+    const Fixed top = box->geometry.box.top, left = box->geometry.box.left;
+    EXPECT_EQ(nudge(Pt(5), Pt(7)), 1u);
+    EXPECT_EQ(box->geometry.box.left - left, Pt(5));
+    EXPECT_EQ(box->geometry.box.top - top, Pt(7));
+    SetCurrentItem(nullptr);
+}
+
 TEST_F(ItemEntries, TheOlderInterfacesSlotsReachTheSameItemServices) {
     HostCallbackRecord* record = CreateHostCallbackRecord();
     ASSERT_NE(record, nullptr);
@@ -277,7 +351,9 @@ TEST_F(ItemEntries, TheOlderInterfacesSlotsReachTheSameItemServices) {
     EXPECT_EQ(reinterpret_cast<One>(slot(offsetof(HostCallbackRecord, FindItemById)))(4242), address);
     EXPECT_EQ(reinterpret_cast<Two>(slot(offsetof(HostCallbackRecord, GetItemId)))(address, 0) & 0xFFFFFFFFu, 4242u);
     const std::vector<std::string> missing = ListSlotsNotBuilt();
-    for (const char* name : {"SetItemId", "FindItemById", "SetSection", "IsLibraryOpen", "GetFontMetric"})
+    for (const char* name : {"SetItemId", "FindItemById", "SetSection", "IsLibraryOpen", "GetFontMetric",
+                             "MoveAnchoredItem", "GetAnchoredItemValue", "DeleteAnchoredItem", "GetRunaroundValue",
+                             "NudgeSelection", "GetItemOutsetValue", "SetItemOutsetValue"})
         EXPECT_EQ(std::count(missing.begin(), missing.end(), name), 0) << name;
     DisposeHostCallbackRecord();
 }
