@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/table_editing.h"
+#include "plugins/numbered_table_operations.h"
 
 namespace {
 
@@ -142,5 +143,5 @@ HostFunctionAddress TableSlotAddress(const char* slotName) {
     if (!slotName) return 0;
     for (const Slot& slot : slots)
         if (std::strcmp(slot.name, slotName) == 0) return slot.address;
-    return 0;
+    return NumberedTableSlotAddress(slotName);
 }
