@@ -599,6 +599,10 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"NudgeSelection", Routine(&WordAdapter<&NudgeSelection>::Call)},
         {"GetItemOutsetValue", Routine(&WordAdapter<&GetItemOutsetValue>::Call)},
         {"SetItemOutsetValue", Routine(&WordAdapter<&SetItemOutsetValue>::Call)},
+        {"SetItemRunaroundRecord", Routine(&WordAdapter<&SetItemRunaroundRecord>::Call)},
+        // The third word is a coordinate, as for the number: it is no item
+        // reference and passes as it is.
+        {"MoveCurrentItemTo", Routine(&WordAdapter<&MoveCurrentItemTo>::Call)},
         {"GetItemId", Routine(&WordAdapter<&GetItemId>::Call)},
         {"FindItemById", Routine(&WordAdapter<&FindItemById>::Call)},
     };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "callbacks/callback_registry.h"
@@ -13,6 +14,7 @@
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
+#include "model/item_outline.h"
 #include "model/item_rewrap.h"
 #include "model/master_links.h"
 #include "model/outline_settings.h"
@@ -394,6 +396,49 @@ std::uint32_t NudgeSelection(Fixed dh, Fixed dv) {
     return NudgeCurrentItem(dh, dv) ? 1 : 0;
 }
 
+std::int32_t SetItemRunaroundRecord(ItemRecord* item, const OutlineSettings* record) {
+    item = LiveItem(item);
+    if (!item || !record || !HostDocumentIsOpen()) return kBadItemArgument;
+    OutlineSettings wanted;
+    std::memcpy(&wanted, record, sizeof wanted);
+    // Outlines taken from a picture need a picture box; a module's own
+    // outline type is set only through its registration.
+    const bool picture = item->kind == kItemPictureBox;
+    if (wanted.type == kOutlineModuleType || wanted.type > kOutlineLastType ||
+        (!picture && wanted.type != kOutlineNone && wanted.type != kOutlineItem))
+        return kBadItemArgument;
+    // The path and its purge place stay the item's own: a module's handle
+    // never becomes the item's.
+    const OutlineSettings current = GetRunaroundSettings(item);
+    wanted.path = current.path;
+    wanted.purgeReference = current.purgeReference;
+    wanted.moduleTypeId = current.moduleTypeId;
+    wanted.moduleTypeIndex = current.moduleTypeIndex;
+    ClampOutlineSettings(&wanted);
+    ShapeRegion wrapped;
+    GetItemUpdateRegion(item, &wrapped);
+    SetRunaroundSettings(item, wanted);
+    FreeRunaroundCache(item);
+    InvalidateItemAndWrap(item, &wrapped, false);
+    DisposeShapeRegion(&wrapped);
+    MarkDocumentModified();
+    return 0;
+}
+
+std::uint32_t MoveCurrentItemTo(std::int32_t spread, Fixed h, Fixed v, Fixed top, Fixed left) {
+    ItemRecord* item = CurrentItem;
+    if (!HostDocumentIsOpen() || !item || !IsValidItem(item)) return 0;
+    if (spread != 0 && GetItemSpreadIndex(item) != spread) return 0;
+    FixedRect shape{};
+    GetItemShapeRect(item, &shape, false);
+    const std::int64_t dh = std::int64_t(h) + left - shape.left;
+    const std::int64_t dv = std::int64_t(v) + top - shape.top;
+    constexpr std::int64_t kLeast = std::numeric_limits<Fixed>::min(), kMost = std::numeric_limits<Fixed>::max();
+    if (dh < kLeast || dh > kMost || dv < kLeast || dv > kMost) return 0;
+    if (dh == 0 && dv == 0) return 1;
+    return NudgeCurrentItem(static_cast<Fixed>(dh), static_cast<Fixed>(dv)) ? 1 : 0;
+}
+
 void RegisterItemEntries() {
     const struct {
         std::uint32_t number;
@@ -418,7 +463,8 @@ void RegisterItemEntries() {
         {132, Address(&MoveAnchoredItem)}, {133, Address(&GetAnchoredItemValue)},
         {134, Address(&DeleteAnchoredItem)}, {807, Address(&GetRunaroundValue)},
         {808, Address(&NudgeSelection)},   {847, Address(&GetItemOutsetValue)},
-        {848, Address(&SetItemOutsetValue)},
+        {848, Address(&SetItemOutsetValue)}, {206, Address(&SetItemRunaroundRecord)},
+        {2025, Address(&MoveCurrentItemTo)},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

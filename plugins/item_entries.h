@@ -100,4 +100,16 @@ std::int32_t SetItemOutsetValue(ItemRecord* item, Fixed value);
 // when it moved.
 std::uint32_t NudgeSelection(Fixed dh, Fixed dv);
 
+// Replaces the runaround settings from a 48-byte record laid out as the
+// item record's bytes 64 to 111. The item keeps its own path, its purge
+// place and its module type; a type that needs a picture on another item,
+// a module type or an unknown type is refused with -50. Values are held to
+// their ranges; the text around the item flows again.
+std::int32_t SetItemRunaroundRecord(ItemRecord* item, const OutlineSettings* record);
+// Moves the current item (with its group) so that its shape's top-left
+// lands on (h + left, v + top) of its spread (spread 0: whichever it is
+// on; another spread: nothing moves) when the placement check lets it
+// stand there; true when it moved or already stood there.
+std::uint32_t MoveCurrentItemTo(std::int32_t spread, Fixed h, Fixed v, Fixed top, Fixed left);
+
 void RegisterItemEntries();

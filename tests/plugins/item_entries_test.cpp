@@ -11,6 +11,9 @@
 #include "files/host_function_tables.h"
 #include "model/group.h"
 #include "model/item_list.h"
+#include "model/item_outline.h"
+#include "model/outline_settings.h"
+#include "model/spread.h"
 #include "model/item_operations.h"
 #include "model/text_records.h"
 #include "plugins/host_callback_record.h"
@@ -334,6 +337,68 @@ TEST_F(ItemEntries, NudgeMovesTheCurrentItem) {
     SetCurrentItem(nullptr);
 }
 
+// A runaround record from a module: values held to their ranges, the
+// item's own path kept, kinds the item cannot have refused unchanged.
+TEST_F(ItemEntries, ARunaroundRecordKeepsTheItemsPathAndRefusesWhatItCannotHave) {
+    auto set = Entry<decltype(&SetItemRunaroundRecord)>(206);
+    ItemRecord* box = Box();
+    const OutlineSettings before = GetRunaroundSettings(box);
+    OutlineSettings wanted = before;
+    wanted.type = kOutlineItem;
+    wanted.outset = Pt(400);
+    wanted.left = Pt(3);
+    wanted.path = 0x1234;  // a module's handle
+    ASSERT_EQ(set(box, &wanted), 0);
+    const OutlineSettings after = GetRunaroundSettings(box);
+    EXPECT_EQ(after.outset, kOutlineMostOutset) << "held to 288 points";
+    EXPECT_EQ(after.left, Pt(3));
+    EXPECT_EQ(after.path, before.path) << "the item keeps its own path";
+
+    struct Case {
+        const char* what;
+        ItemRecord* item;
+        std::uint8_t type;
+    };
+    std::uint8_t notAnItem[600] = {};
+    const Case bad[] = {
+        {"a picture's outline on a plain box", box, kOutlineNonWhiteAreas},
+        {"a module type", box, kOutlineModuleType},
+        {"an unknown type", box, 40},
+        {"no item", reinterpret_cast<ItemRecord*>(notAnItem), kOutlineItem},
+    };
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.what);
+        OutlineSettings r = after;
+        r.type = c.type;
+        r.left = Pt(9);
+        EXPECT_EQ(set(c.item, &r), -50);
+        EXPECT_EQ(GetRunaroundSettings(box).left, Pt(3)) << "unchanged";
+    }
+    EXPECT_EQ(set(box, nullptr), -50);
+}
+
+// The current item's shape moves to the point plus the offset, on its own
+// spread only.
+TEST_F(ItemEntries, MoveCurrentItemToPlacesTheShapesCorner) {
+    auto moveTo = Entry<decltype(&MoveCurrentItemTo)>(2025);
+    ItemRecord* box = Box();
+    SetCurrentItem(nullptr);
+    EXPECT_EQ(moveTo(1, Pt(100), Pt(100), 0, 0), 0u) << "no current item";
+    SetCurrentItem(box);
+    const std::int32_t spread = GetItemSpreadIndex(box);
+    EXPECT_EQ(moveTo(spread + 1, Pt(100), Pt(100), 0, 0), 0u) << "another spread";
+    ASSERT_EQ(moveTo(spread, Pt(100), Pt(120), Pt(4), Pt(6)), 1u);
+    FixedRect shape{};
+    GetItemShapeRect(box, &shape, false);
+    EXPECT_EQ(shape.left, Pt(106));
+    EXPECT_EQ(shape.top, Pt(124));
+    EXPECT_EQ(moveTo(0, Pt(106), Pt(124), 0, 0), 1u) << "already there";
+    EXPECT_EQ(moveTo(0, 0x7FFFFFFF, 0, 0, 0x7FFFFFFF), 0u) << "a distance past the coordinates";
+    GetItemShapeRect(box, &shape, false);
+    EXPECT_EQ(shape.left, Pt(106));
+    SetCurrentItem(nullptr);
+}
+
 TEST_F(ItemEntries, TheOlderInterfacesSlotsReachTheSameItemServices) {
     HostCallbackRecord* record = CreateHostCallbackRecord();
     ASSERT_NE(record, nullptr);
@@ -353,7 +418,8 @@ TEST_F(ItemEntries, TheOlderInterfacesSlotsReachTheSameItemServices) {
     const std::vector<std::string> missing = ListSlotsNotBuilt();
     for (const char* name : {"SetItemId", "FindItemById", "SetSection", "IsLibraryOpen", "GetFontMetric",
                              "MoveAnchoredItem", "GetAnchoredItemValue", "DeleteAnchoredItem", "GetRunaroundValue",
-                             "NudgeSelection", "GetItemOutsetValue", "SetItemOutsetValue"})
+                             "NudgeSelection", "GetItemOutsetValue", "SetItemOutsetValue", "SetItemRunaroundRecord",
+                             "MoveCurrentItemTo"})
         EXPECT_EQ(std::count(missing.begin(), missing.end(), name), 0) << name;
     DisposeHostCallbackRecord();
 }
