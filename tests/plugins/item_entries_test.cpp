@@ -301,6 +301,8 @@ TEST_F(ItemEntries, AnchoredItemsAndOutsetsRefuseWhatIsNoLiveItem) {
     EXPECT_EQ(move(other, anchored, Pt(50), Pt(60)), 0) << "not the box holding its anchor";
     EXPECT_EQ(move(stray, anchored, Pt(50), Pt(60)), 0);
     EXPECT_EQ(std::memcmp(&before, &anchored->geometry.box, sizeof before), 0);
+    EXPECT_NE(move(text, anchored, Pt(150), Pt(60)), 0) << "placed in the box holding its anchor";
+    EXPECT_NE(std::memcmp(&before, &anchored->geometry.box, sizeof before), 0);
 
     // Outsets: all four set, held to 288 points, read by side.
     EXPECT_EQ(setOutset(plain, Pt(6)), 0);
