@@ -15,6 +15,7 @@
 #include "model/table_grid.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/host_table_functions.h"
+#include "plugins/item_entries.h"
 #include "plugins/numbered_table_operations.h"
 #include "plugins/program_host_functions.h"
 #include "vennar_host_record.h"
@@ -183,6 +184,47 @@ TEST_F(NumberedTableOperations, TheGridRectangleMovesAndSizesTheTable) {
     EXPECT_EQ(grid(Stray(), &r), -50);
     ASSERT_EQ(grid(table, &r), 0);
     EXPECT_EQ(std::memcmp(&r, &larger, sizeof r), 0) << "refused rectangles change nothing";
+    ExpectConsistent();
+}
+
+// The grid's building and editing entries never follow a pointer that is no
+// live item: each refuses it and the table stays as it was.
+TEST_F(NumberedTableOperations, TheEditingEntriesRefuseStrayPointers) {
+    // A byte copy of the table's group: followed, it would reach the real
+    // table's members and data.
+    GroupRecord* group = GetTableGroup(table);
+    ASSERT_NE(group, nullptr);
+    static_assert(sizeof(GroupRecord) <= sizeof notAnItem);
+    std::memcpy(notAnItem, group, sizeof(GroupRecord));
+    ItemRecord* stray = Stray();
+    const GridLineLook line{Pt(1), 0, 1, 0};
+    std::int16_t columns = 0, rows = 0;
+    auto dims = [&] {
+        GetTableDims(table, &columns, &rows);
+        return std::to_string(columns) + "x" + std::to_string(rows);
+    };
+    const std::string before = dims();
+    auto make = As<std::remove_pointer_t<MakeTableGridFunction>>(kHostMakeTableGrid);
+    EXPECT_EQ(make(stray, nullptr, 2, 2, &line, &line, nullptr), nullptr);
+    EXPECT_EQ(make(plain, stray, 2, 2, &line, &line, nullptr), nullptr) << "a stray template";
+    auto insertRows = As<std::remove_pointer_t<InsertTableLinesFunction>>(kHostInsertTableRows);
+    EXPECT_EQ(insertRows(stray, nullptr, &line, 0, Pt(20), 1), kTableErrorNotTable);
+    EXPECT_EQ(insertRows(table, stray, &line, 0, Pt(20), 1), kTableErrorBadArgument);
+    auto deleteColumns = As<std::remove_pointer_t<DeleteTableLinesFunction>>(kHostDeleteTableColumns);
+    EXPECT_EQ(deleteColumns(stray, 0, 1), kTableErrorNotTable);
+    auto moveRows = As<std::remove_pointer_t<MoveTableLinesFunction>>(kHostInsertTableRowAt);
+    EXPECT_EQ(moveRows(stray, 0, 1, 1), 0u);
+    auto merge = As<std::remove_pointer_t<MergeTableCellsFunction>>(kHostMergeTableCells);
+    EXPECT_EQ(merge(stray, GetTableCell(table, 0, 0), 2, 1), kTableErrorNotTable);
+    EXPECT_EQ(merge(table, stray, 2, 1), kTableErrorBadArgument);
+    EXPECT_EQ(As<std::remove_pointer_t<RelayoutTableFunction>>(kHostRelayoutTable)(stray), kTableErrorNotTable);
+    EXPECT_EQ(As<std::remove_pointer_t<RepairTableGroupFunction>>(kHostRepairTableGroup)(stray), 0u);
+    std::int16_t c = 0, r = 0;
+    EXPECT_EQ(As<std::remove_pointer_t<SelectTableCellsFunction>>(kHostSelectTableCells)(stray, &c, &r, 1, 0), nullptr);
+    As<std::remove_pointer_t<TableCellFunction>>(kHostInvertTableCellFrame)(stray);
+    As<std::remove_pointer_t<TableCellFunction>>(kHostInvertTableCellIfFlagged)(stray);
+    EXPECT_EQ(dims(), before);
+    EXPECT_FALSE(IsValidItem(stray));
     ExpectConsistent();
 }
 
