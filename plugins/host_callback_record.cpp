@@ -594,6 +594,17 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"GetCurrentLibrary", Routine(&WordAdapter<&GetCurrentLibrary>::Call)},
         {"IsLibraryOpen", Routine(&WordAdapter<&IsLibraryOpen>::Call)},
         {"SetItemId", Routine(&WordAdapter<&SetItemId>::Call)},
+        {"MoveAnchoredItem", Routine(&WordAdapter<&MoveAnchoredItem>::Call)},
+        {"GetAnchoredItemValue", Routine(&WordAdapter<&GetAnchoredItemValue>::Call)},
+        {"DeleteAnchoredItem", Routine(&WordAdapter<&DeleteAnchoredItem>::Call)},
+        {"GetRunaroundValue", Routine(&WordAdapter<&GetRunaroundValue>::Call)},
+        {"NudgeSelection", Routine(&WordAdapter<&NudgeSelection>::Call)},
+        {"GetItemOutsetValue", Routine(&WordAdapter<&GetItemOutsetValue>::Call)},
+        {"SetItemOutsetValue", Routine(&WordAdapter<&SetItemOutsetValue>::Call)},
+        {"SetItemRunaroundRecord", Routine(&WordAdapter<&SetItemRunaroundRecord>::Call)},
+        // The third word is a coordinate, as for the number: it is no item
+        // reference and passes as it is.
+        {"MoveCurrentItemTo", Routine(&WordAdapter<&MoveCurrentItemTo>::Call)},
         {"GetItemId", Routine(&WordAdapter<&GetItemId>::Call)},
         {"FindItemById", Routine(&WordAdapter<&FindItemById>::Call)},
     };

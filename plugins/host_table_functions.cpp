@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "model/table_editing.h"
+#include "plugins/item_entries.h"
+#include "plugins/numbered_table_operations.h"
 
 namespace {
 
@@ -17,9 +19,14 @@ bool Short(std::int32_t value, std::int16_t* out) {
     return true;
 }
 
+// An item argument that is neither null (the current item, for the table
+// code) nor a live item: a module's stray pointer is never followed.
+bool Stray(const ItemRecord* item) { return item && !IsValidItem(const_cast<ItemRecord*>(item)); }
+
 ItemRecord* MakeTableGridEntry(ItemRecord* box, ItemRecord* cellTemplate, std::int32_t columns, std::int32_t rows,
                                const GridLineLook* vertical, const GridLineLook* horizontal, const Fixed* insets) {
     std::int16_t c = 0, r = 0;
+    if (Stray(box) || Stray(cellTemplate)) return nullptr;
     if (!vertical || !horizontal || !Short(columns, &c) || !Short(rows, &r)) return nullptr;
     return CreateTable(box, cellTemplate, c, r, *vertical, *horizontal, insets, nullptr);
 }
@@ -27,7 +34,7 @@ ItemRecord* MakeTableGridEntry(ItemRecord* box, ItemRecord* cellTemplate, std::i
 std::int32_t LayoutTableCellsEntry(ItemRecord* item, const Fixed* widths, const Fixed* heights,
                                    const GridLineLook* vertical, const GridLineLook* horizontal, std::uint32_t redraw) {
     std::int16_t columns = 0, rows = 0;
-    if (!GetTableGroup(item)) return kTableErrorNotTable;
+    if (Stray(item) || !GetTableGroup(item)) return kTableErrorNotTable;
     GetTableDims(item, &columns, &rows);
     if (!widths || !heights || !vertical || !horizontal) return kTableErrorBadArgument;
     // The arrays are as long as the table's dimensions say.
@@ -43,7 +50,8 @@ template <bool Columns>
 std::int32_t InsertEntry(ItemRecord* item, ItemRecord* cellTemplate, const GridLineLook* look, std::int32_t at,
                          Fixed size, std::int32_t count) {
     std::int16_t a = 0, n = 0;
-    if (!look || !Short(at, &a) || !Short(count, &n)) return kTableErrorBadArgument;
+    if (Stray(item)) return kTableErrorNotTable;
+    if (Stray(cellTemplate) || !look || !Short(at, &a) || !Short(count, &n)) return kTableErrorBadArgument;
     return Columns ? InsertTableColumns(item, cellTemplate, *look, a, size, n)
                    : InsertTableRows(item, cellTemplate, *look, a, size, n);
 }
@@ -51,6 +59,7 @@ std::int32_t InsertEntry(ItemRecord* item, ItemRecord* cellTemplate, const GridL
 template <bool Columns>
 std::int32_t DeleteEntry(ItemRecord* item, std::int32_t at, std::int32_t count) {
     std::int16_t a = 0, n = 0;
+    if (Stray(item)) return kTableErrorNotTable;
     if (!Short(at, &a) || !Short(count, &n)) return kTableErrorBadArgument;
     return Columns ? DeleteTableColumns(item, a, n) : DeleteTableRows(item, a, n);
 }
@@ -58,29 +67,37 @@ std::int32_t DeleteEntry(ItemRecord* item, std::int32_t at, std::int32_t count) 
 template <bool Columns>
 std::uint32_t MoveEntry(ItemRecord* item, std::int32_t from, std::int32_t to, std::int32_t count) {
     std::int16_t f = 0, t = 0, n = 0;
-    if (!Short(from, &f) || !Short(to, &t) || !Short(count, &n)) return 0;
+    if (Stray(item) || !Short(from, &f) || !Short(to, &t) || !Short(count, &n)) return 0;
     return (Columns ? MoveTableColumns(item, f, t, n) : MoveTableRows(item, f, t, n)) ? 1 : 0;
 }
 
 std::int32_t MergeTableCellsEntry(ItemRecord* item, ItemRecord* cell, std::int32_t columns, std::int32_t rows) {
     // Spans below 1 all mean 1 by 1; only wide values are refused.
     std::int16_t c = 0, r = 0;
-    if (!Short(columns, &c) || !Short(rows, &r)) return kTableErrorBadArgument;
+    if (Stray(item)) return kTableErrorNotTable;
+    if (Stray(cell) || !Short(columns, &c) || !Short(rows, &r)) return kTableErrorBadArgument;
     return SetCellSpan(item, cell, c, r);
 }
 
 std::int32_t RelayoutTableEntry(ItemRecord* item) {
     // No item would mean the current one: a module names its table.
-    if (!item) return kTableErrorNotTable;
+    if (!item || Stray(item)) return kTableErrorNotTable;
     return FitTableToBox(item);
 }
 
-std::uint32_t RepairTableGroupEntry(ItemRecord* item) { return EnsureTableMemberOrder(item) ? 1 : 0; }
+std::uint32_t RepairTableGroupEntry(ItemRecord* item) { return !Stray(item) && EnsureTableMemberOrder(item) ? 1 : 0; }
+
+void InvertCellHighlightEntry(ItemRecord* cell) {
+    if (!Stray(cell)) InvertCellHighlight(cell);
+}
+void RedrawCellSelectionEntry(ItemRecord* cell) {
+    if (!Stray(cell)) RedrawCellSelection(cell);
+}
 
 ItemRecord* SelectTableCellsEntry(ItemRecord* item, std::int16_t* column, std::int16_t* row, std::int32_t direction,
                                   std::uint32_t select) {
     std::int16_t d = 0;
-    if (!Short(direction, &d)) return nullptr;
+    if (Stray(item) || !Short(direction, &d)) return nullptr;
     return MoveToAdjacentCell(item, column, row, d, select != 0);
 }
 
@@ -105,8 +122,8 @@ void RegisterTableHostFunctions() {
         {kHostDeleteTableColumns, Address(&DeleteEntry<true>)},
         {kHostInsertTableRowAt, Address(&MoveEntry<false>)},
         {kHostInsertTableColumnAt, Address(&MoveEntry<true>)},
-        {kHostInvertTableCellFrame, Address(&InvertCellHighlight)},
-        {kHostInvertTableCellIfFlagged, Address(&RedrawCellSelection)},
+        {kHostInvertTableCellFrame, Address(&InvertCellHighlightEntry)},
+        {kHostInvertTableCellIfFlagged, Address(&RedrawCellSelectionEntry)},
         {kHostMergeTableCells, Address(&MergeTableCellsEntry)},
         {kHostRelayoutTable, Address(&RelayoutTableEntry)},
         {kHostGetDefaultCellRect, Address(&GetDefaultCellSize)},
@@ -132,8 +149,8 @@ HostFunctionAddress TableSlotAddress(const char* slotName) {
         {"DeleteTableColumns", Address(&DeleteEntry<true>)},
         {"InsertTableRowAt", Address(&MoveEntry<false>)},
         {"InsertTableColumnAt", Address(&MoveEntry<true>)},
-        {"InvertTableCellFrame", Address(&InvertCellHighlight)},
-        {"InvertTableCellIfFlagged", Address(&RedrawCellSelection)},
+        {"InvertTableCellFrame", Address(&InvertCellHighlightEntry)},
+        {"InvertTableCellIfFlagged", Address(&RedrawCellSelectionEntry)},
         {"MergeTableCells", Address(&MergeTableCellsEntry)},
         {"RelayoutTable", Address(&RelayoutTableEntry)},
         {"RepairTableGroup", Address(&RepairTableGroupEntry)},
@@ -142,5 +159,5 @@ HostFunctionAddress TableSlotAddress(const char* slotName) {
     if (!slotName) return 0;
     for (const Slot& slot : slots)
         if (std::strcmp(slot.name, slotName) == 0) return slot.address;
-    return 0;
+    return NumberedTableSlotAddress(slotName);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "callbacks/callback_registry.h"
@@ -10,17 +11,25 @@
 #include "geometry/regions/shape_region.h"
 #include "model/document.h"
 #include "model/group.h"
+#include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
+#include "model/item_outline.h"
 #include "model/item_rewrap.h"
+#include "model/master_links.h"
+#include "model/outline_settings.h"
 #include "model/page_dialogs.h"
 #include "model/selection.h"
 #include "model/spread.h"
 #include "model/tagged_data.h"
+#include "model/text_records.h"
 #include "model/view_state.h"
 #include "platform/graphics_port.h"
 #include "plugins/item_copy_records.h"
 #include "plugins/preference_field_entries.h"
+#include "plugins/published_copies.h"
+#include "text/anchored_items.h"
+#include "text/special_text.h"
 #include "ui/pending_error.h"
 #include "vennar_plugin.h"
 #include "vennar_published_records.h"
@@ -303,6 +312,133 @@ std::uint32_t SetItemFlagBit3(ItemRecord* item, std::uint32_t value) {
     return previous;
 }
 
+namespace {
+
+constexpr std::int32_t kBadItemArgument = -50;
+
+// The live item a module names: a published copy's address stands for the
+// item it copies; anything that is no live item gives null.
+ItemRecord* LiveItem(ItemRecord* item) {
+    auto reference = reinterpret_cast<std::uintptr_t>(item);
+    ResolveItemReference(&reference);
+    item = reinterpret_cast<ItemRecord*>(reference);
+    return item && IsValidItem(item) ? item : nullptr;
+}
+
+// A live item anchored in text; null for any other.
+ItemRecord* LiveAnchoredItem(ItemRecord* item) {
+    item = LiveItem(item);
+    return item && item->anchorId != 0 && AsTextBox(FindAnchorOwnerBox(item)) ? item : nullptr;
+}
+
+// Changes the runaround outsets with the redraw and rewrap a change of the
+// runaround pane makes: the text that wrapped around the old outline and
+// around the new one flows again.
+void ChangeOutsets(ItemRecord* item, const Fixed outsets[4]) {
+    Fixed held[4];
+    for (int side = 0; side < 4; side++) held[side] = std::clamp(outsets[side], -kOutlineMostOutset, kOutlineMostOutset);
+    bool same = true;
+    for (int side = 0; side < 4; side++) same = same && item->runaroundOutsets[side] == held[side];
+    if (same) return;
+    ShapeRegion wrapped;
+    GetItemUpdateRegion(item, &wrapped);
+    SetRunaroundOutsets(item, held[0], held[1], held[2], held[3]);
+    FreeRunaroundCache(item);
+    InvalidateItemAndWrap(item, &wrapped, false);
+    DisposeShapeRegion(&wrapped);
+    MarkDocumentModified();
+}
+
+}  // namespace
+
+Fixed MoveAnchoredItem(ItemRecord* box, ItemRecord* item, Fixed left, Fixed top) {
+    box = LiveItem(box);
+    item = LiveAnchoredItem(item);
+    if (!box || !item || FindAnchorOwnerBox(item) != box || !HostDocumentIsOpen()) return 0;
+    return PlaceAnchoredItem(AsTextBox(box), item, left, top);
+}
+
+Fixed GetAnchoredItemValue(ItemRecord* item, std::int32_t which, std::int32_t anchorOffset) {
+    item = LiveAnchoredItem(item);
+    return item ? GetAnchoredItemMetric(item, which, anchorOffset) : 0;
+}
+
+std::int32_t DeleteAnchoredItem(ItemRecord* item) {
+    item = LiveAnchoredItem(item);
+    if (!item || !HostDocumentIsOpen()) return kBadItemArgument;
+    // An item whose anchor its box's text does not hold is not removed.
+    if (FindAnchorOffset(GetBoxStory(AsTextBox(FindAnchorOwnerBox(item))), item) < 0) return kBadItemArgument;
+    DeleteAnchoredItemFromText(item);
+    if (IsValidItem(item)) return kBadItemArgument;
+    MarkDocumentModified();
+    return 0;
+}
+
+Fixed GetRunaroundValue(ItemRecord* item, std::int32_t side) {
+    item = LiveItem(item);
+    if (!item || side < 0 || side > 3) return 0;
+    return item->runaroundOutsets[side];
+}
+
+Fixed GetItemOutsetValue(ItemRecord* item) { return GetRunaroundValue(item, 0); }
+
+std::int32_t SetItemOutsetValue(ItemRecord* item, Fixed value) {
+    item = LiveItem(item);
+    if (!item || !HostDocumentIsOpen()) return kBadItemArgument;
+    if (value < -kOutlineMostOutset || value > kOutlineMostOutset) return kBadItemArgument;
+    const Fixed outsets[4] = {value, value, value, value};
+    ChangeOutsets(item, outsets);
+    return 0;
+}
+
+std::uint32_t NudgeSelection(Fixed dh, Fixed dv) {
+    if (!HostDocumentIsOpen() || !CurrentItem || !IsValidItem(CurrentItem)) return 0;
+    return NudgeCurrentItem(dh, dv) ? 1 : 0;
+}
+
+std::int32_t SetItemRunaroundRecord(ItemRecord* item, const OutlineSettings* record) {
+    item = LiveItem(item);
+    if (!item || !record || !HostDocumentIsOpen()) return kBadItemArgument;
+    OutlineSettings wanted;
+    std::memcpy(&wanted, record, sizeof wanted);
+    // Outlines taken from a picture need a picture box; a module's own
+    // outline type is set only through its registration.
+    const bool picture = item->kind == kItemPictureBox;
+    if (wanted.type == kOutlineModuleType || wanted.type > kOutlineLastType ||
+        (!picture && wanted.type != kOutlineNone && wanted.type != kOutlineItem))
+        return kBadItemArgument;
+    // The path and its purge place stay the item's own: a module's handle
+    // never becomes the item's.
+    const OutlineSettings current = GetRunaroundSettings(item);
+    wanted.path = current.path;
+    wanted.purgeReference = current.purgeReference;
+    wanted.moduleTypeId = current.moduleTypeId;
+    wanted.moduleTypeIndex = current.moduleTypeIndex;
+    ClampOutlineSettings(&wanted);
+    ShapeRegion wrapped;
+    GetItemUpdateRegion(item, &wrapped);
+    SetRunaroundSettings(item, wanted);
+    FreeRunaroundCache(item);
+    InvalidateItemAndWrap(item, &wrapped, false);
+    DisposeShapeRegion(&wrapped);
+    MarkDocumentModified();
+    return 0;
+}
+
+std::uint32_t MoveCurrentItemTo(std::int32_t spread, Fixed h, Fixed v, Fixed top, Fixed left) {
+    ItemRecord* item = CurrentItem;
+    if (!HostDocumentIsOpen() || !item || !IsValidItem(item)) return 0;
+    if (spread != 0 && GetItemSpreadIndex(item) != spread) return 0;
+    FixedRect shape{};
+    GetItemShapeRect(item, &shape, false);
+    const std::int64_t dh = std::int64_t(h) + left - shape.left;
+    const std::int64_t dv = std::int64_t(v) + top - shape.top;
+    constexpr std::int64_t kLeast = std::numeric_limits<Fixed>::min(), kMost = std::numeric_limits<Fixed>::max();
+    if (dh < kLeast || dh > kMost || dv < kLeast || dv > kMost) return 0;
+    if (dh == 0 && dv == 0) return 1;
+    return NudgeCurrentItem(static_cast<Fixed>(dh), static_cast<Fixed>(dv)) ? 1 : 0;
+}
+
 void RegisterItemEntries() {
     const struct {
         std::uint32_t number;
@@ -324,6 +460,11 @@ void RegisterItemEntries() {
         {2497, Address(&RedrawItem)},      {2498, Address(&MoveItemEntry)},
         {2499, Address(&MoveItemAfter)},   {232, Address(&SetItemId)},
         {2500, Address(&GetItemCopySize)}, {231, Address(&SetItemFlagBit3)},
+        {132, Address(&MoveAnchoredItem)}, {133, Address(&GetAnchoredItemValue)},
+        {134, Address(&DeleteAnchoredItem)}, {807, Address(&GetRunaroundValue)},
+        {808, Address(&NudgeSelection)},   {847, Address(&GetItemOutsetValue)},
+        {848, Address(&SetItemOutsetValue)}, {206, Address(&SetItemRunaroundRecord)},
+        {2025, Address(&MoveCurrentItemTo)},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

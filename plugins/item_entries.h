@@ -76,4 +76,40 @@ std::int32_t GetItemCopySize(std::int32_t kind);
 // word as it was (0 for no item).
 std::uint32_t SetItemFlagBit3(ItemRecord* item, std::uint32_t value);
 
+// Anchored items and runarounds. Item arguments may be published item
+// copies (they stand for the items they copy); an argument that is no live
+// item (or no anchored item where one is asked for) does nothing and
+// answers 0, or -50 where the answer is an error code.
+//
+// Places an item anchored in the box's text with its top-left at (left,
+// top); the item's bottom when it moved, 0 when nothing changed.
+Fixed MoveAnchoredItem(ItemRecord* box, ItemRecord* item, Fixed left, Fixed top);
+// Which 0 the width, 1 the height with runaround outsets, 2 the ascent the
+// item takes in its line.
+Fixed GetAnchoredItemValue(ItemRecord* item, std::int32_t which, std::int32_t anchorOffset);
+// Removes the item with its anchor character.
+std::int32_t DeleteAnchoredItem(ItemRecord* item);
+// A runaround outset: side 0 top, 1 left, 2 bottom, 3 right.
+Fixed GetRunaroundValue(ItemRecord* item, std::int32_t side);
+// The outset a shape that is no rectangle uses on every side (the top one).
+Fixed GetItemOutsetValue(ItemRecord* item);
+// Every outset to the value (-288 to 288 points, else -50); the text
+// around the item flows again and the document is marked changed.
+std::int32_t SetItemOutsetValue(ItemRecord* item, Fixed value);
+// Moves the current item by the distances when it may stand there; true
+// when it moved.
+std::uint32_t NudgeSelection(Fixed dh, Fixed dv);
+
+// Replaces the runaround settings from a 48-byte record laid out as the
+// item record's bytes 64 to 111. The item keeps its own path, its purge
+// place and its module type; a type that needs a picture on another item,
+// a module type or an unknown type is refused with -50. Values are held to
+// their ranges; the text around the item flows again.
+std::int32_t SetItemRunaroundRecord(ItemRecord* item, const OutlineSettings* record);
+// Moves the current item (with its group) so that its shape's top-left
+// lands on (h + left, v + top) of its spread (spread 0: whichever it is
+// on; another spread: nothing moves) when the placement check lets it
+// stand there; true when it moved or already stood there.
+std::uint32_t MoveCurrentItemTo(std::int32_t spread, Fixed h, Fixed v, Fixed top, Fixed left);
+
 void RegisterItemEntries();

@@ -16,6 +16,7 @@
 #include "plugins/numbered_platform_operations.h"
 #include "plugins/numbered_service_operations.h"
 #include "plugins/numbered_text_operations.h"
+#include "plugins/numbered_table_operations.h"
 #include "plugins/older_service_slots.h"
 #include "plugins/numbered_single_operations.h"
 #include "colour/colour_conversion.h"
@@ -576,6 +577,7 @@ void RegisterNumberedOperations() {
     RegisterNumberedServiceOperations();
     RegisterNumberedFileOperations();
     RegisterNumberedTextOperations();
+    RegisterNumberedTableOperations();
     RegisterServiceSlotNumbers();
     RegisterNumberedFontOperations();
 }

@@ -11,9 +11,15 @@
 #include "files/host_function_tables.h"
 #include "model/group.h"
 #include "model/item_list.h"
+#include "model/item_outline.h"
+#include "model/outline_settings.h"
+#include "model/spread.h"
+#include "model/item_operations.h"
+#include "model/text_records.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/item_entries.h"
 #include "plugins/program_host_functions.h"
+#include "text/special_text.h"
 #include "ui/alert_answers.h"
 #include "vennar_host_record.h"
 
@@ -260,6 +266,141 @@ namespace {
 
 // The older interface's slots reach the same item services, every argument
 // a full register.
+// Anchored items and runaround outsets by number: live anchored items are
+// measured, placed, removed; anything else (null, a pointer that is no
+// item, an item that is not anchored, a box that does not hold the anchor)
+// changes nothing.
+TEST_F(ItemEntries, AnchoredItemsAndOutsetsRefuseWhatIsNoLiveItem) {
+    TextBoxRecord* text = AddStoryBox(GetSpreadByIndex(1), {Pt(100), Pt(10), Pt(300), Pt(210)});
+    ASSERT_NE(text, nullptr);
+    TextBoxRecord* other = AddStoryBox(GetSpreadByIndex(1), {Pt(400), Pt(10), Pt(500), Pt(210)});
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(GetBoxStory(text), 0, &id), 0);
+    ItemRecord* anchored = AddAnchored(text, {0, 0, Pt(20), Pt(30)});
+    anchored->anchorId = id;
+    ItemRecord* plain = Box();
+    std::uint8_t notAnItem[600] = {};
+    auto* stray = reinterpret_cast<ItemRecord*>(notAnItem);
+
+    auto value = Entry<decltype(&GetAnchoredItemValue)>(133);
+    auto move = Entry<decltype(&MoveAnchoredItem)>(132);
+    auto remove = Entry<decltype(&DeleteAnchoredItem)>(134);
+    auto side = Entry<decltype(&GetRunaroundValue)>(807);
+    auto setOutset = Entry<decltype(&SetItemOutsetValue)>(848);
+    auto getOutset = Entry<decltype(&GetItemOutsetValue)>(847);
+
+    ASSERT_EQ(setOutset(anchored, Pt(2)), 0);
+    EXPECT_EQ(value(anchored, 0, 0), Pt(28 + 4)) << "the shape's width with the outsets";
+    EXPECT_EQ(value(anchored, 1, 0), Pt(18 + 4)) << "the shape's height with the outsets";
+    for (ItemRecord* bad : {static_cast<ItemRecord*>(nullptr), stray, plain}) {
+        EXPECT_EQ(value(bad, 0, 0), 0);
+        EXPECT_EQ(remove(bad), -50);
+        EXPECT_EQ(move(text, bad, Pt(1), Pt(1)), 0);
+    }
+    const FixedRect before = anchored->geometry.box;
+    EXPECT_EQ(move(other, anchored, Pt(50), Pt(60)), 0) << "not the box holding its anchor";
+    EXPECT_EQ(move(stray, anchored, Pt(50), Pt(60)), 0);
+    EXPECT_EQ(std::memcmp(&before, &anchored->geometry.box, sizeof before), 0);
+    EXPECT_NE(move(text, anchored, Pt(150), Pt(60)), 0) << "placed in the box holding its anchor";
+    EXPECT_NE(std::memcmp(&before, &anchored->geometry.box, sizeof before), 0);
+
+    // Outsets: all four set, held to 288 points, read by side.
+    EXPECT_EQ(setOutset(plain, Pt(6)), 0);
+    EXPECT_EQ(getOutset(plain), Pt(6));
+    for (std::int32_t s = 0; s < 4; s++) EXPECT_EQ(side(plain, s), Pt(6)) << s;
+    EXPECT_EQ(setOutset(plain, Pt(289)), -50);
+    EXPECT_EQ(setOutset(stray, Pt(2)), -50);
+    EXPECT_EQ(setOutset(nullptr, Pt(2)), -50);
+    EXPECT_EQ(getOutset(plain), Pt(6)) << "a refused value changes nothing";
+    EXPECT_EQ(side(plain, 4), 0);
+    EXPECT_EQ(side(plain, -1), 0);
+    EXPECT_EQ(side(stray, 0), 0);
+
+    // The anchored item goes with its anchor character.
+    const std::int32_t length = GetStoryLength(GetBoxStory(text));
+    EXPECT_EQ(remove(anchored), 0);
+    EXPECT_FALSE(IsValidItem(anchored));
+    EXPECT_LT(GetStoryLength(GetBoxStory(text)), length);
+    EXPECT_EQ(+text->anchoredCount, 0);
+    ExpectConsistent();
+}
+
+// Nudging moves the current item only.
+TEST_F(ItemEntries, NudgeMovesTheCurrentItem) {
+    auto nudge = Entry<decltype(&NudgeSelection)>(808);
+    ItemRecord* box = Box();
+    SetCurrentItem(nullptr);
+    EXPECT_EQ(nudge(Pt(5), Pt(7)), 0u);
+    SetCurrentItem(box);
+    const Fixed top = box->geometry.box.top, left = box->geometry.box.left;
+    EXPECT_EQ(nudge(Pt(5), Pt(7)), 1u);
+    EXPECT_EQ(box->geometry.box.left - left, Pt(5));
+    EXPECT_EQ(box->geometry.box.top - top, Pt(7));
+    SetCurrentItem(nullptr);
+}
+
+// A runaround record from a module: values held to their ranges, the
+// item's own path kept, kinds the item cannot have refused unchanged.
+TEST_F(ItemEntries, ARunaroundRecordKeepsTheItemsPathAndRefusesWhatItCannotHave) {
+    auto set = Entry<decltype(&SetItemRunaroundRecord)>(206);
+    ItemRecord* box = Box();
+    const OutlineSettings before = GetRunaroundSettings(box);
+    OutlineSettings wanted = before;
+    wanted.type = kOutlineItem;
+    wanted.outset = Pt(400);
+    wanted.left = Pt(3);
+    wanted.path = 0x1234;  // a module's handle
+    ASSERT_EQ(set(box, &wanted), 0);
+    const OutlineSettings after = GetRunaroundSettings(box);
+    EXPECT_EQ(after.outset, kOutlineMostOutset) << "held to 288 points";
+    EXPECT_EQ(after.left, Pt(3));
+    EXPECT_EQ(after.path, before.path) << "the item keeps its own path";
+
+    struct Case {
+        const char* what;
+        ItemRecord* item;
+        std::uint8_t type;
+    };
+    std::uint8_t notAnItem[600] = {};
+    const Case bad[] = {
+        {"a picture's outline on a plain box", box, kOutlineNonWhiteAreas},
+        {"a module type", box, kOutlineModuleType},
+        {"an unknown type", box, 40},
+        {"no item", reinterpret_cast<ItemRecord*>(notAnItem), kOutlineItem},
+    };
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.what);
+        OutlineSettings r = after;
+        r.type = c.type;
+        r.left = Pt(9);
+        EXPECT_EQ(set(c.item, &r), -50);
+        EXPECT_EQ(GetRunaroundSettings(box).left, Pt(3)) << "unchanged";
+    }
+    EXPECT_EQ(set(box, nullptr), -50);
+}
+
+// The current item's shape moves to the point plus the offset, on its own
+// spread only.
+TEST_F(ItemEntries, MoveCurrentItemToPlacesTheShapesCorner) {
+    auto moveTo = Entry<decltype(&MoveCurrentItemTo)>(2025);
+    ItemRecord* box = Box();
+    SetCurrentItem(nullptr);
+    EXPECT_EQ(moveTo(1, Pt(100), Pt(100), 0, 0), 0u) << "no current item";
+    SetCurrentItem(box);
+    const std::int32_t spread = GetItemSpreadIndex(box);
+    EXPECT_EQ(moveTo(spread + 1, Pt(100), Pt(100), 0, 0), 0u) << "another spread";
+    ASSERT_EQ(moveTo(spread, Pt(100), Pt(120), Pt(4), Pt(6)), 1u);
+    FixedRect shape{};
+    GetItemShapeRect(box, &shape, false);
+    EXPECT_EQ(shape.left, Pt(106));
+    EXPECT_EQ(shape.top, Pt(124));
+    EXPECT_EQ(moveTo(0, Pt(106), Pt(124), 0, 0), 1u) << "already there";
+    EXPECT_EQ(moveTo(0, 0x7FFFFFFF, 0, 0, 0x7FFFFFFF), 0u) << "a distance past the coordinates";
+    GetItemShapeRect(box, &shape, false);
+    EXPECT_EQ(shape.left, Pt(106));
+    SetCurrentItem(nullptr);
+}
+
 TEST_F(ItemEntries, TheOlderInterfacesSlotsReachTheSameItemServices) {
     HostCallbackRecord* record = CreateHostCallbackRecord();
     ASSERT_NE(record, nullptr);
@@ -277,7 +418,10 @@ TEST_F(ItemEntries, TheOlderInterfacesSlotsReachTheSameItemServices) {
     EXPECT_EQ(reinterpret_cast<One>(slot(offsetof(HostCallbackRecord, FindItemById)))(4242), address);
     EXPECT_EQ(reinterpret_cast<Two>(slot(offsetof(HostCallbackRecord, GetItemId)))(address, 0) & 0xFFFFFFFFu, 4242u);
     const std::vector<std::string> missing = ListSlotsNotBuilt();
-    for (const char* name : {"SetItemId", "FindItemById", "SetSection", "IsLibraryOpen", "GetFontMetric"})
+    for (const char* name : {"SetItemId", "FindItemById", "SetSection", "IsLibraryOpen", "GetFontMetric",
+                             "MoveAnchoredItem", "GetAnchoredItemValue", "DeleteAnchoredItem", "GetRunaroundValue",
+                             "NudgeSelection", "GetItemOutsetValue", "SetItemOutsetValue", "SetItemRunaroundRecord",
+                             "MoveCurrentItemTo"})
         EXPECT_EQ(std::count(missing.begin(), missing.end(), name), 0) << name;
     DisposeHostCallbackRecord();
 }

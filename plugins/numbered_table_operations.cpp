@@ -1,0 +1,196 @@
+#include "plugins/numbered_table_operations.h"
+
+#include <cstring>
+#include <vector>
+
+#include "model/document.h"
+#include "model/item_caches.h"
+#include "model/item_invalidation.h"
+#include "model/item_outline.h"
+#include "model/selection.h"
+#include "model/table_editing.h"
+#include "platform/fixed.h"
+#include "plugins/item_entries.h"
+#include "plugins/published_copies.h"
+
+namespace {
+
+constexpr std::int32_t kBadArgument = -50;
+
+// The live item a module names (a published copy's address stands for the
+// item it copies); null for anything else.
+ItemRecord* Live(ItemRecord* item) {
+    auto reference = reinterpret_cast<std::uintptr_t>(item);
+    ResolveItemReference(&reference);
+    item = reinterpret_cast<ItemRecord*>(reference);
+    return item && IsValidItem(item) ? item : nullptr;
+}
+
+// A cell argument: null is the current item, as for the table code.
+ItemRecord* LiveCell(ItemRecord* cell) { return Live(cell ? cell : CurrentItem); }
+
+ItemRecord* LiveTable(ItemRecord* item) {
+    item = Live(item);
+    return item && GetTableGroup(item) ? item : nullptr;
+}
+
+std::int32_t GetSizes(ItemRecord* item, Fixed* out, std::int32_t count, bool columns) {
+    item = LiveTable(item);
+    TableGeometry g;
+    if (!item || !out || count < 0 || !GetTableGeometry(item, &g)) return kBadArgument;
+    const std::vector<Fixed>& sizes = columns ? g.widths : g.heights;
+    const auto n = static_cast<std::int32_t>(sizes.size());
+    for (std::int32_t i = 0; i < n && i < count; i++) out[i] = sizes[static_cast<std::size_t>(i)];
+    return n;
+}
+
+std::int32_t SetSizes(ItemRecord* item, const Fixed* sizes, std::int32_t count, bool columns) {
+    item = LiveTable(item);
+    TableGeometry g;
+    if (!item || !sizes || !GetTableGeometry(item, &g)) return kBadArgument;
+    std::vector<Fixed>& target = columns ? g.widths : g.heights;
+    if (count != static_cast<std::int32_t>(target.size())) return kBadArgument;
+    for (std::int32_t i = 0; i < count; i++) {
+        if (sizes[i] < 0) return kBadArgument;
+        target[static_cast<std::size_t>(i)] = sizes[i];
+    }
+    const std::int16_t error = LayoutTableCells(item, g, true);
+    if (error == 0) MarkDocumentModified();
+    return error;
+}
+
+template <typename F>
+HostFunctionAddress Address(F* function) {
+    return reinterpret_cast<HostFunctionAddress>(function);
+}
+
+struct Named {
+    std::uint32_t number;
+    const char* slot;
+    HostFunctionAddress address;
+};
+
+const Named* Entries(std::size_t* count) {
+    static const Named entries[] = {
+        {829, "GetTableFirstCell", Address(&GetTableFirstCellEntry)},
+        {835, "GetTableColumnWidths", Address(&GetTableColumnWidthsEntry)},
+        {836, "SetTableColumnWidths", Address(&SetTableColumnWidthsEntry)},
+        {837, "GetTableRowRange", Address(&GetTableRowHeightsEntry)},
+        {838, "SetTableRowHeights", Address(&SetTableRowHeightsEntry)},
+        {839, "GetTableGridRect", Address(&GetTableGridRectEntry)},
+        {840, "SetTableGridRect", Address(&SetTableGridRectEntry)},
+        {841, "GetTableCellPosition", Address(&GetTableCellPositionEntry)},
+        {842, "GetTableCellRecord", Address(&GetTableCellRecordEntry)},
+        {843, "GetTableCellFlag", Address(&GetTableCellFlagEntry)},
+        {844, "SetTableCellValue", Address(&SetTableCellValueEntry)},
+        {956, "IsTableCellShared", Address(&IsTableCellSharedEntry)},
+    };
+    *count = sizeof entries / sizeof entries[0];
+    return entries;
+}
+
+}  // namespace
+
+ItemRecord* GetTableFirstCellEntry(ItemRecord* item) {
+    item = LiveTable(item);
+    return item ? GetTableCell(item, 0, 0) : nullptr;
+}
+
+void GetTableCellPositionEntry(ItemRecord* cell, std::int16_t* column, std::int16_t* row) {
+    std::int16_t c = -1, r = -1;
+    if (ItemRecord* live = LiveCell(cell)) GetCellPosition(live, &c, &r);
+    if (column) *column = c;
+    if (row) *row = r;
+}
+
+std::uint32_t GetTableCellRecordEntry(ItemRecord* cell, TableCellData* out) {
+    cell = LiveCell(cell);
+    TableCellData d{};
+    if (!cell || !out || !ReadCellData(cell, &d)) return 0;
+    std::memcpy(out, &d, sizeof d);
+    return 1;
+}
+
+std::uint32_t GetTableCellFlagEntry(ItemRecord* cell) {
+    cell = LiveCell(cell);
+    return cell && IsCellSelected(cell) ? 1 : 0;
+}
+
+std::int32_t SetTableCellValueEntry(ItemRecord* cell, std::uint32_t value) {
+    cell = LiveCell(cell);
+    TableCellData d{};
+    if (!cell || !ReadCellData(cell, &d)) return kBadArgument;
+    SetCellSelected(cell, (value & 1) != 0);
+    return 0;
+}
+
+std::uint32_t IsTableCellSharedEntry(ItemRecord* cell) {
+    cell = LiveCell(cell);
+    TableCellData d{};
+    if (!cell || !ReadCellData(cell, &d)) return 0;
+    // An owner keeps its span (0 for one); a covered cell the negative
+    // distance to its owner.
+    return d.columnSpan > 1 || d.rowSpan > 1 || d.columnSpan < 0 || d.rowSpan < 0 ? 1 : 0;
+}
+
+std::int32_t GetTableColumnWidthsEntry(ItemRecord* item, Fixed* out, std::int32_t count) {
+    return GetSizes(item, out, count, true);
+}
+std::int32_t GetTableRowHeightsEntry(ItemRecord* item, Fixed* out, std::int32_t count) {
+    return GetSizes(item, out, count, false);
+}
+std::int32_t SetTableColumnWidthsEntry(ItemRecord* item, const Fixed* widths, std::int32_t count) {
+    return SetSizes(item, widths, count, true);
+}
+std::int32_t SetTableRowHeightsEntry(ItemRecord* item, const Fixed* heights, std::int32_t count) {
+    return SetSizes(item, heights, count, false);
+}
+
+std::int32_t GetTableGridRectEntry(ItemRecord* item, FixedRect* out) {
+    item = LiveTable(item);
+    ItemRecord* box = item ? GetTableBox(item) : nullptr;
+    if (!box || !out) return kBadArgument;
+    FixedRect r;
+    GetItemShapeRect(box, &r, false);
+    InsetFixedRect(r, box->frameWidth, box->frameWidth);
+    std::memcpy(out, &r, sizeof r);
+    return 0;
+}
+
+std::int32_t SetTableGridRectEntry(ItemRecord* item, const FixedRect* rect) {
+    item = LiveTable(item);
+    ItemRecord* box = item ? GetTableBox(item) : nullptr;
+    if (!box || !rect) return kBadArgument;
+    FixedRect grid;
+    std::memcpy(&grid, rect, sizeof grid);
+    if (grid.bottom <= grid.top || grid.right <= grid.left) return kBadArgument;
+    // The grid cannot be smaller than what the cells hold.
+    FixedPoint least{};
+    if (!GetTableMinimumSize(item, &least) || grid.right - grid.left < least.h || grid.bottom - grid.top < least.v)
+        return kBadArgument;
+    const FixedRect before = box->geometry.box;
+    GroupRecord* group = GetTableGroup(item);
+    InvalidateItem(group, 0, false);
+    InsetFixedRect(grid, -box->frameWidth, -box->frameWidth);
+    SetItemBoxRect(box, grid, false);
+    const std::int16_t error = FitTableToBox(item);
+    if (error != 0) SetItemBoxRect(box, before, true);
+    else MarkDocumentModified();
+    InvalidateItem(group, 0, true);
+    return error;
+}
+
+void RegisterNumberedTableOperations() {
+    std::size_t count = 0;
+    const Named* entries = Entries(&count);
+    for (std::size_t i = 0; i < count; i++) RegisterHostFunction(entries[i].number, entries[i].address);
+}
+
+HostFunctionAddress NumberedTableSlotAddress(const char* slotName) {
+    if (!slotName) return 0;
+    std::size_t count = 0;
+    const Named* entries = Entries(&count);
+    for (std::size_t i = 0; i < count; i++)
+        if (std::strcmp(entries[i].slot, slotName) == 0) return entries[i].address;
+    return 0;
+}
