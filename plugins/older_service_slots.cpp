@@ -157,6 +157,13 @@ void ApplySettings(const ModulePrintSettings& s, Fixed scale, PrintSettingsRecor
     std::memcpy(block.descriptionName, name, sizeof name);
 }
 
+// 100 over a published percentage of 1 to 65535, to the nearest 1/65536
+// (a percentage above 32767 has no Fixed of its own to divide by).
+Fixed StoredScale(std::uint16_t percent) {
+    const std::int64_t divisor = std::int64_t{percent} << 16;
+    return static_cast<Fixed>(((std::int64_t{100} << 32) + divisor / 2) / divisor);
+}
+
 // The characters of a range text: from its second byte to the end of its
 // handle, whatever its length byte says.
 std::string RangeTextCharacters(Handle text) {
@@ -495,7 +502,7 @@ bool PrintWithPublishedSettings(const std::uint8_t* published, const std::uint8_
     const Handle text = static_cast<Handle>(Read<std::uint32_t>(range, 14));
     const bool byText = CurrentDocument->masterView == 0;
 
-    const Fixed scale = FixedDivide(IntToFixed(100), IntToFixed(s.scale));
+    const Fixed scale = StoredScale(s.scale);
     ApplySettings(s, scale, *block);
     ApplySettings(s, scale, *program);
     std::uint32_t options = program->jobOptions;

@@ -516,6 +516,18 @@ TEST_F(ServiceSlots, PublishedSettingsReachTheDocumentAndAScaleOfZeroIsRefused) 
     EXPECT_EQ(folder.Files().size(), 1u);
 }
 
+// The scale is an unsigned percentage: 40000% stores 100/40000 (to the
+// nearest 1/65536), not a negative ratio.
+TEST_F(ServiceSlots, APublishedScaleAbove32767StoresItsSmallRatio) {
+    PrintFolder folder;
+    ASSERT_GE(NewDocument(false), 0);
+    Published p;
+    p.Set<std::uint16_t>(p.settings, 328, 40000);
+    CallSlot(record, SLOT(PrintWithPublishedSettings), Address(p.settings), Address(p.range));
+    EXPECT_EQ(+Block()->scale, 164);
+    EXPECT_EQ(+PrintSettings()->scale, 164);
+}
+
 // The table the range names is the job's: its first screen record takes
 // the module's resolution, frequency and screens.
 TEST_F(ServiceSlots, TheScreenTableTheRangeNamesTakesTheModulesScreens) {
