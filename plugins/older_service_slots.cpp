@@ -8,6 +8,7 @@
 #include "callbacks/callback_registry.h"
 #include "callbacks/host_options.h"
 #include "colour/colour_entries.h"
+#include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
 #include "colour/print_settings.h"
 #include "model/document.h"
@@ -160,12 +161,20 @@ void ApplySettings(const ModulePrintSettings& s, Fixed scale, PrintSettingsRecor
     std::memcpy(block.descriptionName, name, sizeof name);
 }
 
-// The length byte and the characters a range text holds, or false when the
-// length lies past the handle.
-bool RangeTextFits(Handle text) {
+// 100 over a published percentage of 1 to 65535, to the nearest 1/65536
+// (a percentage above 32767 has no Fixed of its own to divide by).
+Fixed StoredScale(std::uint16_t percent) {
+    const std::int64_t divisor = std::int64_t{percent} << 16;
+    return static_cast<Fixed>(((std::int64_t{100} << 32) + divisor / 2) / divisor);
+}
+
+// The characters of a range text: from its second byte to the end of its
+// handle, whatever its length byte says.
+std::string RangeTextCharacters(Handle text) {
     std::int32_t size = 0;
-    const auto* bytes = static_cast<const std::uint8_t*>(DerefHandleWithSize(text, &size));
-    return bytes && size >= 1 && bytes[0] <= size - 1;
+    const auto* bytes = static_cast<const char*>(DerefHandleWithSize(text, &size));
+    if (!bytes || size < 2) return {};
+    return std::string(bytes + 1, static_cast<std::size_t>(size - 1));
 }
 
 // The FREQ table the job takes its screens from: shared cell 0 names it,
@@ -349,7 +358,10 @@ Handle PlateBytes(const EpsInfoRecord& info) {
     if (info.plateEntries != kNoHandle && CurrentDocument)
         for (const EpsPlateEntry& plate : EpsPlateEntries(info)) {
             const ColorId id = FindColorByName(CurrentDocument->colorList, plate.plateName, 0);
-            if (!(id & kColorIdEndBit) && id < kEpsPlateBytes) DerefHandleAs<std::uint8_t>(plates)[id] = 1;
+            if ((id & kColorIdEndBit) || id >= kEpsPlateBytes) continue;
+            // A process colour's plate is the document's ink of that process colour.
+            const ColorId ink = MapProcessColorId(CurrentDocument->colorList, id);
+            if (ink < kEpsPlateBytes) DerefHandleAs<std::uint8_t>(plates)[ink] = 1;
         }
     return plates;
 }
@@ -382,12 +394,12 @@ void OutputOptionsBlockSlot(Arg variable, Arg mode) {
 }
 std::uint32_t CopyFontListEntrySlot(Arg list, Arg id, Arg first, Arg second, Arg offset, Arg direction) {
     return CopyFontListEntry(static_cast<Handle>(list), At<std::int16_t*>(id), At<char*>(first), At<char*>(second),
-                             At<std::int32_t*>(offset), static_cast<std::int16_t>(direction))
+                             At<std::int32_t*>(offset), static_cast<std::int32_t>(direction))
                ? 1
                : 0;
 }
 std::uint32_t LookupFontInListSlot(Arg id, Arg name, Arg mode, Arg list) {
-    return LookupFontInList(At<std::int16_t*>(id), At<char*>(name), static_cast<std::int16_t>(mode),
+    return LookupFontInList(At<std::int16_t*>(id), At<char*>(name), static_cast<std::int32_t>(mode),
                             static_cast<Handle>(list))
                ? 1
                : 0;
@@ -395,7 +407,7 @@ std::uint32_t LookupFontInListSlot(Arg id, Arg name, Arg mode, Arg list) {
 std::uint32_t CopyFontListRecordSlot(Arg list, Arg records, Arg record, Arg first, Arg second, Arg offset, Arg mode) {
     return CopyFontListRecord(static_cast<Handle>(list), static_cast<Handle>(records), At<std::uint8_t*>(record),
                               At<char*>(first), At<char*>(second), At<std::int32_t*>(offset),
-                              static_cast<std::int16_t>(mode))
+                              static_cast<std::int32_t>(mode))
                ? 1
                : 0;
 }
@@ -416,7 +428,7 @@ std::uint32_t RegisterOlderPluginToolSlot(Arg id, Arg, Arg olderPicture, Arg sec
 void SetModuleDialogItemTextSlot(Arg dialog, Arg item, Arg state) {
     const auto window = static_cast<sys::WindowHandle>(dialog);
     const auto id = static_cast<std::uint32_t>(item);
-    const auto mode = static_cast<std::int16_t>(state);
+    const auto mode = static_cast<std::int32_t>(state);
     sys::SetDialogItemText(window, id, mode == 1 ? "" : GetSharedMeasurementText());
     if (const sys::WindowHandle control = sys::GetDialogItem(window, id)) sys::EnableWindow(control, mode == 0);
 }
@@ -538,9 +550,8 @@ bool PrintWithPublishedSettings(const std::uint8_t* published, const std::uint8_
     if (s.scale == 0) return false;
     const Handle text = static_cast<Handle>(Read<std::uint32_t>(range, 14));
     const bool byText = CurrentDocument->masterView == 0;
-    if (byText && text != kNoHandle && !RangeTextFits(text)) return false;
 
-    const Fixed scale = FixedDivide(IntToFixed(100), IntToFixed(s.scale));
+    const Fixed scale = StoredScale(s.scale);
     ApplySettings(s, scale, *block);
     ApplySettings(s, scale, *program);
     std::uint32_t options = program->jobOptions;
@@ -573,11 +584,8 @@ bool PrintWithPublishedSettings(const std::uint8_t* published, const std::uint8_
 }
 
 Handle ParseModulePageRangeText(Handle text) {
-    if (!RangeTextFits(text)) return kNoHandle;
-    std::int32_t size = 0;
-    const auto* bytes = static_cast<const std::uint8_t*>(DerefHandleWithSize(text, &size));
     // The characters, copied first: the list may move memory while it grows.
-    const std::string characters(reinterpret_cast<const char*>(bytes) + 1, static_cast<std::size_t>(size - 1));
+    const std::string characters = RangeTextCharacters(text);
     Handle list = NewPageRangeList();
     if (list == kNoHandle) return kNoHandle;
     // A page text that names no page leaves the pending error as it was.

@@ -26,14 +26,14 @@ constexpr std::int32_t kPublishedPrintRangeSize = 18;
 
 // Converts the published settings and range, writes them into the current
 // document's print settings and the program-wide record and prints the
-// document at once. False, with nothing changed, without a document, for a
-// scale of 0 or a page-range text whose length lies past its handle.
+// document at once. False, with nothing changed, without a document or for
+// a scale of 0.
 bool PrintWithPublishedSettings(const std::uint8_t* settings, const std::uint8_t* range);
 
 // The page-range text of a module (a handle: a length byte, then the
-// characters) as a new page-range list. Spaces are skipped, '-' ends the
-// first page of a range and ',' a range. 0 for an empty number before a
-// separator, a page the list refuses, or a length byte past the handle.
+// characters, read to the end of the handle) as a new page-range list.
+// Spaces are skipped, '-' ends the first page of a range and ',' a range. 0
+// for an empty number before a separator or a page the list refuses.
 Handle ParseModulePageRangeText(Handle text);
 
 // ---- The output options block ---------------------------------------------------

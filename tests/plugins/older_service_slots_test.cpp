@@ -27,6 +27,7 @@
 #include "model/spread.h"
 #include "pictures/picture_box.h"
 #include "colour/colour_entries.h"
+#include "colour/colour_helpers.h"
 #include "module_folders.h"
 #include "platform/file_manager.h"
 #include "platform/measurement.h"
@@ -235,6 +236,18 @@ TEST_F(ServiceSlots, FontListEntriesAreWrittenReadAndLookedUpByEachMode) {
         EXPECT_STREQ(name, c.nameAfter);
     }
     char name[256] = "Times";
+    // Modes and directions are whole words: 0x10001 is neither mode 1 nor direction 1.
+    std::int16_t wideId = 0;
+    EXPECT_EQ(CallSlot(record, SLOT(LookupFontInList), Address(&wideId), Address(name), 0x10001, list) & 0xFF, 0u);
+    EXPECT_EQ(wideId, 0);
+    Handle copy = HandleOf(BytesOf(list));
+    std::int16_t writtenId = 8;
+    char one[256] = "Optima", two[256] = "Optima-Bold";
+    std::int32_t at = 2;
+    ASSERT_EQ(CallSlot(record, SLOT(CopyFontListEntry), copy, Address(&writtenId), Address(one), Address(two),
+                       Address(&at), 0x10001) & 0xFF, 1u);
+    EXPECT_EQ(BytesOf(copy).substr(2, 21), std::string("\x08\x00Optima\0Optima-Bold\0", 21)) << "written, not read";
+    FreeHandle(copy);
     EXPECT_EQ(CallSlot(record, SLOT(LookupFontInList), 0, Address(name), 1, list) & 0xFF, 0u) << "no id pointer";
     EXPECT_EQ(CallSlot(record, SLOT(LookupFontInList), Address(&id), 0, 1, list) & 0xFF, 0u) << "no name buffer";
     FreeHandle(list);
@@ -510,6 +523,18 @@ TEST_F(ServiceSlots, PublishedSettingsReachTheDocumentAndAScaleOfZeroIsRefused) 
     EXPECT_EQ(folder.Files().size(), 1u);
 }
 
+// The scale is an unsigned percentage: 40000% stores 100/40000 (to the
+// nearest 1/65536), not a negative ratio.
+TEST_F(ServiceSlots, APublishedScaleAbove32767StoresItsSmallRatio) {
+    PrintFolder folder;
+    ASSERT_GE(NewDocument(false), 0);
+    Published p;
+    p.Set<std::uint16_t>(p.settings, 328, 40000);
+    CallSlot(record, SLOT(PrintWithPublishedSettings), Address(p.settings), Address(p.range));
+    EXPECT_EQ(+Block()->scale, 164);
+    EXPECT_EQ(+PrintSettings()->scale, 164);
+}
+
 // The table the range names is the job's: its first screen record takes
 // the module's resolution, frequency and screens.
 TEST_F(ServiceSlots, TheScreenTableTheRangeNamesTakesTheModulesScreens) {
@@ -641,22 +666,40 @@ TEST_F(ServiceSlots, PageRangeTextsBecomeListsOrNone) {
         FreeHandle(text);
         EXPECT_EQ(CountLiveHandles(), handles);
     }
-    // A length byte past the handle.
-    Handle text = HandleOf(std::string("\x09" "1-3", 4));
-    EXPECT_EQ(ParseModulePageRangeText(text), kNoHandle);
-    FreeHandle(text);
+    // The characters run to the end of the handle, whatever its length byte says.
+    for (const std::string& bytes : {std::string("\x09" "1-3", 4), std::string("\x01" "1-3", 4)}) {
+        Handle text = HandleOf(bytes);
+        const Handle list = ParseModulePageRangeText(text);
+        ASSERT_NE(list, kNoHandle) << int(bytes[0]);
+        const auto ranges = RangesOf(list);
+        ASSERT_EQ(ranges.size(), 1u);
+        EXPECT_EQ(ranges[0].first, 1);
+        EXPECT_EQ(ranges[0].last, 3);
+        FreeHandle(list);
+        FreeHandle(text);
+    }
+    Handle empty = AllocateHandle(0);
+    EXPECT_EQ(ParseModulePageRangeText(empty), kNoHandle);
+    FreeHandle(empty);
 }
 
-TEST_F(ServiceSlots, ARangeTextLongerThanItsHandleIsRefusedBeforeAnythingChanges) {
+TEST_F(ServiceSlots, ARangeTextWhoseLengthRunsPastItsHandlePrintsTheHandlesPages) {
     PrintFolder folder;
     ASSERT_GE(NewDocument(false), 0);
+    ASSERT_TRUE(InsertPages(1, 4, 0, nullptr));
+    test_callbacks::Subscribe(389, [](void*) -> std::uint32_t {
+        gJobRanges = RangesOf(PrintSettings()->pageRanges);
+        return 0;
+    });
     Published p;
-    Handle text = HandleOf(std::string("\x20" "1-3", 4));
+    Handle text = HandleOf(std::string("\x20" "2-3", 4));
     p.Set<std::uint32_t>(p.range, 14, text);
-    const std::string before(reinterpret_cast<const char*>(Block()), kPrintSettingsBlockSize);
-    EXPECT_EQ(CallSlot(record, SLOT(PrintWithPublishedSettings), Address(p.settings), Address(p.range)) & 0xFF, 0u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Block()), kPrintSettingsBlockSize), before);
-    EXPECT_TRUE(folder.Files().empty());
+    gJobRanges.clear();
+    EXPECT_EQ(CallSlot(record, SLOT(PrintWithPublishedSettings), Address(p.settings), Address(p.range)) & 0xFF, 1u);
+    ASSERT_EQ(gJobRanges.size(), 1u);
+    EXPECT_EQ(gJobRanges[0].first, 2);
+    EXPECT_EQ(gJobRanges[0].last, 3);
+    EXPECT_EQ(folder.Files().size(), 1u);
     FreeHandle(text);
     EXPECT_EQ(CallSlot(record, SLOT(PrintWithPublishedSettings), 0, Address(p.range)) & 0xFF, 0u);
 }
@@ -705,9 +748,15 @@ TEST_F(ServiceSlots, ThePlatesOfAPlacedEpsFileAndTheFirstPlateFileMissing) {
     std::vector<int> marked;
     for (int id = 0; id < 240; id++)
         if (bytes[id]) marked.push_back(id);
-    // The process plates Cyan and Black, and the colours the plates name.
+    // The process plates Cyan and Black, and the process ink each plate's
+    // colour maps to: the cyan and magenta plates mark the document's inks.
     const ColorId magenta = FindColorByName(CurrentDocument->colorList, "Magenta", 0);
-    EXPECT_EQ(marked, (std::vector<int>{1, 5, int(magenta)}));
+    const ColorId magentaInk = MapProcessColorId(CurrentDocument->colorList, magenta);
+    const ColorId cyanInk = MapProcessColorId(CurrentDocument->colorList, kColorCyan);
+    ASSERT_NE(magentaInk, magenta) << "the fixture needs an ink apart from the colour";
+    std::vector<int> expected{1, 5, int(cyanInk), int(magentaInk)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(marked, expected);
     EXPECT_EQ(missing, magenta + 1) << "the magenta plate file is not there";
     FreeHandle(names);
     FreeHandle(plates);
@@ -795,12 +844,13 @@ TEST_F(ServiceSlots, ADialogItemShowsTheSharedTextEnabledEmptiedOrDisabled) {
     char* shared = const_cast<char*>(GetSharedMeasurementText());
     std::strcpy(shared, "12.5 pt");
     struct Case {
-        std::int16_t state;
+        std::int32_t state;
         const char* text;
         bool enabled;
-    } cases[] = {{1, "", false}, {0, "12.5 pt", true}, {2, "12.5 pt", false}, {-1, "12.5 pt", false}};
+    } cases[] = {{1, "", false}, {0, "12.5 pt", true}, {2, "12.5 pt", false}, {-1, "12.5 pt", false},
+                 {0x10000, "12.5 pt", false}, {0x10001, "12.5 pt", false}};
     for (const Case& c : cases) {
-        CallSlot(record, SLOT(SetModuleDialogItemText), dialog, 21, A(std::uint16_t(c.state)));
+        CallSlot(record, SLOT(SetModuleDialogItemText), dialog, 21, A(std::uint32_t(c.state)));
         EXPECT_EQ(sys::GetDialogItemText(dialog, 21), c.text) << c.state;
         EXPECT_EQ(sys::IsWindowEnabled(sys::GetDialogItem(dialog, 21)), c.enabled) << c.state;
     }
