@@ -146,7 +146,11 @@ void MeasurePaint(benchmark::State& state, Fixed scale, bool boxes) {
     }
     sys::DrawObject brush = sys::NewSolidBrush(sys::MakeColorRef(0x40, 0x80, 0xC0));
     std::vector<double> paints, fills;
-    Paint(program.window);  // warms caches of item shapes and regions
+    // Both sides warmed alike before the timing: the paint its caches of
+    // item shapes and regions, each the window's pixels and its own code.
+    Paint(program.window);
+    PlainFill(program.window, brush);
+    Paint(program.window);
     if (boxes && ColoursInView(program.window) < 4) {
         state.SkipWithError("the boxes are not in view");
         sys::DeleteDrawingObject(brush);
