@@ -16,6 +16,7 @@
 #include "typography/font_lists.h"
 #include "typography/document_hyphenation.h"
 #include "typography/hyphenation_methods.h"
+#include "text/composition_records.h"
 #include "text/reflow.h"
 #include "text/text_chain.h"
 #include "typography/font_change.h"
@@ -225,6 +226,42 @@ TextBoxRecord* HostLocateTextOffset(ItemRecord* box, std::int32_t offset, Fixed*
     return found;
 }
 
+std::int32_t ReplaceTextOfStory(ItemRecord* item, Handle lines, std::int32_t /*value*/) {
+    constexpr std::int32_t kBad = -50;
+    if (item == nullptr || IsValidItem(item) == 0 || lines == kNoHandle) return kBad;
+    TextBoxRecord* box = AsTextBox(item);
+    if (box == nullptr) return kBad;
+    const std::int32_t size = GetHandleSize(lines);
+    constexpr auto kLine = static_cast<std::int32_t>(sizeof(LineRecord));
+    if (size <= 0 || size % kLine != 0 || size / kLine > 32767) return kBad;
+    const std::int32_t count = size / kLine;
+    const auto* bytes = static_cast<const std::uint8_t*>(DerefHandle(lines));
+    for (std::int32_t i = 0; i < count; i++) {
+        std::int32_t start = 0;
+        std::memcpy(&start, bytes + std::size_t(i) * kLine + offsetof(LineRecord, start), 4);
+        if (start < -1) return kBad;
+    }
+    Handle table = box->lineTable;
+    const auto memoryError = [] {
+        const MemoryError error = GetMemoryError();
+        return error != 0 ? std::int32_t(error) : std::int32_t(kMemoryFull);
+    };
+    if (table == kNoHandle) {
+        table = AllocateHandleClear(size);
+        if (table == kNoHandle) return memoryError();
+    } else if (GetHandleSize(table) != size) {
+        if (GetHandleSize(table) <= 0) ReallocateHandleData(table, size);
+        else ResizeHandle(table, size);
+        if (GetHandleSize(table) != size) return memoryError();
+    }
+    if (size > 0) std::memcpy(DerefHandle(table), DerefHandle(lines), static_cast<std::size_t>(size));
+    box->lineTable = table;
+    box->lineCount = static_cast<std::int16_t>(count);
+    box->recomposeState = 0;
+    DropPendingReflow(box);
+    return 0;
+}
+
 void RegisterNumberedTextOperations() {
     struct Entry {
         std::uint32_t number;
@@ -239,6 +276,7 @@ void RegisterNumberedTextOperations() {
         {907, Address(&GetHyphenationMethod)},
         {908, Address(&SetHyphenationMethod)},
         {435, Address(&HostLocateTextOffset)},
+        {817, Address(&ReplaceTextOfStory)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
     // Numbers that stand for an operation of their area, as paired here.

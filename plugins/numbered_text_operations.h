@@ -49,4 +49,13 @@ std::int32_t SetHyphenationMethod(std::int32_t language, std::int32_t method);
 TextBoxRecord* HostLocateTextOffset(ItemRecord* box, std::int32_t offset, Fixed* outH, std::int16_t* outLine,
                                     std::uint16_t* outFlag, std::int32_t atEnd);
 
+// 817 (text box, line table handle, value): the box's composed lines
+// replaced by the handle's 64-byte lines (copied; the handle stays the
+// caller's), its recompose mark cleared and its pending reflow dropped.
+// The value is passed on by the callers and selects nothing here. 0, -50
+// for anything but a live text box, a null, empty or dead handle, a size
+// that is no whole number of lines, more than 32,767 lines or a line starting before -1; a
+// memory error with the box unchanged.
+std::int32_t ReplaceTextOfStory(ItemRecord* box, Handle lines, std::int32_t value);
+
 void RegisterNumberedTextOperations();

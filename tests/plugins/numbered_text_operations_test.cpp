@@ -10,6 +10,7 @@
 #include "files/host_function_tables.h"
 #include "plugins/numbered_text_operations.h"
 #include "plugins/program_host_functions.h"
+#include "text/composition_records.h"
 #include "text/reflow.h"
 #include "text/story.h"
 #include "model/item.h"
@@ -297,6 +298,53 @@ TEST_F(NumberedTextOperations, TextOffsetsAreLocatedInTheirComposedBox) {
     EXPECT_EQ(line, 1) << "after the return";
     EXPECT_EQ(As<Locate>(435)(box, 5, nullptr, &line, nullptr, 0), box);
     EXPECT_EQ(line, 0);
+}
+
+// 817 puts a copy of the module's lines into a live text box and clears
+// its recompose mark; refused requests leave the box's lines as they were.
+TEST_F(NumberedTextOperations, BoxLinesAreReplacedFromACheckedTable) {
+    using Replace = decltype(ReplaceTextOfStory);
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* box =
+        AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(200), page.left + Pt(300)});
+    ASSERT_NE(box, nullptr);
+    const std::int16_t linesBefore = box->lineCount;
+    LineRecord line{};
+    line.start = 3;
+    line.baseline = Pt(12);
+    Handle two = AllocateHandleClear(2 * sizeof(LineRecord));
+    std::memcpy(DerefHandleAs<std::uint8_t>(two) + sizeof(LineRecord), &line, sizeof line);
+    Handle ragged = AllocateHandleClear(sizeof(LineRecord) + 1);
+    Handle before = AllocateHandleClear(sizeof(LineRecord));
+    LineRecord early{};
+    early.start = -2;
+    std::memcpy(DerefHandle(before), &early, sizeof early);
+    alignas(8) std::uint8_t fake[512] = {};
+    struct {
+        ItemRecord* box;
+        Handle lines;
+    } refused[] = {
+        {nullptr, two}, {reinterpret_cast<ItemRecord*>(fake), two}, {box, kNoHandle},
+        {box, 0xDEAD},  {box, ragged},                               {box, before},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(As<Replace>(817)(r.box, r.lines, 0), -50);
+        EXPECT_EQ(box->lineCount, linesBefore);
+    }
+    box->recomposeState = 1;
+    ASSERT_EQ(As<Replace>(817)(box, two, 7), 0);
+    EXPECT_EQ(box->lineCount, 2);
+    EXPECT_EQ(box->recomposeState, 0);
+    ASSERT_NE(box->lineTable, two) << "a copy, the handle stays the module's";
+    LineRecord second{};
+    std::memcpy(&second, DerefHandleAs<std::uint8_t>(box->lineTable) + sizeof(LineRecord), sizeof second);
+    EXPECT_EQ(second.start, 3);
+    EXPECT_EQ(second.baseline, Pt(12));
+    FreeHandle(two);
+    FreeHandle(ragged);
+    FreeHandle(before);
 }
 
 }  // namespace
