@@ -17,7 +17,11 @@
 #include "typography/document_hyphenation.h"
 #include "typography/hyphenation_methods.h"
 #include "text/composition_records.h"
+#include "platform/graphics_port.h"
 #include "text/reflow.h"
+#include "text/special_text.h"
+#include "text/story.h"
+#include "text/text_selection.h"
 #include "text/text_chain.h"
 #include "typography/font_change.h"
 #include "typography/font_names.h"
@@ -262,6 +266,53 @@ std::int32_t ReplaceTextOfStory(ItemRecord* item, Handle lines, std::int32_t /*v
     return 0;
 }
 
+namespace {
+
+// The story of the current text box when the box is a live item.
+Handle CurrentTextStory(std::int32_t* length) {
+    TextBoxRecord* box = CurrentTextBox;
+    if (box == nullptr || IsValidItem(box) == 0) return kNoHandle;
+    Handle story = kNoHandle;
+    if (!GetStorySelection(box, &story, nullptr, nullptr, length)) return kNoHandle;
+    return story;
+}
+
+std::int32_t SpecialRunBoundary(std::int32_t offset, std::uint32_t mask, std::int16_t direction) {
+    std::int32_t length = 0;
+    const Handle story = CurrentTextStory(&length);
+    if (story == kNoHandle || offset < 0 || offset > length) return -1;
+    return FindSpecialRunBoundary(story, offset, direction, mask);
+}
+
+}  // namespace
+
+std::int32_t SelectTextRange(std::int32_t start, std::int32_t end, std::int32_t redraw) {
+    std::int32_t length = 0;
+    const Handle story = CurrentTextStory(&length);
+    if (story == kNoHandle || start < 0 || end < start || end > length) return -50;
+    TextBoxRecord* box = CurrentTextBox;
+    const StoryRecord* record = DerefStory(story);
+    const bool shown = redraw != 0 && record != nullptr && record->selectionDisplayCount > 0;
+    if (shown) HideTextSelection(box);
+    SetStorySelection(story, start, end);
+    if (shown) ShowTextSelection(box);
+    return 0;
+}
+
+void InvertTextSelection() {
+    std::int32_t start = 0, end = 0;
+    Handle story = kNoHandle;
+    TextBoxRecord* box = CurrentTextBox;
+    if (box == nullptr || IsValidItem(box) == 0 || CurrentPort() == nullptr) return;
+    if (!GetStorySelection(box, &story, &start, &end, nullptr)) return;
+    if (start == end) ToggleTextCaret(story);
+    else InvertTextRange(story, start, end);
+}
+
+std::int32_t FindSpecialRunStart(std::int32_t offset, std::uint32_t mask) { return SpecialRunBoundary(offset, mask, 0); }
+
+std::int32_t FindSpecialRunEnd(std::int32_t offset, std::uint32_t mask) { return SpecialRunBoundary(offset, mask, 1); }
+
 void RegisterNumberedTextOperations() {
     struct Entry {
         std::uint32_t number;
@@ -277,6 +328,10 @@ void RegisterNumberedTextOperations() {
         {908, Address(&SetHyphenationMethod)},
         {435, Address(&HostLocateTextOffset)},
         {817, Address(&ReplaceTextOfStory)},
+        {854, Address(&SelectTextRange)},
+        {1937, Address(&InvertTextSelection)},
+        {1948, Address(&FindSpecialRunStart)},
+        {1949, Address(&FindSpecialRunEnd)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
     // Numbers that stand for an operation of their area, as paired here.

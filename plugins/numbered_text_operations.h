@@ -58,4 +58,20 @@ TextBoxRecord* HostLocateTextOffset(ItemRecord* box, std::int32_t offset, Fixed*
 // memory error with the box unchanged.
 std::int32_t ReplaceTextOfStory(ItemRecord* box, Handle lines, std::int32_t value);
 
+// The selection of the current text box (the box being edited):
+// 854 (start, end, redraw) selects [start, end) of its story, the highlight
+// drawn again for the new range when redraw is set and it shows; 0, or -50
+// without a live current text box or for a range outside the story (the
+// selection unchanged). 1937 inverts the highlight (or the caret of an
+// empty selection) where a port is current; nothing without a text box.
+std::int32_t SelectTextRange(std::int32_t start, std::int32_t end, std::int32_t redraw);
+void InvertTextSelection();
+// 1948/1949 (offset, group mask): where the special character groups of the
+// mask (0xA0 closing, 0xC0 opening, 0x80 data) next to the offset of the
+// current text box's story begin (searching back) or end (forward); the
+// offset itself when none is grouped there, -1 without a current text box
+// or for an offset outside the story.
+std::int32_t FindSpecialRunStart(std::int32_t offset, std::uint32_t mask);
+std::int32_t FindSpecialRunEnd(std::int32_t offset, std::uint32_t mask);
+
 void RegisterNumberedTextOperations();

@@ -12,6 +12,7 @@
 #include "plugins/program_host_functions.h"
 #include "text/composition_records.h"
 #include "text/reflow.h"
+#include "text/special_text.h"
 #include "text/story.h"
 #include "model/item.h"
 #include "text/text_formats.h"
@@ -345,6 +346,57 @@ TEST_F(NumberedTextOperations, BoxLinesAreReplacedFromACheckedTable) {
     FreeHandle(two);
     FreeHandle(ragged);
     FreeHandle(before);
+}
+
+// The current text box's selection and special groups by number: ranges
+// outside the story and a missing or dead current box are refused with the
+// selection unchanged.
+TEST_F(NumberedTextOperations, CurrentBoxSelectionAndSpecialGroups) {
+    using Select = decltype(SelectTextRange);
+    using Boundary = decltype(FindSpecialRunEnd);
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* box =
+        AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(200), page.left + Pt(300)});
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, "abcdef", 6), 0);
+    const std::uint8_t data[2] = {1, 2};
+    ASSERT_EQ(InsertSpecialRun(box->content, 2, kSpecialOpening | 9, 2, data, nullptr), 0);
+    std::int32_t length = 0, start = -1, end = -1;
+    Handle story = kNoHandle;
+
+    CurrentTextBox = nullptr;
+    EXPECT_EQ(As<Select>(854)(0, 1, 0), -50);
+    EXPECT_EQ(As<Boundary>(1949)(2, kGroupOpening), -1);
+    alignas(8) std::uint8_t fake[512] = {};
+    CurrentTextBox = reinterpret_cast<TextBoxRecord*>(fake);
+    EXPECT_EQ(As<Select>(854)(0, 1, 0), -50);
+    As<decltype(InvertTextSelection)>(1937)();
+    CurrentTextBox = box;
+    ASSERT_TRUE(GetStorySelection(box, &story, nullptr, nullptr, &length));
+    EXPECT_EQ(length, 9);
+    std::int32_t startBefore = -1, endBefore = -1;
+    ASSERT_TRUE(GetStorySelection(box, nullptr, &startBefore, &endBefore, nullptr));
+    for (auto [from, to] : {std::pair{-1, 2}, {3, 2}, {0, 10}}) {
+        EXPECT_EQ(As<Select>(854)(from, to, 1), -50) << from << " " << to;
+    }
+    ASSERT_TRUE(GetStorySelection(box, nullptr, &start, &end, nullptr));
+    EXPECT_EQ(start, startBefore);
+    EXPECT_EQ(end, endBefore);
+    EXPECT_EQ(As<Select>(854)(1, 9, 1), 0);
+    ASSERT_TRUE(GetStorySelection(box, nullptr, &start, &end, nullptr));
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 9);
+    As<decltype(InvertTextSelection)>(1937)();
+
+    // The special character at 2 with its two data characters: one group.
+    EXPECT_EQ(As<Boundary>(1949)(2, kGroupOpening | kGroupData), 5);
+    EXPECT_EQ(As<Boundary>(1948)(5, kGroupOpening | kGroupData), 2);
+    EXPECT_EQ(As<Boundary>(1949)(0, kGroupOpening), 0) << "ordinary text";
+    EXPECT_EQ(As<Boundary>(1949)(10, kGroupOpening), -1);
+    EXPECT_EQ(As<Boundary>(1948)(-1, kGroupOpening), -1);
+    CurrentTextBox = nullptr;
 }
 
 }  // namespace
