@@ -5,7 +5,12 @@
 #include <vector>
 
 #include "callbacks/host_api_table.h"
+#include "editing/content_scaling.h"
 #include "model/document.h"
+#include "model/document_slots.h"
+#include "model/item_list.h"
+#include "model/spread.h"
+#include "shell/document_window.h"
 #include "model/preference_records.h"
 #include "model/item_operations.h"
 #include "model/text_records.h"
@@ -313,6 +318,49 @@ std::int32_t FindSpecialRunStart(std::int32_t offset, std::uint32_t mask) { retu
 
 std::int32_t FindSpecialRunEnd(std::int32_t offset, std::uint32_t mask) { return SpecialRunBoundary(offset, mask, 1); }
 
+namespace {
+
+// Whether the item lies on a spread of the current document (anchored
+// items included).
+bool IsItemOfCurrentDocument(const ItemRecord* item) {
+    const std::int16_t spreads = CountViewSpreads();
+    for (std::int16_t s = 1; s <= spreads; s++)
+        for (ItemRecord* at = GetSpreadFirstItem(s, false); at; at = GetNextItem(at, false))
+            if (at == item) return true;
+    return false;
+}
+
+}  // namespace
+
+std::int32_t SelectTextRanges(std::int32_t document, ItemRecord* box, std::int32_t start, std::int32_t end,
+                              std::int32_t otherDocument, ItemRecord* otherBox, std::int32_t position) {
+    const std::int16_t savedSlot = CurrentDocumentSlot;
+    DocumentRecord* const savedDocument = CurrentDocument;
+    ItemRecord* const savedItem = CurrentItem;
+    // Makes the slot current and answers whether [from, to] lies in the
+    // story of a live text box there.
+    const auto fits = [](std::int32_t slot, ItemRecord* item, std::int32_t from, std::int32_t to) {
+        if (slot < 0 || slot >= kClipboardDocumentSlot || !IsDocumentSlotInUse(static_cast<std::int16_t>(slot)))
+            return false;
+        SetCurrentDocument(static_cast<std::int16_t>(slot));
+        std::int32_t length = 0;
+        return item != nullptr && IsValidItem(item) != 0 && AsTextBox(item) != nullptr &&
+               IsItemOfCurrentDocument(item) &&
+               GetStorySelection(item, nullptr, nullptr, nullptr, &length) && from >= 0 && from <= to &&
+               to <= length;
+    };
+    const bool valid = fits(document, box, start, end) && fits(otherDocument, otherBox, position, position);
+    if (valid) {
+        SetCurrentDocument(static_cast<std::int16_t>(document));
+        SelectTextInBox(box, start, end, false);
+        SetCurrentDocument(static_cast<std::int16_t>(otherDocument));
+        SelectTextInBox(otherBox, position, position, false);
+    }
+    RestoreCurrentDocument(savedSlot, savedDocument, savedItem);
+    if (savedItem == nullptr || IsItemRecordInUse(savedItem)) CurrentItem = savedItem;
+    return valid ? 0 : -50;
+}
+
 void RegisterNumberedTextOperations() {
     struct Entry {
         std::uint32_t number;
@@ -332,6 +380,7 @@ void RegisterNumberedTextOperations() {
         {1937, Address(&InvertTextSelection)},
         {1948, Address(&FindSpecialRunStart)},
         {1949, Address(&FindSpecialRunEnd)},
+        {1991, Address(&SelectTextRanges)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
     // Numbers that stand for an operation of their area, as paired here.

@@ -74,4 +74,13 @@ void InvertTextSelection();
 std::int32_t FindSpecialRunStart(std::int32_t offset, std::uint32_t mask);
 std::int32_t FindSpecialRunEnd(std::int32_t offset, std::uint32_t mask);
 
+// 1991 (document slot, box, start, end, other document slot, other box,
+// position): selects [start, end) in the box of the first document, then
+// puts the caret at the position in the other box of the other document;
+// the current document and item are restored afterwards. Both boxes must
+// be live text boxes of their documents and the range and position within
+// their stories, else -50 and neither selection changes.
+std::int32_t SelectTextRanges(std::int32_t document, ItemRecord* box, std::int32_t start, std::int32_t end,
+                              std::int32_t otherDocument, ItemRecord* otherBox, std::int32_t position);
+
 void RegisterNumberedTextOperations();

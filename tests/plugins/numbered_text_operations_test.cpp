@@ -399,4 +399,57 @@ TEST_F(NumberedTextOperations, CurrentBoxSelectionAndSpecialGroups) {
     CurrentTextBox = nullptr;
 }
 
+// 1991 selects in one document's box and places the caret in another's,
+// the current document and item as they were; a bad slot, box, range or
+// position changes no selection.
+TEST_F(NumberedTextOperations, TextRangesAreSelectedAcrossDocuments) {
+    using Ranges = decltype(SelectTextRanges);
+    const auto boxWithText = [this](const char* text) {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        TextBoxRecord* box = AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(200),
+                                                  page.left + Pt(300)});
+        EXPECT_EQ(InsertStoryBytes(box->content, 0, text, static_cast<std::int32_t>(std::strlen(text))), 0);
+        SetStorySelection(box->content, 0, 0);
+        return box;
+    };
+    const std::int16_t first = NewDocument(false);
+    ASSERT_GE(first, 0);
+    TextBoxRecord* a = boxWithText("first story");
+    const std::int16_t second = NewDocument(false);
+    ASSERT_GE(second, 0);
+    TextBoxRecord* b = boxWithText("second");
+    ItemRecord* current = CurrentItem;
+    const auto selection = [](TextBoxRecord* box) {
+        std::int32_t start = -1, end = -1;
+        GetStorySelection(box, nullptr, &start, &end, nullptr);
+        return std::pair{start, end};
+    };
+    alignas(8) std::uint8_t fake[512] = {};
+    struct {
+        std::int32_t document;
+        ItemRecord* box;
+        std::int32_t start, end, other;
+        ItemRecord* otherBox;
+        std::int32_t position;
+    } refused[] = {
+        {-1, a, 0, 5, second, b, 2},      {24, a, 0, 5, second, b, 2},
+        {first, nullptr, 0, 5, second, b, 2}, {first, reinterpret_cast<ItemRecord*>(fake), 0, 5, second, b, 2},
+        {first, a, 5, 4, second, b, 2},   {first, a, 0, 12, second, b, 2},
+        {first, a, 0, 5, second, b, 7},   {first, a, 0, 5, kClipboardDocumentSlot, b, 2},
+        {second, a, 0, 5, second, b, 2},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(As<Ranges>(1991)(r.document, r.box, r.start, r.end, r.other, r.otherBox, r.position), -50);
+        EXPECT_EQ(selection(a), (std::pair{0, 0}));
+        EXPECT_EQ(selection(b), (std::pair{0, 0}));
+        EXPECT_EQ(CurrentDocumentSlot, second);
+    }
+    ASSERT_EQ(As<Ranges>(1991)(first, a, 0, 5, second, b, 6), 0);
+    EXPECT_EQ(selection(a), (std::pair{0, 5}));
+    EXPECT_EQ(selection(b), (std::pair{6, 6}));
+    EXPECT_EQ(CurrentDocumentSlot, second);
+    EXPECT_EQ(CurrentItem, current);
+}
+
 }  // namespace
