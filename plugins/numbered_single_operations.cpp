@@ -30,6 +30,7 @@
 #include "text/special_text.h"
 #include "model/stacking_order.h"
 #include "plugins/include/vennar_plugin.h"
+#include "shell/auto_save.h"
 #include "plugins/preference_field_entries.h"
 #include "shell/document_window.h"
 #include "shell/snapping.h"
@@ -495,6 +496,11 @@ void RefreshPictureDisplay() {
     InvalidateItem(box, 0, false);
 }
 
+std::int32_t AutoSaveDocumentNow(std::int32_t slot) {
+    if (slot < 0 || slot >= kClipboardDocumentSlot) return kErrorBadParameter;
+    return AutoSaveDocumentIfDue(static_cast<std::int16_t>(slot));
+}
+
 void RegisterNumberedSingleOperations() {
     struct Entry {
         std::uint32_t number;
@@ -517,6 +523,7 @@ void RegisterNumberedSingleOperations() {
         {740, Address(&HostRtfImportFromMemory)},
         {816, Address(&SetCurrentDocumentFromWindow)},
         {555, Address(&HostNewDocument)},
+        {551, Address(&AutoSaveDocumentNow)},
         {1832, Address(&GetNextStoryBox)},
         {1990, Address(&SetSelectionDisplay)},
         {879, Address(&UngroupCurrentItem)},

@@ -176,6 +176,11 @@ Handle SetCurrentDocumentFromWindow(const GraphicsPort* port, std::int32_t keep)
 // margins outside the page or leaving less than 1 pt, columns outside 1 to
 // 30, gutters outside 3 to 288 pt, columns narrower than 1 pt, spreads
 // outside 1 to 2000.
+// 551 (document slot): the auto-save check of one open document, as the
+// frame's tick makes it: written to its auto-save file when auto-save is on
+// and the document may be and is due. 0, the save's error, or -50 for a
+// slot without a document.
+std::int32_t AutoSaveDocumentNow(std::int32_t slot);
 std::int32_t HostNewDocument(std::int32_t isNew, const char* name, Fixed pageHeight, Fixed pageWidth,
                              const Fixed* margins, std::int32_t facing, std::int32_t columns, Fixed gutter,
                              std::int32_t automaticTextBox, std::int32_t documentSpreads);

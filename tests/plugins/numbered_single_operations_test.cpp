@@ -31,6 +31,7 @@
 #include "pictures/picture_box.h"
 #include "pictures/picture_links.h"
 #include "ui/alert_answers.h"
+#include "shell/auto_save.h"
 
 namespace {
 
@@ -765,6 +766,21 @@ TEST_F(DocumentFromWindow, ThePortsDocumentBecomesCurrent) {
     EXPECT_EQ(As<FromWindow>(816)(port, 0), GetBoxStory(box));
     SetCurrentItem(nullptr);
     EXPECT_EQ(As<FromWindow>(816)(port, 0), kNoHandle);
+    EXPECT_EQ(CurrentDocumentSlot, slot);
+}
+
+// 551 runs one document's auto-save check: slots without a document are
+// refused; with auto-save off a changed document gets no auto-save file.
+TEST_F(NumberedSingleOperations, AutoSaveCheckOfOneDocument) {
+    using Now = decltype(AutoSaveDocumentNow);
+    const std::int16_t slot = NewDocument(false);
+    ASSERT_GE(slot, 0);
+    for (std::int32_t bad : {-1, 24, static_cast<std::int32_t>(kClipboardDocumentSlot), 0x10000})
+        EXPECT_EQ(As<Now>(551)(bad), kErrorBadParameter) << bad;
+    EXPECT_EQ(As<Now>(551)(slot), 0);
+    MarkDocumentModified();
+    EXPECT_EQ(As<Now>(551)(slot), 0) << "without preferences auto-save is off";
+    EXPECT_FALSE(HasAutoSaveFile(slot));
     EXPECT_EQ(CurrentDocumentSlot, slot);
 }
 
