@@ -11,6 +11,8 @@
 #include "model/item_list.h"
 #include "model/spread.h"
 #include "shell/document_window.h"
+#include "shell/resource_tables.h"
+#include "ui/program_languages.h"
 #include "model/preference_records.h"
 #include "model/item_operations.h"
 #include "model/text_records.h"
@@ -361,6 +363,20 @@ std::int32_t SelectTextRanges(std::int32_t document, ItemRecord* box, std::int32
     return valid ? 0 : -50;
 }
 
+std::int32_t GetLanguageList(std::int16_t* count, std::int16_t* languages) {
+    if (count == nullptr || languages == nullptr) return static_cast<std::int32_t>(kHostErrorNullResult);
+    std::int16_t found = 0;
+    for (int language = 0; language < kHyphenationLanguageCount; language++) {
+        if (GetHyphenationTable(HyphenationTable::kStandardPatterns, language) == kNoHandle &&
+            GetHyphenationTable(HyphenationTable::kEnhancedPatterns, language) == kNoHandle)
+            continue;
+        languages[found++] = static_cast<std::int16_t>(language);
+    }
+    if (found == 0) languages[found++] = GetInterfaceLanguage();
+    *count = found;
+    return 0;
+}
+
 void RegisterNumberedTextOperations() {
     struct Entry {
         std::uint32_t number;
@@ -381,6 +397,7 @@ void RegisterNumberedTextOperations() {
         {1948, Address(&FindSpecialRunStart)},
         {1949, Address(&FindSpecialRunEnd)},
         {1991, Address(&SelectTextRanges)},
+        {1883, Address(&GetLanguageList)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
     // Numbers that stand for an operation of their area, as paired here.

@@ -83,4 +83,11 @@ std::int32_t FindSpecialRunEnd(std::int32_t offset, std::uint32_t mask);
 std::int32_t SelectTextRanges(std::int32_t document, ItemRecord* box, std::int32_t start, std::int32_t end,
                               std::int32_t otherDocument, ItemRecord* otherBox, std::int32_t position);
 
+// 1883 (count result, languages result): the hyphenation languages whose
+// pattern tables (standard or enhanced) are set up, in code order, into the
+// module's array, which has room for all 100 language codes (16-bit each);
+// with none set up, a count of 1 and the interface language. 0, or
+// 0x5A00040D for a null result (nothing written).
+std::int32_t GetLanguageList(std::int16_t* count, std::int16_t* languages);
+
 void RegisterNumberedTextOperations();

@@ -25,12 +25,15 @@
 #include "shell/preferences_file.h"
 #include "shell/quit_cleanup.h"
 #include "shell/resource_tables.h"
+#include "ui/program_languages.h"
 #include "tests/program_resources.h"
 
 #include <filesystem>
 #include <unistd.h>
 
 namespace {
+
+constexpr auto kNull = static_cast<std::int32_t>(0x5A00040D);
 
 class NumberedTextOperations : public ModelTest {
 protected:
@@ -450,6 +453,44 @@ TEST_F(NumberedTextOperations, TextRangesAreSelectedAcrossDocuments) {
     EXPECT_EQ(selection(b), (std::pair{6, 6}));
     EXPECT_EQ(CurrentDocumentSlot, second);
     EXPECT_EQ(CurrentItem, current);
+}
+
+// 1883 lists the languages whose pattern tables are set up, else (before
+// start-up sets any up) the interface language alone; null results are
+// refused.
+TEST_F(NumberedTextOperations, LanguageListWithoutTablesIsTheInterfaceLanguage) {
+    using List = decltype(GetLanguageList);
+    std::int16_t count = -1;
+    std::int16_t languages[100] = {};
+    EXPECT_EQ(As<List>(1883)(nullptr, languages), kNull);
+    EXPECT_EQ(As<List>(1883)(&count, nullptr), kNull);
+    EXPECT_EQ(count, -1);
+    ASSERT_EQ(As<List>(1883)(&count, languages), 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(languages[0], GetInterfaceLanguage());
+}
+
+TEST_F(HyphenationMethodEntries, LanguageListFollowsTheSetUpTables) {
+    using List = decltype(GetLanguageList);
+    std::int16_t count = 0;
+    std::int16_t languages[100] = {};
+    ASSERT_EQ(As<List>(1883)(&count, languages), 0);
+    ASSERT_GE(count, 1);
+    for (std::int16_t i = 0; i < count; i++) {
+        EXPECT_TRUE(GetHyphenationTable(HyphenationTable::kStandardPatterns, languages[i]) != kNoHandle ||
+                    GetHyphenationTable(HyphenationTable::kEnhancedPatterns, languages[i]) != kNoHandle);
+        if (i > 0) EXPECT_LT(languages[i - 1], languages[i]);
+    }
+    ASSERT_EQ(GetHyphenationTable(HyphenationTable::kEnhancedPatterns, 99), kNoHandle);
+    ASSERT_EQ(GetHyphenationTable(HyphenationTable::kStandardPatterns, 99), kNoHandle);
+    const Handle table = AllocateHandleClear(4);
+    SetHyphenationTable(HyphenationTable::kEnhancedPatterns, 99, table);
+    const std::int16_t before = count;
+    ASSERT_EQ(As<List>(1883)(&count, languages), 0);
+    EXPECT_EQ(count, before + 1);
+    EXPECT_EQ(languages[count - 1], 99);
+    SetHyphenationTable(HyphenationTable::kEnhancedPatterns, 99, kNoHandle);
+    FreeHandle(table);
 }
 
 }  // namespace
