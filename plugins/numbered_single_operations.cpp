@@ -326,6 +326,14 @@ void HostGetPageNumberText(std::int16_t pageNumber, char* out) {
     GetPageNumberText(pageNumber, out, kHostPageNumberTextBytes);
 }
 
+void GetPageLabelText(std::int16_t pageNumber, char* out) {
+    if (!out) return;
+    const bool absolute = GetPageNumberDisplayFlag();
+    SetPageNumberDisplayFlag(false);
+    HostGetPageNumberText(pageNumber, out);
+    SetPageNumberDisplayFlag(absolute);
+}
+
 void HostGetMasterPageName(std::uint16_t master, char* out) {
     if (!out) return;
     const std::string name = HostDocumentIsOpen() ? GetMasterPageName(master) : std::string();
@@ -538,6 +546,7 @@ void RegisterNumberedSingleOperations() {
         {1661, Address(&ClearPath)},
         {2786, Address(&HostGetIndexedString)},
         {1124, Address(&HostGetPageNumberText)},
+        {1011, Address(&GetPageLabelText)},
         {1010, Address(&HostGetMasterPageName)},
         {2710, Address(&HostGetCurrentDirectoryRef)},
         {676, Address(&GetBackupFolderCopy)},

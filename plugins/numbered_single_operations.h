@@ -102,6 +102,10 @@ void HostGetIndexedString(char* buffer, std::int16_t listId, std::int16_t index)
 // The page number as the user sees it (at most 32 bytes); empty for a number
 // that names no page or no document open.
 void HostGetPageNumberText(std::int16_t pageNumber, char* out);
+// 1011: the same label always in its section's numbering (prefix and number
+// in the section's format), whatever the page-number display flag says (the
+// flag is left as it was).
+void GetPageLabelText(std::int16_t pageNumber, char* out);
 // The master page's name (at most 64 bytes); empty without a document.
 void HostGetMasterPageName(std::uint16_t master, char* out);
 // The current folder's path (at most 260 bytes; the buffer may be null),

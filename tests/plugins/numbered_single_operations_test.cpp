@@ -451,6 +451,22 @@ TEST_F(NumberedSingleOperations, TextEntriesFillTheModulesBufferWithinItsSize) {
     EXPECT_TRUE(untouchedAfter(std::strlen(buffer) + 1));
     As<Named>(1124)(1, nullptr);
     As<Master>(1010)(3, nullptr);
+    // 1011 names the page in its section even when absolute numbers show.
+    const std::string inSection = GetPageNumberText(1);
+    SetPageNumberDisplayFlag(true);
+    fresh();
+    As<Named>(1124)(1, buffer);
+    EXPECT_EQ(buffer[0], '+');
+    fresh();
+    As<Named>(1011)(1, buffer);
+    EXPECT_EQ(std::string(buffer), inSection);
+    EXPECT_TRUE(untouchedAfter(std::strlen(buffer) + 1));
+    EXPECT_TRUE(GetPageNumberDisplayFlag()) << "the flag as it was";
+    fresh();
+    As<Named>(1011)(99, buffer);
+    EXPECT_STREQ(buffer, "") << "no such page";
+    As<Named>(1011)(1, nullptr);
+    SetPageNumberDisplayFlag(false);
 
     using Folder = std::int32_t(char*, std::int16_t*, std::int32_t*);
     std::int16_t volume = -7;
