@@ -31,6 +31,7 @@
 #include "model/stacking_order.h"
 #include "plugins/include/vennar_plugin.h"
 #include "shell/auto_save.h"
+#include "shell/view_scrolling.h"
 #include "plugins/preference_field_entries.h"
 #include "shell/document_window.h"
 #include "shell/snapping.h"
@@ -509,6 +510,15 @@ std::int32_t AutoSaveDocumentNow(std::int32_t slot) {
     return AutoSaveDocumentIfDue(static_cast<std::int16_t>(slot));
 }
 
+std::int32_t ScrollDocumentView(std::int32_t dh, std::int32_t dv) {
+    // The clipboard document stays current when no other is; it has no view.
+    if (!HostDocumentIsOpen() || CurrentDocumentSlot < 0 || CurrentDocumentSlot >= kClipboardDocumentSlot)
+        return kErrorBadParameter;
+    constexpr std::int32_t kFarthest = 1 << 24;
+    ScrollDocView(std::clamp(dh, -kFarthest, kFarthest), std::clamp(dv, -kFarthest, kFarthest));
+    return 0;
+}
+
 void RegisterNumberedSingleOperations() {
     struct Entry {
         std::uint32_t number;
@@ -532,6 +542,7 @@ void RegisterNumberedSingleOperations() {
         {816, Address(&SetCurrentDocumentFromWindow)},
         {555, Address(&HostNewDocument)},
         {551, Address(&AutoSaveDocumentNow)},
+        {1541, Address(&ScrollDocumentView)},
         {1832, Address(&GetNextStoryBox)},
         {1990, Address(&SetSelectionDisplay)},
         {879, Address(&UngroupCurrentItem)},

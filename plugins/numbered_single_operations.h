@@ -185,6 +185,11 @@ Handle SetCurrentDocumentFromWindow(const GraphicsPort* port, std::int32_t keep)
 // and the document may be and is due. 0, the save's error, or -50 for a
 // slot without a document.
 std::int32_t AutoSaveDocumentNow(std::int32_t slot);
+// 1541 (dh, dv): scrolls the current document's view by the pixel distances
+// as the scroll bars do (positive moves the content right and down; the
+// positions never go below 0); each distance is taken within 2^24 pixels.
+// 0, or -50 without a document.
+std::int32_t ScrollDocumentView(std::int32_t dh, std::int32_t dv);
 std::int32_t HostNewDocument(std::int32_t isNew, const char* name, Fixed pageHeight, Fixed pageWidth,
                              const Fixed* margins, std::int32_t facing, std::int32_t columns, Fixed gutter,
                              std::int32_t automaticTextBox, std::int32_t documentSpreads);

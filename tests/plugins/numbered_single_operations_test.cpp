@@ -800,4 +800,22 @@ TEST_F(NumberedSingleOperations, AutoSaveCheckOfOneDocument) {
     EXPECT_EQ(CurrentDocumentSlot, slot);
 }
 
+// 1541 scrolls the current document's view; a distance far past the view
+// stops at position 0, and without a document nothing is scrolled.
+TEST_F(DocumentFromWindow, TheViewScrollsByTheDistancesGiven) {
+    using Scroll = decltype(ScrollDocumentView);
+    const std::int32_t before = CurrentDocument->scrollV;
+    EXPECT_EQ(As<Scroll>(1541)(0, -40), 0);
+    EXPECT_EQ(CurrentDocument->scrollV, before + 40);
+    EXPECT_EQ(As<Scroll>(1541)(0, 0x7FFFFFFF), 0);
+    EXPECT_EQ(CurrentDocument->scrollV, 0);
+    EXPECT_EQ(As<Scroll>(1541)(INT32_MIN, 0), 0);
+    EXPECT_GE(CurrentDocument->scrollH, 0);
+    DocumentRecord* document = CurrentDocument;
+    const std::int32_t h = document->scrollH;
+    SetCurrentDocument(-1);
+    EXPECT_EQ(As<Scroll>(1541)(-30, 0), kErrorBadParameter);
+    EXPECT_EQ(document->scrollH, h);
+}
+
 }  // namespace
