@@ -377,6 +377,27 @@ std::int32_t GetLanguageList(std::int16_t* count, std::int16_t* languages) {
     return 0;
 }
 
+std::uint32_t GetBoxLine(ItemRecord* item, std::int32_t index, std::uint8_t* columns, LineRecord* line) {
+    if (item == nullptr || IsValidItem(item) == 0 || AsTextBox(item) == nullptr || columns == nullptr ||
+        line == nullptr || index < 0)
+        return 0;
+    ReflowChangedText(1);
+    // The reflow may free items: the box is looked at again.
+    if (IsValidItem(item) == 0) return 0;
+    const TextBoxRecord* box = AsTextBox(item);
+    const Handle table = box->lineTable;
+    constexpr auto kLine = static_cast<std::int32_t>(sizeof(LineRecord));
+    if (box == nullptr || index >= box->lineCount || table == kNoHandle ||
+        GetHandleSize(table) < (index + 1) * kLine)
+        return 0;
+    const std::int32_t count = box->columnCount;
+    const Fixed gutter = box->gutter;
+    std::memcpy(columns, &count, 4);
+    std::memcpy(columns + 4, &gutter, 4);
+    std::memcpy(line, DerefHandleAs<std::uint8_t>(table) + std::size_t(index) * kLine, sizeof(LineRecord));
+    return 1;
+}
+
 void RegisterNumberedTextOperations() {
     struct Entry {
         std::uint32_t number;
@@ -398,6 +419,7 @@ void RegisterNumberedTextOperations() {
         {1949, Address(&FindSpecialRunEnd)},
         {1991, Address(&SelectTextRanges)},
         {1883, Address(&GetLanguageList)},
+        {867, Address(&GetBoxLine)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
     // Numbers that stand for an operation of their area, as paired here.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "model/item.h"
+#include "text/composition_records.h"
 #include "platform/fixed.h"
 #include "platform/memory.h"
 
@@ -89,5 +90,12 @@ std::int32_t SelectTextRanges(std::int32_t document, ItemRecord* box, std::int32
 // with none set up, a count of 1 and the interface language. 0, or
 // 0x5A00040D for a null result (nothing written).
 std::int32_t GetLanguageList(std::int16_t* count, std::int16_t* languages);
+
+// 867 (box, line index from 0, 8-byte column result, 64-byte line result):
+// composes what waits to be composed, then copies the box's column values
+// (the 32-bit column count, then the gutter, 16.16) and its line of that
+// index. 1, or 0 with nothing written for anything but a live text box, a
+// null result or an index outside its composed lines.
+std::uint32_t GetBoxLine(ItemRecord* box, std::int32_t index, std::uint8_t* columns, LineRecord* line);
 
 void RegisterNumberedTextOperations();

@@ -493,4 +493,42 @@ TEST_F(HyphenationMethodEntries, LanguageListFollowsTheSetUpTables) {
     FreeHandle(table);
 }
 
+// 867 copies a composed line of a live text box with its column values;
+// anything else answers 0 and writes nothing.
+TEST_F(NumberedTextOperations, ABoxLineIsCopiedWithItsColumns) {
+    using Line = decltype(GetBoxLine);
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* box =
+        AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(200), page.left + Pt(300)});
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, "one\rtwo", 7), 0);
+    std::uint8_t columns[8];
+    std::memset(columns, 0xEE, sizeof columns);
+    LineRecord line{};
+    line.start = -7;
+    alignas(8) std::uint8_t fake[512] = {};
+    EXPECT_EQ(As<Line>(867)(reinterpret_cast<ItemRecord*>(fake), 0, columns, &line), 0u);
+    EXPECT_EQ(As<Line>(867)(box, 0, nullptr, &line), 0u);
+    EXPECT_EQ(As<Line>(867)(box, 0, columns, nullptr), 0u);
+    EXPECT_EQ(As<Line>(867)(box, -1, columns, &line), 0u);
+    EXPECT_EQ(As<Line>(867)(box, 10000, columns, &line), 0u);
+    EXPECT_EQ(line.start, -7);
+    EXPECT_EQ(columns[0], 0xEE);
+    ReflowChangedText(1);
+    if (box->lineCount < 2) GTEST_SKIP() << "no composition here";
+    ASSERT_EQ(As<Line>(867)(box, 1, columns, &line), 1u);
+    LineRecord expected{};
+    std::memcpy(&expected, DerefHandleAs<std::uint8_t>(box->lineTable) + sizeof(LineRecord), sizeof expected);
+    EXPECT_EQ(line.start, expected.start);
+    EXPECT_EQ(line.baseline, expected.baseline);
+    std::int32_t count = 0;
+    Fixed gutter = 0;
+    std::memcpy(&count, columns, 4);
+    std::memcpy(&gutter, columns + 4, 4);
+    EXPECT_EQ(count, box->columnCount);
+    EXPECT_EQ(gutter, box->gutter);
+}
+
 }  // namespace
