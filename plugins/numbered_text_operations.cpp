@@ -377,6 +377,45 @@ std::int32_t GetLanguageList(std::int16_t* count, std::int16_t* languages) {
     return 0;
 }
 
+std::uint32_t GetBoxLines(ItemRecord** boxInOut, std::int32_t* offset, std::int32_t followChain, std::uint8_t* columns,
+                          Handle lines) {
+    if (boxInOut == nullptr || offset == nullptr || columns == nullptr) return 0;
+    ItemRecord* item = *boxInOut;
+    if (item == nullptr || IsValidItem(item) == 0 || AsTextBox(item) == nullptr) return 0;
+    ReflowChangedText(1);
+    if (IsValidItem(item) == 0) return 0;
+    TextBoxRecord* box = AsTextBox(item);
+    if (box == nullptr) return 0;
+    if (followChain != 0) {
+        std::int32_t length = 0;
+        if (!GetStorySelection(box, nullptr, nullptr, nullptr, &length) || *offset < 0 || *offset > length) return 0;
+        TextBoxRecord* at = FindChainStartForStory(GetBoxStory(box));
+        if (at == nullptr) return 0;
+        // The last box whose text starts at or before the offset holds it.
+        for (ItemRecord* next = GetNextChainBox(at); next != nullptr; next = GetNextChainBox(next)) {
+            TextBoxRecord* following = AsTextBox(next);
+            if (following == nullptr || following->firstCharOffset > *offset) break;
+            at = following;
+        }
+        box = at;
+    }
+    const std::int32_t bytes = std::int32_t(box->lineCount) * static_cast<std::int32_t>(sizeof(LineRecord));
+    if (lines != kNoHandle) {
+        if (bytes > 0 && (box->lineTable == kNoHandle || GetHandleSize(box->lineTable) < bytes)) return 0;
+        if (GetHandleSize(lines) <= 0) ReallocateHandleData(lines, bytes);
+        else ResizeHandle(lines, bytes);
+        if (GetHandleSize(lines) != bytes) return 0;
+        if (bytes > 0) std::memcpy(DerefHandle(lines), DerefHandle(box->lineTable), std::size_t(bytes));
+    }
+    const std::int32_t count = box->columnCount;
+    const Fixed gutter = box->gutter;
+    std::memcpy(columns, &count, 4);
+    std::memcpy(columns + 4, &gutter, 4);
+    *boxInOut = box;
+    *offset = box->firstCharOffset;
+    return 1;
+}
+
 std::uint32_t GetBoxLine(ItemRecord* item, std::int32_t index, std::uint8_t* columns, LineRecord* line) {
     if (item == nullptr || IsValidItem(item) == 0 || AsTextBox(item) == nullptr || columns == nullptr ||
         line == nullptr || index < 0)
@@ -419,6 +458,7 @@ void RegisterNumberedTextOperations() {
         {1949, Address(&FindSpecialRunEnd)},
         {1991, Address(&SelectTextRanges)},
         {1883, Address(&GetLanguageList)},
+        {866, Address(&GetBoxLines)},
         {867, Address(&GetBoxLine)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);

@@ -91,6 +91,17 @@ std::int32_t SelectTextRanges(std::int32_t document, ItemRecord* box, std::int32
 // 0x5A00040D for a null result (nothing written).
 std::int32_t GetLanguageList(std::int16_t* count, std::int16_t* languages);
 
+// 866 (box in/out, offset in/out, follow chain, 8-byte column result, line
+// handle or 0): composes what waits to be composed; with follow chain set,
+// the box becomes the box of its chain whose text holds the offset (which
+// must lie in the story). The box and its first character offset come back
+// through the first two arguments, its column values (as 867) through the
+// third, and a copy of its composed lines (64 bytes each) in the module's
+// handle when one is given. 1, or 0 with nothing written for anything but
+// a live text box, null results, an offset outside the story or a handle
+// that cannot be resized.
+std::uint32_t GetBoxLines(ItemRecord** box, std::int32_t* offset, std::int32_t followChain, std::uint8_t* columns,
+                          Handle lines);
 // 867 (box, line index from 0, 8-byte column result, 64-byte line result):
 // composes what waits to be composed, then copies the box's column values
 // (the 32-bit column count, then the gutter, 16.16) and its line of that

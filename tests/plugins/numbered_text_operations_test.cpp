@@ -13,6 +13,7 @@
 #include "text/composition_records.h"
 #include "text/reflow.h"
 #include "text/special_text.h"
+#include "text/text_chain.h"
 #include "text/story.h"
 #include "model/item.h"
 #include "text/text_formats.h"
@@ -529,6 +530,62 @@ TEST_F(NumberedTextOperations, ABoxLineIsCopiedWithItsColumns) {
     std::memcpy(&gutter, columns + 4, 4);
     EXPECT_EQ(count, box->columnCount);
     EXPECT_EQ(gutter, box->gutter);
+}
+
+// 866 moves from a box to the box of its chain that holds the offset and
+// copies that box's lines into the module's handle.
+TEST_F(NumberedTextOperations, TheChainBoxHoldingAnOffsetGivesItsLines) {
+    using Lines = decltype(GetBoxLines);
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* first =
+        AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(40), page.left + Pt(300)});
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(InsertStoryBytes(first->content, 0, "one\rtwo", 7), 0);
+    std::uint8_t columns[8] = {};
+    std::int32_t offset = 3;
+    ItemRecord* box = first;
+    alignas(8) std::uint8_t fake[512] = {};
+    ItemRecord* bad = reinterpret_cast<ItemRecord*>(fake);
+    EXPECT_EQ(As<Lines>(866)(&bad, &offset, 1, columns, kNoHandle), 0u);
+    EXPECT_EQ(As<Lines>(866)(nullptr, &offset, 1, columns, kNoHandle), 0u);
+    EXPECT_EQ(As<Lines>(866)(&box, nullptr, 1, columns, kNoHandle), 0u);
+    EXPECT_EQ(As<Lines>(866)(&box, &offset, 1, nullptr, kNoHandle), 0u);
+    offset = 99;
+    EXPECT_EQ(As<Lines>(866)(&box, &offset, 1, columns, kNoHandle), 0u);
+    EXPECT_EQ(As<Lines>(866)(&box, &offset, 0, columns, 0xDEAD), 0u) << "a handle that is none";
+    EXPECT_EQ(offset, 99);
+    EXPECT_EQ(box, first);
+
+    offset = 5;
+    const Handle lines = AllocateEmptyHandle();
+    ASSERT_EQ(As<Lines>(866)(&box, &offset, 1, columns, lines), 1u);
+    EXPECT_EQ(box, first) << "a single box holds all of its story";
+    EXPECT_EQ(offset, first->firstCharOffset);
+    EXPECT_EQ(GetHandleSize(lines), first->lineCount * static_cast<std::int32_t>(sizeof(LineRecord)));
+    if (first->lineCount > 0)
+        EXPECT_EQ(std::memcmp(DerefHandle(lines), DerefHandle(first->lineTable), GetHandleSize(lines)), 0);
+
+    // Two linked boxes, one line each: the offset of the second line is in the second box.
+    TextBoxRecord* second =
+        AddStoryBox(spread, {page.top + Pt(100), page.left + Pt(20), page.top + Pt(120), page.left + Pt(300)});
+    ASSERT_NE(second, nullptr);
+    if (!LinkTextBoxes(first, second)) GTEST_SKIP() << "no linking here";
+    ASSERT_EQ(InsertStoryBytes(first->content, 7, "\rthree\rfour\rfive\rsix\rseven\reight", 32), 0);
+    ReflowChangedText(1);
+    if (second->firstCharOffset <= 0 || second->firstCharOffset >= 38)
+        GTEST_SKIP() << "no composition across the chain here";
+    box = first;
+    offset = second->firstCharOffset + 1;
+    ASSERT_EQ(As<Lines>(866)(&box, &offset, 1, columns, lines), 1u);
+    EXPECT_EQ(box, second);
+    EXPECT_EQ(offset, second->firstCharOffset);
+    box = first;
+    offset = second->firstCharOffset + 1;
+    ASSERT_EQ(As<Lines>(866)(&box, &offset, 0, columns, kNoHandle), 1u);
+    EXPECT_EQ(box, first) << "without following the chain";
+    FreeHandle(lines);
 }
 
 }  // namespace
