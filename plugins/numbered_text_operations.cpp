@@ -334,6 +334,42 @@ bool IsItemOfCurrentDocument(const ItemRecord* item) {
 
 }  // namespace
 
+namespace {
+
+// Whether a box of the current document shows the story, and its length.
+bool IsStoryOfCurrentDocument(Handle story, std::int32_t* length) {
+    if (story == kNoHandle || !CurrentDocument) return false;
+    const std::int16_t spreads = CountViewSpreads();
+    for (std::int16_t s = 1; s <= spreads; s++)
+        for (ItemRecord* at = GetSpreadFirstItem(s, false); at; at = GetNextItem(at, false))
+            if (AsTextBox(at) != nullptr && GetBoxStory(at) == story)
+                return GetStorySelection(at, nullptr, nullptr, nullptr, length);
+    return false;
+}
+
+bool IsModuleSpecialWord(std::uint32_t word) {
+    return !IsOwnSpecialKind(word) && (word & kSpecialContinuation) == 0;
+}
+
+}  // namespace
+
+std::int32_t InsertSpecialCharacter(Handle story, std::int32_t offset, std::uint32_t word, std::int32_t dataLength,
+                                    const void* data, const CharAttributeSet* attributes) {
+    std::int32_t length = 0;
+    if (!IsStoryOfCurrentDocument(story, &length) || offset < 0 || offset > length || !IsModuleSpecialWord(word) ||
+        dataLength < 0 || dataLength > 32767 || (dataLength > 0 && data == nullptr))
+        return -50;
+    return InsertSpecialRun(story, offset, word, dataLength, data, attributes);
+}
+
+std::int32_t DeleteSpecialCharacter(Handle story, std::int32_t offset, std::uint32_t word, std::int32_t /*reserved*/) {
+    std::int32_t length = 0;
+    if (!IsStoryOfCurrentDocument(story, &length) || offset < 0 || offset >= length || !IsModuleSpecialWord(word) ||
+        GetSpecialKindAt(story, offset) != word)
+        return -50;
+    return DeleteStoryRange(story, offset, FindGroupEnd(story, offset));
+}
+
 std::int32_t SelectTextRanges(std::int32_t document, ItemRecord* box, std::int32_t start, std::int32_t end,
                               std::int32_t otherDocument, ItemRecord* otherBox, std::int32_t position) {
     const std::int16_t savedSlot = CurrentDocumentSlot;
@@ -459,6 +495,8 @@ void RegisterNumberedTextOperations() {
         {1991, Address(&SelectTextRanges)},
         {1883, Address(&GetLanguageList)},
         {866, Address(&GetBoxLines)},
+        {932, Address(&InsertSpecialCharacter)},
+        {933, Address(&DeleteSpecialCharacter)},
         {867, Address(&GetBoxLine)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);

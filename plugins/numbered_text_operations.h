@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "model/item.h"
+#include "model/text_records.h"
 #include "text/composition_records.h"
 #include "platform/fixed.h"
 #include "platform/memory.h"
@@ -102,6 +103,18 @@ std::int32_t GetLanguageList(std::int16_t* count, std::int16_t* languages);
 // that cannot be resized.
 std::uint32_t GetBoxLines(ItemRecord** box, std::int32_t* offset, std::int32_t followChain, std::uint8_t* columns,
                           Handle lines);
+// 932 (story, offset, special-kind word, data length, data, data
+// attributes or null): inserts a module's special character at the offset
+// with its data as continuation characters (InsertSpecialRun). 933 (story,
+// offset, word, reserved): deletes the special character whose word is at
+// the offset together with its data. The story must be shown by a box of
+// the current document, the offset within it, the word a module's own (no
+// program kind, no continuation flag) and the data at most 32,767 bytes
+// and given when its length is not 0. 0, -50 for any of those, or the
+// story's error.
+std::int32_t InsertSpecialCharacter(Handle story, std::int32_t offset, std::uint32_t word, std::int32_t dataLength,
+                                    const void* data, const CharAttributeSet* attributes);
+std::int32_t DeleteSpecialCharacter(Handle story, std::int32_t offset, std::uint32_t word, std::int32_t reserved);
 // 867 (box, line index from 0, 8-byte column result, 64-byte line result):
 // composes what waits to be composed, then copies the box's column values
 // (the 32-bit column count, then the gutter, 16.16) and its line of that

@@ -588,4 +588,55 @@ TEST_F(NumberedTextOperations, TheChainBoxHoldingAnOffsetGivesItsLines) {
     FreeHandle(lines);
 }
 
+// 932/933: a module's special character goes in with its data and comes out
+// whole; the program's own kinds, other stories and bad offsets or data are
+// refused with the story unchanged.
+TEST_F(NumberedTextOperations, ModuleSpecialCharactersInsertedAndDeleted) {
+    using Insert = decltype(InsertSpecialCharacter);
+    using Delete = decltype(DeleteSpecialCharacter);
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* box =
+        AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(200), page.left + Pt(300)});
+    ASSERT_NE(box, nullptr);
+    const Handle story = box->content;
+    ASSERT_EQ(InsertStoryBytes(story, 0, "abcdef", 6), 0);
+    const auto length = [&] {
+        std::int32_t n = 0;
+        GetStorySelection(box, nullptr, nullptr, nullptr, &n);
+        return n;
+    };
+    constexpr std::uint32_t kWord = (0x4D4F44u << 8) | 3;
+    const std::uint8_t data[2] = {7, 8};
+    const Handle other = AllocateHandleClear(64);
+    struct {
+        Handle story;
+        std::int32_t offset;
+        std::uint32_t word;
+        std::int32_t dataLength;
+        const void* data;
+    } refused[] = {
+        {other, 2, kWord, 2, data},          {story, -1, kWord, 2, data},
+        {story, 7, kWord, 2, data},          {story, 2, kSpecialPageNumber, 0, nullptr},
+        {story, 2, kWord | kSpecialContinuation, 0, nullptr}, {story, 2, kWord, 2, nullptr},
+        {story, 2, kWord, -1, data},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(As<Insert>(932)(r.story, r.offset, r.word, r.dataLength, r.data, nullptr), -50);
+        EXPECT_EQ(length(), 6);
+    }
+    ASSERT_EQ(As<Insert>(932)(story, 2, kWord, 2, data, nullptr), 0);
+    EXPECT_EQ(length(), 9);
+    EXPECT_EQ(GetSpecialKindAt(story, 2), kWord);
+    EXPECT_EQ(As<Delete>(933)(story, 0, kWord, 0), -50) << "ordinary text";
+    EXPECT_EQ(As<Delete>(933)(story, 2, kWord + 1, 0), -50) << "another word";
+    EXPECT_EQ(As<Delete>(933)(other, 2, kWord, 0), -50);
+    EXPECT_EQ(length(), 9);
+    ASSERT_EQ(As<Delete>(933)(story, 2, kWord, 0), 0);
+    EXPECT_EQ(length(), 6);
+    EXPECT_EQ(GetSpecialKindAt(story, 2), 0u);
+    FreeHandle(other);
+}
+
 }  // namespace
