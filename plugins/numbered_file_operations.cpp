@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "callbacks/host_api_table.h"
 #include "files/file_kinds.h"
@@ -216,6 +217,21 @@ std::int32_t SetPictureFormatEntry(std::uint32_t tag, std::uint32_t isHandle, st
     return 0;
 }
 
+std::int32_t ExpandPath(const char* name, std::int32_t folder, char* result, std::int32_t /*flag*/) {
+    if (result == nullptr) return static_cast<std::int32_t>(kHostErrorNullResult);
+    constexpr std::size_t kPathBytes = 256;
+    if (name == nullptr || strnlen(name, kPathBytes) == kPathBytes) return kErrorBadName;
+    if (folder < INT16_MIN || folder > INT16_MAX) return kErrorBadParameter;
+    char path[kPathBytes] = {};
+    std::memcpy(path, name, strnlen(name, kPathBytes));
+    if (const FileError error = ExpandToFullPath(path, static_cast<std::int16_t>(folder), nullptr, nullptr))
+        return error;
+    // The expansion cuts a path at 255 bytes: one that long may be cut.
+    if (strnlen(path, kPathBytes) >= kPathBytes - 1) return kErrorBadName;
+    std::memcpy(result, path, strnlen(path, kPathBytes) + 1);
+    return 0;
+}
+
 std::int32_t RunOpenDialogForModule(const char* prompt, std::uint32_t options, sys::DialogProcedure hook,
                                     const sys::DialogTemplate* childTemplate, ModuleFileSpecRecord* record,
                                     sys::WindowHandle owner, const char* defaultName, const char* allTypesLabel,
@@ -320,7 +336,7 @@ void RegisterNumberedFileOperations() {
         {1913, Address(&OpenPictureFile)},       {1914, Address(&ClosePictureFile)},
         {1916, Address(&ResetRasterState)},      {1917, Address(&ReadPictureHeader)},
         {1918, Address(&GetRasterPictureInfo)},  {1919, Address(&CloseOpenPictureFile)},
-        {1920, Address(&ReadModuleRasterPicture)},
+        {1920, Address(&ReadModuleRasterPicture)}, {683, Address(&ExpandPath)},
         {1921, Address(&ConvertRasterPicture)},  {1922, Address(&ReleaseRasterPicture)},
         {1923, Address(&GetPictureFormatEntry)}, {1924, Address(&SetPictureFormatEntry)},
     };

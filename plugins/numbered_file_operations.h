@@ -124,4 +124,11 @@ std::int32_t GetPictureFormatEntry(std::uint32_t tag, std::uint16_t* isHandle, s
 // dead handle or a full table, -108 without a read.
 std::int32_t SetPictureFormatEntry(std::uint32_t tag, std::uint32_t isHandle, std::uint32_t value);
 
+// 683 (name, folder, result, flag): the full path of a name in a folder
+// (ExpandToFullPath) into the module's 256-byte result; the module's name is
+// read up to its NUL within 256 bytes and never written. The flag is not
+// used. 0, -37 for a name without its NUL or a path of 255 bytes or more,
+// 0x5A00040D for a null result, or the file error.
+std::int32_t ExpandPath(const char* name, std::int32_t folder, char* result, std::int32_t flag);
+
 void RegisterNumberedFileOperations();

@@ -380,4 +380,24 @@ TEST_F(NumberedFileOperations, ModulePictureFilesKeepOneReadEach) {
     FreeHandle(tooSmall);
 }
 
+// 683 expands a name in a folder into the module's result only; the
+// module's name is never written and overlong input is refused.
+TEST_F(NumberedFileOperations, NamesExpandIntoTheModulesResult) {
+    using Expand = decltype(ExpandPath);
+    char result[256];
+    std::memset(result, 'r', sizeof result);
+    const std::string unended(256, 'n');
+    EXPECT_EQ(As<Expand>(683)("a.txt", folderRef, nullptr, 0), kNull);
+    EXPECT_EQ(As<Expand>(683)(nullptr, folderRef, result, 0), kErrorBadName);
+    EXPECT_EQ(As<Expand>(683)(unended.data(), folderRef, result, 0), kErrorBadName);
+    EXPECT_EQ(As<Expand>(683)("a.txt", 0x12345, result, 0), kErrorBadParameter);
+    EXPECT_EQ(result[0], 'r');
+    const char name[] = "a.txt";
+    ASSERT_EQ(As<Expand>(683)(name, 0, result, 0), 0);
+    EXPECT_EQ(fs::path(result), fs::current_path() / "a.txt") << "in the current folder";
+    EXPECT_STREQ(name, "a.txt");
+    const std::string deep = std::string(250, 'd') + ".txt";
+    EXPECT_EQ(As<Expand>(683)(deep.c_str(), 0, result, 0), kErrorBadName) << "the path would not fit";
+}
+
 }  // namespace
