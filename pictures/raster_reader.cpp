@@ -1225,6 +1225,7 @@ std::int16_t EndRasterRead() {
 }
 
 bool IsRasterReadOpen() { return gReader != nullptr; }
+bool IsRasterReadOn(const PictureStream* stream) { return gReader != nullptr && gReader->stream == stream; }
 bool IsRasterReadTiff() { return gReader != nullptr && gReader->tiff; }
 
 std::int16_t RestartOtherRasterRead() {

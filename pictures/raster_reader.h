@@ -150,6 +150,9 @@ std::int16_t ReadRasterPicture(PictureStream& stream, std::int64_t baseOffset, F
 // done with a picture, also after failures; 0 or a module's result.
 std::int16_t EndRasterRead();
 bool IsRasterReadOpen();
+// Whether the open read reads from this stream (a caller that keeps its own
+// stream tells its read from one another caller began since).
+bool IsRasterReadOn(const PictureStream* stream);
 bool IsRasterReadTiff();
 // A picture that is not a TIFF (its rows come from its own reader) is read
 // again from its start: the read is released and opened anew on the same

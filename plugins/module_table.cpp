@@ -25,6 +25,7 @@
 #include "plugins/host_callback_record.h"
 #include "plugins/kill_list.h"
 #include "plugins/module_manager.h"
+#include "plugins/numbered_file_operations.h"
 #include "plugins/older_interface_bridge.h"
 #include "plugins/program_host_functions.h"
 #include "plugins/service_entries.h"
@@ -650,6 +651,7 @@ std::int16_t ShutDownModules() {
     DispatchModuleCallback(kTargetEveryone, kCallbackQuitFirst, &quit);
     quit = CallbackHeader{};
     DispatchModuleCallback(kTargetEveryone, kCallbackQuitSecond, &quit);
+    ReleaseModulePictureFiles();
     std::int16_t error = 0;
     std::string enabledFolder, disabledFolder;
     bool namesFetched = false;

@@ -2,11 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <string>
 
 #include "callbacks/host_api_table.h"
 #include "files/file_kinds.h"
 #include "files/library/library_file.h"
+#include "callbacks/callback_registry.h"
+#include "pictures/raster_reader.h"
+#include "pictures/raster_row_source.h"
 #include "platform/folders.h"
+#include "plugins/item_entries.h"
 #include "plugins/preference_field_entries.h"
 
 namespace {
@@ -41,7 +48,189 @@ std::int32_t RunDialogIntoRecord(FileDialogRunner run, const char* prompt, std::
     return chosen ? 1 : 0;
 }
 
+// A module's picture file: its reference, the stream the raster reader
+// reads it through, and the type it is read as.
+struct ModulePicture {
+    std::int16_t reference = 0;
+    std::unique_ptr<FilePictureStream> stream;
+    std::uint32_t type = 0;
+};
+std::map<std::int16_t, ModulePicture> gPictures;
+
+constexpr std::int32_t kNoRead = -108;
+
+ModulePicture* CallerPicture() {
+    const auto found = gPictures.find(GetCurrentModuleIndex());
+    return found != gPictures.end() ? &found->second : nullptr;
+}
+
+// The caller's picture when the open raster read is the one it began.
+ModulePicture* CallerRead() {
+    ModulePicture* picture = CallerPicture();
+    return picture != nullptr && IsRasterReadOn(picture->stream.get()) ? picture : nullptr;
+}
+
+FileError CloseModulePicture(std::int16_t module) {
+    const auto found = gPictures.find(module);
+    if (found == gPictures.end()) return kFileOk;
+    if (IsRasterReadOn(found->second.stream.get())) EndRasterRead();
+    const FileError error = CloseFileReference(found->second.reference);
+    gPictures.erase(found);
+    return error;
+}
+
 }  // namespace
+
+std::int32_t OpenPictureFile(std::int32_t folder, const char* name, const FileSpec* specification,
+                             Handle pictureRecord) {
+    std::int16_t volume = 0;
+    std::int32_t directory = folder;
+    if (specification != nullptr) {
+        if (strnlen(specification->name, sizeof specification->name) == sizeof specification->name)
+            return kErrorBadName;
+        volume = specification->volume;
+        directory = specification->directoryId;
+        name = specification->name;
+    }
+    if (name == nullptr || name[0] == 0) return kErrorBadParameter;
+    if (strnlen(name, 256) == 256) return kErrorBadName;
+    std::uint32_t type = 0;
+    if (pictureRecord != kNoHandle) {
+        if (GetHandleSize(pictureRecord) < 4) return kErrorBadParameter;
+        std::memcpy(&type, DerefHandle(pictureRecord), 4);
+    }
+    if (type == 0) type = GetFileTypeFromName(name);
+    const std::int16_t module = GetCurrentModuleIndex();
+    CloseModulePicture(module);
+    const std::int16_t reference = OpenFileReadOnlyWithFallback(&volume, directory, name);
+    if (reference == 0) return kErrorFileNotFound;
+    ModulePicture& picture = gPictures[module];
+    picture.reference = reference;
+    picture.stream = std::make_unique<FilePictureStream>(reference);
+    picture.type = type;
+    const std::int16_t result = ReadRasterPicture(*picture.stream, 0, 0, type);
+    if (result != 0) CloseModulePicture(module);
+    return result;
+}
+
+std::int32_t ClosePictureFile() { return CloseModulePicture(GetCurrentModuleIndex()); }
+
+void CloseOpenPictureFile() { CloseModulePicture(GetCurrentModuleIndex()); }
+
+void ReleaseModulePictureFiles() {
+    while (!gPictures.empty()) CloseModulePicture(gPictures.begin()->first);
+}
+
+std::int32_t ResetRasterState() {
+    if (CallerRead() == nullptr) return kNoRead;
+    ResetRasterStrips();
+    return 0;
+}
+
+std::int32_t ReadPictureHeader(std::uint8_t* buffer, std::int32_t count) {
+    if (buffer == nullptr || count < 0) return kErrorBadParameter;
+    ModulePicture* picture = CallerPicture();
+    if (picture == nullptr) return kNoRead;
+    PictureStream& stream = *picture->stream;
+    const std::int64_t place = stream.Position();
+    FileError error = stream.Seek(0);
+    if (error == kFileOk) error = stream.ReadExactly(buffer, count);
+    stream.Seek(place);
+    return error;
+}
+
+std::int32_t ReadModuleRasterPicture(ItemRecord* box, std::int32_t baseOffset, Fixed targetWidth,
+                                     std::uint32_t /*reserved*/, std::uint32_t typeCode) {
+    ModulePicture* picture = CallerPicture();
+    if (picture == nullptr) return kNoRead;
+    PictureBoxRecord* pictureBox = nullptr;
+    if (box != nullptr) {
+        if (IsValidItem(box) == 0 || (pictureBox = AsPictureBox(box)) == nullptr) return kErrorBadParameter;
+    }
+    if (baseOffset < 0 || baseOffset >= picture->stream->Length()) return kErrorBadParameter;
+    const std::uint32_t type = typeCode != 0 ? typeCode : picture->type;
+    return ReadRasterPicture(*picture->stream, baseOffset, targetWidth, type, pictureBox);
+}
+
+std::int32_t GetRasterPictureInfo(PublishedRasterInfo* info) {
+    if (info == nullptr) return static_cast<std::int32_t>(kHostErrorNullResult);
+    ModulePicture* picture = CallerRead();
+    if (picture == nullptr) return kNoRead;
+    const RasterReadSummary s = GetRasterReadSummary();
+    PublishedRasterInfo out{};
+    out.width = s.width;
+    out.height = s.height;
+    out.bitsPerSample = s.bitsPerSample;
+    out.samplesPerPixel = s.samplesPerPixel;
+    out.extraSamples = s.extraSamples;
+    out.photometric = s.photometric;
+    out.compression = s.compression;
+    out.planar = s.planar;
+    out.colorModel = s.colorModel;
+    out.components = s.components;
+    out.bitsPerPixel = s.bitsPerPixel;
+    out.totalRowBytes = s.totalRowBytes;
+    out.storedRowBytes = s.storedRowBytes;
+    out.xResolution = s.xResolution;
+    out.yResolution = s.yResolution;
+    out.fileType = GetRasterReadType();
+    std::memcpy(info, &out, sizeof out);
+    return 0;
+}
+
+std::int32_t ConvertRasterPicture(Fixed resolutionH, Fixed resolutionV, std::int32_t kind, std::int32_t sixteenBit) {
+    if (CallerRead() == nullptr) return kNoRead;
+    if (resolutionH <= 0 || resolutionV <= 0 || kind < 0 || kind > 0x7FFF) return kErrorBadParameter;
+    return SetupRasterPipeline(resolutionH, resolutionV, static_cast<std::int16_t>(kind), sixteenBit != 0);
+}
+
+std::int32_t ReleaseRasterPicture(std::uint32_t /*reserved*/) {
+    if (CallerRead() == nullptr) return 0;
+    return EndRasterRead();
+}
+
+std::int32_t GetPictureFormatEntry(std::uint32_t tag, std::uint16_t* isHandle, std::uint32_t* value) {
+    if (isHandle == nullptr || value == nullptr || tag > 0xFFFF) return kErrorBadParameter;
+    if (CallerRead() == nullptr) return kNoRead;
+    bool handle = false;
+    std::uint32_t slot = 0;
+    if (!GetRasterTag(static_cast<std::uint16_t>(tag), &handle, &slot)) return kErrorBadParameter;
+    *isHandle = handle ? 1 : 0;
+    *value = slot;
+    return 0;
+}
+
+std::int32_t SetPictureFormatEntry(std::uint32_t tag, std::uint32_t isHandle, std::uint32_t value) {
+    if (tag > 0xFFFF) return kErrorBadParameter;
+    if (CallerRead() == nullptr) return kNoRead;
+    if (isHandle == 0)
+        return SetRasterTag(static_cast<std::uint16_t>(tag), false, value) ? 0 : kErrorBadParameter;
+    const Handle given = static_cast<Handle>(value);
+    const std::int32_t size = GetHandleSize(given);
+    if (size <= 0) return kErrorBadParameter;
+    Handle copy = kNoHandle;
+    if (CopyBytesToNewHandle(DerefHandle(given), &copy, size) != 0 || copy == kNoHandle) return kRasterNoMemory;
+    if (!SetRasterTag(static_cast<std::uint16_t>(tag), true, static_cast<std::uint32_t>(copy))) {
+        FreeHandle(copy);
+        return kErrorBadParameter;
+    }
+    return 0;
+}
+
+std::int32_t ExpandPath(const char* name, std::int32_t folder, char* result, std::int32_t /*flag*/) {
+    if (result == nullptr) return static_cast<std::int32_t>(kHostErrorNullResult);
+    constexpr std::size_t kPathBytes = 256;
+    if (name == nullptr || strnlen(name, kPathBytes) == kPathBytes) return kErrorBadName;
+    if (folder < INT16_MIN || folder > INT16_MAX) return kErrorBadParameter;
+    char path[kPathBytes] = {};
+    std::memcpy(path, name, strnlen(name, kPathBytes));
+    if (const FileError error = ExpandToFullPath(path, static_cast<std::int16_t>(folder), nullptr, nullptr))
+        return error;
+    // The expansion cuts a path at 255 bytes: one that long may be cut.
+    if (strnlen(path, kPathBytes) >= kPathBytes - 1) return kErrorBadName;
+    std::memcpy(result, path, strnlen(path, kPathBytes) + 1);
+    return 0;
+}
 
 std::int32_t RunOpenDialogForModule(const char* prompt, std::uint32_t options, sys::DialogProcedure hook,
                                     const sys::DialogTemplate* childTemplate, ModuleFileSpecRecord* record,
@@ -144,6 +333,12 @@ void RegisterNumberedFileOperations() {
         {679, Address(&RunOpenDialogForModule)}, {680, Address(&RunSaveDialogForModule)},
         {515, Address(&GetFileTypeTableAddress)},
         {994, Address(&OpenLibraryDialog)},
+        {1913, Address(&OpenPictureFile)},       {1914, Address(&ClosePictureFile)},
+        {1916, Address(&ResetRasterState)},      {1917, Address(&ReadPictureHeader)},
+        {1918, Address(&GetRasterPictureInfo)},  {1919, Address(&CloseOpenPictureFile)},
+        {1920, Address(&ReadModuleRasterPicture)}, {683, Address(&ExpandPath)},
+        {1921, Address(&ConvertRasterPicture)},  {1922, Address(&ReleaseRasterPicture)},
+        {1923, Address(&GetPictureFormatEntry)}, {1924, Address(&SetPictureFormatEntry)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
 }

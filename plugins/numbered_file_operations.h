@@ -6,6 +6,9 @@
 #include <cstdint>
 
 #include "files/document_opening.h"
+#include "model/item.h"
+#include "platform/file_manager.h"
+#include "platform/fixed.h"
 #include "platform/memory.h"
 #include "ui/file_dialogs.h"
 
@@ -56,5 +59,76 @@ std::int32_t OpenLibraryDialog(const FileDialogReply* reply);
 // kinds), unused entries 0. Each call refreshes the copy from the table; a
 // module reads it, and what it writes there changes nothing of the program's.
 const std::uint32_t* GetFileTypeTableAddress();
+
+// --- A module's picture file ------------------------------------------------
+//
+// Each module has at most one picture file open through these numbers, and
+// the raster read the program opens on it. The read is the program's one
+// raster read: when any other reader begins one, the module's is over and
+// its calls that need it answer -108 until it reads again. Errors: -50 bad
+// arguments, -37 a name too long, -43 a file that cannot be opened, -108 no
+// read of the module's own open, 0x5A00040D a null result.
+
+// (folder, name, file specification or null, picture record or null): the
+// file named by the specification (volume, folder, name) when one is given,
+// else by the name in the folder (a directory id; 0 for the current one);
+// opened read-only with the program's fallback and kept as the module's
+// picture file (one it had before is closed first). The type is the picture
+// record's first word unless it is 0, else the name's. The raster read's
+// result (ReadRasterPicture), kept; a failure closes the file again.
+std::int32_t OpenPictureFile(std::int32_t folder, const char* name, const FileSpec* specification,
+                             Handle pictureRecord);
+// Ends the module's raster read, closes its picture file and forgets it;
+// the close's result (0 when none was open).
+std::int32_t ClosePictureFile();
+// The same, answering nothing.
+void CloseOpenPictureFile();
+// Closes every module's picture file (the quit routine; tests).
+void ReleaseModulePictureFiles();
+// The strips of the module's read from the first row again.
+std::int32_t ResetRasterState();
+// The first count bytes of the module's picture file into buffer; the
+// read's place in the file is unchanged. 0, -50 for a null buffer or a
+// negative count, -108 without a file, or the file's error (-39 short).
+std::int32_t ReadPictureHeader(std::uint8_t* buffer, std::int32_t count);
+// (picture box or null, base offset, target width, reserved, type): the
+// raster read of the module's picture file as ReadRasterPicture makes it;
+// a box must be a live picture box (-50).
+std::int32_t ReadModuleRasterPicture(ItemRecord* box, std::int32_t baseOffset, Fixed targetWidth,
+                                     std::uint32_t reserved, std::uint32_t typeCode);
+
+// What the module's read decided, copied out by GetRasterPictureInfo.
+struct PublishedRasterInfo {
+    std::uint32_t width, height;
+    std::uint32_t bitsPerSample, samplesPerPixel, extraSamples;
+    std::uint32_t photometric, compression, planar;
+    std::uint32_t colorModel, components, bitsPerPixel;
+    std::int32_t totalRowBytes, storedRowBytes;
+    Fixed xResolution, yResolution;
+    std::uint32_t fileType;
+};
+static_assert(sizeof(PublishedRasterInfo) == 64);
+std::int32_t GetRasterPictureInfo(PublishedRasterInfo* info);
+// (resolutionH, resolutionV, kind, 16-bit flag): the pipeline on the
+// module's read (SetupRasterPipeline).
+std::int32_t ConvertRasterPicture(Fixed resolutionH, Fixed resolutionV, std::int32_t kind, std::int32_t sixteenBit);
+// Ends the module's read (the file stays open for another); the argument
+// is not used. 0 when no read of its own is open.
+std::int32_t ReleaseRasterPicture(std::uint32_t reserved);
+// A tag of the module's read: its handle flag (0 or 1) and value. -50 for an
+// unrecorded tag or null results. A handle value is the read's: it is
+// valid until the read ends.
+std::int32_t GetPictureFormatEntry(std::uint32_t tag, std::uint16_t* isHandle, std::uint32_t* value);
+// Sets or adds a tag. With isHandle, value must be a live handle: the read
+// keeps a copy of its data and the module keeps its own handle. -50 for a
+// dead handle or a full table, -108 without a read.
+std::int32_t SetPictureFormatEntry(std::uint32_t tag, std::uint32_t isHandle, std::uint32_t value);
+
+// 683 (name, folder, result, flag): the full path of a name in a folder
+// (ExpandToFullPath) into the module's 256-byte result; the module's name is
+// read up to its NUL within 256 bytes and never written. The flag is not
+// used. 0, -37 for a name without its NUL or a path of 255 bytes or more,
+// 0x5A00040D for a null result, or the file error.
+std::int32_t ExpandPath(const char* name, std::int32_t folder, char* result, std::int32_t flag);
 
 void RegisterNumberedFileOperations();

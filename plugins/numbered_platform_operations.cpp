@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "callbacks/host_api_table.h"
 #include "platform/attention.h"
@@ -126,6 +127,42 @@ const std::uint8_t* GetPatternTableAddress() {
     return published;
 }
 
+std::int32_t AddStringToResource(Handle list, const char* text, std::int32_t position, std::int32_t /*reserved*/) {
+    constexpr std::int32_t kBad = -50;
+    const std::int32_t size = list != kNoHandle ? GetHandleSize(list) : 0;
+    if (size < 2 || text == nullptr) return kBad;
+    const std::size_t textLength = strnlen(text, 256);
+    if (textLength == 256) return kBad;
+    const auto* data = DerefHandleAs<std::uint8_t>(list);
+    const std::uint16_t count = static_cast<std::uint16_t>(data[0] | data[1] << 8);
+    if (count == 0xFFFF) return kBad;
+    // Every string the count names must end within the list.
+    std::vector<std::int32_t> starts;
+    std::int32_t at = 2;
+    for (std::uint16_t i = 0; i < count; i++) {
+        const void* nul = std::memchr(data + at, 0, static_cast<std::size_t>(size - at));
+        if (nul == nullptr) return kBad;
+        starts.push_back(at);
+        at = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(nul) - data) + 1;
+    }
+    const std::int32_t index = position >= 1 && position <= count ? position : count + 1;
+    const std::int32_t insertAt = index <= count ? starts[std::size_t(index - 1)] : at;
+    const auto added = static_cast<std::int32_t>(textLength + 1);
+    std::vector<std::uint8_t> bytes(data, data + size);
+    bytes.insert(bytes.begin() + insertAt, reinterpret_cast<const std::uint8_t*>(text),
+                 reinterpret_cast<const std::uint8_t*>(text) + added);
+    const std::uint16_t grown = static_cast<std::uint16_t>(count + 1);
+    bytes[0] = static_cast<std::uint8_t>(grown & 0xFF);
+    bytes[1] = static_cast<std::uint8_t>(grown >> 8);
+    if (!ResizeHandle(list, size + added) || GetHandleSize(list) != size + added) {
+        // A failed resize leaves the old block; put its size back if it moved.
+        if (GetHandleSize(list) != size) ResizeHandle(list, size);
+        return -108;
+    }
+    std::memcpy(DerefHandle(list), bytes.data(), bytes.size());
+    return index;
+}
+
 void RegisterNumberedPlatformOperations() {
     struct Entry {
         std::uint32_t number;
@@ -187,6 +224,7 @@ void RegisterNumberedPlatformOperations() {
         {2859, Address(&ColorTableCount)},
         {1164, Address(&GetDibBits)},
         {1870, Address(&GetPatternTableAddress)},
+        {1835, Address(&AddStringToResource)},
     };
     for (const Entry& e : areaEntries) RegisterHostFunction(e.number, e.address);
 }

@@ -60,4 +60,12 @@ const std::uint8_t* GetDibBits(const void* record);
 // each call; what a module writes there changes no pattern of the program.
 const std::uint8_t* GetPatternTableAddress();
 
+// 1835 (string list handle, text, position, reserved): adds the text to a
+// string list of the resources' layout (a 16-bit count, then the strings
+// each ended by NUL) before the 1-based position, or at its end for 0 or a
+// position past the count. The new string's position; -50 for a list that
+// is not of that layout, a text without its NUL within 256 bytes or a full
+// list; -108 when the handle cannot grow (the list unchanged).
+std::int32_t AddStringToResource(Handle list, const char* text, std::int32_t position, std::int32_t reserved);
+
 void RegisterNumberedPlatformOperations();

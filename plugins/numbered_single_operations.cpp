@@ -30,6 +30,8 @@
 #include "text/special_text.h"
 #include "model/stacking_order.h"
 #include "plugins/include/vennar_plugin.h"
+#include "shell/auto_save.h"
+#include "shell/view_scrolling.h"
 #include "plugins/preference_field_entries.h"
 #include "shell/document_window.h"
 #include "shell/snapping.h"
@@ -325,6 +327,14 @@ void HostGetPageNumberText(std::int16_t pageNumber, char* out) {
     GetPageNumberText(pageNumber, out, kHostPageNumberTextBytes);
 }
 
+void GetPageLabelText(std::int16_t pageNumber, char* out) {
+    if (!out) return;
+    const bool absolute = GetPageNumberDisplayFlag();
+    SetPageNumberDisplayFlag(false);
+    HostGetPageNumberText(pageNumber, out);
+    SetPageNumberDisplayFlag(absolute);
+}
+
 void HostGetMasterPageName(std::uint16_t master, char* out) {
     if (!out) return;
     const std::string name = HostDocumentIsOpen() ? GetMasterPageName(master) : std::string();
@@ -495,6 +505,20 @@ void RefreshPictureDisplay() {
     InvalidateItem(box, 0, false);
 }
 
+std::int32_t AutoSaveDocumentNow(std::int32_t slot) {
+    if (slot < 0 || slot >= kClipboardDocumentSlot) return kErrorBadParameter;
+    return AutoSaveDocumentIfDue(static_cast<std::int16_t>(slot));
+}
+
+std::int32_t ScrollDocumentView(std::int32_t dh, std::int32_t dv) {
+    // The clipboard document stays current when no other is; it has no view.
+    if (!HostDocumentIsOpen() || CurrentDocumentSlot < 0 || CurrentDocumentSlot >= kClipboardDocumentSlot)
+        return kErrorBadParameter;
+    constexpr std::int32_t kFarthest = 1 << 24;
+    ScrollDocView(std::clamp(dh, -kFarthest, kFarthest), std::clamp(dv, -kFarthest, kFarthest));
+    return 0;
+}
+
 void RegisterNumberedSingleOperations() {
     struct Entry {
         std::uint32_t number;
@@ -517,6 +541,8 @@ void RegisterNumberedSingleOperations() {
         {740, Address(&HostRtfImportFromMemory)},
         {816, Address(&SetCurrentDocumentFromWindow)},
         {555, Address(&HostNewDocument)},
+        {551, Address(&AutoSaveDocumentNow)},
+        {1541, Address(&ScrollDocumentView)},
         {1832, Address(&GetNextStoryBox)},
         {1990, Address(&SetSelectionDisplay)},
         {879, Address(&UngroupCurrentItem)},
@@ -531,6 +557,7 @@ void RegisterNumberedSingleOperations() {
         {1661, Address(&ClearPath)},
         {2786, Address(&HostGetIndexedString)},
         {1124, Address(&HostGetPageNumberText)},
+        {1011, Address(&GetPageLabelText)},
         {1010, Address(&HostGetMasterPageName)},
         {2710, Address(&HostGetCurrentDirectoryRef)},
         {676, Address(&GetBackupFolderCopy)},

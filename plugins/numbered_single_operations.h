@@ -102,6 +102,10 @@ void HostGetIndexedString(char* buffer, std::int16_t listId, std::int16_t index)
 // The page number as the user sees it (at most 32 bytes); empty for a number
 // that names no page or no document open.
 void HostGetPageNumberText(std::int16_t pageNumber, char* out);
+// 1011: the same label always in its section's numbering (prefix and number
+// in the section's format), whatever the page-number display flag says (the
+// flag is left as it was).
+void GetPageLabelText(std::int16_t pageNumber, char* out);
 // The master page's name (at most 64 bytes); empty without a document.
 void HostGetMasterPageName(std::uint16_t master, char* out);
 // The current folder's path (at most 260 bytes; the buffer may be null),
@@ -176,6 +180,16 @@ Handle SetCurrentDocumentFromWindow(const GraphicsPort* port, std::int32_t keep)
 // margins outside the page or leaving less than 1 pt, columns outside 1 to
 // 30, gutters outside 3 to 288 pt, columns narrower than 1 pt, spreads
 // outside 1 to 2000.
+// 551 (document slot): the auto-save check of one open document, as the
+// frame's tick makes it: written to its auto-save file when auto-save is on
+// and the document may be and is due. 0, the save's error, or -50 for a
+// slot without a document.
+std::int32_t AutoSaveDocumentNow(std::int32_t slot);
+// 1541 (dh, dv): scrolls the current document's view by the pixel distances
+// as the scroll bars do (positive moves the content right and down; the
+// positions never go below 0); each distance is taken within 2^24 pixels.
+// 0, or -50 without a document.
+std::int32_t ScrollDocumentView(std::int32_t dh, std::int32_t dv);
 std::int32_t HostNewDocument(std::int32_t isNew, const char* name, Fixed pageHeight, Fixed pageWidth,
                              const Fixed* margins, std::int32_t facing, std::int32_t columns, Fixed gutter,
                              std::int32_t automaticTextBox, std::int32_t documentSpreads);

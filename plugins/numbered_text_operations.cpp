@@ -5,7 +5,14 @@
 #include <vector>
 
 #include "callbacks/host_api_table.h"
+#include "editing/content_scaling.h"
 #include "model/document.h"
+#include "model/document_slots.h"
+#include "model/item_list.h"
+#include "model/spread.h"
+#include "shell/document_window.h"
+#include "shell/resource_tables.h"
+#include "ui/program_languages.h"
 #include "model/preference_records.h"
 #include "model/item_operations.h"
 #include "model/text_records.h"
@@ -16,7 +23,12 @@
 #include "typography/font_lists.h"
 #include "typography/document_hyphenation.h"
 #include "typography/hyphenation_methods.h"
+#include "text/composition_records.h"
+#include "platform/graphics_port.h"
 #include "text/reflow.h"
+#include "text/special_text.h"
+#include "text/story.h"
+#include "text/text_selection.h"
 #include "text/text_chain.h"
 #include "typography/font_change.h"
 #include "typography/font_names.h"
@@ -225,6 +237,242 @@ TextBoxRecord* HostLocateTextOffset(ItemRecord* box, std::int32_t offset, Fixed*
     return found;
 }
 
+std::int32_t ReplaceTextOfStory(ItemRecord* item, Handle lines, std::int32_t /*value*/) {
+    constexpr std::int32_t kBad = -50;
+    if (item == nullptr || IsValidItem(item) == 0 || lines == kNoHandle) return kBad;
+    TextBoxRecord* box = AsTextBox(item);
+    if (box == nullptr) return kBad;
+    const std::int32_t size = GetHandleSize(lines);
+    constexpr auto kLine = static_cast<std::int32_t>(sizeof(LineRecord));
+    if (size <= 0 || size % kLine != 0 || size / kLine > 32767) return kBad;
+    const std::int32_t count = size / kLine;
+    const auto* bytes = static_cast<const std::uint8_t*>(DerefHandle(lines));
+    for (std::int32_t i = 0; i < count; i++) {
+        std::int32_t start = 0;
+        std::memcpy(&start, bytes + std::size_t(i) * kLine + offsetof(LineRecord, start), 4);
+        if (start < -1) return kBad;
+    }
+    Handle table = box->lineTable;
+    const auto memoryError = [] {
+        const MemoryError error = GetMemoryError();
+        return error != 0 ? std::int32_t(error) : std::int32_t(kMemoryFull);
+    };
+    if (table == kNoHandle) {
+        table = AllocateHandleClear(size);
+        if (table == kNoHandle) return memoryError();
+    } else if (GetHandleSize(table) != size) {
+        if (GetHandleSize(table) <= 0) ReallocateHandleData(table, size);
+        else ResizeHandle(table, size);
+        if (GetHandleSize(table) != size) return memoryError();
+    }
+    if (size > 0) std::memcpy(DerefHandle(table), DerefHandle(lines), static_cast<std::size_t>(size));
+    box->lineTable = table;
+    box->lineCount = static_cast<std::int16_t>(count);
+    box->recomposeState = 0;
+    DropPendingReflow(box);
+    return 0;
+}
+
+namespace {
+
+// The story of the current text box when the box is a live item.
+Handle CurrentTextStory(std::int32_t* length) {
+    TextBoxRecord* box = CurrentTextBox;
+    if (box == nullptr || IsValidItem(box) == 0) return kNoHandle;
+    Handle story = kNoHandle;
+    if (!GetStorySelection(box, &story, nullptr, nullptr, length)) return kNoHandle;
+    return story;
+}
+
+std::int32_t SpecialRunBoundary(std::int32_t offset, std::uint32_t mask, std::int16_t direction) {
+    std::int32_t length = 0;
+    const Handle story = CurrentTextStory(&length);
+    if (story == kNoHandle || offset < 0 || offset > length) return -1;
+    return FindSpecialRunBoundary(story, offset, direction, mask);
+}
+
+}  // namespace
+
+std::int32_t SelectTextRange(std::int32_t start, std::int32_t end, std::int32_t redraw) {
+    std::int32_t length = 0;
+    const Handle story = CurrentTextStory(&length);
+    if (story == kNoHandle || start < 0 || end < start || end > length) return -50;
+    TextBoxRecord* box = CurrentTextBox;
+    const StoryRecord* record = DerefStory(story);
+    const bool shown = redraw != 0 && record != nullptr && record->selectionDisplayCount > 0;
+    if (shown) HideTextSelection(box);
+    SetStorySelection(story, start, end);
+    if (shown) ShowTextSelection(box);
+    return 0;
+}
+
+void InvertTextSelection() {
+    std::int32_t start = 0, end = 0;
+    Handle story = kNoHandle;
+    TextBoxRecord* box = CurrentTextBox;
+    if (box == nullptr || IsValidItem(box) == 0 || CurrentPort() == nullptr) return;
+    if (!GetStorySelection(box, &story, &start, &end, nullptr)) return;
+    if (start == end) ToggleTextCaret(story);
+    else InvertTextRange(story, start, end);
+}
+
+std::int32_t FindSpecialRunStart(std::int32_t offset, std::uint32_t mask) { return SpecialRunBoundary(offset, mask, 0); }
+
+std::int32_t FindSpecialRunEnd(std::int32_t offset, std::uint32_t mask) { return SpecialRunBoundary(offset, mask, 1); }
+
+namespace {
+
+// Whether the item lies on a spread of the current document (anchored
+// items included).
+bool IsItemOfCurrentDocument(const ItemRecord* item) {
+    const std::int16_t spreads = CountViewSpreads();
+    for (std::int16_t s = 1; s <= spreads; s++)
+        for (ItemRecord* at = GetSpreadFirstItem(s, false); at; at = GetNextItem(at, false))
+            if (at == item) return true;
+    return false;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a box of the current document shows the story, and its length.
+bool IsStoryOfCurrentDocument(Handle story, std::int32_t* length) {
+    if (story == kNoHandle || !CurrentDocument) return false;
+    const std::int16_t spreads = CountViewSpreads();
+    for (std::int16_t s = 1; s <= spreads; s++)
+        for (ItemRecord* at = GetSpreadFirstItem(s, false); at; at = GetNextItem(at, false))
+            if (AsTextBox(at) != nullptr && GetBoxStory(at) == story)
+                return GetStorySelection(at, nullptr, nullptr, nullptr, length);
+    return false;
+}
+
+bool IsModuleSpecialWord(std::uint32_t word) {
+    return !IsOwnSpecialKind(word) && (word & kSpecialContinuation) == 0;
+}
+
+}  // namespace
+
+std::int32_t InsertSpecialCharacter(Handle story, std::int32_t offset, std::uint32_t word, std::int32_t dataLength,
+                                    const void* data, const CharAttributeSet* attributes) {
+    std::int32_t length = 0;
+    if (!IsStoryOfCurrentDocument(story, &length) || offset < 0 || offset > length || !IsModuleSpecialWord(word) ||
+        dataLength < 0 || dataLength > 32767 || (dataLength > 0 && data == nullptr))
+        return -50;
+    return InsertSpecialRun(story, offset, word, dataLength, data, attributes);
+}
+
+std::int32_t DeleteSpecialCharacter(Handle story, std::int32_t offset, std::uint32_t word, std::int32_t /*reserved*/) {
+    std::int32_t length = 0;
+    if (!IsStoryOfCurrentDocument(story, &length) || offset < 0 || offset >= length || !IsModuleSpecialWord(word) ||
+        GetSpecialKindAt(story, offset) != word)
+        return -50;
+    return DeleteStoryRange(story, offset, FindGroupEnd(story, offset));
+}
+
+std::int32_t SelectTextRanges(std::int32_t document, ItemRecord* box, std::int32_t start, std::int32_t end,
+                              std::int32_t otherDocument, ItemRecord* otherBox, std::int32_t position) {
+    const std::int16_t savedSlot = CurrentDocumentSlot;
+    DocumentRecord* const savedDocument = CurrentDocument;
+    ItemRecord* const savedItem = CurrentItem;
+    // Makes the slot current and answers whether [from, to] lies in the
+    // story of a live text box there.
+    const auto fits = [](std::int32_t slot, ItemRecord* item, std::int32_t from, std::int32_t to) {
+        if (slot < 0 || slot >= kClipboardDocumentSlot || !IsDocumentSlotInUse(static_cast<std::int16_t>(slot)))
+            return false;
+        SetCurrentDocument(static_cast<std::int16_t>(slot));
+        std::int32_t length = 0;
+        return item != nullptr && IsValidItem(item) != 0 && AsTextBox(item) != nullptr &&
+               IsItemOfCurrentDocument(item) &&
+               GetStorySelection(item, nullptr, nullptr, nullptr, &length) && from >= 0 && from <= to &&
+               to <= length;
+    };
+    const bool valid = fits(document, box, start, end) && fits(otherDocument, otherBox, position, position);
+    if (valid) {
+        SetCurrentDocument(static_cast<std::int16_t>(document));
+        SelectTextInBox(box, start, end, false);
+        SetCurrentDocument(static_cast<std::int16_t>(otherDocument));
+        SelectTextInBox(otherBox, position, position, false);
+    }
+    RestoreCurrentDocument(savedSlot, savedDocument, savedItem);
+    if (savedItem == nullptr || IsItemRecordInUse(savedItem)) CurrentItem = savedItem;
+    return valid ? 0 : -50;
+}
+
+std::int32_t GetLanguageList(std::int16_t* count, std::int16_t* languages) {
+    if (count == nullptr || languages == nullptr) return static_cast<std::int32_t>(kHostErrorNullResult);
+    std::int16_t found = 0;
+    for (int language = 0; language < kHyphenationLanguageCount; language++) {
+        if (GetHyphenationTable(HyphenationTable::kStandardPatterns, language) == kNoHandle &&
+            GetHyphenationTable(HyphenationTable::kEnhancedPatterns, language) == kNoHandle)
+            continue;
+        languages[found++] = static_cast<std::int16_t>(language);
+    }
+    if (found == 0) languages[found++] = GetInterfaceLanguage();
+    *count = found;
+    return 0;
+}
+
+std::uint32_t GetBoxLines(ItemRecord** boxInOut, std::int32_t* offset, std::int32_t followChain, std::uint8_t* columns,
+                          Handle lines) {
+    if (boxInOut == nullptr || offset == nullptr || columns == nullptr) return 0;
+    ItemRecord* item = *boxInOut;
+    if (item == nullptr || IsValidItem(item) == 0 || AsTextBox(item) == nullptr) return 0;
+    ReflowChangedText(1);
+    if (IsValidItem(item) == 0) return 0;
+    TextBoxRecord* box = AsTextBox(item);
+    if (box == nullptr) return 0;
+    if (followChain != 0) {
+        std::int32_t length = 0;
+        if (!GetStorySelection(box, nullptr, nullptr, nullptr, &length) || *offset < 0 || *offset > length) return 0;
+        TextBoxRecord* at = FindChainStartForStory(GetBoxStory(box));
+        if (at == nullptr) return 0;
+        // The last box whose text starts at or before the offset holds it.
+        for (ItemRecord* next = GetNextChainBox(at); next != nullptr; next = GetNextChainBox(next)) {
+            TextBoxRecord* following = AsTextBox(next);
+            if (following == nullptr || following->firstCharOffset > *offset) break;
+            at = following;
+        }
+        box = at;
+    }
+    const std::int32_t bytes = std::int32_t(box->lineCount) * static_cast<std::int32_t>(sizeof(LineRecord));
+    if (lines != kNoHandle) {
+        if (bytes > 0 && (box->lineTable == kNoHandle || GetHandleSize(box->lineTable) < bytes)) return 0;
+        if (GetHandleSize(lines) <= 0) ReallocateHandleData(lines, bytes);
+        else ResizeHandle(lines, bytes);
+        if (GetHandleSize(lines) != bytes) return 0;
+        if (bytes > 0) std::memcpy(DerefHandle(lines), DerefHandle(box->lineTable), std::size_t(bytes));
+    }
+    const std::int32_t count = box->columnCount;
+    const Fixed gutter = box->gutter;
+    std::memcpy(columns, &count, 4);
+    std::memcpy(columns + 4, &gutter, 4);
+    *boxInOut = box;
+    *offset = box->firstCharOffset;
+    return 1;
+}
+
+std::uint32_t GetBoxLine(ItemRecord* item, std::int32_t index, std::uint8_t* columns, LineRecord* line) {
+    if (item == nullptr || IsValidItem(item) == 0 || AsTextBox(item) == nullptr || columns == nullptr ||
+        line == nullptr || index < 0)
+        return 0;
+    ReflowChangedText(1);
+    // The reflow may free items: the box is looked at again.
+    if (IsValidItem(item) == 0) return 0;
+    const TextBoxRecord* box = AsTextBox(item);
+    const Handle table = box->lineTable;
+    constexpr auto kLine = static_cast<std::int32_t>(sizeof(LineRecord));
+    if (box == nullptr || index >= box->lineCount || table == kNoHandle ||
+        GetHandleSize(table) < (index + 1) * kLine)
+        return 0;
+    const std::int32_t count = box->columnCount;
+    const Fixed gutter = box->gutter;
+    std::memcpy(columns, &count, 4);
+    std::memcpy(columns + 4, &gutter, 4);
+    std::memcpy(line, DerefHandleAs<std::uint8_t>(table) + std::size_t(index) * kLine, sizeof(LineRecord));
+    return 1;
+}
+
 void RegisterNumberedTextOperations() {
     struct Entry {
         std::uint32_t number;
@@ -239,6 +487,17 @@ void RegisterNumberedTextOperations() {
         {907, Address(&GetHyphenationMethod)},
         {908, Address(&SetHyphenationMethod)},
         {435, Address(&HostLocateTextOffset)},
+        {817, Address(&ReplaceTextOfStory)},
+        {854, Address(&SelectTextRange)},
+        {1937, Address(&InvertTextSelection)},
+        {1948, Address(&FindSpecialRunStart)},
+        {1949, Address(&FindSpecialRunEnd)},
+        {1991, Address(&SelectTextRanges)},
+        {1883, Address(&GetLanguageList)},
+        {866, Address(&GetBoxLines)},
+        {932, Address(&InsertSpecialCharacter)},
+        {933, Address(&DeleteSpecialCharacter)},
+        {867, Address(&GetBoxLine)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
     // Numbers that stand for an operation of their area, as paired here.

@@ -18,6 +18,7 @@
 #include "plugins/box_record_services.h"
 #include "plugins/item_copy_records.h"
 #include "plugins/item_entries.h"
+#include "plugins/numbered_text_operations.h"
 #include "plugins/published_copies.h"
 #include "plugins/published_box_records.h"
 #include "plugins/published_records.h"
@@ -273,35 +274,6 @@ std::int16_t MemoryErrorOr(std::int16_t fallback) {
     return error != 0 ? static_cast<std::int16_t>(error) : fallback;
 }
 
-// Not built: the host's own ReplaceTextOfStory (host function 817), and
-// what its value selects (passed on, unused here). This one puts the lines
-// into the text box: the line count from the handle (64 bytes a line), the
-// lines copied into the box's line table, its recompose mark cleared and
-// its pending reflow dropped. 0, the memory error (the box unchanged), or
-// -50 for more lines than the count can hold.
-std::int16_t ReplaceTextOfStory(TextBoxRecord* box, Handle lines, std::int32_t value) {
-    (void)value;
-    const std::int32_t size = std::max<std::int32_t>(GetHandleSize(lines), 0);
-    const std::int32_t count = size / static_cast<std::int32_t>(sizeof(LineRecord));
-    if (count > 32767) return kErrorBadPublishedRecord;
-    const std::int32_t bytes = count * static_cast<std::int32_t>(sizeof(LineRecord));
-    Handle table = box->lineTable;
-    if (table == kNoHandle) {
-        table = AllocateHandleClear(bytes);
-        if (table == kNoHandle) return MemoryErrorOr(kMemoryFull);
-    } else if (GetHandleSize(table) != bytes) {
-        if (GetHandleSize(table) <= 0) ReallocateHandleData(table, bytes);
-        else ResizeHandle(table, bytes);
-        if (GetHandleSize(table) != bytes) return MemoryErrorOr(kMemoryFull);
-    }
-    if (bytes > 0) std::memcpy(DerefHandle(table), DerefHandle(lines), static_cast<std::size_t>(bytes));
-    box->lineTable = table;
-    box->lineCount = static_cast<std::int16_t>(count);
-    box->recomposeState = 0;
-    DropPendingReflow(box);
-    return 0;
-}
-
 Arg ReplaceStoryFromPublishedLinesSlot(Arg reference, Arg published, Arg value) {
     ItemRecord* item = nullptr;
     if (!TakeItem(reference, &item)) return Signed(kErrorBadPublishedRecord);
@@ -311,7 +283,7 @@ Arg ReplaceStoryFromPublishedLinesSlot(Arg reference, Arg published, Arg value) 
     const Handle lines = AllocateEmptyHandle();
     if (lines == kNoHandle) return Signed(MemoryErrorOr(kMemoryFull));
     std::int16_t result = LineTableFromPublished(static_cast<Handle>(published), lines);
-    if (result == 0) result = ReplaceTextOfStory(box, lines, static_cast<std::int32_t>(value));
+    if (result == 0) result = static_cast<std::int16_t>(ReplaceTextOfStory(box, lines, static_cast<std::int32_t>(value)));
     FreeHandle(lines);
     return Signed(result);
 }

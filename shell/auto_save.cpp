@@ -213,15 +213,32 @@ void AutoSaveTick() {
     const bool modal = frame != 0 && !sys::IsWindowEnabled(frame);
     for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {
         if (!IsDocumentSlotInUse(slot) || (modal && slot == previousSlot)) continue;
-        DocumentRecord* record = GetDocumentRecord(slot);
-        if (!MayAutoSave(slot, record)) continue;
-        const std::uint32_t now = GetTickCount60();
-        const std::uint32_t intervals = CountAutoSaveIntervals(record->autoSaveState[0], now, seconds);
-        if (IsAutoSaveDue(static_cast<std::int32_t>(record->autoSaveState[2]), intervals, now,
-                          LastDocumentKeystrokeTicks))
-            AutoSaveDocument(slot, 0);
+        CheckDocumentAutoSave(slot, seconds);
     }
     if (CurrentDocumentSlot != previousSlot) SetCurrentDocument(previousSlot);
+}
+
+std::int16_t CheckDocumentAutoSave(std::int16_t slot, std::uint32_t seconds) {
+    DocumentRecord* record = GetDocumentRecord(slot);
+    if (!MayAutoSave(slot, record)) return 0;
+    const std::uint32_t now = GetTickCount60();
+    const std::uint32_t intervals = CountAutoSaveIntervals(record->autoSaveState[0], now, seconds);
+    if (!IsAutoSaveDue(static_cast<std::int32_t>(record->autoSaveState[2]), intervals, now,
+                       LastDocumentKeystrokeTicks))
+        return 0;
+    return AutoSaveDocument(slot, 0);
+}
+
+std::int16_t AutoSaveDocumentIfDue(std::int16_t slot) {
+    if (slot < 0 || slot >= kClipboardDocumentSlot || !IsDocumentSlotInUse(slot) || StateOf(slot) == nullptr)
+        return kErrorBadParameter;
+    if (gAutoSaving || !(PreferenceByte216() & kPreferenceAutoSave)) return 0;
+    const std::uint32_t seconds = IntervalSeconds();
+    if (seconds == 0) return 0;
+    const std::int16_t previousSlot = CurrentDocumentSlot;
+    const std::int16_t result = CheckDocumentAutoSave(slot, seconds);
+    if (CurrentDocumentSlot != previousSlot) SetCurrentDocument(previousSlot);
+    return result;
 }
 
 std::int16_t AutoSaveDocument(std::int16_t slot, std::int32_t) {

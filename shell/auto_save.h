@@ -38,6 +38,13 @@ bool IsAutoSaveDue(std::int32_t stored, std::uint32_t intervals, std::uint32_t n
                    std::uint32_t lastKeystrokeTicks);
 // The frame tick's pass over the open documents.
 void AutoSaveTick();
+// The tick's check of one document (the interval in seconds, not 0): it is
+// written when it may be and is due. 0 or the save's error.
+std::int16_t CheckDocumentAutoSave(std::int16_t slot, std::uint32_t seconds);
+// The same check for one open document slot outside the tick, with auto-save
+// on in the preferences; the current document is kept. -50 for a slot
+// without a document, else 0 or the save's error.
+std::int16_t AutoSaveDocumentIfDue(std::int16_t slot);
 // Writes the document of the slot into its auto-save file: 0 or the error.
 std::int16_t AutoSaveDocument(std::int16_t slot, std::int32_t unused);
 

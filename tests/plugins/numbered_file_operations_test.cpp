@@ -26,6 +26,11 @@
 #include "ui/command_line_services.h"
 #include "ui/alert_answers.h"
 #include "files/library/library_file.h"
+#include "callbacks/callback_registry.h"
+#include "pictures/picture_file.h"
+#include "pictures/raster_pipeline.h"
+#include "pictures/raster_reader.h"
+#include "tests/pictures/tiff_builder.h"
 
 namespace {
 
@@ -245,6 +250,154 @@ TEST_F(NumberedFileOperations, LibrariesOpenOnlyFromALibraryReply) {
     EXPECT_NE(As<Open>(994)(&unterminated), 0);
     EXPECT_EQ(CountOpenDocumentSlots(), slots);
     SetAlertAnswerHook(previous);
+}
+
+// The picture file of a module: the numbers that need a read answer -108
+// before one is open and for a module whose read another began over; an
+// open that fails leaves nothing open; the tags a module sets as handles
+// are copies, so its own handle outlives the read.
+TEST_F(NumberedFileOperations, ModulePictureFilesKeepOneReadEach) {
+    using Open = decltype(OpenPictureFile);
+    using Close = decltype(ClosePictureFile);
+    using Reset = decltype(ResetRasterState);
+    using Header = decltype(ReadPictureHeader);
+    using Info = decltype(GetRasterPictureInfo);
+    using Read = decltype(ReadModuleRasterPicture);
+    using Convert = decltype(ConvertRasterPicture);
+    using Release = decltype(ReleaseRasterPicture);
+    using GetTag = decltype(GetPictureFormatEntry);
+    using SetTag = decltype(SetPictureFormatEntry);
+    TiffBuilder tiff;
+    tiff.Long(256, 2).Long(257, 1).Short(258, 8).Short(262, 1).Short(277, 1).Long(273, 200).Long(279, 2);
+    tiff.Long(278, 1).Add(282, 5, {72, 1}).Add(283, 5, {72, 1}).Short(296, 2);
+    tiff.Data(200, {10, 20});
+    const std::vector<std::uint8_t> bytes = tiff.Build();
+    std::ofstream(folder / "p.bin", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                             std::streamsize(bytes.size()));
+    const Handle record = AllocateHandleClear(8);
+    const std::uint32_t tiffType = kPictureTypeTiff;
+    std::memcpy(DerefHandle(record), &tiffType, 4);
+    const Handle tooSmall = AllocateHandleClear(2);
+    SetCurrentModuleIndex(3);
+
+    std::uint8_t head[4] = {};
+    std::uint16_t isHandle = 9;
+    std::uint32_t value = 9;
+    PublishedRasterInfo info{};
+    EXPECT_EQ(As<Reset>(1916)(), -108);
+    EXPECT_EQ(As<Header>(1917)(head, 4), -108);
+    EXPECT_EQ(As<Info>(1918)(&info), -108);
+    EXPECT_EQ(As<Read>(1920)(nullptr, 0, 0, 0, 0), -108);
+    EXPECT_EQ(As<Convert>(1921)(72 << 16, 72 << 16, kPipelineGrey, 0), -108);
+    EXPECT_EQ(As<GetTag>(1923)(256, &isHandle, &value), -108);
+    EXPECT_EQ(As<SetTag>(1924)(269, 0, 1), -108);
+    EXPECT_EQ(As<Release>(1922)(0), 0);
+    EXPECT_EQ(As<Close>(1914)(), 0);
+
+    FileSpec unended{};
+    std::memset(unended.name, 'n', sizeof unended.name);
+    const std::string longName(300, 'n');
+    struct Bad {
+        std::int32_t folder;
+        const char* name;
+        const FileSpec* spec;
+        Handle record;
+        std::int32_t error;
+    } bad[] = {
+        {folderRef, nullptr, nullptr, record, kErrorBadParameter},
+        {folderRef, "", nullptr, record, kErrorBadParameter},
+        {folderRef, longName.c_str(), nullptr, record, kErrorBadName},
+        {folderRef, nullptr, &unended, record, kErrorBadName},
+        {folderRef, "p.bin", nullptr, tooSmall, kErrorBadParameter},
+        {folderRef, "gone.tif", nullptr, record, kErrorFileNotFound},
+        {folderRef, "a.txt", nullptr, record, kErrorEndOfFile},
+    };
+    for (const Bad& b : bad) {
+        EXPECT_EQ(As<Open>(1913)(b.folder, b.name, b.spec, b.record), b.error) << (b.name ? b.name : "(null)");
+        EXPECT_EQ(As<Header>(1917)(head, 4), -108) << "nothing is left open";
+    }
+
+    ASSERT_EQ(As<Open>(1913)(folderRef, "p.bin", nullptr, record), 0);
+    ASSERT_EQ(As<Info>(1918)(&info), 0);
+    EXPECT_EQ(info.width, 2u);
+    EXPECT_EQ(info.height, 1u);
+    EXPECT_EQ(info.bitsPerSample, 8u);
+    EXPECT_EQ(info.fileType, kPictureTypeTiff) << "the record's type, not the name's";
+    EXPECT_EQ(As<Info>(1918)(nullptr), kNull);
+    EXPECT_EQ(As<Header>(1917)(head, 4), 0);
+    EXPECT_EQ(std::memcmp(head, "II*\0", 4), 0);
+    std::vector<std::uint8_t> all(bytes.size() + 1);
+    EXPECT_EQ(As<Header>(1917)(all.data(), std::int32_t(all.size())), kErrorEndOfFile);
+    EXPECT_EQ(As<Header>(1917)(nullptr, 4), kErrorBadParameter);
+    EXPECT_EQ(As<Header>(1917)(head, -1), kErrorBadParameter);
+    EXPECT_EQ(As<GetTag>(1923)(256, &isHandle, &value), 0);
+    EXPECT_EQ(isHandle, 0);
+    EXPECT_EQ(value, 2u);
+    EXPECT_EQ(As<GetTag>(1923)(256, nullptr, &value), kErrorBadParameter);
+    EXPECT_EQ(As<GetTag>(1923)(0x10000, &isHandle, &value), kErrorBadParameter);
+
+    // A tag set from the module's handle holds a copy; a dead handle is refused.
+    const Handle name = AllocateHandleClear(6);
+    std::memcpy(DerefHandle(name), "scan", 5);
+    EXPECT_EQ(As<SetTag>(1924)(269, 1, 0xDEAD), kErrorBadParameter);
+    ASSERT_EQ(As<SetTag>(1924)(269, 1, name), 0);
+    ASSERT_EQ(As<GetTag>(1923)(269, &isHandle, &value), 0);
+    EXPECT_EQ(isHandle, 1);
+    EXPECT_NE(value, name);
+    EXPECT_STREQ(DerefHandleAs<char>(value), "scan");
+    EXPECT_EQ(As<Reset>(1916)(), 0);
+    EXPECT_EQ(As<Convert>(1921)(0, 72 << 16, kPipelineGrey, 0), kErrorBadParameter);
+    EXPECT_NE(As<Convert>(1921)(72 << 16, 72 << 16, kPipelineGrey, 0), -108) << "the pipeline runs on the read";
+    ItemRecord notAnItem{};
+    EXPECT_EQ(As<Read>(1920)(&notAnItem, 0, 0, 0, 0), kErrorBadParameter);
+    EXPECT_EQ(As<Read>(1920)(nullptr, 1 << 20, 0, 0, 0), kErrorBadParameter);
+
+    // Another module's read ends this one's; reading again takes it back.
+    SetCurrentModuleIndex(4);
+    EXPECT_EQ(As<Info>(1918)(&info), -108) << "no file of its own";
+    ASSERT_EQ(As<Open>(1913)(folderRef, "p.bin", nullptr, record), 0);
+    SetCurrentModuleIndex(3);
+    EXPECT_EQ(As<Reset>(1916)(), -108);
+    EXPECT_EQ(As<GetTag>(1923)(256, &isHandle, &value), -108);
+    EXPECT_EQ(As<Header>(1917)(head, 4), 0) << "its file is still open";
+    EXPECT_EQ(As<Read>(1920)(nullptr, 0, 0, 0, 0), 0);
+    SetCurrentModuleIndex(4);
+    EXPECT_EQ(As<Reset>(1916)(), -108);
+    SetCurrentModuleIndex(3);
+    EXPECT_EQ(As<Release>(1922)(0), 0);
+    EXPECT_FALSE(IsRasterReadOpen());
+    EXPECT_EQ(As<Header>(1917)(head, 4), 0) << "the file outlives its read";
+    EXPECT_STREQ(DerefHandleAs<char>(name), "scan") << "the module's own handle";
+    EXPECT_EQ(As<Close>(1914)(), 0);
+    EXPECT_EQ(As<Header>(1917)(head, 4), -108);
+
+    SetCurrentModuleIndex(4);
+    ReleaseModulePictureFiles();
+    EXPECT_EQ(As<Header>(1917)(head, 4), -108);
+    SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+    FreeHandle(name);
+    FreeHandle(record);
+    FreeHandle(tooSmall);
+}
+
+// 683 expands a name in a folder into the module's result only; the
+// module's name is never written and overlong input is refused.
+TEST_F(NumberedFileOperations, NamesExpandIntoTheModulesResult) {
+    using Expand = decltype(ExpandPath);
+    char result[256];
+    std::memset(result, 'r', sizeof result);
+    const std::string unended(256, 'n');
+    EXPECT_EQ(As<Expand>(683)("a.txt", folderRef, nullptr, 0), kNull);
+    EXPECT_EQ(As<Expand>(683)(nullptr, folderRef, result, 0), kErrorBadName);
+    EXPECT_EQ(As<Expand>(683)(unended.data(), folderRef, result, 0), kErrorBadName);
+    EXPECT_EQ(As<Expand>(683)("a.txt", 0x12345, result, 0), kErrorBadParameter);
+    EXPECT_EQ(result[0], 'r');
+    const char name[] = "a.txt";
+    ASSERT_EQ(As<Expand>(683)(name, 0, result, 0), 0);
+    EXPECT_EQ(fs::path(result), fs::current_path() / "a.txt") << "in the current folder";
+    EXPECT_STREQ(name, "a.txt");
+    const std::string deep = std::string(250, 'd') + ".txt";
+    EXPECT_EQ(As<Expand>(683)(deep.c_str(), 0, result, 0), kErrorBadName) << "the path would not fit";
 }
 
 }  // namespace

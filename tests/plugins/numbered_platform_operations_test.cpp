@@ -253,4 +253,36 @@ TEST_F(NumberedPlatformOperations, PatternTableIsAPublishedCopy) {
     EXPECT_EQ(As<Table>(1870)()[0], 0xFF);
 }
 
+// 1835 adds a string to a list in the resources' layout, before a position
+// or at the end; a list whose count runs past its strings, a text without
+// its end or a dead handle is refused with the list unchanged.
+TEST_F(NumberedPlatformOperations, StringsAddedToAStringList) {
+    using Add = decltype(AddStringToResource);
+    const auto listOf = [](std::string bytes) {
+        Handle h = kNoHandle;
+        EXPECT_EQ(CopyBytesToNewHandle(bytes.data(), &h, static_cast<std::int32_t>(bytes.size())), 0);
+        return h;
+    };
+    const auto bytesOf = [](Handle h) {
+        return std::string(DerefHandleAs<char>(h), static_cast<std::size_t>(GetHandleSize(h)));
+    };
+    using namespace std::string_literals;
+    const Handle list = listOf("\x02\x00"s "one\0two\0"s);
+    const Handle broken = listOf("\x03\x00"s "one\0two\0"s);
+    const std::string unended(300, 'x');
+    EXPECT_EQ(As<Add>(1835)(broken, "x", 0, 0), -50);
+    EXPECT_EQ(bytesOf(broken), "\x03\x00"s "one\0two\0"s);
+    EXPECT_EQ(As<Add>(1835)(list, unended.c_str(), 0, 0), -50);
+    EXPECT_EQ(As<Add>(1835)(list, nullptr, 0, 0), -50);
+    EXPECT_EQ(As<Add>(1835)(0xDEAD, "x", 0, 0), -50);
+    EXPECT_EQ(bytesOf(list), "\x02\x00"s "one\0two\0"s);
+
+    EXPECT_EQ(As<Add>(1835)(list, "three", 0, 0), 3);
+    EXPECT_EQ(As<Add>(1835)(list, "zero", 1, 0), 1);
+    EXPECT_EQ(As<Add>(1835)(list, "last", 99, 0), 5);
+    EXPECT_EQ(bytesOf(list), "\x05\x00"s "zero\0one\0two\0three\0last\0"s);
+    FreeHandle(list);
+    FreeHandle(broken);
+}
+
 }  // namespace

@@ -31,6 +31,7 @@
 #include "pictures/picture_box.h"
 #include "pictures/picture_links.h"
 #include "ui/alert_answers.h"
+#include "shell/auto_save.h"
 
 namespace {
 
@@ -450,6 +451,22 @@ TEST_F(NumberedSingleOperations, TextEntriesFillTheModulesBufferWithinItsSize) {
     EXPECT_TRUE(untouchedAfter(std::strlen(buffer) + 1));
     As<Named>(1124)(1, nullptr);
     As<Master>(1010)(3, nullptr);
+    // 1011 names the page in its section even when absolute numbers show.
+    const std::string inSection = GetPageNumberText(1);
+    SetPageNumberDisplayFlag(true);
+    fresh();
+    As<Named>(1124)(1, buffer);
+    EXPECT_EQ(buffer[0], '+');
+    fresh();
+    As<Named>(1011)(1, buffer);
+    EXPECT_EQ(std::string(buffer), inSection);
+    EXPECT_TRUE(untouchedAfter(std::strlen(buffer) + 1));
+    EXPECT_TRUE(GetPageNumberDisplayFlag()) << "the flag as it was";
+    fresh();
+    As<Named>(1011)(99, buffer);
+    EXPECT_STREQ(buffer, "") << "no such page";
+    As<Named>(1011)(1, nullptr);
+    SetPageNumberDisplayFlag(false);
 
     using Folder = std::int32_t(char*, std::int16_t*, std::int32_t*);
     std::int16_t volume = -7;
@@ -766,6 +783,39 @@ TEST_F(DocumentFromWindow, ThePortsDocumentBecomesCurrent) {
     SetCurrentItem(nullptr);
     EXPECT_EQ(As<FromWindow>(816)(port, 0), kNoHandle);
     EXPECT_EQ(CurrentDocumentSlot, slot);
+}
+
+// 551 runs one document's auto-save check: slots without a document are
+// refused; with auto-save off a changed document gets no auto-save file.
+TEST_F(NumberedSingleOperations, AutoSaveCheckOfOneDocument) {
+    using Now = decltype(AutoSaveDocumentNow);
+    const std::int16_t slot = NewDocument(false);
+    ASSERT_GE(slot, 0);
+    for (std::int32_t bad : {-1, 24, static_cast<std::int32_t>(kClipboardDocumentSlot), 0x10000})
+        EXPECT_EQ(As<Now>(551)(bad), kErrorBadParameter) << bad;
+    EXPECT_EQ(As<Now>(551)(slot), 0);
+    MarkDocumentModified();
+    EXPECT_EQ(As<Now>(551)(slot), 0) << "without preferences auto-save is off";
+    EXPECT_FALSE(HasAutoSaveFile(slot));
+    EXPECT_EQ(CurrentDocumentSlot, slot);
+}
+
+// 1541 scrolls the current document's view; a distance far past the view
+// stops at position 0, and without a document nothing is scrolled.
+TEST_F(DocumentFromWindow, TheViewScrollsByTheDistancesGiven) {
+    using Scroll = decltype(ScrollDocumentView);
+    const std::int32_t before = CurrentDocument->scrollV;
+    EXPECT_EQ(As<Scroll>(1541)(0, -40), 0);
+    EXPECT_EQ(CurrentDocument->scrollV, before + 40);
+    EXPECT_EQ(As<Scroll>(1541)(0, 0x7FFFFFFF), 0);
+    EXPECT_EQ(CurrentDocument->scrollV, 0);
+    EXPECT_EQ(As<Scroll>(1541)(INT32_MIN, 0), 0);
+    EXPECT_GE(CurrentDocument->scrollH, 0);
+    DocumentRecord* document = CurrentDocument;
+    const std::int32_t h = document->scrollH;
+    SetCurrentDocument(-1);
+    EXPECT_EQ(As<Scroll>(1541)(-30, 0), kErrorBadParameter);
+    EXPECT_EQ(document->scrollH, h);
 }
 
 }  // namespace

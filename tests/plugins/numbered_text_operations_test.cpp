@@ -10,7 +10,10 @@
 #include "files/host_function_tables.h"
 #include "plugins/numbered_text_operations.h"
 #include "plugins/program_host_functions.h"
+#include "text/composition_records.h"
 #include "text/reflow.h"
+#include "text/special_text.h"
+#include "text/text_chain.h"
 #include "text/story.h"
 #include "model/item.h"
 #include "text/text_formats.h"
@@ -23,12 +26,15 @@
 #include "shell/preferences_file.h"
 #include "shell/quit_cleanup.h"
 #include "shell/resource_tables.h"
+#include "ui/program_languages.h"
 #include "tests/program_resources.h"
 
 #include <filesystem>
 #include <unistd.h>
 
 namespace {
+
+constexpr auto kNull = static_cast<std::int32_t>(0x5A00040D);
 
 class NumberedTextOperations : public ModelTest {
 protected:
@@ -297,6 +303,340 @@ TEST_F(NumberedTextOperations, TextOffsetsAreLocatedInTheirComposedBox) {
     EXPECT_EQ(line, 1) << "after the return";
     EXPECT_EQ(As<Locate>(435)(box, 5, nullptr, &line, nullptr, 0), box);
     EXPECT_EQ(line, 0);
+}
+
+// 817 puts a copy of the module's lines into a live text box and clears
+// its recompose mark; refused requests leave the box's lines as they were.
+TEST_F(NumberedTextOperations, BoxLinesAreReplacedFromACheckedTable) {
+    using Replace = decltype(ReplaceTextOfStory);
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* box =
+        AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(200), page.left + Pt(300)});
+    ASSERT_NE(box, nullptr);
+    const std::int16_t linesBefore = box->lineCount;
+    LineRecord line{};
+    line.start = 3;
+    line.baseline = Pt(12);
+    Handle two = AllocateHandleClear(2 * sizeof(LineRecord));
+    std::memcpy(DerefHandleAs<std::uint8_t>(two) + sizeof(LineRecord), &line, sizeof line);
+    Handle ragged = AllocateHandleClear(sizeof(LineRecord) + 1);
+    Handle before = AllocateHandleClear(sizeof(LineRecord));
+    LineRecord early{};
+    early.start = -2;
+    std::memcpy(DerefHandle(before), &early, sizeof early);
+    alignas(8) std::uint8_t fake[512] = {};
+    struct {
+        ItemRecord* box;
+        Handle lines;
+    } refused[] = {
+        {nullptr, two}, {reinterpret_cast<ItemRecord*>(fake), two}, {box, kNoHandle},
+        {box, 0xDEAD},  {box, ragged},                               {box, before},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(As<Replace>(817)(r.box, r.lines, 0), -50);
+        EXPECT_EQ(box->lineCount, linesBefore);
+    }
+    box->recomposeState = 1;
+    ASSERT_EQ(As<Replace>(817)(box, two, 7), 0);
+    EXPECT_EQ(box->lineCount, 2);
+    EXPECT_EQ(box->recomposeState, 0);
+    ASSERT_NE(box->lineTable, two) << "a copy, the handle stays the module's";
+    LineRecord second{};
+    std::memcpy(&second, DerefHandleAs<std::uint8_t>(box->lineTable) + sizeof(LineRecord), sizeof second);
+    EXPECT_EQ(second.start, 3);
+    EXPECT_EQ(second.baseline, Pt(12));
+    FreeHandle(two);
+    FreeHandle(ragged);
+    FreeHandle(before);
+}
+
+// The current text box's selection and special groups by number: ranges
+// outside the story and a missing or dead current box are refused with the
+// selection unchanged.
+TEST_F(NumberedTextOperations, CurrentBoxSelectionAndSpecialGroups) {
+    using Select = decltype(SelectTextRange);
+    using Boundary = decltype(FindSpecialRunEnd);
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* box =
+        AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(200), page.left + Pt(300)});
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, "abcdef", 6), 0);
+    const std::uint8_t data[2] = {1, 2};
+    ASSERT_EQ(InsertSpecialRun(box->content, 2, kSpecialOpening | 9, 2, data, nullptr), 0);
+    std::int32_t length = 0, start = -1, end = -1;
+    Handle story = kNoHandle;
+
+    CurrentTextBox = nullptr;
+    EXPECT_EQ(As<Select>(854)(0, 1, 0), -50);
+    EXPECT_EQ(As<Boundary>(1949)(2, kGroupOpening), -1);
+    alignas(8) std::uint8_t fake[512] = {};
+    CurrentTextBox = reinterpret_cast<TextBoxRecord*>(fake);
+    EXPECT_EQ(As<Select>(854)(0, 1, 0), -50);
+    As<decltype(InvertTextSelection)>(1937)();
+    CurrentTextBox = box;
+    ASSERT_TRUE(GetStorySelection(box, &story, nullptr, nullptr, &length));
+    EXPECT_EQ(length, 9);
+    std::int32_t startBefore = -1, endBefore = -1;
+    ASSERT_TRUE(GetStorySelection(box, nullptr, &startBefore, &endBefore, nullptr));
+    for (auto [from, to] : {std::pair{-1, 2}, {3, 2}, {0, 10}}) {
+        EXPECT_EQ(As<Select>(854)(from, to, 1), -50) << from << " " << to;
+    }
+    ASSERT_TRUE(GetStorySelection(box, nullptr, &start, &end, nullptr));
+    EXPECT_EQ(start, startBefore);
+    EXPECT_EQ(end, endBefore);
+    EXPECT_EQ(As<Select>(854)(1, 9, 1), 0);
+    ASSERT_TRUE(GetStorySelection(box, nullptr, &start, &end, nullptr));
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 9);
+    As<decltype(InvertTextSelection)>(1937)();
+
+    // The special character at 2 with its two data characters: one group.
+    EXPECT_EQ(As<Boundary>(1949)(2, kGroupOpening | kGroupData), 5);
+    EXPECT_EQ(As<Boundary>(1948)(5, kGroupOpening | kGroupData), 2);
+    EXPECT_EQ(As<Boundary>(1949)(0, kGroupOpening), 0) << "ordinary text";
+    EXPECT_EQ(As<Boundary>(1949)(10, kGroupOpening), -1);
+    EXPECT_EQ(As<Boundary>(1948)(-1, kGroupOpening), -1);
+    CurrentTextBox = nullptr;
+}
+
+// 1991 selects in one document's box and places the caret in another's,
+// the current document and item as they were; a bad slot, box, range or
+// position changes no selection.
+TEST_F(NumberedTextOperations, TextRangesAreSelectedAcrossDocuments) {
+    using Ranges = decltype(SelectTextRanges);
+    const auto boxWithText = [this](const char* text) {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        TextBoxRecord* box = AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(200),
+                                                  page.left + Pt(300)});
+        EXPECT_EQ(InsertStoryBytes(box->content, 0, text, static_cast<std::int32_t>(std::strlen(text))), 0);
+        SetStorySelection(box->content, 0, 0);
+        return box;
+    };
+    const std::int16_t first = NewDocument(false);
+    ASSERT_GE(first, 0);
+    TextBoxRecord* a = boxWithText("first story");
+    const std::int16_t second = NewDocument(false);
+    ASSERT_GE(second, 0);
+    TextBoxRecord* b = boxWithText("second");
+    ItemRecord* current = CurrentItem;
+    const auto selection = [](TextBoxRecord* box) {
+        std::int32_t start = -1, end = -1;
+        GetStorySelection(box, nullptr, &start, &end, nullptr);
+        return std::pair{start, end};
+    };
+    alignas(8) std::uint8_t fake[512] = {};
+    struct {
+        std::int32_t document;
+        ItemRecord* box;
+        std::int32_t start, end, other;
+        ItemRecord* otherBox;
+        std::int32_t position;
+    } refused[] = {
+        {-1, a, 0, 5, second, b, 2},      {24, a, 0, 5, second, b, 2},
+        {first, nullptr, 0, 5, second, b, 2}, {first, reinterpret_cast<ItemRecord*>(fake), 0, 5, second, b, 2},
+        {first, a, 5, 4, second, b, 2},   {first, a, 0, 12, second, b, 2},
+        {first, a, 0, 5, second, b, 7},   {first, a, 0, 5, kClipboardDocumentSlot, b, 2},
+        {second, a, 0, 5, second, b, 2},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(As<Ranges>(1991)(r.document, r.box, r.start, r.end, r.other, r.otherBox, r.position), -50);
+        EXPECT_EQ(selection(a), (std::pair{0, 0}));
+        EXPECT_EQ(selection(b), (std::pair{0, 0}));
+        EXPECT_EQ(CurrentDocumentSlot, second);
+    }
+    ASSERT_EQ(As<Ranges>(1991)(first, a, 0, 5, second, b, 6), 0);
+    EXPECT_EQ(selection(a), (std::pair{0, 5}));
+    EXPECT_EQ(selection(b), (std::pair{6, 6}));
+    EXPECT_EQ(CurrentDocumentSlot, second);
+    EXPECT_EQ(CurrentItem, current);
+}
+
+// 1883 lists the languages whose pattern tables are set up, else (before
+// start-up sets any up) the interface language alone; null results are
+// refused.
+TEST_F(NumberedTextOperations, LanguageListWithoutTablesIsTheInterfaceLanguage) {
+    using List = decltype(GetLanguageList);
+    std::int16_t count = -1;
+    std::int16_t languages[100] = {};
+    EXPECT_EQ(As<List>(1883)(nullptr, languages), kNull);
+    EXPECT_EQ(As<List>(1883)(&count, nullptr), kNull);
+    EXPECT_EQ(count, -1);
+    ASSERT_EQ(As<List>(1883)(&count, languages), 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(languages[0], GetInterfaceLanguage());
+}
+
+TEST_F(HyphenationMethodEntries, LanguageListFollowsTheSetUpTables) {
+    using List = decltype(GetLanguageList);
+    std::int16_t count = 0;
+    std::int16_t languages[100] = {};
+    ASSERT_EQ(As<List>(1883)(&count, languages), 0);
+    ASSERT_GE(count, 1);
+    for (std::int16_t i = 0; i < count; i++) {
+        EXPECT_TRUE(GetHyphenationTable(HyphenationTable::kStandardPatterns, languages[i]) != kNoHandle ||
+                    GetHyphenationTable(HyphenationTable::kEnhancedPatterns, languages[i]) != kNoHandle);
+        if (i > 0) EXPECT_LT(languages[i - 1], languages[i]);
+    }
+    ASSERT_EQ(GetHyphenationTable(HyphenationTable::kEnhancedPatterns, 99), kNoHandle);
+    ASSERT_EQ(GetHyphenationTable(HyphenationTable::kStandardPatterns, 99), kNoHandle);
+    const Handle table = AllocateHandleClear(4);
+    SetHyphenationTable(HyphenationTable::kEnhancedPatterns, 99, table);
+    const std::int16_t before = count;
+    ASSERT_EQ(As<List>(1883)(&count, languages), 0);
+    EXPECT_EQ(count, before + 1);
+    EXPECT_EQ(languages[count - 1], 99);
+    SetHyphenationTable(HyphenationTable::kEnhancedPatterns, 99, kNoHandle);
+    FreeHandle(table);
+}
+
+// 867 copies a composed line of a live text box with its column values;
+// anything else answers 0 and writes nothing.
+TEST_F(NumberedTextOperations, ABoxLineIsCopiedWithItsColumns) {
+    using Line = decltype(GetBoxLine);
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* box =
+        AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(200), page.left + Pt(300)});
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, "one\rtwo", 7), 0);
+    std::uint8_t columns[8];
+    std::memset(columns, 0xEE, sizeof columns);
+    LineRecord line{};
+    line.start = -7;
+    alignas(8) std::uint8_t fake[512] = {};
+    EXPECT_EQ(As<Line>(867)(reinterpret_cast<ItemRecord*>(fake), 0, columns, &line), 0u);
+    EXPECT_EQ(As<Line>(867)(box, 0, nullptr, &line), 0u);
+    EXPECT_EQ(As<Line>(867)(box, 0, columns, nullptr), 0u);
+    EXPECT_EQ(As<Line>(867)(box, -1, columns, &line), 0u);
+    EXPECT_EQ(As<Line>(867)(box, 10000, columns, &line), 0u);
+    EXPECT_EQ(line.start, -7);
+    EXPECT_EQ(columns[0], 0xEE);
+    ReflowChangedText(1);
+    if (box->lineCount < 2) GTEST_SKIP() << "no composition here";
+    ASSERT_EQ(As<Line>(867)(box, 1, columns, &line), 1u);
+    LineRecord expected{};
+    std::memcpy(&expected, DerefHandleAs<std::uint8_t>(box->lineTable) + sizeof(LineRecord), sizeof expected);
+    EXPECT_EQ(line.start, expected.start);
+    EXPECT_EQ(line.baseline, expected.baseline);
+    std::int32_t count = 0;
+    Fixed gutter = 0;
+    std::memcpy(&count, columns, 4);
+    std::memcpy(&gutter, columns + 4, 4);
+    EXPECT_EQ(count, box->columnCount);
+    EXPECT_EQ(gutter, box->gutter);
+}
+
+// 866 moves from a box to the box of its chain that holds the offset and
+// copies that box's lines into the module's handle.
+TEST_F(NumberedTextOperations, TheChainBoxHoldingAnOffsetGivesItsLines) {
+    using Lines = decltype(GetBoxLines);
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* first =
+        AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(40), page.left + Pt(300)});
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(InsertStoryBytes(first->content, 0, "one\rtwo", 7), 0);
+    std::uint8_t columns[8] = {};
+    std::int32_t offset = 3;
+    ItemRecord* box = first;
+    alignas(8) std::uint8_t fake[512] = {};
+    ItemRecord* bad = reinterpret_cast<ItemRecord*>(fake);
+    EXPECT_EQ(As<Lines>(866)(&bad, &offset, 1, columns, kNoHandle), 0u);
+    EXPECT_EQ(As<Lines>(866)(nullptr, &offset, 1, columns, kNoHandle), 0u);
+    EXPECT_EQ(As<Lines>(866)(&box, nullptr, 1, columns, kNoHandle), 0u);
+    EXPECT_EQ(As<Lines>(866)(&box, &offset, 1, nullptr, kNoHandle), 0u);
+    offset = 99;
+    EXPECT_EQ(As<Lines>(866)(&box, &offset, 1, columns, kNoHandle), 0u);
+    EXPECT_EQ(As<Lines>(866)(&box, &offset, 0, columns, 0xDEAD), 0u) << "a handle that is none";
+    EXPECT_EQ(offset, 99);
+    EXPECT_EQ(box, first);
+
+    offset = 5;
+    const Handle lines = AllocateEmptyHandle();
+    ASSERT_EQ(As<Lines>(866)(&box, &offset, 1, columns, lines), 1u);
+    EXPECT_EQ(box, first) << "a single box holds all of its story";
+    EXPECT_EQ(offset, first->firstCharOffset);
+    EXPECT_EQ(GetHandleSize(lines), first->lineCount * static_cast<std::int32_t>(sizeof(LineRecord)));
+    if (first->lineCount > 0)
+        EXPECT_EQ(std::memcmp(DerefHandle(lines), DerefHandle(first->lineTable), GetHandleSize(lines)), 0);
+
+    // Two linked boxes, one line each: the offset of the second line is in the second box.
+    TextBoxRecord* second =
+        AddStoryBox(spread, {page.top + Pt(100), page.left + Pt(20), page.top + Pt(120), page.left + Pt(300)});
+    ASSERT_NE(second, nullptr);
+    if (!LinkTextBoxes(first, second)) GTEST_SKIP() << "no linking here";
+    ASSERT_EQ(InsertStoryBytes(first->content, 7, "\rthree\rfour\rfive\rsix\rseven\reight", 32), 0);
+    ReflowChangedText(1);
+    if (second->firstCharOffset <= 0 || second->firstCharOffset >= 38)
+        GTEST_SKIP() << "no composition across the chain here";
+    box = first;
+    offset = second->firstCharOffset + 1;
+    ASSERT_EQ(As<Lines>(866)(&box, &offset, 1, columns, lines), 1u);
+    EXPECT_EQ(box, second);
+    EXPECT_EQ(offset, second->firstCharOffset);
+    box = first;
+    offset = second->firstCharOffset + 1;
+    ASSERT_EQ(As<Lines>(866)(&box, &offset, 0, columns, kNoHandle), 1u);
+    EXPECT_EQ(box, first) << "without following the chain";
+    FreeHandle(lines);
+}
+
+// 932/933: a module's special character goes in with its data and comes out
+// whole; the program's own kinds, other stories and bad offsets or data are
+// refused with the story unchanged.
+TEST_F(NumberedTextOperations, ModuleSpecialCharactersInsertedAndDeleted) {
+    using Insert = decltype(InsertSpecialCharacter);
+    using Delete = decltype(DeleteSpecialCharacter);
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* box =
+        AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(200), page.left + Pt(300)});
+    ASSERT_NE(box, nullptr);
+    const Handle story = box->content;
+    ASSERT_EQ(InsertStoryBytes(story, 0, "abcdef", 6), 0);
+    const auto length = [&] {
+        std::int32_t n = 0;
+        GetStorySelection(box, nullptr, nullptr, nullptr, &n);
+        return n;
+    };
+    constexpr std::uint32_t kWord = (0x4D4F44u << 8) | 3;
+    const std::uint8_t data[2] = {7, 8};
+    const Handle other = AllocateHandleClear(64);
+    struct {
+        Handle story;
+        std::int32_t offset;
+        std::uint32_t word;
+        std::int32_t dataLength;
+        const void* data;
+    } refused[] = {
+        {other, 2, kWord, 2, data},          {story, -1, kWord, 2, data},
+        {story, 7, kWord, 2, data},          {story, 2, kSpecialPageNumber, 0, nullptr},
+        {story, 2, kWord | kSpecialContinuation, 0, nullptr}, {story, 2, kWord, 2, nullptr},
+        {story, 2, kWord, -1, data},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(As<Insert>(932)(r.story, r.offset, r.word, r.dataLength, r.data, nullptr), -50);
+        EXPECT_EQ(length(), 6);
+    }
+    ASSERT_EQ(As<Insert>(932)(story, 2, kWord, 2, data, nullptr), 0);
+    EXPECT_EQ(length(), 9);
+    EXPECT_EQ(GetSpecialKindAt(story, 2), kWord);
+    EXPECT_EQ(As<Delete>(933)(story, 0, kWord, 0), -50) << "ordinary text";
+    EXPECT_EQ(As<Delete>(933)(story, 2, kWord + 1, 0), -50) << "another word";
+    EXPECT_EQ(As<Delete>(933)(other, 2, kWord, 0), -50);
+    EXPECT_EQ(length(), 9);
+    ASSERT_EQ(As<Delete>(933)(story, 2, kWord, 0), 0);
+    EXPECT_EQ(length(), 6);
+    EXPECT_EQ(GetSpecialKindAt(story, 2), 0u);
+    FreeHandle(other);
 }
 
 }  // namespace
