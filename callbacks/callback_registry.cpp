@@ -13,6 +13,7 @@ const std::uint16_t* counts = nullptr;
 std::uint32_t idCount = 0;
 bool olderLoaded = false;
 std::int16_t currentModule = static_cast<std::int16_t>(kNoModule);
+ModuleTableHooks modules;
 }  // namespace callback_registry_detail
 
 namespace {
@@ -54,7 +55,7 @@ std::int16_t& gCurrent = callback_registry_detail::currentModule;
 std::uint16_t gContexts[kCallContextCapacity];
 std::int16_t gContextDepth = 0;
 
-ModuleTableHooks gModules;
+ModuleTableHooks& gModules = callback_registry_detail::modules;
 
 // The inline subscription test reads a copy of each entry's count.
 void SyncCounts() {
@@ -589,10 +590,6 @@ OlderInterfaceBridge GetOlderInterfaceBridge() { return gBridge; }
 
 void SetModuleTableHooks(const ModuleTableHooks& hooks) { gModules = hooks; }
 
-std::int16_t GetModuleCount() { return gModules.moduleCount ? gModules.moduleCount() : 0; }
-ModuleRecord* GetModuleRecord(std::int16_t index) {
-    return gModules.moduleRecord ? gModules.moduleRecord(index) : nullptr;
-}
 std::uint32_t GetModuleCreator(std::int16_t index) {
     return gModules.moduleCreator ? gModules.moduleCreator(index) : 0;
 }

@@ -25,8 +25,19 @@ struct ModuleTableHooks {
     std::string (*modulePath)(std::int16_t index) = nullptr;
 };
 void SetModuleTableHooks(const ModuleTableHooks& hooks);
-std::int16_t GetModuleCount();
-ModuleRecord* GetModuleRecord(std::int16_t index);  // null outside the table
+// Inline: the dispatcher and the older-interface bridge ask them for every
+// module they call.
+namespace callback_registry_detail {
+extern ModuleTableHooks modules;
+}
+inline std::int16_t GetModuleCount() {
+    const auto count = callback_registry_detail::modules.moduleCount;
+    return count ? count() : 0;
+}
+inline ModuleRecord* GetModuleRecord(std::int16_t index) {  // null outside the table
+    const auto record = callback_registry_detail::modules.moduleRecord;
+    return record ? record(index) : nullptr;
+}
 std::uint32_t GetModuleCreator(std::int16_t index);
 // The full path of the slot's file; empty for the host.
 std::string GetModulePath(std::int16_t index);

@@ -10,6 +10,12 @@
 #include "platform/file_manager.h"
 #include "system/module/module.h"
 
+namespace resource_manager_detail {
+ResourceMap* current = nullptr;
+ResourceMap* previous = nullptr;
+ResourceError error = kResourceOk;
+}  // namespace resource_manager_detail
+
 namespace {
 
 constexpr FourCharCode kFontFamilyType = MakeFourCharCode("FOND");
@@ -18,18 +24,18 @@ struct ManagerState {
     std::list<ResourceMap> maps;  // every open map and the base map; the chain links them
     ResourceMap* base = nullptr;
     ResourceMap* head = nullptr;
-    ResourceMap* current = nullptr;
-    ResourceMap* previous = nullptr;  // current before the last switch; null once it is closed
+    // These three are the header's words, which the inline switch reads.
+    ResourceMap*& current = resource_manager_detail::current;
+    ResourceMap*& previous = resource_manager_detail::previous;  // current before the last switch; null once it is closed
     bool autoLoad = true;
     bool initialized = false;
-    ResourceError error = kResourceOk;
+    ResourceError& error = resource_manager_detail::error;
     std::int16_t programReference = 0;
     FontFamilyResourceMaker fontMaker = nullptr;
 };
 
 // The state is made on first use (other static initialisers may open
-// files); after that every operation reaches it through one pointer, which
-// is what keeps the current-file switch of each module call cheap.
+// files); after that every operation reaches it through one pointer.
 ManagerState* gState = nullptr;
 
 [[gnu::noinline]] ManagerState& MakeState() {
@@ -416,17 +422,16 @@ ResourceError CloseResourceFile(std::int16_t reference) {
     return state.error = kResourceOk;
 }
 
-std::int16_t GetCurrentResourceFile() {
+std::int16_t resource_manager_detail::CurrentFileAtFirstUse() {
     ManagerState& state = State();
     state.error = kResourceOk;
     return state.current->reference;
 }
 
-ResourceMap* SetCurrentResourceFile(std::int16_t reference) {
+// The switch to a file that is neither current nor the one before it: the
+// chain is walked.
+ResourceMap* resource_manager_detail::SwitchToFileInChain(std::int16_t reference) {
     ManagerState& state = State();
-    // The file already current, or the one current before it (a module's
-    // file and back again around every module call), is found without
-    // walking the chain.
     ResourceMap* map = state.current;
     if (map->reference != reference) {
         ResourceMap* before = state.previous;

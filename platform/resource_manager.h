@@ -47,8 +47,38 @@ std::int16_t OpenResourceFileInDirectory(std::int16_t volume, std::int32_t direc
                                          std::int16_t permission);
 std::int16_t OpenResourceFileOnVolume(const char* name, std::int16_t volume, std::int16_t permission);
 ResourceError CloseResourceFile(std::int16_t reference);  // 0 closes every file
-std::int16_t GetCurrentResourceFile();
-ResourceMap* SetCurrentResourceFile(std::int16_t reference);
+// The current file and the one current before the last switch (a module's
+// file and back again around every module call) are switched inline; the
+// manager's state holds these words (null before its first use).
+namespace resource_manager_detail {
+extern ResourceMap* current;
+extern ResourceMap* previous;
+extern ResourceError error;
+std::int16_t CurrentFileAtFirstUse();
+ResourceMap* SwitchToFileInChain(std::int16_t reference);
+}  // namespace resource_manager_detail
+inline std::int16_t GetCurrentResourceFile() {
+    namespace d = resource_manager_detail;
+    const ResourceMap* map = d::current;
+    if (!map) [[unlikely]]
+        return d::CurrentFileAtFirstUse();
+    d::error = kResourceOk;
+    return map->reference;
+}
+inline ResourceMap* SetCurrentResourceFile(std::int16_t reference) {
+    namespace d = resource_manager_detail;
+    ResourceMap* map = d::current;
+    if (!map) [[unlikely]]
+        return d::SwitchToFileInChain(reference);
+    if (map->reference != reference) {
+        ResourceMap* before = d::previous;
+        if (!before || before->reference != reference) return d::SwitchToFileInChain(reference);
+        d::previous = map;
+        d::current = map = before;
+    }
+    d::error = kResourceOk;
+    return map;
+}
 ResourceMap* FindResourceMapByRef(std::int16_t reference);
 std::int32_t GetResourceFileAttributes(std::int16_t reference);
 void SetResourceFileAttributes(std::int16_t reference, std::uint16_t attributes);

@@ -201,6 +201,10 @@ TEST_F(ResourceTest, SwitchingBackToAClosedFileFails) {
     EXPECT_EQ(SetCurrentResourceFile(a), nullptr);
     EXPECT_EQ(GetResourceError(), kResourceFileNotOpen);
     EXPECT_EQ(GetCurrentResourceFile(), b);
+    EXPECT_EQ(GetResourceError(), kResourceOk) << "asking for the current file clears the error";
+    EXPECT_EQ(SetCurrentResourceFile(a), nullptr);
+    ASSERT_NE(SetCurrentResourceFile(b), nullptr);
+    EXPECT_EQ(GetResourceError(), kResourceOk) << "a switch to the current file clears the error";
     EXPECT_EQ(TextOf(LoadResourceByType(kTest, 5)), "second");
 }
 
