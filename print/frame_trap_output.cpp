@@ -807,11 +807,11 @@ Handle MakeDashRuns(Handle outline, std::int16_t s, const FrameTerms& t, Fixed w
     Handle runs = NewEmptyPath();
     if (!runs) return kNoHandle;
     StrokeWork().cornerDashCount = 0;
-    const bool keeping = t.fitted && TrapJobHoldsCaches();
+    // Runs are kept only while the job's end can let them go.
+    static bool hooked = false;
+    const bool keeping = t.fitted && TrapJobHoldsCaches() && (hooked || (hooked = AddTrapJobEndHook(ForgetKeptRuns)));
     std::string key;
     if (keeping) {
-        static bool hooked = false;
-        if (!hooked) SetTrapJobEndHook(ForgetKeptRuns), hooked = true;
         key = RunsKey(outline, s, t, width);
         if (const auto found = gKeptRuns.find(key); found != gKeptRuns.end() && !key.empty()) {
             PathCopyInto(found->second.runs, runs);
