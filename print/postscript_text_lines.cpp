@@ -316,7 +316,8 @@ void DrawTextBoxForPs(TextBoxRecord* box) {
     // Text on a path writes its transforms before each run's trap is asked,
     // so only text off a path is ever left unwalked.
     const bool skipLines = !TextDrawing.onPath && EveryKeptRunOverprints(box);
-    if (!skipLines && !TextDrawing.onPath && KeepsTextRuns() && !gKeptTextRuns.count(box)) {
+    if (!skipLines && !TextDrawing.onPath && (GetPsOutputFlags() & kPsOutputSeparations) && KeepsTextRuns() &&
+        !gKeptTextRuns.count(box)) {
         KeptTextRuns& kept = gKeptTextRuns[box];
         kept.itemNumber = box->itemNumber;
         kept.lineCount = box->lineCount;
