@@ -939,4 +939,35 @@ TEST_F(PsSeparatedPlates, ATextsPlatesInOneJobAreThoseOfEachPlateAlone) {
     EXPECT_NE(second[0].find("(Ink)"), std::string::npos);
 }
 
+// A job's separated plates share the written form of their paths; an open
+// and a closed path of the same points, or paths of other points, still come
+// out as each does alone.
+TEST_F(PsSeparatedPlates, PathsWrittenOnPlatesOfOneJobAreThoseWrittenAlone) {
+    Handle a = NewRectPath({Pt(10), Pt(10), Pt(40), Pt(60)});
+    Handle b = NewRectPath({Pt(10), Pt(10), Pt(40), Pt(61.5)});
+    ASSERT_NE(a, kNoHandle);
+    ASSERT_NE(b, kNoHandle);
+    const auto write = [&] {
+        Take();
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        PrintDeviceKind() = kDevicePostScript;
+        WritePathSubPaths(a, false);
+        WritePathSubPaths(a, true);
+        WritePathSubPaths(b, true);
+        WritePathSubPaths(a, false);
+        PrintDeviceKind() = kDeviceScreen;
+        SetOutputFlags(kPortrait);
+        return Take();
+    };
+    const std::string alone = write();
+    AllocSpreadTrapCache(1);
+    const std::string first = write(), second = write();
+    FreeTrapCaches();
+    EXPECT_EQ(first, alone);
+    EXPECT_EQ(second, alone);
+    EXPECT_NE(alone.find("61.5"), std::string::npos) << alone;
+    FreeHandle(a);
+    FreeHandle(b);
+}
+
 }  // namespace
