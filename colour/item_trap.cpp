@@ -1149,11 +1149,22 @@ void TrimSpreadTrapCache(std::int16_t spreadIndex) {
 }
 
 namespace {
-void (*gJobEndHook)() = nullptr;
+constexpr std::size_t kMaxJobEndHooks = 8;
+void (*gJobEndHooks[kMaxJobEndHooks])() = {};
 }  // namespace
 
 bool TrapJobHoldsCaches() { return Remembering(); }
-void SetTrapJobEndHook(void (*hook)()) { gJobEndHook = hook; }
+bool AddTrapJobEndHook(void (*hook)()) {
+    if (!hook) return false;
+    for (auto& slot : gJobEndHooks) {
+        if (slot == hook) return true;
+        if (!slot) {
+            slot = hook;
+            return true;
+        }
+    }
+    return false;
+}
 
 void FreeTrapCaches() {
     for (const std::int16_t index : gCachedSpreads) {
@@ -1167,7 +1178,8 @@ void FreeTrapCaches() {
     gMemo.Reset(false);
     gTextKeys.clear();
     ForgetBehindWalk();
-    if (gJobEndHook) gJobEndHook();
+    for (const auto hook : gJobEndHooks)
+        if (hook) hook();
 }
 
 bool LookUpTrapCache(ItemRecord* item, std::uint16_t part, TrapState* state) {

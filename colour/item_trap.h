@@ -134,10 +134,10 @@ constexpr std::int32_t kTrapCacheStep = 4096;
 bool LookUpTrapCache(ItemRecord* item, std::uint16_t part, TrapState* state);
 // Whether a PostScript job holds its trap caches: its items, colours and
 // settings stay as they are until it ends, so what is made from them for
-// one plate may serve the next. The hook is told when the job lets its
-// caches go (one hook; a new one replaces it).
+// one plate may serve the next. Each hook added is told when the job lets
+// its caches go (a hook added twice is told once; up to eight hooks).
 bool TrapJobHoldsCaches();
-void SetTrapJobEndHook(void (*hook)());
+bool AddTrapJobEndHook(void (*hook)());
 bool StoreTrapCache(ItemRecord* item, std::uint16_t part, const TrapState& state);
 // The cache handle of a spread (kNoHandle without one) and an item's slot
 // number (0 none), for what inspects them.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "callbacks/callback_registry.h"
 #include "colour/colour_helpers.h"
 #include "colour/item_trap.h"
 #include "model/document.h"
@@ -26,6 +28,60 @@
 #include "text/text_drawing.h"
 
 namespace {
+
+// While a job holds its trap caches, each text box's runs are kept as the
+// plates ask for their traps: the line and the character format in force.
+// A later plate whose every run overprints (it writes none of them) asks
+// these instead of walking the lines again.
+struct KeptRun {
+    std::int32_t line;
+    CharFormatRecord character;
+};
+struct KeptTextRuns {
+    std::uint32_t itemNumber = 0;
+    std::int32_t lineCount = 0;
+    std::vector<KeptRun> runs;
+};
+std::unordered_map<const ItemRecord*, KeptTextRuns> gKeptTextRuns;
+constexpr std::size_t kMostKeptRuns = 200000;
+std::size_t gKeptRunCount = 0;
+void ForgetKeptTextRuns() {
+    gKeptTextRuns.clear();
+    gKeptRunCount = 0;
+}
+
+// A box's runs may be kept: the job holds its caches, its end can let them
+// go, and no module takes part in the text's traps (its answer could
+// depend on more than the kept formats).
+bool KeepsTextRuns() {
+    static bool hooked = false;
+    return TrapJobHoldsCaches() && IsCallbackSubscribed(kCallbackItemTrapValue) <= 0 &&
+           (hooked || (hooked = AddTrapJobEndHook(ForgetKeptTextRuns)));
+}
+
+// Whether every kept run of the box overprints on this plate, asked as the
+// walk asks it, run by run; the formats in force are put back after.
+bool EveryKeptRunOverprints(TextBoxRecord* box) {
+    if (!(GetPsOutputFlags() & kPsOutputSeparations) || !KeepsTextRuns()) return false;
+    const auto found = gKeptTextRuns.find(box);
+    if (found == gKeptTextRuns.end() || found->second.itemNumber != box->itemNumber ||
+        found->second.lineCount != box->lineCount)
+        return false;
+    const CharFormatRecord saved = CurrentTextFormats.character;
+    bool every = true;
+    for (const KeptRun& run : found->second.runs) {
+        CurrentTextFormats.character = run.character;
+        GetTrapState().lineIndex = static_cast<std::uint16_t>(run.line);
+        std::uint16_t overprint = 0;
+        ComputeItemTrap(box, kTrapPartText, 0, &overprint);
+        if (!overprint) {
+            every = false;
+            break;
+        }
+    }
+    CurrentTextFormats.character = saved;
+    return every;
+}
 
 Fixed HeldToPenRange(std::int64_t h) { return static_cast<Fixed>(std::clamp<std::int64_t>(h, INT32_MIN, INT32_MAX)); }
 
@@ -63,6 +119,8 @@ public:
         box_ = box;
         line_ = line;
     }
+    // Runs are kept into this record (null: not kept).
+    void KeepInto(std::vector<KeptRun>* runs) { kept_ = runs; }
     void Glyphs(std::int32_t from, std::int32_t to, const std::uint8_t* text, const Fixed* advances, Fixed h,
                 Fixed v) override {
         const std::int32_t n = to - from;
@@ -197,6 +255,15 @@ private:
         // overprints is not written (what lies behind keeps its ink); a
         // composite page gets its overprint state first.
         if (box_) {
+            if (kept_) {
+                if (gKeptRunCount < kMostKeptRuns) {
+                    kept_->push_back({line_, CurrentTextFormats.character});
+                    ++gKeptRunCount;
+                } else {
+                    gKeptTextRuns.erase(box_);
+                    kept_ = nullptr;
+                }
+            }
             GetTrapState().lineIndex = static_cast<std::uint16_t>(line_);
             std::uint16_t overprint = 0;
             const bool separated = GetPsOutputFlags() & kPsOutputSeparations;
@@ -218,6 +285,7 @@ private:
     TransformRecord pathTransform_{};
     ItemRecord* box_ = nullptr;
     std::int32_t line_ = 0;
+    std::vector<KeptRun>* kept_ = nullptr;
     bool pathOpen_ = false;
     std::uint16_t colorId_ = 1;
     Fixed shade_ = kFixedOne;
@@ -245,8 +313,18 @@ void DrawTextBoxForPs(TextBoxRecord* box) {
     // Text on a path is placed glyph by glyph in the transforms of the path.
     if (!TextDrawing.onPath) BeginPsTextBox(&TextDrawing.transform);
     PsLineSink sink;
+    // Text on a path writes its transforms before each run's trap is asked,
+    // so only text off a path is ever left unwalked.
+    const bool skipLines = !TextDrawing.onPath && EveryKeptRunOverprints(box);
+    if (!skipLines && !TextDrawing.onPath && (GetPsOutputFlags() & kPsOutputSeparations) && KeepsTextRuns() &&
+        !gKeptTextRuns.count(box)) {
+        KeptTextRuns& kept = gKeptTextRuns[box];
+        kept.itemNumber = box->itemNumber;
+        kept.lineCount = box->lineCount;
+        sink.KeepInto(&kept.runs);
+    }
     const FixedRect frame = TextDrawing.columns.frame;
-    for (std::int32_t i = 0; i < box->lineCount; ++i) {
+    for (std::int32_t i = 0; i < (skipLines ? 0 : box->lineCount); ++i) {
         const LineRecord* lines = GetBoxLines(box);
         if (!lines) break;
         const LineRecord L = lines[i];

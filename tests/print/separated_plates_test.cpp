@@ -864,4 +864,110 @@ TEST_F(PsSeparatedPlates, ATrappedPagePrintsTheSamePlatesWithAndWithoutTheTrapCa
     EXPECT_NE(fresh[0], fresh[1]);
 }
 
+// A job's later plates may leave unwalked a text box none of whose runs they
+// write; they come out as each plate does alone, for a box whose runs are of
+// several colours and one all black, and the next job, its text recoloured,
+// is not taken for the last.
+TEST_F(PsSeparatedPlates, ATextsPlatesInOneJobAreThoseOfEachPlateAlone) {
+    const std::uint16_t trapFlags = 0x000F;  // the defaults
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings) + 244, &trapFlags, 2);
+    const std::string words = "cyan black magenta yellow";
+    TextBoxRecord* mixed = TextBox(10, 10, 180, 60, words, "Liberation Sans", 18);
+    Format(mixed, 0, 4, [](CharAttributeSet& a) { a.color = kColorCyan; });
+    Format(mixed, 11, 18, [](CharAttributeSet& a) { a.color = kColorMagenta; });
+    Format(mixed, 19, 25, [](CharAttributeSet& a) { a.color = kColorYellow; });
+    TextBoxRecord* black = TextBox(80, 10, 180, 40, "Ink", "Liberation Sans", 18);
+    for (TextBoxRecord* box : {mixed, black}) {
+        box->backgroundColor = box == mixed ? kColorMagenta : kColorCyan;
+        box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        ComposeBox(box);
+    }
+    const std::vector<ItemRecord*> items{mixed, black};
+    const std::int16_t plates[] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
+    const auto page = [&](std::int16_t plate) {
+        Take();
+        ForgetPsFont();
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        GetColorPrintState().plate = plate;
+        GetColorPrintState().printFlags = 4u;
+        BeginPage();
+        PsDrawingPort drawing;
+        drawing.Open(kPageWidth, kPageHeight);
+        drawing.port.drawingProcs = &drawing.procs;
+        ResetPsDrawingState(&drawing.port);
+        PrintDeviceKind() = kDevicePostScript;
+        for (ItemRecord* item : items) DrawItemForOutput(item, false, 0);
+        PrintDeviceKind() = kDeviceScreen;
+        drawing.Close();
+        EndPage();
+        SetOutputFlags(kPortrait);
+        GetColorPrintState() = ColorPrintState{};
+        return Take();
+    };
+    const auto job = [&] {
+        std::vector<std::string> out;
+        AllocSpreadTrapCache(1);
+        for (const std::int16_t plate : plates) {
+            out.push_back(page(plate));
+            TrimSpreadTrapCache(1);
+        }
+        FreeTrapCaches();
+        return out;
+    };
+    const auto alone = [&] {
+        std::vector<std::string> out;
+        for (const std::int16_t plate : plates) out.push_back(page(plate));
+        return out;
+    };
+    const char* names[] = {"cyan", "magenta", "yellow", "black"};
+    const auto compare = [&](const std::vector<std::string>& one, const std::vector<std::string>& each) {
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(one[k], each[k]) << names[k];
+    };
+    const std::vector<std::string> first = job();
+    compare(first, alone());
+    // Each word on its own plate; the black box's text on the black plate only.
+    EXPECT_NE(first[0].find("cyan"), std::string::npos);
+    EXPECT_NE(first[2].find("yellow"), std::string::npos);
+    EXPECT_EQ(first[2].find("(Ink)"), std::string::npos);
+    EXPECT_NE(first[3].find("(Ink)"), std::string::npos);
+
+    // Recoloured, the black box's text prints on the cyan plate as well.
+    Format(black, 0, 3, [](CharAttributeSet& a) { a.color = kColorGreen; });
+    ComposeBox(black);
+    const std::vector<std::string> second = job();
+    compare(second, alone());
+    EXPECT_NE(second[0].find("(Ink)"), std::string::npos);
+}
+
+// A job's separated plates share the written form of their paths; an open
+// and a closed path of the same points, or paths of other points, still come
+// out as each does alone.
+TEST_F(PsSeparatedPlates, PathsWrittenOnPlatesOfOneJobAreThoseWrittenAlone) {
+    Handle a = NewRectPath({Pt(10), Pt(10), Pt(40), Pt(60)});
+    Handle b = NewRectPath({Pt(10), Pt(10), Pt(40), Pt(61.5)});
+    ASSERT_NE(a, kNoHandle);
+    ASSERT_NE(b, kNoHandle);
+    const auto write = [&] {
+        Take();
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        PrintDeviceKind() = kDevicePostScript;
+        WritePathSubPaths(a, false);
+        WritePathSubPaths(a, true);
+        WritePathSubPaths(b, true);
+        WritePathSubPaths(a, false);
+        PrintDeviceKind() = kDeviceScreen;
+        SetOutputFlags(kPortrait);
+        return Take();
+    };
+    const std::string alone = write();
+    AllocSpreadTrapCache(1);
+    const std::string first = write(), second = write();
+    FreeTrapCaches();
+    EXPECT_EQ(first, alone);
+    EXPECT_EQ(second, alone);
+    EXPECT_NE(alone.find("61.5"), std::string::npos) << alone;
+    FreeHandle(a);
+    FreeHandle(b);
+}
+
 }  // namespace
