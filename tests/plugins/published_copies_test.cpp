@@ -218,6 +218,73 @@ TEST_F(PublishedCopies, ItemReferencesResolveOnlyForCopiesOfLiveItems) {
     RefreshPublishedCopies(kCopyItem);  // skips the copy of the deleted item
 }
 
+TEST_F(PublishedCopies, AGuideCopyFollowsTheCountsOfEitherSide) {
+    const PublishedGuide one{Pt(72), 1, 0, 0};
+    ASSERT_EQ(AddGuide(1, 1, &one, 0), 1u);
+    const GuideCopyKey key{1, 0, 0};
+    auto* cell = static_cast<Handle*>(GetPublishedCopy(kCopyGuideList, &key));
+    ASSERT_NE(cell, nullptr);
+    const Handle copy = *cell;
+
+    // The host gains a guide: a refresh makes room for it in the copy.
+    const PublishedGuide two{Pt(144), 1, 0, 0};
+    ASSERT_EQ(AddGuide(1, 1, &two, 0), 1u);
+    RefreshPublishedCopies(kCopyGuideList);
+    EXPECT_EQ(GetHandleSize(copy), 4 + 2 * 14);
+    EXPECT_EQ(DerefHandleAs<PublishedGuideListHeader>(copy)->count1, 2);
+
+    // The module drops one: the host list shrinks to the copy's counts.
+    PublishedGuideListHeader header;
+    std::memcpy(&header, DerefHandle(copy), sizeof header);
+    header.count1 = 1;
+    std::memcpy(DerefHandle(copy), &header, sizeof header);
+    ASSERT_TRUE(ResizeHandle(copy, 4 + 14));
+    WriteBackPublishedCopies(kCopyAllKinds);
+    EXPECT_EQ(HostGuides(1).size(), 1u);
+}
+
+TEST_F(PublishedCopies, ACopyThatCannotBeMadeLeavesNothingBehind) {
+    FillHJs(1);
+    ItemRecord* item = AddBox(GetSpreadByIndex(0), kItemPlain, {Pt(10), Pt(10), Pt(100), Pt(100)});
+    ASSERT_NE(item, nullptr);
+    const HJCopyKey hj{0, kNoHandle};
+    const GuideCopyKey guide{1, 0, 0};
+    const StyleSheetCopyKey style{0};
+    struct Case {
+        std::int16_t kind;
+        const void* key;
+    } cases[] = {{kCopyGuideList, &guide}, {kCopyHJRecord, &hj}, {kCopyStyleSheet, &style}, {kCopyItem, item}};
+    for (const Case& c : cases) {
+        for (std::int64_t successes = 0; successes < 3; ++successes) {
+            const std::int32_t handles = CountLiveHandles(), pointers = CountLivePointers();
+            FailAllocationsAfter(successes);
+            void* copy = GetPublishedCopy(c.kind, c.key);
+            StopFailingAllocations();
+            if (successes == 0) EXPECT_EQ(copy, nullptr) << "kind " << c.kind << ": no memory for the copy";
+            if (copy) {
+                EXPECT_EQ(FindPublishedKey(c.kind, copy) != nullptr, true) << c.kind;
+                FreeAllPublishedCopies();
+                continue;
+            }
+            EXPECT_FALSE(HavePublishedCopies()) << "kind " << c.kind << " after " << successes;
+            EXPECT_EQ(CountLiveHandles(), handles) << "kind " << c.kind << " after " << successes;
+            EXPECT_EQ(CountLivePointers(), pointers) << "kind " << c.kind << " after " << successes;
+        }
+    }
+}
+
+TEST_F(PublishedCopies, OnePageListIsOneCopyWhateverItsSpreadByteHolds) {
+    // The last byte only says whether the spread's guides are meant: two
+    // copies of one list would write each other's changes over.
+    const GuideCopyKey one{0, 0, 1}, two{0, 0, 2};
+    void* first = GetPublishedCopy(kCopyGuideList, &one);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetPublishedCopy(kCopyGuideList, &two), first);
+    const GuideCopyKey page{0, 0, 0}, otherSelector{0, 1, 1};
+    EXPECT_NE(GetPublishedCopy(kCopyGuideList, &page), first);
+    EXPECT_NE(GetPublishedCopy(kCopyGuideList, &otherSelector), first);
+}
+
 // Through the bridge: an older module's message asks for copies, and the
 // host has the changes once the message is over.
 std::function<void(HostCallbackRecord*)> gDuringMessage;
