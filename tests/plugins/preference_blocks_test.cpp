@@ -412,3 +412,68 @@ TEST_F(PreferenceBlocks, TheSettingsBlockPaperSizeIsItsLowByteZeroExtended) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PreferenceBlocks, TheDefaultBlockSetReachesThePreferencesFile) {
+    Block block = Get(kDefaultPreferenceBlock, kGeneralPreferenceBlockBytes, 0);
+    Put32(block.data(), 20, 0x00123456);
+    Put16(block.data(), 28, At16(block.data(), 28) ^ (1u << 13));  // accents for all caps
+    const bool accents = (At16(block.data(), 28) >> 13) & 1;
+    ExchangePreferenceBlock(1, kDefaultPreferenceBlock, block.data());
+
+    ForgetPreferenceRecords();
+    ClosePreferencesFile(false);
+    std::uint8_t isNew = 1;
+    ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
+    EXPECT_EQ(isNew, 0);
+    SetCurrentResourceFile(GetPreferencesFileReference());
+    ASSERT_TRUE(LoadDefaultDocumentPreferences());
+    ASSERT_TRUE(LoadApplicationPreferences());
+    EXPECT_EQ(At32(Defaults(), 112), 0x00123456u);
+    EXPECT_EQ(((At16(Defaults(), 0) >> 13) & 1) != 0, accents);
+}
+
+TEST_F(PreferenceBlocks, DocumentStateBitsGoBackOnlyWhereTheBlocksSaySo) {
+    OpenDocument();
+    CurrentDocument->windowStateBits = 0;
+    CurrentDocument->viewWord = 0;
+    CurrentDocument->masterView = 0;
+    Block general = Get(kDocumentPreferenceBlock, kGeneralPreferenceBlockBytes, 0);
+    // Bit 6 the master view, bit 14 the state word's bit 1, bit 10 only
+    // published; bit 0 clear: a printer without PostScript.
+    Put16(general.data(), 28, static_cast<std::uint16_t>((At16(general.data(), 28) | 1u << 6 | 1u << 10 | 1u << 14) & ~1u));
+    ExchangePreferenceBlock(1, kDocumentPreferenceBlock, general.data());
+    EXPECT_EQ(CurrentDocument->masterView, 1);
+    EXPECT_EQ(CurrentDocument->windowStateBits, 0x02);
+    EXPECT_NE(At32(Print(), 8) & (1u << 14), 0u);
+    CurrentDocument->masterView = 0;
+
+    // The settings block's bits of the state words (C bit 1, D bit 6) and C
+    // bits 6-7 do not go back.
+    Block settings = Get(kDocumentSettingsBlock, kDocumentSettingsBlockBytes, 0);
+    const std::vector<std::uint8_t> prefs(DocPrefs(), DocPrefs() + 512);
+    Put16(settings.data(), 84, At16(settings.data(), 84) | 1u << 1 | 1u << 6 | 1u << 7);
+    Put16(settings.data(), 148, At16(settings.data(), 148) | 1u << 6);
+    ExchangePreferenceBlock(1, kDocumentSettingsBlock, settings.data());
+    EXPECT_EQ(CurrentDocument->windowStateBits, 0x02);
+    EXPECT_EQ(CurrentDocument->viewWord, 0);
+    EXPECT_EQ(std::vector<std::uint8_t>(DocPrefs(), DocPrefs() + 512), prefs);
+}
+
+TEST_F(PreferenceBlocks, GuideDisplayBitsRedrawLikeTheColours) {
+    struct Case {
+        int offset;
+        std::uint16_t bit;
+    } cases[] = {{28, 1u << 12}, {24, 1u << 11}, {26, 1u << 1}, {28, 1u << 3}};
+    for (const Case& c : cases) {
+        gRedraws = 0;
+        Block block = Get(kApplicationPreferenceBlock, kApplicationPreferenceBlockBytes);
+        Put16(block.data(), c.offset, At16(block.data(), c.offset) ^ c.bit);
+        ExchangePreferenceBlock(1, kApplicationPreferenceBlock, block.data());
+        const bool shown = c.bit != (1u << 3);
+        EXPECT_EQ(gRedraws, shown ? 1 : 0) << c.offset << " " << std::hex << c.bit;
+    }
+}
+
+}  // namespace
