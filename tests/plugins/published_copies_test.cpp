@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "../model/model_fixture.h"
 #include "callbacks/callback_registry.h"
@@ -288,8 +289,10 @@ TEST_F(PublishedCopies, OnePageListIsOneCopyWhateverItsSpreadByteHolds) {
 // Through the bridge: an older module's message asks for copies, and the
 // host has the changes once the message is over.
 std::function<void(HostCallbackRecord*)> gDuringMessage;
-void Hook(HostCallbackRecord* record, int) {
+std::function<void(int)> gDuringModule;
+void Hook(HostCallbackRecord* record, int number) {
     if (gDuringMessage) gDuringMessage(record);
+    if (gDuringModule) gDuringModule(number);
 }
 
 class PublishedCopiesInMessages : public PublishedCopies {
@@ -301,17 +304,19 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         config = pattern;
         setenv("XDG_CONFIG_HOME", pattern, 1);
-        folders.Put("OlderFirst");
+        for (const char* name : Modules()) folders.Put(name);
         const Handle list = ListModuleFiles();
-        ASSERT_EQ(LoadModules(list, false), 2);
+        ASSERT_EQ(LoadModules(list, false), static_cast<std::int32_t>(Modules().size()) + 1);
         FreeHandle(list);
         using HookCell = void (*)(HostCallbackRecord*, int);
-        *static_cast<HookCell*>(sys::FindModuleEntryPoint(module_folders::Record("OlderFirst")->instance,
-                                                          "older_hook")) = Hook;
+        for (const char* name : Modules())
+            *static_cast<HookCell*>(sys::FindModuleEntryPoint(module_folders::Record(name)->instance, "older_hook")) = Hook;
         PublishedCopies::SetUp();
     }
+    virtual std::vector<const char*> Modules() const { return {"OlderFirst"}; }
     void TearDown() override {
         gDuringMessage = nullptr;
+        gDuringModule = nullptr;
         PublishedCopies::TearDown();
         ShutDownModules();
         fs::remove_all(config);
@@ -338,6 +343,40 @@ TEST_F(PublishedCopiesInMessages, ChangesMadeThroughACopyReachTheHostAfterTheMes
     EXPECT_NE(during, 2) << "still the host's own during the message";
     EXPECT_EQ(HostHJ(3).smallestWord, 2);
     EXPECT_EQ(FindPublishedKey(kCopyHJRecord, seen[0]), nullptr) << "dropped after the message";
+}
+
+class PublishedCopiesInTwoModules : public PublishedCopiesInMessages {
+protected:
+    std::vector<const char*> Modules() const override { return {"OlderFirst", "OlderSecond"}; }
+};
+
+TEST_F(PublishedCopiesInTwoModules, EachModulesChangesAreWrittenBackBeforeTheNextModuleRuns) {
+    FillHJs(4);
+    for (const char* name : Modules()) module_folders::Record(name)->messageMask = 0xFFFFFFFF;
+    std::vector<int> order;
+    std::uint8_t seenBySecond = 0;
+    bool firstCopyGone = false;
+    std::uint8_t* firstCopy = nullptr;
+    gDuringModule = [&](int number) {
+        order.push_back(number);
+        if (order.size() == 1) {
+            firstCopy = static_cast<std::uint8_t*>(HJCopy(3));
+            if (firstCopy) firstCopy[4] = 5;
+        } else if (order.size() == 2) {
+            seenBySecond = HostHJ(3).smallestWord;
+            firstCopyGone = firstCopy && FindPublishedKey(kCopyHJRecord, firstCopy) == nullptr;
+            auto* copy = static_cast<std::uint8_t*>(HJCopy(3));
+            if (copy) copy[4] = 7;
+        }
+    };
+    std::uint8_t params[64] = {};
+    DispatchModuleCallback(kTargetOlderOnly, kCallbackQueueEvent, params);
+    ASSERT_EQ(order.size(), 2u);
+    ASSERT_NE(firstCopy, nullptr);
+    EXPECT_EQ(seenBySecond, 5) << "the first module's change is in the host before the second runs";
+    EXPECT_TRUE(firstCopyGone);
+    EXPECT_EQ(HostHJ(3).smallestWord, 7);
+    EXPECT_FALSE(HavePublishedCopies());
 }
 
 }  // namespace
