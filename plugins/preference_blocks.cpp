@@ -407,12 +407,16 @@ void SetDocumentBlock(std::uint8_t* p, const std::uint8_t* b) {
     }
     doc->masterView = flag(6) ? 1 : 0;
     doc->windowStateBits = static_cast<std::uint8_t>(WithBit(doc->windowStateBits, 1, flag(14)));
+    // A handle that stays with the document (in either cell, as when a
+    // module swaps the two) is not freed, and one handle is held once: the
+    // document frees each cell when it closes.
+    Handle given[2] = {L32(b, 128), L32(b, 132)};
+    if (given[1] == given[0]) given[1] = kNoHandle;
     for (int i = 0; i < 2; ++i) {
-        const Handle given = L32(b, 128 + 4 * i);
         const Handle old = doc->printLibraryHandles[i];
-        if (given == old) continue;
-        if (old != kNoHandle) FreeHandle(old);
-        doc->printLibraryHandles[i] = given;
+        if (given[i] == old) continue;
+        if (old != kNoHandle && old != given[0] && old != given[1]) FreeHandle(old);
+        doc->printLibraryHandles[i] = given[i];
     }
     const std::int16_t slot = CurrentDocumentSlot;
     const bool slotted = slot >= 0 && slot < kCopySlots;

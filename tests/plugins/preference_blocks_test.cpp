@@ -313,3 +313,167 @@ TEST_F(PreferenceBlocks, TheRecordSlotsReachTheBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PreferenceBlocks, TheApplicationSetWritesNothingOfTheFieldsItIgnores) {
+    // Bit 8 of the word at 28 goes out from the defaults and comes back into
+    // the record: the two agree here, so the record keeps its bytes.
+    Put16(App(), 28, static_cast<std::uint16_t>((At16(App(), 28) & ~0x0100u) | ((At16(Defaults(), 244) & 1u) << 8)));
+    const Block block = Get(kApplicationPreferenceBlock, kApplicationPreferenceBlockBytes);
+    const std::vector<std::uint8_t> app(App(), App() + 512);
+    const std::vector<std::uint8_t> defaults(Defaults(), Defaults() + 512);
+    Block changed = block;
+    for (int offset : {12, 16, 20, 166})
+        for (int i = 0; i < 4; ++i) changed[offset + i] = static_cast<std::uint8_t>(~changed[offset + i]);
+    for (int i = 230; i < 512; ++i) changed[i] = static_cast<std::uint8_t>(i);
+    ExchangePreferenceBlock(1, kApplicationPreferenceBlock, changed.data());
+    EXPECT_EQ(std::vector<std::uint8_t>(App(), App() + 512), app);
+    EXPECT_EQ(std::vector<std::uint8_t>(Defaults(), Defaults() + 512), defaults);
+}
+
+TEST_F(PreferenceBlocks, DocumentBlocksSetWithoutADocumentLeaveTheClipboardAlone) {
+    // Only the clipboard document is open: it is current but counts as no
+    // document window of the user's.
+    ASSERT_NE(CurrentDocument, nullptr);
+    const std::vector<std::uint8_t> prefs(DocPrefs(), DocPrefs() + 512);
+    const std::uint8_t changeFlags = CurrentDocument->changeFlags;
+    for (std::uint16_t kind : {kDocumentPreferenceBlock, kDocumentSettingsBlock}) {
+        Block block(254, 0x5A);
+        ExchangePreferenceBlock(1, kind, block.data());
+        EXPECT_EQ(std::vector<std::uint8_t>(DocPrefs(), DocPrefs() + 512), prefs) << "kind " << kind;
+        EXPECT_EQ(CurrentDocument->changeFlags, changeFlags) << "kind " << kind;
+    }
+}
+
+TEST_F(PreferenceBlocks, TheDefaultBlockKeepsTheModulesBitsOfTheDocumentFlags) {
+    Put16(Defaults(), 0, 0);
+    Put16(Defaults(), 2, 0);
+    Put16(Defaults(), 4, 1u << 3);
+    const Block block = Get(kDefaultPreferenceBlock, kGeneralPreferenceBlockBytes, 0xFF);
+    // Bit 0 is 0 and bits 5, 11-13 come from the record; the others are the buffer's.
+    EXPECT_EQ(At16(block.data(), 28), 0xFFFF & ~(1u << 0 | 1u << 11 | 1u << 12 | 1u << 13));
+}
+
+TEST_F(PreferenceBlocks, RulerOriginFieldsFollowTheSpreadRulerBit) {
+    OpenDocument();
+    for (const bool spread : {false, true}) {
+        DocPrefs()[3] = static_cast<std::uint8_t>(spread ? DocPrefs()[3] | 1 : DocPrefs()[3] & ~1);
+        Put32(DocPrefs(), 48, 0x00010000);
+        Put32(DocPrefs(), 44, 0x00020000);
+        Put32(DocPrefs(), 144, 0x00030000);
+        Put32(DocPrefs(), 140, 0x00040000);
+        Block block = Get(kDocumentPreferenceBlock, kGeneralPreferenceBlockBytes, 0);
+        EXPECT_EQ(At32(block.data(), 56), spread ? 0x00010000u : 0x00030000u) << spread;
+        EXPECT_EQ(At32(block.data(), 60), spread ? 0x00020000u : 0x00040000u) << spread;
+        Put32(block.data(), 56, 0x00070000);
+        Put32(block.data(), 60, 0x00080000);
+        ExchangePreferenceBlock(1, kDocumentPreferenceBlock, block.data());
+        EXPECT_EQ(At32(DocPrefs(), spread ? 48 : 144), 0x00070000u) << spread;
+        EXPECT_EQ(At32(DocPrefs(), spread ? 44 : 140), 0x00080000u) << spread;
+        EXPECT_EQ(At32(DocPrefs(), spread ? 144 : 48), spread ? 0x00030000u : 0x00010000u) << "the other pair stays";
+    }
+}
+
+TEST_F(PreferenceBlocks, TheDocumentHandlePairMayBeSwappedOrRepeated) {
+    OpenDocument();
+    const Handle first = AllocateHandleClear(8), second = AllocateHandleClear(12);
+    CurrentDocument->printLibraryHandles[0] = first;
+    CurrentDocument->printLibraryHandles[1] = second;
+    Block block = Get(kDocumentPreferenceBlock, kGeneralPreferenceBlockBytes, 0);
+    Put32(block.data(), 128, second);
+    Put32(block.data(), 132, first);
+    ExchangePreferenceBlock(1, kDocumentPreferenceBlock, block.data());
+    const Handle now0 = CurrentDocument->printLibraryHandles[0], now1 = CurrentDocument->printLibraryHandles[1];
+    EXPECT_EQ(now0, second);
+    EXPECT_EQ(now1, first);
+    EXPECT_EQ(GetHandleSize(first), 8) << "a handle the document still holds is not freed";
+    EXPECT_EQ(GetHandleSize(second), 12);
+
+    // One handle given for both: the first cell takes it, the handle the
+    // second cell held is freed and the cell left empty.
+    Put32(block.data(), 128, second);
+    Put32(block.data(), 132, second);
+    const std::int32_t live = CountLiveHandles();
+    ExchangePreferenceBlock(1, kDocumentPreferenceBlock, block.data());
+    EXPECT_EQ(GetHandleSize(second), 12);
+    EXPECT_EQ(CountLiveHandles(), live - 1) << "the replaced handle is freed";
+    EXPECT_EQ(+CurrentDocument->printLibraryHandles[0], second);
+    EXPECT_EQ(+CurrentDocument->printLibraryHandles[1], kNoHandle) << "held once";
+}
+
+TEST_F(PreferenceBlocks, TheSettingsBlockPaperSizeIsItsLowByteZeroExtended) {
+    OpenDocument();
+    Put16(Print(), 16, 0x1234);
+    Block block = Get(kDocumentSettingsBlock, kDocumentSettingsBlockBytes, 0);
+    EXPECT_EQ(block[56], 0x34);
+    ExchangePreferenceBlock(1, kDocumentSettingsBlock, block.data());
+    EXPECT_EQ(At16(Print(), 16), 0x0034);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PreferenceBlocks, TheDefaultBlockSetReachesThePreferencesFile) {
+    Block block = Get(kDefaultPreferenceBlock, kGeneralPreferenceBlockBytes, 0);
+    Put32(block.data(), 20, 0x00123456);
+    Put16(block.data(), 28, At16(block.data(), 28) ^ (1u << 13));  // accents for all caps
+    const bool accents = (At16(block.data(), 28) >> 13) & 1;
+    ExchangePreferenceBlock(1, kDefaultPreferenceBlock, block.data());
+
+    ForgetPreferenceRecords();
+    ClosePreferencesFile(false);
+    std::uint8_t isNew = 1;
+    ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
+    EXPECT_EQ(isNew, 0);
+    SetCurrentResourceFile(GetPreferencesFileReference());
+    ASSERT_TRUE(LoadDefaultDocumentPreferences());
+    ASSERT_TRUE(LoadApplicationPreferences());
+    EXPECT_EQ(At32(Defaults(), 112), 0x00123456u);
+    EXPECT_EQ(((At16(Defaults(), 0) >> 13) & 1) != 0, accents);
+}
+
+TEST_F(PreferenceBlocks, DocumentStateBitsGoBackOnlyWhereTheBlocksSaySo) {
+    OpenDocument();
+    CurrentDocument->windowStateBits = 0;
+    CurrentDocument->viewWord = 0;
+    CurrentDocument->masterView = 0;
+    Block general = Get(kDocumentPreferenceBlock, kGeneralPreferenceBlockBytes, 0);
+    // Bit 6 the master view, bit 14 the state word's bit 1, bit 10 only
+    // published; bit 0 clear: a printer without PostScript.
+    Put16(general.data(), 28, static_cast<std::uint16_t>((At16(general.data(), 28) | 1u << 6 | 1u << 10 | 1u << 14) & ~1u));
+    ExchangePreferenceBlock(1, kDocumentPreferenceBlock, general.data());
+    EXPECT_EQ(CurrentDocument->masterView, 1);
+    EXPECT_EQ(CurrentDocument->windowStateBits, 0x02);
+    EXPECT_NE(At32(Print(), 8) & (1u << 14), 0u);
+    CurrentDocument->masterView = 0;
+
+    // The settings block's bits of the state words (C bit 1, D bit 6) and C
+    // bits 6-7 do not go back.
+    Block settings = Get(kDocumentSettingsBlock, kDocumentSettingsBlockBytes, 0);
+    const std::vector<std::uint8_t> prefs(DocPrefs(), DocPrefs() + 512);
+    Put16(settings.data(), 84, At16(settings.data(), 84) | 1u << 1 | 1u << 6 | 1u << 7);
+    Put16(settings.data(), 148, At16(settings.data(), 148) | 1u << 6);
+    ExchangePreferenceBlock(1, kDocumentSettingsBlock, settings.data());
+    EXPECT_EQ(CurrentDocument->windowStateBits, 0x02);
+    EXPECT_EQ(CurrentDocument->viewWord, 0);
+    EXPECT_EQ(std::vector<std::uint8_t>(DocPrefs(), DocPrefs() + 512), prefs);
+}
+
+TEST_F(PreferenceBlocks, GuideDisplayBitsRedrawLikeTheColours) {
+    struct Case {
+        int offset;
+        std::uint16_t bit;
+    } cases[] = {{28, 1u << 12}, {24, 1u << 11}, {26, 1u << 1}, {28, 1u << 3}};
+    for (const Case& c : cases) {
+        gRedraws = 0;
+        Block block = Get(kApplicationPreferenceBlock, kApplicationPreferenceBlockBytes);
+        Put16(block.data(), c.offset, At16(block.data(), c.offset) ^ c.bit);
+        ExchangePreferenceBlock(1, kApplicationPreferenceBlock, block.data());
+        const bool shown = c.bit != (1u << 3);
+        EXPECT_EQ(gRedraws, shown ? 1 : 0) << c.offset << " " << std::hex << c.bit;
+    }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "../model/model_fixture.h"
 #include "callbacks/callback_registry.h"
@@ -218,11 +219,80 @@ TEST_F(PublishedCopies, ItemReferencesResolveOnlyForCopiesOfLiveItems) {
     RefreshPublishedCopies(kCopyItem);  // skips the copy of the deleted item
 }
 
+TEST_F(PublishedCopies, AGuideCopyFollowsTheCountsOfEitherSide) {
+    const PublishedGuide one{Pt(72), 1, 0, 0};
+    ASSERT_EQ(AddGuide(1, 1, &one, 0), 1u);
+    const GuideCopyKey key{1, 0, 0};
+    auto* cell = static_cast<Handle*>(GetPublishedCopy(kCopyGuideList, &key));
+    ASSERT_NE(cell, nullptr);
+    const Handle copy = *cell;
+
+    // The host gains a guide: a refresh makes room for it in the copy.
+    const PublishedGuide two{Pt(144), 1, 0, 0};
+    ASSERT_EQ(AddGuide(1, 1, &two, 0), 1u);
+    RefreshPublishedCopies(kCopyGuideList);
+    EXPECT_EQ(GetHandleSize(copy), 4 + 2 * 14);
+    EXPECT_EQ(DerefHandleAs<PublishedGuideListHeader>(copy)->count1, 2);
+
+    // The module drops one: the host list shrinks to the copy's counts.
+    PublishedGuideListHeader header;
+    std::memcpy(&header, DerefHandle(copy), sizeof header);
+    header.count1 = 1;
+    std::memcpy(DerefHandle(copy), &header, sizeof header);
+    ASSERT_TRUE(ResizeHandle(copy, 4 + 14));
+    WriteBackPublishedCopies(kCopyAllKinds);
+    EXPECT_EQ(HostGuides(1).size(), 1u);
+}
+
+TEST_F(PublishedCopies, ACopyThatCannotBeMadeLeavesNothingBehind) {
+    FillHJs(1);
+    ItemRecord* item = AddBox(GetSpreadByIndex(0), kItemPlain, {Pt(10), Pt(10), Pt(100), Pt(100)});
+    ASSERT_NE(item, nullptr);
+    const HJCopyKey hj{0, kNoHandle};
+    const GuideCopyKey guide{1, 0, 0};
+    const StyleSheetCopyKey style{0};
+    struct Case {
+        std::int16_t kind;
+        const void* key;
+    } cases[] = {{kCopyGuideList, &guide}, {kCopyHJRecord, &hj}, {kCopyStyleSheet, &style}, {kCopyItem, item}};
+    for (const Case& c : cases) {
+        for (std::int64_t successes = 0; successes < 3; ++successes) {
+            const std::int32_t handles = CountLiveHandles(), pointers = CountLivePointers();
+            FailAllocationsAfter(successes);
+            void* copy = GetPublishedCopy(c.kind, c.key);
+            StopFailingAllocations();
+            if (successes == 0) EXPECT_EQ(copy, nullptr) << "kind " << c.kind << ": no memory for the copy";
+            if (copy) {
+                EXPECT_EQ(FindPublishedKey(c.kind, copy) != nullptr, true) << c.kind;
+                FreeAllPublishedCopies();
+                continue;
+            }
+            EXPECT_FALSE(HavePublishedCopies()) << "kind " << c.kind << " after " << successes;
+            EXPECT_EQ(CountLiveHandles(), handles) << "kind " << c.kind << " after " << successes;
+            EXPECT_EQ(CountLivePointers(), pointers) << "kind " << c.kind << " after " << successes;
+        }
+    }
+}
+
+TEST_F(PublishedCopies, OnePageListIsOneCopyWhateverItsSpreadByteHolds) {
+    // The last byte only says whether the spread's guides are meant: two
+    // copies of one list would write each other's changes over.
+    const GuideCopyKey one{0, 0, 1}, two{0, 0, 2};
+    void* first = GetPublishedCopy(kCopyGuideList, &one);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetPublishedCopy(kCopyGuideList, &two), first);
+    const GuideCopyKey page{0, 0, 0}, otherSelector{0, 1, 1};
+    EXPECT_NE(GetPublishedCopy(kCopyGuideList, &page), first);
+    EXPECT_NE(GetPublishedCopy(kCopyGuideList, &otherSelector), first);
+}
+
 // Through the bridge: an older module's message asks for copies, and the
 // host has the changes once the message is over.
 std::function<void(HostCallbackRecord*)> gDuringMessage;
-void Hook(HostCallbackRecord* record, int) {
+std::function<void(int)> gDuringModule;
+void Hook(HostCallbackRecord* record, int number) {
     if (gDuringMessage) gDuringMessage(record);
+    if (gDuringModule) gDuringModule(number);
 }
 
 class PublishedCopiesInMessages : public PublishedCopies {
@@ -234,17 +304,19 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         config = pattern;
         setenv("XDG_CONFIG_HOME", pattern, 1);
-        folders.Put("OlderFirst");
+        for (const char* name : Modules()) folders.Put(name);
         const Handle list = ListModuleFiles();
-        ASSERT_EQ(LoadModules(list, false), 2);
+        ASSERT_EQ(LoadModules(list, false), static_cast<std::int32_t>(Modules().size()) + 1);
         FreeHandle(list);
         using HookCell = void (*)(HostCallbackRecord*, int);
-        *static_cast<HookCell*>(sys::FindModuleEntryPoint(module_folders::Record("OlderFirst")->instance,
-                                                          "older_hook")) = Hook;
+        for (const char* name : Modules())
+            *static_cast<HookCell*>(sys::FindModuleEntryPoint(module_folders::Record(name)->instance, "older_hook")) = Hook;
         PublishedCopies::SetUp();
     }
+    virtual std::vector<const char*> Modules() const { return {"OlderFirst"}; }
     void TearDown() override {
         gDuringMessage = nullptr;
+        gDuringModule = nullptr;
         PublishedCopies::TearDown();
         ShutDownModules();
         fs::remove_all(config);
@@ -271,6 +343,40 @@ TEST_F(PublishedCopiesInMessages, ChangesMadeThroughACopyReachTheHostAfterTheMes
     EXPECT_NE(during, 2) << "still the host's own during the message";
     EXPECT_EQ(HostHJ(3).smallestWord, 2);
     EXPECT_EQ(FindPublishedKey(kCopyHJRecord, seen[0]), nullptr) << "dropped after the message";
+}
+
+class PublishedCopiesInTwoModules : public PublishedCopiesInMessages {
+protected:
+    std::vector<const char*> Modules() const override { return {"OlderFirst", "OlderSecond"}; }
+};
+
+TEST_F(PublishedCopiesInTwoModules, EachModulesChangesAreWrittenBackBeforeTheNextModuleRuns) {
+    FillHJs(4);
+    for (const char* name : Modules()) module_folders::Record(name)->messageMask = 0xFFFFFFFF;
+    std::vector<int> order;
+    std::uint8_t seenBySecond = 0;
+    bool firstCopyGone = false;
+    std::uint8_t* firstCopy = nullptr;
+    gDuringModule = [&](int number) {
+        order.push_back(number);
+        if (order.size() == 1) {
+            firstCopy = static_cast<std::uint8_t*>(HJCopy(3));
+            if (firstCopy) firstCopy[4] = 5;
+        } else if (order.size() == 2) {
+            seenBySecond = HostHJ(3).smallestWord;
+            firstCopyGone = firstCopy && FindPublishedKey(kCopyHJRecord, firstCopy) == nullptr;
+            auto* copy = static_cast<std::uint8_t*>(HJCopy(3));
+            if (copy) copy[4] = 7;
+        }
+    };
+    std::uint8_t params[64] = {};
+    DispatchModuleCallback(kTargetOlderOnly, kCallbackQueueEvent, params);
+    ASSERT_EQ(order.size(), 2u);
+    ASSERT_NE(firstCopy, nullptr);
+    EXPECT_EQ(seenBySecond, 5) << "the first module's change is in the host before the second runs";
+    EXPECT_TRUE(firstCopyGone);
+    EXPECT_EQ(HostHJ(3).smallestWord, 7);
+    EXPECT_FALSE(HavePublishedCopies());
 }
 
 }  // namespace
