@@ -13,10 +13,12 @@
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
 #include "colour/print_settings.h"
+#include "editing/bitmap_frames.h"
 #include "files/old_version_records.h"
 #include "files/text/text_filters.h"
 #include "model/document.h"
 #include "model/item.h"
+#include "model/page_operations.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "shell/language_modules.h"
@@ -49,6 +51,17 @@ constexpr std::size_t kProcedureBlockSize = kProcedureBlockFields + 6;
 // Callbacks 171 and 172: the bytes of their records after the two header
 // words (an item's address among them).
 constexpr std::size_t kItemEventBlockSize = 24;
+// Fields of the host's records after an item's native word at 8: the
+// deletion's veto byte (62); the module frame's data and answer (69, 93,
+// after the frame number); the kind change's cancel byte (143, after the
+// second item and the two slots).
+constexpr int kVetoByte = 8 + sizeof(std::uintptr_t);
+constexpr int kFrameDataField = 8 + sizeof(std::uintptr_t) + 4;
+constexpr int kFrameAnswer = kFrameDataField + 4;
+constexpr int kKindChangeCancel = 8 + 2 * sizeof(std::uintptr_t) + 4;
+static_assert(offsetof(ModuleFrameCallbackRecord, frameData) == kFrameDataField &&
+              offsetof(ModuleFrameCallbackRecord, answer) == kFrameAnswer);
+static_assert(offsetof(PageCallbackRecord, textBox) == 16);
 
 std::int32_t gSharedValue = 0;
 // The paragraph style number record offset 186 names, and the host state as
@@ -333,7 +346,9 @@ void WriteMoreParameters(HostCallbackRecord* record, MessageFrame& frame, std::i
     case 56: m(1, PS16(param, 10)); V() = PS16(param, 8); break;
     case 60: m(1, P32(param, 12)); m(2, P32(param, 8)); break;
     case 61: m(2, P32(param, 8)); break;
-    case 62: m(1, P32(param, 8)); V() = P8(param, 12); break;
+    // The deletion's record: the item (a native word), the veto byte after
+    // it.
+    case 62: m(1, PA(param, 8)); V() = P8(param, kVetoByte); break;
     case 63: {
         // The copy record holds the item and its copy as native words, the
         // two document slots after them.
@@ -346,7 +361,10 @@ void WriteMoreParameters(HostCallbackRecord* record, MessageFrame& frame, std::i
         break;
     }
     case 68: m(1, 0); V() = 0; break;
-    case 69: case 93: V() = 0; m(1, P32(param, 8)); m(2, P32(param, 12)); break;
+    // The module frame's record: the item (a native word), the frame
+    // number, the item's frame data (the 32-bit field the module draws
+    // from), then the answer.
+    case 69: case 93: V() = 0; m(1, PA(param, 8)); m(2, P32(param, kFrameDataField)); break;
     case 103:
         Block8InM(record, frame, 1, static_cast<std::uint8_t>(P8(param, 8)));
         Block8InM(record, frame, 2, static_cast<std::uint8_t>(P8(param, 9)));
@@ -437,13 +455,16 @@ void WriteMoreParameters(HostCallbackRecord* record, MessageFrame& frame, std::i
         }
         break;
     }
-    case 143: m(1, P32(param, 8)); V() = PS16(param, 12); break;
+    // The kind change's record: the item (a native word); the cancel byte
+    // goes out as the shared value.
+    case 143: m(1, PA(param, 8)); V() = P8(param, kKindChangeCancel); break;
     case 144: m(1, P32(param, 8)); m(2, P32(param, 12)); V() = PS16(param, 16); break;
     case 145: case 146:
         m(1, PS16(param, 8));
         m(2, PS16(param, 10));
         m(3, PS16(param, 12));
-        m(4, id == 145 ? P32(param, 16) : PS16(param, 14));
+        // 145: the text box that gets the pages (a native word).
+        m(4, id == 145 ? PA(param, 16) : PS16(param, 14));
         break;
     case 148: case 149: {
         // The master and its copy are native words, the result after them.
@@ -464,7 +485,8 @@ void WriteMoreParameters(HostCallbackRecord* record, MessageFrame& frame, std::i
         m(3, rectangle);
         break;
     }
-    case 158: m(2, P32(param, 16)); m(3, P32(param, 20)); break;
+    // The item (a native word), the view scale, the rectangle's address.
+    case 158: m(2, P32(param, 16)); m(3, PA(param, 24)); break;
     case 162: V() = 0; m(1, PublishColorId(static_cast<std::int16_t>(P16(param, 8)))); break;
     case 174: m(5, P32(param, 16)); break;  // after the item's native word
     case 108: {
@@ -619,12 +641,13 @@ void ReadMoreResults(HostCallbackRecord* record, MessageFrame& frame, std::int32
     case 53: if (block(1)) W16(param, 8, B16(block(1), 0)); break;
     case 54: case 115: W8(param, 16, lowByte()); break;
     case 55: if (block(2)) W16(param, 10, B16(block(2), 0)); break;
-    case 62: case 161: case 167: W8(param, 12, flag()); break;
+    case 62: W8(param, kVetoByte, flag()); break;
+    case 161: case 167: W8(param, 12, flag()); break;
     // The item events' records hold the item as a native word at 8: their
     // later fields stand 4 bytes further on than in the 32-bit layout.
     case 159: W8(param, 16, flag()); break;
     case 68: W8(param, 8, lowByte()); break;
-    case 69: case 93: W8(param, 16, lowByte()); break;
+    case 69: case 93: W16(param, kFrameAnswer, lowByte()); break;
     case 103:
         if (block(1)) W8(param, 8, block(1)[0]);
         if (block(2)) W8(param, 9, block(2)[0]);
@@ -1115,7 +1138,7 @@ void TranslateMessageResults(std::int32_t id, void* param, bool called) {
             std::memcpy(&answer, P(param) + 8 + sizeof answer, sizeof answer);
             if (answer) *reinterpret_cast<std::uint8_t*>(answer) = static_cast<std::uint8_t>(V());
         } else if (id == 143) {
-            W16(param, 12, static_cast<std::uint16_t>(V()));
+            W8(param, kKindChangeCancel, static_cast<std::uint16_t>(V()) != 0 ? 1 : 0);
         } else if (id == 98) {
             W8(param, 18, record->call66 == 0 ? 1 : 0);
             record->call66 = 0;

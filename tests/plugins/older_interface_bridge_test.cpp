@@ -809,8 +809,19 @@ TEST_F(OlderInterface, PlainFieldsGoOutAsMessageWords) {
         {63, {{0, Word, 8}, {1, Native, 16}, {2, Signed16, 24}, {3, Signed16, 26}}},
         {104, {{1, Word, 16}, {2, Word, 12}, {3, Byte, 10}}},
         {137, {{1, Signed16, 8}, {2, Signed16, 10}, {0, Byte, 14}}},
-        {145, {{3, Signed16, 12}, {4, Word, 16}}},
+        // The text box that gets the pages is a native word.
+        {145, {{3, Signed16, 12}, {4, Native, 16}}},
+        // Records whose item is a native word, their later fields after it:
+        // the deletion's veto byte, the module frame's data, the kind
+        // change's cancel byte, the press's scale and rectangle address.
+        {62, {{1, Native, 8}, {0, Byte, 16}}},
+        {69, {{1, Native, 8}, {2, Word, 20}}},
+        {93, {{1, Native, 8}, {2, Word, 20}}},
+        {143, {{1, Native, 8}, {0, Byte, 28}}},
+        {158, {{1, Native, 8}, {2, Word, 16}, {3, Native, 24}}},
         {146, {{4, Signed16, 14}}},
+        // The text drop's record holds the story as a 32-bit handle.
+        {117, {{1, Byte, 8}, {2, Word, 12}, {3, Word, 16}, {4, Word, 20}, {5, Word, 24}}},
         // An item event: the item a native word, the later fields after it.
         {174, {{1, Native, 8}, {5, Word, 16}}},
         // Addresses in the host's records.
@@ -822,7 +833,7 @@ TEST_F(OlderInterface, PlainFieldsGoOutAsMessageWords) {
     ItemRecord* owned = OwnedItem("OlderFirst");
     for (const Row& row : rows) {
         ThunkParams params(row.id);
-        if (row.id == 174) std::memcpy(params.bytes + 8, &owned, sizeof owned);
+        if (row.id == 174 || row.id == 158) std::memcpy(params.bytes + 8, &owned, sizeof owned);
         std::vector<std::uintptr_t> seen;
         gAnswer = [&seen, &row](HostCallbackRecord* r, int) {
             seen.clear();
@@ -833,7 +844,7 @@ TEST_F(OlderInterface, PlainFieldsGoOutAsMessageWords) {
                 seen.push_back(v);
             }
         };
-        DispatchModuleCallback(kTargetOlderOnly, row.id, params.bytes);
+        // The fields as they go out (an answer may come back into one).
         std::vector<std::uintptr_t> expected;
         for (const Carried& c : row.carried) {
             const int width = c.kind == Native ? int(sizeof(std::uintptr_t)) : c.kind == Word ? 4 : c.kind == Byte ? 1 : 2;
@@ -841,6 +852,7 @@ TEST_F(OlderInterface, PlainFieldsGoOutAsMessageWords) {
             expected.push_back(c.kind == Signed16 ? std::uintptr_t(std::uint32_t(std::int32_t(std::int16_t(raw)))) : raw);
             if (c.k == 0 && c.kind != Word) expected.back() = std::uint32_t(expected.back());
         }
+        DispatchModuleCallback(kTargetOlderOnly, row.id, params.bytes);
         EXPECT_EQ(seen, expected) << row.id;
     }
 }
@@ -914,17 +926,25 @@ TEST_F(OlderInterface, BlockAndSharedValueAnswersComeBack) {
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "From the module");
 
-    // 152 and 62: a non-zero shared value reads back as 1.
-    // 152 is an item event: its answer stands after the item's native word,
-    // which stays whole.
+    // The shared value's answer goes into the field after the item's
+    // native word, which stays whole: a non-zero value reads back as 1
+    // (152: answered; 62: the veto; 143: cancel, whatever its low byte),
+    // and the frame's answer takes the value's low byte.
     ItemRecord* owned = OwnedItem("OlderFirst");
-    for (const std::int32_t id : {152, 62}) {
-        ThunkParams p(id);
-        if (id == 152) std::memcpy(p.bytes + 8, &owned, sizeof owned);
-        gAnswer = [&](HostCallbackRecord* r, int) { *shared(r) = 9; };
-        DispatchModuleCallback(kTargetOlderOnly, id, p.bytes);
-        EXPECT_EQ(p.Field(id == 152 ? 16 : 12, id == 152 ? 4 : 1), 1u) << id;
-        if (id == 152) EXPECT_EQ(p.Field(8, sizeof owned), reinterpret_cast<std::uintptr_t>(owned));
+    struct Answer {
+        std::int32_t id;
+        std::int32_t value;
+        int at, width;
+        std::uintptr_t expected;
+    };
+    for (const Answer& a : {Answer{152, 9, 16, 4, 1}, Answer{62, 9, 16, 1, 1}, Answer{143, 0x100, 28, 1, 1},
+                            Answer{93, 0x201, 24, 2, 1}, Answer{69, 0, 24, 2, 0}}) {
+        ThunkParams p(a.id);
+        std::memcpy(p.bytes + 8, &owned, sizeof owned);
+        gAnswer = [&](HostCallbackRecord* r, int) { *shared(r) = a.value; };
+        DispatchModuleCallback(kTargetOlderOnly, a.id, p.bytes);
+        EXPECT_EQ(p.Field(a.at, a.width), a.expected) << a.id;
+        EXPECT_EQ(p.Field(8, sizeof owned), reinterpret_cast<std::uintptr_t>(owned)) << a.id;
     }
 }
 
