@@ -58,6 +58,8 @@ void TranslateMessageResults(std::int32_t callbackId, void* param, bool called);
 
 // The shared 32-bit value of the messages (record offset 158 points to it).
 std::int32_t* OlderSharedValueCell();
+// The paragraph style number record offset 186 points to.
+std::uint8_t* OlderStyleNumberCell();
 // Forgets the saved procedures and subscriptions, with the record.
 void ResetOlderMessageState();
 

@@ -801,6 +801,7 @@ std::int16_t OlderItemEventTarget(std::int32_t id, void* param, std::int16_t tar
 }
 
 std::int32_t* OlderSharedValueCell() { return &gSharedValue; }
+std::uint8_t* OlderStyleNumberCell() { return &gStyleNumber; }
 
 void ResetOlderMessageState() {
     ResetProcedureSlotThunks();
@@ -886,7 +887,6 @@ void RefreshRecordHostState() {
     // offset 186 names, and the ruler font at 2962.
     gStyleNumber = gPublished.styleNumber =
         static_cast<std::uint8_t>(PublishStyleIndex(CurrentTextFormats.paragraph.styleSheet));
-    record->address186 = reinterpret_cast<std::uintptr_t>(&gStyleNumber);
     record->value2962 = gPublished.rulerFont = GetHostRulerFont();
 }
 
