@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "platform/memory.h"
+#include "text/current_format.h"  // kHJRecordSize
 
-constexpr std::int32_t kHJRecordSize = 112;
 constexpr std::int32_t kEmptyExceptionTableSize = 116;
 
 // *list: an old style sheet list (published records of 306 bytes plus a

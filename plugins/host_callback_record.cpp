@@ -715,6 +715,7 @@ bool InitHostCallbackRecord(HostCallbackRecord* record) {
     record->address150 = reinterpret_cast<std::uintptr_t>(&GetCurrentEvent());
     record->address154 = reinterpret_cast<std::uintptr_t>(GetSharedMeasurementText());
     record->address158 = reinterpret_cast<std::uintptr_t>(OlderSharedValueCell());
+    record->address186 = reinterpret_cast<std::uintptr_t>(OlderStyleNumberCell());
     record->cell202 = 100;
     record->address1808 = reinterpret_cast<std::uintptr_t>(&OpenDocumentWindowCount);
     record->address1812 = reinterpret_cast<std::uintptr_t>(&CurrentDocumentSlot);

@@ -81,15 +81,15 @@ void ApplyRecordStateToHost() {
     // no open document is refused and the host's current document stays.
     const std::uint8_t index = record->call133;
     const std::int16_t current = CurrentDocumentSlot;
-    if (!RecordStateDiffers(record)) return;  // unchanged
-    const std::int16_t wanted = index == kNoDocumentIndex ? std::int16_t(-1) : std::int16_t(index);
-    if (wanted != current && wanted >= 0 && IsDocumentSlotInUse(wanted)) SetCurrentDocument(wanted);
-    record->call133 = CurrentDocumentSlot < 0 ? kNoDocumentIndex : static_cast<std::uint8_t>(CurrentDocumentSlot);
-    record->call134 = CurrentDocumentSlot < 0 ? 0 : reinterpret_cast<std::uintptr_t>(CurrentDocument);
-    // Not built: the ruler font (record offset 2962, which the record does
-    // not hold yet), the 38-byte block at 2984 (not made), the current
-    // style (186) and the tab list of the current paragraph format are not
-    // taken back yet.
+    if (RecordStateDiffers(record)) {
+        const std::int16_t wanted = index == kNoDocumentIndex ? std::int16_t(-1) : std::int16_t(index);
+        if (wanted != current && wanted >= 0 && IsDocumentSlotInUse(wanted)) SetCurrentDocument(wanted);
+        record->call133 = CurrentDocumentSlot < 0 ? kNoDocumentIndex : static_cast<std::uint8_t>(CurrentDocumentSlot);
+        record->call134 = CurrentDocumentSlot < 0 ? 0 : reinterpret_cast<std::uintptr_t>(CurrentDocument);
+    }
+    TakeBackRecordHostState(record);
+    // Not built: the tab list of the 248-byte block at 182 (the block is
+    // not made).
 }
 
 namespace {

@@ -26,8 +26,14 @@ void InstallOlderInterfaceBridge();
 // class); nested calls keep the outer message's fields.
 void CallOlderModule(std::int16_t slot, std::uint32_t messageClass, std::uintptr_t code, std::uintptr_t parameter);
 // Takes back into the host what a module changed in the record: the
-// current document (only one that is open).
+// current document (only one that is open), and what
+// TakeBackRecordHostState takes.
 void ApplyRecordStateToHost();
+// The rest of the host state RefreshRecordHostState published, where a
+// module changed it: the ruler font (2962), the style number behind 186
+// (into the current paragraph format) and the block at 2984 (into the
+// host's character-attribute buffer).
+void TakeBackRecordHostState(HostCallbackRecord* record);
 
 // The class and code of a callback's older message; class 0 when it has
 // none. The code is only the table's fixed code (0 where it comes from the
@@ -52,6 +58,8 @@ void TranslateMessageResults(std::int32_t callbackId, void* param, bool called);
 
 // The shared 32-bit value of the messages (record offset 158 points to it).
 std::int32_t* OlderSharedValueCell();
+// The paragraph style number record offset 186 points to.
+std::uint8_t* OlderStyleNumberCell();
 // Forgets the saved procedures and subscriptions, with the record.
 void ResetOlderMessageState();
 

@@ -13,15 +13,21 @@
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
 #include "colour/print_settings.h"
+#include "editing/bitmap_frames.h"
+#include "files/old_version_records.h"
+#include "files/text/text_filters.h"
 #include "model/document.h"
 #include "model/item.h"
+#include "model/page_operations.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "shell/language_modules.h"
 #include "text/current_format.h"
 #include "platform/memory.h"
 #include "plugins/font_list_thunks.h"
+#include "model/published_text_records.h"
 #include "plugins/host_callback_record.h"
+#include "plugins/item_copy_records.h"
 #include "plugins/module_table.h"
 #include "plugins/numbered_file_operations.h"
 #include "plugins/older_interface_bridge.h"
@@ -29,6 +35,7 @@
 #include "plugins/plugin_tools.h"
 #include "plugins/published_records.h"
 #include "plugins/preference_blocks.h"
+#include "plugins/published_box_records.h"
 #include "plugins/published_copies.h"
 #include "vennar_host_record.h"
 #include "vennar_plugin.h"
@@ -44,8 +51,34 @@ constexpr std::size_t kProcedureBlockSize = kProcedureBlockFields + 6;
 // Callbacks 171 and 172: the bytes of their records after the two header
 // words (an item's address among them).
 constexpr std::size_t kItemEventBlockSize = 24;
+// Fields of the host's records after an item's native word at 8: the
+// deletion's veto byte (62); the module frame's data and answer (69, 93,
+// after the frame number); the kind change's cancel byte (143, after the
+// second item and the two slots).
+constexpr int kVetoByte = 8 + sizeof(std::uintptr_t);
+constexpr int kFrameDataField = 8 + sizeof(std::uintptr_t) + 4;
+constexpr int kFrameAnswer = kFrameDataField + 4;
+constexpr int kKindChangeCancel = 8 + 2 * sizeof(std::uintptr_t) + 4;
+static_assert(offsetof(ModuleFrameCallbackRecord, frameData) == kFrameDataField &&
+              offsetof(ModuleFrameCallbackRecord, answer) == kFrameAnswer);
+static_assert(offsetof(PageCallbackRecord, textBox) == 16);
 
 std::int32_t gSharedValue = 0;
+// The paragraph style number record offset 186 names, and the host state as
+// RefreshRecordHostState last published it (what a module changed is what
+// differs from it).
+std::uint8_t gStyleNumber = 0;
+struct PublishedHostState {
+    std::uint8_t styleNumber = 0;
+    std::uint16_t rulerFont = 0;
+    std::uint8_t attributes[kPublishedCharAttributesSize] = {};
+};
+PublishedHostState gPublished;
+// The record's message parameters from its offset 26 on: the published
+// character attributes of the text filters' messages stand at 28, the
+// special kind among them at 58.
+constexpr int kMessageAttributes = 28 - 26;
+constexpr int kMessageSpecialKind = 58 - 26;
 
 // The blocks of one message, freed by the result translation. Messages
 // nest, so each translation keeps its own frame; the frames stay allocated
@@ -61,6 +94,10 @@ struct MessageFrame {
     std::uint32_t messageClass = 0;  // of this message; 0 when it has none
     bool published = false;          // callbacks 113 and 114: the block holds the published record
     std::uint32_t masks[kOlderModuleListEntries] = {};  // as handed out with callback 2
+    // Callbacks 14, 15 and 20: the character attributes as handed out at 28,
+    // and (15, 20) the chunk's published style number; -1 for none.
+    std::uint8_t attributes[kPublishedCharAttributesSize] = {};
+    std::int16_t chunkStyle = -1;
 };
 std::deque<MessageFrame> gFrames;
 std::size_t gDepth = 0;
@@ -80,6 +117,12 @@ std::uint32_t PS16(void* param, int n) {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(P16(param, n))));
 }
 std::uint32_t P8(void* param, int n) { return P(param)[n]; }
+// An address the host's record holds as a native word.
+std::uintptr_t PA(void* param, std::size_t n) {
+    std::uintptr_t v;
+    std::memcpy(&v, P(param) + n, sizeof v);
+    return v;
+}
 void W32(void* param, int n, std::uint32_t v) { std::memcpy(P(param) + n, &v, 4); }
 void W16(void* param, int n, std::uint16_t v) { std::memcpy(P(param) + n, &v, 2); }
 void W8(void* param, int n, std::uint8_t v) { P(param)[n] = v; }
@@ -195,6 +238,44 @@ void WriteMoreParameters(HostCallbackRecord* record, MessageFrame& frame, std::i
         std::memcpy(record->parameters26 + n, value, width);
     };
     switch (id) {
+    case 14: case 15: case 20: {
+        // The text filters' records, field by field as the host holds them
+        // (addresses native words): the file type as code, the file
+        // reference at 26, the chunk's character attributes published at 28.
+        const bool import = id != 20;
+        if (import) V() = 0;
+        record->call8 = P32(param, offsetof(TextImportCall, fileType));
+        std::memcpy(record->parameters26, P(param) + offsetof(TextImportCall, fileReference), 2);
+        static_assert(offsetof(TextImportCall, fileType) == offsetof(TextExportCall, fileType) &&
+                      offsetof(TextImportCall, paraStyle) == offsetof(TextExportCall, paraStyle));
+        const std::uintptr_t attributes =
+            PA(param, import ? offsetof(TextImportCall, charAttributes) : offsetof(TextExportCall, charAttributes));
+        std::uint8_t* published = record->parameters26 + kMessageAttributes;
+        std::memset(published, 0, kPublishedCharAttributesSize);
+        if (attributes) PublishCharAttributes(reinterpret_cast<const std::uint8_t*>(attributes), published);
+        std::memcpy(frame.attributes, published, kPublishedCharAttributesSize);
+        if (id == 14) {
+            const std::uint32_t flags = P32(param, offsetof(TextImportCall, flags));
+            m(1, flags & 1);
+            m(2, flags);
+            m(3, P32(param, offsetof(TextImportCall, fileType)));
+            m(4, PA(param, offsetof(TextImportCall, path)));
+        } else {
+            // The paragraph style of the read or the written chunk, in the
+            // byte offset 186 names once the host state is in.
+            frame.chunkStyle = static_cast<std::int16_t>(
+                PublishStyleIndex(static_cast<std::uint16_t>(P16(param, offsetof(TextImportCall, paraStyle)))));
+        }
+        if (id == 15) m(5, PA(param, offsetof(TextImportCall, insertionOffset)));
+        if (id == 20) {
+            m(1, P32(param, offsetof(TextExportCall, count)));
+            m(3, P32(param, offsetof(TextExportCall, creator)));
+            // The anchored item only for a chunk that is one (special kind 1).
+            const bool anchored = attributes && B32(reinterpret_cast<const void*>(attributes), 32) == 1;
+            m(4, anchored ? PA(param, offsetof(TextExportCall, anchoredItem)) : 0);
+        }
+        break;
+    }
     case 7: {
         record->call8 = P32(param, 8);
         constexpr int from[17] = {0, 12, 44, 16, 60, 64, 20, 24, 48, 28, 52, 32, -1, 36, 40, 56, 72};
@@ -265,7 +346,9 @@ void WriteMoreParameters(HostCallbackRecord* record, MessageFrame& frame, std::i
     case 56: m(1, PS16(param, 10)); V() = PS16(param, 8); break;
     case 60: m(1, P32(param, 12)); m(2, P32(param, 8)); break;
     case 61: m(2, P32(param, 8)); break;
-    case 62: m(1, P32(param, 8)); V() = P8(param, 12); break;
+    // The deletion's record: the item (a native word), the veto byte after
+    // it.
+    case 62: m(1, PA(param, 8)); V() = P8(param, kVetoByte); break;
     case 63: {
         // The copy record holds the item and its copy as native words, the
         // two document slots after them.
@@ -278,7 +361,10 @@ void WriteMoreParameters(HostCallbackRecord* record, MessageFrame& frame, std::i
         break;
     }
     case 68: m(1, 0); V() = 0; break;
-    case 69: case 93: V() = 0; m(1, P32(param, 8)); m(2, P32(param, 12)); break;
+    // The module frame's record: the item (a native word), the frame
+    // number, the item's frame data (the 32-bit field the module draws
+    // from), then the answer.
+    case 69: case 93: V() = 0; m(1, PA(param, 8)); m(2, P32(param, kFrameDataField)); break;
     case 103:
         Block8InM(record, frame, 1, static_cast<std::uint8_t>(P8(param, 8)));
         Block8InM(record, frame, 2, static_cast<std::uint8_t>(P8(param, 9)));
@@ -369,13 +455,16 @@ void WriteMoreParameters(HostCallbackRecord* record, MessageFrame& frame, std::i
         }
         break;
     }
-    case 143: m(1, P32(param, 8)); V() = PS16(param, 12); break;
+    // The kind change's record: the item (a native word); the cancel byte
+    // goes out as the shared value.
+    case 143: m(1, PA(param, 8)); V() = P8(param, kKindChangeCancel); break;
     case 144: m(1, P32(param, 8)); m(2, P32(param, 12)); V() = PS16(param, 16); break;
     case 145: case 146:
         m(1, PS16(param, 8));
         m(2, PS16(param, 10));
         m(3, PS16(param, 12));
-        m(4, id == 145 ? P32(param, 16) : PS16(param, 14));
+        // 145: the text box that gets the pages (a native word).
+        m(4, id == 145 ? PA(param, 16) : PS16(param, 14));
         break;
     case 148: case 149: {
         // The master and its copy are native words, the result after them.
@@ -396,7 +485,8 @@ void WriteMoreParameters(HostCallbackRecord* record, MessageFrame& frame, std::i
         m(3, rectangle);
         break;
     }
-    case 158: m(2, P32(param, 16)); m(3, P32(param, 20)); break;
+    // The item (a native word), the view scale, the rectangle's address.
+    case 158: m(2, P32(param, 16)); m(3, PA(param, 24)); break;
     case 162: V() = 0; m(1, PublishColorId(static_cast<std::int16_t>(P16(param, 8)))); break;
     case 174: m(5, P32(param, 16)); break;  // after the item's native word
     case 108: {
@@ -462,12 +552,81 @@ void WriteMoreParameters(HostCallbackRecord* record, MessageFrame& frame, std::i
     }
 }
 
+// A host item copy made from the box record (plain or shaped) a module
+// left at the address; 0 when it is none. The host frees the copy with
+// the item description.
+std::uintptr_t ItemCopyFromBoxRecord(std::uintptr_t address) {
+    constexpr std::uint16_t kShapedRecordMark = 0x88FE;
+    auto* copy = static_cast<std::uint8_t*>(AllocatePointerClear(kLargestItemCopySize));
+    if (!copy) return 0;
+    std::uint16_t mark = 0;
+    std::memcpy(&mark, reinterpret_cast<const void*>(address), 2);
+    const std::int16_t error =
+        mark == kShapedRecordMark
+            ? CopyFromShapedBoxRecord(reinterpret_cast<const ShapedBoxRecord*>(address), copy)
+            : CopyFromBoxRecord(reinterpret_cast<const PublishedBoxRecord*>(address), copy, false);
+    if (error != 0) {
+        ReleaseCopyHandles(copy);
+        FreePointer(copy);
+        return 0;
+    }
+    return reinterpret_cast<std::uintptr_t>(copy);
+}
+
 // The answers of the callbacks WriteMoreParameters prepares.
 void ReadMoreResults(HostCallbackRecord* record, MessageFrame& frame, std::int32_t id, void* param) {
     const auto lowByte = [] { return static_cast<std::uint8_t>(V()); };
     const auto flag = [] { return static_cast<std::uint8_t>(V() != 0 ? 1 : 0); };
     const auto block = [&frame](int k) { return static_cast<const std::uint8_t*>(Mb(frame, k)); };
     switch (id) {
+    case 14: {
+        W32(param, offsetof(TextImportCall, count), V());
+        // A request for the file's style sheets only: the module's list of
+        // style sheets in the older layout becomes the host's paragraph and
+        // character style sheets.
+        const std::uint32_t flags = P32(param, offsetof(TextImportCall, flags));
+        if ((flags & kTextFlagStyleSheetsOnly) && record->call66 == 0) {
+            Handle paragraphs = static_cast<Handle>(M(record, 2));
+            Handle characters = kNoHandle;
+            if (paragraphs != kNoHandle) {
+                record->call66 = ConvertOldStyleSheets(&paragraphs, &characters);
+                if (record->call66 != 0) {
+                    FreeHandle(paragraphs);
+                    paragraphs = kNoHandle;
+                }
+            }
+            W32(param, offsetof(TextImportCall, paraStyleTable), paragraphs);
+            W32(param, offsetof(TextImportCall, charStyleTable), characters);
+        }
+        break;
+    }
+    case 15: {
+        W32(param, offsetof(TextImportCall, count), V());
+        std::uintptr_t description = M(record, 1);
+        std::uint32_t special = 0;
+        std::memcpy(&special, record->parameters26 + kMessageSpecialKind, 4);
+        if (special == 1 && description) description = ItemCopyFromBoxRecord(description);
+        std::memcpy(P(param) + offsetof(TextImportCall, itemDescription), &description, sizeof description);
+        const std::uintptr_t offset = M(record, 5);
+        std::memcpy(P(param) + offsetof(TextImportCall, insertionOffset), &offset, sizeof offset);
+        // The style number the module left, a signed byte; the byte was the
+        // message's, so the host does not adopt it as its current style.
+        W16(param, offsetof(TextImportCall, paraStyle),
+            static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<std::int8_t>(gStyleNumber))));
+        gPublished.styleNumber = gStyleNumber;
+        // The attributes the module left for the chunk, when it changed
+        // them (converting unchanged ones would clear what the published
+        // layout lacks).
+        const std::uint8_t* published = record->parameters26 + kMessageAttributes;
+        std::uintptr_t attributes = PA(param, offsetof(TextImportCall, charAttributes));
+        if (attributes && std::memcmp(published, frame.attributes, kPublishedCharAttributesSize) != 0) {
+            std::uint8_t back[kCharAttributesSize];
+            CharAttributesFromPublished(published, back);
+            std::memcpy(reinterpret_cast<void*>(attributes), back, sizeof back);
+        }
+        break;
+    }
+    case 20: gPublished.styleNumber = gStyleNumber; break;
     case 17:
         if (block(1)) W16(param, 24, B16(block(1), 0));
         if (Cb(frame)) W32(param, 20, B32(Cb(frame), 0));
@@ -482,12 +641,13 @@ void ReadMoreResults(HostCallbackRecord* record, MessageFrame& frame, std::int32
     case 53: if (block(1)) W16(param, 8, B16(block(1), 0)); break;
     case 54: case 115: W8(param, 16, lowByte()); break;
     case 55: if (block(2)) W16(param, 10, B16(block(2), 0)); break;
-    case 62: case 161: case 167: W8(param, 12, flag()); break;
+    case 62: W8(param, kVetoByte, flag()); break;
+    case 161: case 167: W8(param, 12, flag()); break;
     // The item events' records hold the item as a native word at 8: their
     // later fields stand 4 bytes further on than in the 32-bit layout.
     case 159: W8(param, 16, flag()); break;
     case 68: W8(param, 8, lowByte()); break;
-    case 69: case 93: W8(param, 16, lowByte()); break;
+    case 69: case 93: W16(param, kFrameAnswer, lowByte()); break;
     case 103:
         if (block(1)) W8(param, 8, block(1)[0]);
         if (block(2)) W8(param, 9, block(2)[0]);
@@ -641,12 +801,15 @@ std::int16_t OlderItemEventTarget(std::int32_t id, void* param, std::int16_t tar
 }
 
 std::int32_t* OlderSharedValueCell() { return &gSharedValue; }
+std::uint8_t* OlderStyleNumberCell() { return &gStyleNumber; }
 
 void ResetOlderMessageState() {
     ResetProcedureSlotThunks();
     FreeAllPublishedCopies();
     ResetPreferenceBlockCopies();
     gSharedValue = 0;
+    gStyleNumber = 0;
+    gPublished = {};
 }
 
 OlderMessageName LookupOlderMessage(std::int32_t id) {
@@ -714,11 +877,37 @@ void RefreshRecordHostState() {
     record->call133 = slot < 0 ? 0xFF : static_cast<std::uint8_t>(slot);
     record->call134 = slot < 0 ? 0 : reinterpret_cast<std::uintptr_t>(CurrentDocument);
     // The current character attributes, published, in the block at 2984.
-    if (record->value2984)
+    if (record->value2984) {
         PublishCharAttributes(reinterpret_cast<const std::uint8_t*>(&CurrentTextFormats.character.attributes),
                               reinterpret_cast<std::uint8_t*>(record->value2984));
-    // Not built: the current style index and the other host state of the
-    // record.
+        std::memcpy(gPublished.attributes, reinterpret_cast<const void*>(record->value2984),
+                    kPublishedCharAttributesSize);
+    }
+    // The style of the current paragraph format (at most 127) in the byte
+    // offset 186 names, and the ruler font at 2962.
+    gStyleNumber = gPublished.styleNumber =
+        static_cast<std::uint8_t>(PublishStyleIndex(CurrentTextFormats.paragraph.styleSheet));
+    record->value2962 = gPublished.rulerFont = GetHostRulerFont();
+}
+
+void TakeBackRecordHostState(HostCallbackRecord* record) {
+    // The ruler font and the style number a module set.
+    const std::uint16_t rulerFont = record->value2962;
+    if (rulerFont != gPublished.rulerFont) {
+        SetHostRulerFont(rulerFont);
+        gPublished.rulerFont = rulerFont;
+    }
+    if (gStyleNumber != gPublished.styleNumber) {
+        CurrentTextFormats.paragraph.styleSheet = gStyleNumber;
+        gPublished.styleNumber = gStyleNumber;
+    }
+    // The block at 2984 into the host's character-attribute buffer, when a
+    // module changed it.
+    const auto* block = reinterpret_cast<const std::uint8_t*>(record->value2984);
+    if (block && std::memcmp(block, gPublished.attributes, kPublishedCharAttributesSize) != 0) {
+        TakeBackCharAttributeBlock(record);
+        std::memcpy(gPublished.attributes, block, kPublishedCharAttributesSize);
+    }
 }
 
 void TranslateCallbackToMessage(std::int32_t id, void* param) {
@@ -730,6 +919,7 @@ void TranslateCallbackToMessage(std::int32_t id, void* param) {
     frame.messageClass = 0;
     frame.handle = kNoHandle;
     frame.published = false;
+    frame.chunkStyle = -1;
     if (!record) return;
     record->call4 = 0;
     const OlderMessageName name = LookupOlderMessage(id);
@@ -911,11 +1101,12 @@ void TranslateCallbackToMessage(std::int32_t id, void* param) {
     // The item of an item event is a native word of the host's records.
     if (name.messageClass == kOlderClassOwnItemEvent && FirstParameterIsItem(name.code))
         SetM(record, 1, reinterpret_cast<std::uintptr_t>(ItemField(param, 8)));
-    // Not built: the parameters of callbacks 14, 15 and 20 (published
-    // character attributes, style indexes and item copies); they reach the
-    // modules with class and code only.
 
     if (id != 10 && id != 11 && id != 12 && id != 116 && id != 177) RefreshRecordHostState();
+    // The text filters' chunk style stands in the byte in place of the
+    // host's current style; it is the message's, so the host does not adopt
+    // it as its own.
+    if (frame.chunkStyle >= 0) gStyleNumber = gPublished.styleNumber = static_cast<std::uint8_t>(frame.chunkStyle);
 }
 
 void TranslateMessageResults(std::int32_t id, void* param, bool called) {
@@ -947,7 +1138,7 @@ void TranslateMessageResults(std::int32_t id, void* param, bool called) {
             std::memcpy(&answer, P(param) + 8 + sizeof answer, sizeof answer);
             if (answer) *reinterpret_cast<std::uint8_t*>(answer) = static_cast<std::uint8_t>(V());
         } else if (id == 143) {
-            W16(param, 12, static_cast<std::uint16_t>(V()));
+            W8(param, kKindChangeCancel, static_cast<std::uint16_t>(V()) != 0 ? 1 : 0);
         } else if (id == 98) {
             W8(param, 18, record->call66 == 0 ? 1 : 0);
             record->call66 = 0;

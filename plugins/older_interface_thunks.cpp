@@ -13,6 +13,7 @@
 #include "plugins/host_state_entries.h"
 #include "plugins/older_interface_bridge.h"
 #include "plugins/published_records.h"
+#include "shell/rulers.h"
 #include "text/current_format.h"
 #include "vennar_host_record.h"
 #include "vennar_plugin.h"
@@ -178,12 +179,12 @@ void Subscribe(int index, std::int32_t callback, bool active) {
 // record offset 2984 comes back into.
 std::uint8_t gCharAttributeBuffer[kCharAttributesSize] = {};
 
+}  // namespace
+
 void TakeBackCharAttributeBlock(const HostCallbackRecord* record) {
     const std::uintptr_t block = record->value2984;
     if (block) CharAttributesFromPublished(reinterpret_cast<const std::uint8_t*>(block), gCharAttributeBuffer);
 }
-
-}  // namespace
 
 namespace older_interface_thunks_detail {
 bool slotsNoted = false;
@@ -299,6 +300,9 @@ std::uint32_t ProcedureSlotThunk(void* param) {
 }
 
 const std::uint8_t* GetOlderCharAttributeBuffer() { return gCharAttributeBuffer; }
+
+std::uint16_t GetHostRulerFont() { return RulerFontNumber; }
+void SetHostRulerFont(std::uint16_t font) { RulerFontNumber = font; }
 
 void SetSavedProcedure329(std::uintptr_t procedure) {
     gSavedProcedure329 = procedure;

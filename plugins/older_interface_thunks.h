@@ -134,6 +134,11 @@ std::uintptr_t GetSavedProcedure329();
 // The host's character attributes (56 bytes) as the published block at
 // record offset 2984 last gave them, taken after every callback 303.
 const std::uint8_t* GetOlderCharAttributeBuffer();
+// The host's ruler font, which record offset 2962 carries.
+std::uint16_t GetHostRulerFont();
+void SetHostRulerFont(std::uint16_t font);
+// Converts the published block at record offset 2984 into that buffer.
+void TakeBackCharAttributeBlock(const HostCallbackRecord* record);
 
 // Forgets the subscriptions and the saved procedure, with the record.
 void ResetProcedureSlotThunks();

@@ -27,6 +27,7 @@
 #include "module_folders.h"
 #include "platform/memory.h"
 #include "files/document_opening.h"
+#include "files/text/text_filters.h"
 #include "platform/measurement.h"
 #include "shell/language_modules.h"
 #include "platform/resource_manager.h"
@@ -122,7 +123,8 @@ protected:
     std::vector<ItemRecord*> items;
     // A parameter record: the two header words, then the callback's fields.
     struct Params {
-        std::uint8_t bytes[64] = {};
+        // Large enough for the text filters' records, aligned as they are.
+        alignas(8) std::uint8_t bytes[128] = {};
         void Put32(int at, std::uint32_t v) { std::memcpy(bytes + at, &v, 4); }
         void Put16(int at, std::uint16_t v) { std::memcpy(bytes + at, &v, 2); }
         void PutAddress(int at, const void* p) { std::memcpy(bytes + at, &p, sizeof p); }
@@ -807,8 +809,19 @@ TEST_F(OlderInterface, PlainFieldsGoOutAsMessageWords) {
         {63, {{0, Word, 8}, {1, Native, 16}, {2, Signed16, 24}, {3, Signed16, 26}}},
         {104, {{1, Word, 16}, {2, Word, 12}, {3, Byte, 10}}},
         {137, {{1, Signed16, 8}, {2, Signed16, 10}, {0, Byte, 14}}},
-        {145, {{3, Signed16, 12}, {4, Word, 16}}},
+        // The text box that gets the pages is a native word.
+        {145, {{3, Signed16, 12}, {4, Native, 16}}},
+        // Records whose item is a native word, their later fields after it:
+        // the deletion's veto byte, the module frame's data, the kind
+        // change's cancel byte, the press's scale and rectangle address.
+        {62, {{1, Native, 8}, {0, Byte, 16}}},
+        {69, {{1, Native, 8}, {2, Word, 20}}},
+        {93, {{1, Native, 8}, {2, Word, 20}}},
+        {143, {{1, Native, 8}, {0, Byte, 28}}},
+        {158, {{1, Native, 8}, {2, Word, 16}, {3, Native, 24}}},
         {146, {{4, Signed16, 14}}},
+        // The text drop's record holds the story as a 32-bit handle.
+        {117, {{1, Byte, 8}, {2, Word, 12}, {3, Word, 16}, {4, Word, 20}, {5, Word, 24}}},
         // An item event: the item a native word, the later fields after it.
         {174, {{1, Native, 8}, {5, Word, 16}}},
         // Addresses in the host's records.
@@ -820,7 +833,7 @@ TEST_F(OlderInterface, PlainFieldsGoOutAsMessageWords) {
     ItemRecord* owned = OwnedItem("OlderFirst");
     for (const Row& row : rows) {
         ThunkParams params(row.id);
-        if (row.id == 174) std::memcpy(params.bytes + 8, &owned, sizeof owned);
+        if (row.id == 174 || row.id == 158) std::memcpy(params.bytes + 8, &owned, sizeof owned);
         std::vector<std::uintptr_t> seen;
         gAnswer = [&seen, &row](HostCallbackRecord* r, int) {
             seen.clear();
@@ -831,7 +844,7 @@ TEST_F(OlderInterface, PlainFieldsGoOutAsMessageWords) {
                 seen.push_back(v);
             }
         };
-        DispatchModuleCallback(kTargetOlderOnly, row.id, params.bytes);
+        // The fields as they go out (an answer may come back into one).
         std::vector<std::uintptr_t> expected;
         for (const Carried& c : row.carried) {
             const int width = c.kind == Native ? int(sizeof(std::uintptr_t)) : c.kind == Word ? 4 : c.kind == Byte ? 1 : 2;
@@ -839,6 +852,7 @@ TEST_F(OlderInterface, PlainFieldsGoOutAsMessageWords) {
             expected.push_back(c.kind == Signed16 ? std::uintptr_t(std::uint32_t(std::int32_t(std::int16_t(raw)))) : raw);
             if (c.k == 0 && c.kind != Word) expected.back() = std::uint32_t(expected.back());
         }
+        DispatchModuleCallback(kTargetOlderOnly, row.id, params.bytes);
         EXPECT_EQ(seen, expected) << row.id;
     }
 }
@@ -912,17 +926,25 @@ TEST_F(OlderInterface, BlockAndSharedValueAnswersComeBack) {
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "From the module");
 
-    // 152 and 62: a non-zero shared value reads back as 1.
-    // 152 is an item event: its answer stands after the item's native word,
-    // which stays whole.
+    // The shared value's answer goes into the field after the item's
+    // native word, which stays whole: a non-zero value reads back as 1
+    // (152: answered; 62: the veto; 143: cancel, whatever its low byte),
+    // and the frame's answer takes the value's low byte.
     ItemRecord* owned = OwnedItem("OlderFirst");
-    for (const std::int32_t id : {152, 62}) {
-        ThunkParams p(id);
-        if (id == 152) std::memcpy(p.bytes + 8, &owned, sizeof owned);
-        gAnswer = [&](HostCallbackRecord* r, int) { *shared(r) = 9; };
-        DispatchModuleCallback(kTargetOlderOnly, id, p.bytes);
-        EXPECT_EQ(p.Field(id == 152 ? 16 : 12, id == 152 ? 4 : 1), 1u) << id;
-        if (id == 152) EXPECT_EQ(p.Field(8, sizeof owned), reinterpret_cast<std::uintptr_t>(owned));
+    struct Answer {
+        std::int32_t id;
+        std::int32_t value;
+        int at, width;
+        std::uintptr_t expected;
+    };
+    for (const Answer& a : {Answer{152, 9, 16, 4, 1}, Answer{62, 9, 16, 1, 1}, Answer{143, 0x100, 28, 1, 1},
+                            Answer{93, 0x201, 24, 2, 1}, Answer{69, 0, 24, 2, 0}}) {
+        ThunkParams p(a.id);
+        std::memcpy(p.bytes + 8, &owned, sizeof owned);
+        gAnswer = [&](HostCallbackRecord* r, int) { *shared(r) = a.value; };
+        DispatchModuleCallback(kTargetOlderOnly, a.id, p.bytes);
+        EXPECT_EQ(p.Field(a.at, a.width), a.expected) << a.id;
+        EXPECT_EQ(p.Field(8, sizeof owned), reinterpret_cast<std::uintptr_t>(owned)) << a.id;
     }
 }
 
@@ -1015,7 +1037,124 @@ TEST_F(OlderInterface, ConvertedRecordsGoOutAndComeBack) {
     ItemRecord* owned = OwnedItem("OlderFirst");
     std::uint32_t sheetWork = 0;
     std::uint8_t sheetAnswer = 0;
+    // The text filters' records, as the host holds them.
+    auto put = [](Params& p, const auto& call) {
+        static_assert(sizeof call <= sizeof p.bytes);
+        std::memcpy(p.bytes, &call, sizeof call);
+    };
+    auto at26 = [](HostCallbackRecord* r, int older) { return r->parameters26 + (older - 26); };
+    auto u16At = [](const std::uint8_t* at) {
+        std::uint16_t v;
+        std::memcpy(&v, at, 2);
+        return std::uintptr_t(v);
+    };
+    CharAttributeSet chunk{};
+    chunk.font = 0x4400;
+    chunk.color = 3;
+    std::int32_t insertion = 0;
+    char path[] = "/tmp/older-filter-source.txt";
+    Handle olderSheets = kNoHandle;
     const Row rows[] = {
+        // Append's request for style sheets: the flags, type and path out;
+        // the module's list of older style sheets comes back as the host's
+        // paragraph and character style sheets.
+        {14,
+         [&](Params& p) {
+             TextImportCall call{};
+             call.flags = kTextFlagStyleSheetsOnly | 0x5;
+             call.fileType = 0x54455854;
+             call.fileReference = 7;
+             call.charAttributes = &chunk;
+             call.paraStyle = call.charStyle = -1;
+             call.path = path;
+             put(p, call);
+         },
+         [&](HostCallbackRecord* r) {
+             seen = {r->call8, u16At(at26(r, 26)), word(r, 1), word(r, 2), word(r, 3), word(r, 4),
+                     u16At(at26(r, 28))};
+             // One older style sheet record and its name.
+             olderSheets = AllocateHandleClear(kPublishedStyleFixedSize + 6);
+             std::memcpy(DerefHandleAs<std::uint8_t>(olderSheets) + kPublishedStyleFixedSize, "Body", 5);
+             const std::uintptr_t handle = olderSheets;
+             std::memcpy(reinterpret_cast<std::uint8_t*>(r) + SlotPlace(std::uint16_t(64 + 8)), &handle, sizeof handle);
+             *reinterpret_cast<std::int32_t*>(r->address158) = 250;
+         },
+         [&](const Params& p) {
+             EXPECT_EQ(seen, (std::vector<std::uintptr_t>{0x54455854, 7, 1, kTextFlagStyleSheetsOnly | 0x5, 0x54455854,
+                                                          reinterpret_cast<std::uintptr_t>(path), 0x4400}));
+             TextImportCall call;
+             std::memcpy(&call, p.bytes, sizeof call);
+             EXPECT_EQ(call.count, 250);
+             ASSERT_NE(call.paraStyleTable, kNoHandle);
+             ASSERT_NE(call.charStyleTable, kNoHandle);
+             EXPECT_EQ(GetHandleSize(call.paraStyleTable), kParaStyleRecordSize);
+             EXPECT_EQ(GetHandleSize(call.charStyleTable), kCharStyleRecordSize);
+             Handle tabs = kNoHandle;
+             std::memcpy(&tabs, DerefHandleAs<std::uint8_t>(call.paraStyleTable) + kStyleTabList, 4);
+             if (tabs != kNoHandle) FreeHandle(tabs);
+             FreeHandle(call.paraStyleTable);
+             FreeHandle(call.charStyleTable);
+         }},
+        // A read: the chunk's style in the byte 186 names, the insertion
+        // offset's address whole; the style, attributes, count and offset
+        // the module leaves come back into their own fields.
+        {15,
+         [&](Params& p) {
+             TextImportCall call{};
+             call.fileType = 0x54455854;
+             call.fileReference = 7;
+             call.paraStyle = 3;
+             call.charAttributes = &chunk;
+             call.insertionOffset = &insertion;
+             put(p, call);
+         },
+         [&](HostCallbackRecord* r) {
+             auto* style = reinterpret_cast<std::uint8_t*>(r->address186);
+             seen = {r->call8, u16At(at26(r, 26)), word(r, 5), *style, u16At(at26(r, 28)), at26(r, 28)[12]};
+             *style = 0xFE;                                   // style -2
+             const std::uint16_t font = 0x4600;
+             std::memcpy(at26(r, 28), &font, 2);
+             *reinterpret_cast<std::int32_t*>(r->address158) = 12;
+             const std::uintptr_t description = reinterpret_cast<std::uintptr_t>(path);
+             std::memcpy(reinterpret_cast<std::uint8_t*>(r) + SlotPlace(std::uint16_t(64 + 4)), &description,
+                         sizeof description);
+         },
+         [&](const Params& p) {
+             EXPECT_EQ(seen, (std::vector<std::uintptr_t>{0x54455854, 7, reinterpret_cast<std::uintptr_t>(&insertion),
+                                                          3, 0x4400, PublishColorId(3)}));
+             TextImportCall call;
+             std::memcpy(&call, p.bytes, sizeof call);
+             EXPECT_EQ(call.paraStyle, -2);
+             EXPECT_EQ(call.count, 12);
+             EXPECT_EQ(call.insertionOffset, &insertion);
+             EXPECT_EQ(call.itemDescription, static_cast<void*>(path)) << "not an anchored object: as it was";
+             EXPECT_EQ(chunk.font, 0x4600) << "the attributes the module left";
+             EXPECT_EQ(chunk.color, 3);
+         }},
+        // A written chunk: count, creator, and the anchored item only for a
+        // chunk that is one; the chunk's style, at most 127.
+        {20,
+         [&](Params& p) {
+             TextExportCall call{};
+             call.fileType = 0x52544620;
+             call.fileReference = 9;
+             call.paraStyle = 200;
+             call.creator = 0x56454E4E;
+             call.count = 77;
+             call.charAttributes = &chunk;
+             call.anchoredItem = owned;
+             chunk.specialKind = 1;
+             put(p, call);
+         },
+         [&](HostCallbackRecord* r) {
+             seen = {r->call8, u16At(at26(r, 26)), word(r, 1), word(r, 3), word(r, 4),
+                     *reinterpret_cast<std::uint8_t*>(r->address186)};
+         },
+         [&](const Params&) {
+             chunk.specialKind = 0;
+             EXPECT_EQ(seen, (std::vector<std::uintptr_t>{0x52544620, 9, 77, 0x56454E4E,
+                                                          reinterpret_cast<std::uintptr_t>(owned), 127}));
+         }},
         {6, [](Params&) {},
          [&](HostCallbackRecord* r) { seen = {word(r, 2), Value(r->value1796)}; },
          [&](const Params&) {
@@ -1173,6 +1312,61 @@ TEST_F(OlderInterface, ConvertedRecordsGoOutAndComeBack) {
     }
     std::memset(PrintSettings(), 0, sizeof(PrintSettingsRecord));
     if (allocated) FreePrintRecords();
+}
+
+// The record carries the current paragraph style (at most 127) behind
+// offset 186, the ruler font at 2962 and the character attributes at 2984;
+// after the message the host takes back what a module changed, and only
+// that: an unchanged style byte leaves a style above 127 as it was, an
+// unchanged block leaves the host's buffer alone.
+TEST_F(OlderInterface, TheHostTakesBackTheStateAModuleChanged) {
+    LoadBoth();
+    SetMask("OlderFirst", 0xFFFFFFFF);
+    SetMask("OlderSecond", 0);
+    const CurrentFormats saved = CurrentTextFormats;
+    const std::uint16_t savedRuler = GetHostRulerFont();
+    struct Case {
+        const char* what;
+        std::uint16_t style;  // the host's current paragraph style
+        std::int16_t font;    // the host's current character font
+        bool change;          // the module sets style 6, ruler font 9, font 0x4800
+        std::uintptr_t seenStyle;
+        std::uint16_t style_after, ruler_after;
+        std::int16_t buffer_font_after;
+    };
+    const Case cases[] = {
+        {"changed", 4, 0x4400, true, 4, 6, 9, 0x4800},
+        {"unchanged", kNoStyleSheet, 0x4600, false, 127, kNoStyleSheet, 9, 0x4800},
+    };
+    SetHostRulerFont(3);
+    std::vector<std::uintptr_t> seen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurrentTextFormats.paragraph.styleSheet = c.style;
+        CurrentTextFormats.character.attributes.font = c.font;
+        gAnswer = [&](HostCallbackRecord* r, int) {
+            auto* style = reinterpret_cast<std::uint8_t*>(r->address186);
+            auto* block = reinterpret_cast<std::uint8_t*>(r->value2984);
+            std::uint16_t font = 0;
+            std::memcpy(&font, block, 2);
+            seen = {*style, r->value2962, font};
+            if (!c.change) return;
+            *style = 6;
+            r->value2962 = 9;
+            const std::uint16_t changed = 0x4800;
+            std::memcpy(block, &changed, 2);
+        };
+        Params params;
+        Send(36, params);
+        EXPECT_EQ(seen, (std::vector<std::uintptr_t>{c.seenStyle, c.change ? 3u : 9u, std::uint16_t(c.font)}));
+        EXPECT_EQ(CurrentTextFormats.paragraph.styleSheet, c.style_after);
+        EXPECT_EQ(GetHostRulerFont(), c.ruler_after);
+        std::int16_t bufferFont = 0;
+        std::memcpy(&bufferFont, GetOlderCharAttributeBuffer(), 2);
+        EXPECT_EQ(bufferFont, c.buffer_font_after);
+    }
+    CurrentTextFormats = saved;
+    SetHostRulerFont(savedRuler);
 }
 
 // Callback 323's procedure gets the host's item record, slot and code field
