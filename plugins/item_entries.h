@@ -42,6 +42,9 @@ std::int32_t SetItemName(ItemRecord* item, std::uint8_t* name);
 std::int32_t GetItemName(ItemRecord* item, std::uint8_t* out);
 // spread 0: the current page's spread; -1: every spread of the view.
 ItemRecord* FindItemByName(const std::uint8_t* name, std::uint32_t id, std::int32_t spread);
+// The first item whose tagged data (or its story's) holds the tag, searching
+// after the item given (null: from the first spread); null when none.
+ItemRecord* FindTaggedItem(std::uint32_t tag, ItemRecord* after);
 
 // The walk: flags bit 0 calls the procedure at all, bit 1 passes the live
 // items (clear: item copy records, items whose flags word has bit 3 set

@@ -14,6 +14,7 @@
 #include "model/item_outline.h"
 #include "model/outline_settings.h"
 #include "model/spread.h"
+#include "model/tagged_data.h"
 #include "model/item_operations.h"
 #include "model/text_records.h"
 #include "plugins/host_callback_record.h"
@@ -427,3 +428,29 @@ TEST_F(ItemEntries, TheOlderInterfacesSlotsReachTheSameItemServices) {
 }
 
 }  // namespace
+
+// Items found by a tag of their tagged data, front to back, going on after
+// the item given; what is no live item finds nothing.
+TEST_F(ItemEntries, TaggedItemsAreFoundInTurn) {
+    auto find = Entry<ItemRecord* (*)(std::uint32_t, ItemRecord*)>(196);
+    ItemRecord* back = Box();
+    ItemRecord* plain = Box(back);
+    ItemRecord* front = Box(plain);
+    const std::uint32_t tag = MakeTag("Vfnd");
+    for (ItemRecord* item : {back, front}) {
+        Handle data = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle("data", &data, 4), 0);
+        ASSERT_EQ(SetTaggedData(TaggedItem(item), kTaggedItem, tag, data), kTaggedDone);
+        FreeHandle(data);
+    }
+    ItemRecord* first = find(tag, nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first == back || first == front);
+    ItemRecord* second = find(tag, first);
+    EXPECT_EQ(second, first == back ? front : back);
+    EXPECT_EQ(find(tag, second), nullptr);
+    EXPECT_EQ(find(MakeTag("Vnon"), nullptr), nullptr);
+    EXPECT_EQ(find(tag, plain), first == front ? back : front) << "the search goes on after an untagged item";
+    std::vector<std::uint8_t> bytes(sizeof(ItemRecord), 0);
+    EXPECT_EQ(find(tag, reinterpret_cast<ItemRecord*>(bytes.data())), nullptr) << "bytes that are no item";
+}
