@@ -382,6 +382,14 @@ Fixed GetRunaroundValue(ItemRecord* item, std::int32_t side) {
 
 Fixed GetItemOutsetValue(ItemRecord* item) { return GetRunaroundValue(item, 0); }
 
+std::int32_t GetItemRunaroundOutset(ItemRecord* item, FixedPoint* out) {
+    item = LiveItem(item);
+    if (!item || !out) return kBadItemArgument;
+    const FixedPoint outset{item->runaroundOutsets[0], item->runaroundOutsets[1]};
+    std::memcpy(out, &outset, sizeof outset);
+    return 0;
+}
+
 std::int32_t SetItemOutsetValue(ItemRecord* item, Fixed value) {
     item = LiveItem(item);
     if (!item || !HostDocumentIsOpen()) return kBadItemArgument;
@@ -485,6 +493,7 @@ void RegisterItemEntries() {
         {808, Address(&NudgeSelection)},   {847, Address(&GetItemOutsetValue)},
         {848, Address(&SetItemOutsetValue)}, {206, Address(&SetItemRunaroundRecord)},
         {2025, Address(&MoveCurrentItemTo)}, {196, Address(&FindTaggedItem)},
+        {865, Address(&GetItemRunaroundOutset)},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

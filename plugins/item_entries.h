@@ -96,6 +96,9 @@ std::int32_t DeleteAnchoredItem(ItemRecord* item);
 Fixed GetRunaroundValue(ItemRecord* item, std::int32_t side);
 // The outset a shape that is no rectangle uses on every side (the top one).
 Fixed GetItemOutsetValue(ItemRecord* item);
+// The runaround's reach past the item's shape at its top (v) and left (h);
+// -50 for what is no live item or a null result.
+std::int32_t GetItemRunaroundOutset(ItemRecord* item, FixedPoint* out);
 // Every outset to the value (-288 to 288 points, else -50); the text
 // around the item flows again and the document is marked changed.
 std::int32_t SetItemOutsetValue(ItemRecord* item, Fixed value);

@@ -10,6 +10,7 @@
 #include "../model/model_fixture.h"
 #include "files/host_function_tables.h"
 #include "model/group.h"
+#include "model/item_caches.h"
 #include "model/item_list.h"
 #include "model/item_outline.h"
 #include "model/outline_settings.h"
@@ -453,4 +454,23 @@ TEST_F(ItemEntries, TaggedItemsAreFoundInTurn) {
     EXPECT_EQ(find(tag, plain), first == front ? back : front) << "the search goes on after an untagged item";
     std::vector<std::uint8_t> bytes(sizeof(ItemRecord), 0);
     EXPECT_EQ(find(tag, reinterpret_cast<ItemRecord*>(bytes.data())), nullptr) << "bytes that are no item";
+}
+
+// The runaround's top and left reach as one 8-byte point; what is no live item
+// or a null result is refused and nothing is written.
+TEST_F(ItemEntries, RunaroundOutsetReadsTopAndLeft) {
+    auto outset = Entry<decltype(&GetItemRunaroundOutset)>(865);
+    ItemRecord* box = Box();
+    SetRunaroundOutsets(box, Pt(3), Pt(5), Pt(7), Pt(9));
+    FixedPoint point{-1, -1};
+    ASSERT_EQ(outset(box, &point), 0);
+    EXPECT_EQ(point.v, Pt(3));
+    EXPECT_EQ(point.h, Pt(5));
+    std::uint8_t notAnItem[600] = {};
+    for (ItemRecord* bad : {static_cast<ItemRecord*>(nullptr), reinterpret_cast<ItemRecord*>(notAnItem)}) {
+        FixedPoint kept{-1, -1};
+        EXPECT_EQ(outset(bad, &kept), -50);
+        EXPECT_EQ(kept.v, -1);
+    }
+    EXPECT_EQ(outset(box, nullptr), -50);
 }
