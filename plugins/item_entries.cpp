@@ -382,6 +382,14 @@ Fixed GetRunaroundValue(ItemRecord* item, std::int32_t side) {
 
 Fixed GetItemOutsetValue(ItemRecord* item) { return GetRunaroundValue(item, 0); }
 
+std::int32_t GetItemRunaroundOutset(ItemRecord* item, FixedPoint* out) {
+    item = LiveItem(item);
+    if (!item || !out) return kBadItemArgument;
+    const FixedPoint outset{item->runaroundOutsets[0], item->runaroundOutsets[1]};
+    std::memcpy(out, &outset, sizeof outset);
+    return 0;
+}
+
 std::int32_t SetItemOutsetValue(ItemRecord* item, Fixed value) {
     item = LiveItem(item);
     if (!item || !HostDocumentIsOpen()) return kBadItemArgument;
@@ -439,6 +447,26 @@ std::uint32_t MoveCurrentItemTo(std::int32_t spread, Fixed h, Fixed v, Fixed top
     return NudgeCurrentItem(static_cast<Fixed>(dh), static_cast<Fixed>(dv)) ? 1 : 0;
 }
 
+// The first item, from the first spread on, whose tagged data (its own or its
+// story's) holds the tag; with an item given, the search goes on after it.
+// Null when none, when no document is open or when the item given is no live
+// item.
+ItemRecord* FindTaggedItem(std::uint32_t tag, ItemRecord* after) {
+    if (!HostDocumentIsOpen()) return nullptr;
+    if (after != nullptr && (after = LiveItem(after)) == nullptr) return nullptr;
+    bool passed = after == nullptr;
+    for (std::int16_t s = 1; s <= CountViewSpreads(); s++) {
+        for (ItemRecord* item = GetSpreadFirstItem(s, false); item; item = GetNextItem(item, false)) {
+            if (!passed) {
+                passed = item == after;
+                continue;
+            }
+            if (HasTaggedData(TaggedItem(item), kTaggedStoryOrItem, tag)) return item;
+        }
+    }
+    return nullptr;
+}
+
 void RegisterItemEntries() {
     const struct {
         std::uint32_t number;
@@ -464,7 +492,8 @@ void RegisterItemEntries() {
         {134, Address(&DeleteAnchoredItem)}, {807, Address(&GetRunaroundValue)},
         {808, Address(&NudgeSelection)},   {847, Address(&GetItemOutsetValue)},
         {848, Address(&SetItemOutsetValue)}, {206, Address(&SetItemRunaroundRecord)},
-        {2025, Address(&MoveCurrentItemTo)},
+        {2025, Address(&MoveCurrentItemTo)}, {196, Address(&FindTaggedItem)},
+        {865, Address(&GetItemRunaroundOutset)},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

@@ -42,6 +42,9 @@ std::int32_t SetItemName(ItemRecord* item, std::uint8_t* name);
 std::int32_t GetItemName(ItemRecord* item, std::uint8_t* out);
 // spread 0: the current page's spread; -1: every spread of the view.
 ItemRecord* FindItemByName(const std::uint8_t* name, std::uint32_t id, std::int32_t spread);
+// The first item whose tagged data (or its story's) holds the tag, searching
+// after the item given (null: from the first spread); null when none.
+ItemRecord* FindTaggedItem(std::uint32_t tag, ItemRecord* after);
 
 // The walk: flags bit 0 calls the procedure at all, bit 1 passes the live
 // items (clear: item copy records, items whose flags word has bit 3 set
@@ -93,6 +96,9 @@ std::int32_t DeleteAnchoredItem(ItemRecord* item);
 Fixed GetRunaroundValue(ItemRecord* item, std::int32_t side);
 // The outset a shape that is no rectangle uses on every side (the top one).
 Fixed GetItemOutsetValue(ItemRecord* item);
+// The runaround's reach past the item's shape at its top (v) and left (h);
+// -50 for what is no live item or a null result.
+std::int32_t GetItemRunaroundOutset(ItemRecord* item, FixedPoint* out);
 // Every outset to the value (-288 to 288 points, else -50); the text
 // around the item flows again and the document is marked changed.
 std::int32_t SetItemOutsetValue(ItemRecord* item, Fixed value);

@@ -12,6 +12,8 @@
 
 #include "callbacks/callback_registry.h"
 #include "callbacks/host_api_table.h"
+#include "colour/colour_list.h"
+#include "colour/colour_swatches.h"
 #include "platform/folders.h"
 #include "system/controls/dialog.h"
 #include "system/window/cursor.h"
@@ -969,6 +971,19 @@ std::uint32_t HostDestroyModuleControl(std::int32_t item) {
     return kFrameworkOk;
 }
 
+// Fills a combo of the current dialog with the current document's colours
+// (the default list when no document is open), one swatch row each. Its rows
+// are replaced, so filling again lists each colour once. The second argument
+// has no meaning of its own and is not read.
+std::uint32_t HostFillColorComboBox(std::int32_t item, std::uint32_t /*argument*/) {
+    ClearFrameworkError();
+    std::int32_t count = 0;
+    if (std::uint32_t error = GetListRowCount(item, &count)) return error;
+    if (count > 0)
+        if (std::uint32_t error = DeleteAllListRows(item)) return error;
+    return FillColorPopup(item, GetCurrentColorList());
+}
+
 // Operations that would stop, unregister or replace what the program itself
 // relies on (starting and stopping the framework and its control families,
 // the program's own hooks) are not given to modules; nor are those that
@@ -995,6 +1010,7 @@ void RegisterNumberedDialogOperations() {
         {2388, Address(&HostIsModalLoopRunning)},
         {2408, Address(&HostDeferModuleCallback)},
         {2414, Address(&HostCancelDeferredCallback)},
+        {2083, Address(&HostIsModalLoopRunning)},
         // The current dialog, closing framework windows and the value list dialog.
         {1547, Address(&HostGetCurrentDialogAddress)},
         {1548, Address(&HostGetCurrentDialog)},
@@ -1077,9 +1093,11 @@ void RegisterNumberedDialogOperations() {
         {2340, Address(&HostIsDialogItem)},
         {2341, Address(&HostGetDialogItemClass)},
         {2338, Address(&HostGetDialogItemId)},
+        {2339, Address(&HostIsDialogItem)},
         // Custom controls.
         {2205, Address(&HostIsCustomControl)},
         {2242, Address(&HostRedrawCustomControls)},
+        {2254, Address(&HostIsCustomControl)},
         // A custom control class of the dialog framework ("ZVKXDCC") and its control calls.
         {2260, Address(&FrameworkWindowProc)},
         {2262, Address(&SendControlEvent)},
@@ -1091,6 +1109,13 @@ void RegisterNumberedDialogOperations() {
         {2268, Address(&HostGetModuleControlWord)},
         {2269, Address(&HostSetModuleControlWord)},
         {2270, Address(&HostDestroyModuleControl)},
+        // The group's further numbers reach the same checked calls.
+        {2271, Address(&HostIsModuleControlClass)},
+        {2272, Address(&HostGetModuleControlWord)},
+        {2273, Address(&HostIsCustomControl)},
+        {2274, Address(&HostSetModuleControlWord)},
+        {2275, Address(&HostCreateModuleControl)},
+        {2276, Address(&HostDestroyModuleControl)},
         // A control class of the dialog framework and its calls.
         {2200, Address(&GroupBoxClassHandler)},
         {2201, Address(&BindGroupBoxControl)},
@@ -1099,6 +1124,12 @@ void RegisterNumberedDialogOperations() {
         {2184, Address(&HostUnregisterControlClass)},
         {2320, Address(&HostSetupDialogItemPair)},
         {2321, Address(&RegisterGroupBoxClass)},
+        // The group box class's further numbers: its handler, binding, item
+        // pair and registration again (never its stop routine).
+        {2322, Address(&GroupBoxClassHandler)},
+        {2324, Address(&BindGroupBoxControl)},
+        {2326, Address(&HostSetupDialogItemPair)},
+        {2327, Address(&RegisterGroupBoxClass)},
         // User-item widgets for module dialogs (scrolling pane, tab pages).
         {2296, Address(&AddScrollPaneText)},
         {2297, Address(&ClearScrollPane)},
@@ -1150,6 +1181,7 @@ void RegisterNumberedDialogOperations() {
         {2486, Address(&HostDialogToScreenRect)},
         // Window utilities (bitmaps, fonts, menu items).
         {474, Address(&IsAnsiTextFont)},
+        {1066, Address(&HostFillColorComboBox)},
         {1151, Address(&ClearPopupItemIds)},
         {1152, Address(&HostZoomRectangle)},
         {1155, Address(&HostDrawBitmapInRect)},

@@ -143,6 +143,8 @@ std::uint32_t HostCountDialogItems(std::int32_t* outCount);
 std::int32_t HostIsDialogItem(std::int32_t item);
 std::uint32_t HostGetDialogItemClass(std::int32_t item, char* buffer, std::int32_t size);
 std::int32_t HostIsCustomControl(std::int32_t item);
+// Fills a combo with the current document's colours, replacing its rows.
+std::uint32_t HostFillColorComboBox(std::int32_t item, std::uint32_t argument);
 std::uint32_t HostSelectListRowByText(std::int32_t item, const char* text, std::int32_t* outRow);
 // A slider's start and end values, read and replaced (its value kept within
 // them); both outputs must be given.

@@ -84,6 +84,9 @@ const Named* Entries(std::size_t* count) {
         {843, "GetTableCellFlag", Address(&GetTableCellFlagEntry)},
         {844, "SetTableCellValue", Address(&SetTableCellValueEntry)},
         {956, "IsTableCellShared", Address(&IsTableCellSharedEntry)},
+        {833, "GetTableSelection", Address(&GetTableSelectionEntry)},
+        {834, "SetTableSelection", Address(&SetTableSelectionEntry)},
+        {846, "GetTableCellRects", Address(&GetTableCellRectsEntry)},
     };
     *count = sizeof entries / sizeof entries[0];
     return entries;
@@ -178,6 +181,67 @@ std::int32_t SetTableGridRectEntry(ItemRecord* item, const FixedRect* rect) {
     else MarkDocumentModified();
     InvalidateItem(group, 0, true);
     return error;
+}
+
+std::int32_t GetTableSelectionEntry(ItemRecord* item, std::int16_t* range) {
+    item = LiveTable(item);
+    TableGeometry g;
+    if (!item || !range || !GetTableGeometry(item, &g)) return kBadArgument;
+    std::int16_t found[4] = {-1, -1, -1, -1};
+    std::int32_t marked = 0;
+    const auto columns = static_cast<std::int16_t>(g.widths.size());
+    const auto rows = static_cast<std::int16_t>(g.heights.size());
+    for (std::int16_t r = 0; r < rows; r++)
+        for (std::int16_t c = 0; c < columns; c++) {
+            ItemRecord* cell = GetTableCell(item, c, r);
+            if (!cell || !IsCellSelected(cell)) continue;
+            if (marked++ == 0) {
+                found[0] = found[2] = c;
+                found[1] = found[3] = r;
+                continue;
+            }
+            if (c < found[0]) found[0] = c;
+            if (c > found[2]) found[2] = c;
+            if (r > found[3]) found[3] = r;
+        }
+    std::memcpy(range, found, sizeof found);
+    return marked;
+}
+
+std::int32_t SetTableSelectionEntry(ItemRecord* item, const std::int16_t* range) {
+    item = LiveTable(item);
+    TableGeometry g;
+    if (!item || !range || !GetTableGeometry(item, &g)) return kBadArgument;
+    std::int16_t want[4];
+    std::memcpy(want, range, sizeof want);
+    const auto columns = static_cast<std::int16_t>(g.widths.size());
+    const auto rows = static_cast<std::int16_t>(g.heights.size());
+    const bool none = want[0] == -1 && want[1] == -1 && want[2] == -1 && want[3] == -1;
+    if (!none && (want[0] < 0 || want[1] < 0 || want[2] < want[0] || want[3] < want[1] || want[2] >= columns ||
+                  want[3] >= rows))
+        return kBadArgument;
+    for (std::int16_t r = 0; r < rows; r++)
+        for (std::int16_t c = 0; c < columns; c++)
+            if (ItemRecord* cell = GetTableCell(item, c, r))
+                SetCellSelected(cell, !none && c >= want[0] && c <= want[2] && r >= want[1] && r <= want[3]);
+    return 0;
+}
+
+std::int32_t GetTableCellRectsEntry(ItemRecord* item, FixedRect* out, std::int32_t count) {
+    item = LiveTable(item);
+    TableGeometry g;
+    if (!item || !out || count < 0 || !GetTableGeometry(item, &g)) return kBadArgument;
+    const auto columns = static_cast<std::int16_t>(g.widths.size());
+    const auto rows = static_cast<std::int16_t>(g.heights.size());
+    std::int32_t n = 0;
+    for (std::int16_t r = 0; r < rows; r++)
+        for (std::int16_t c = 0; c < columns; c++, n++) {
+            if (n >= count) continue;
+            FixedRect rect{};
+            if (ItemRecord* cell = GetTableCell(item, c, r)) GetItemShapeRect(cell, &rect, false);
+            std::memcpy(&out[n], &rect, sizeof rect);
+        }
+    return n;
 }
 
 void RegisterNumberedTableOperations() {

@@ -41,6 +41,15 @@ std::int32_t SetTableRowHeightsEntry(ItemRecord* item, const Fixed* heights, std
 // or one the cells cannot fit, is refused and the table stays as it was).
 std::int32_t GetTableGridRectEntry(ItemRecord* item, FixedRect* out);
 std::int32_t SetTableGridRectEntry(ItemRecord* item, const FixedRect* rect);
+// The marked cells as a range of four 16-bit values (first column, first
+// row, last column, last row; all -1 when none is marked), answering how
+// many cells are marked. Setting marks exactly the cells of the range (all
+// -1 clears every mark); a range outside the table is refused with -50.
+std::int32_t GetTableSelectionEntry(ItemRecord* item, std::int16_t* range);
+std::int32_t SetTableSelectionEntry(ItemRecord* item, const std::int16_t* range);
+// Writes at most count cell rectangles (row by row, left to right) and
+// answers how many cells the grid has; -50 as for the sizes.
+std::int32_t GetTableCellRectsEntry(ItemRecord* item, FixedRect* out, std::int32_t count);
 
 void RegisterNumberedTableOperations();
 

@@ -10,10 +10,12 @@
 #include "../model/model_fixture.h"
 #include "files/host_function_tables.h"
 #include "model/group.h"
+#include "model/item_caches.h"
 #include "model/item_list.h"
 #include "model/item_outline.h"
 #include "model/outline_settings.h"
 #include "model/spread.h"
+#include "model/tagged_data.h"
 #include "model/item_operations.h"
 #include "model/text_records.h"
 #include "plugins/host_callback_record.h"
@@ -427,3 +429,48 @@ TEST_F(ItemEntries, TheOlderInterfacesSlotsReachTheSameItemServices) {
 }
 
 }  // namespace
+
+// Items found by a tag of their tagged data, front to back, going on after
+// the item given; what is no live item finds nothing.
+TEST_F(ItemEntries, TaggedItemsAreFoundInTurn) {
+    auto find = Entry<ItemRecord* (*)(std::uint32_t, ItemRecord*)>(196);
+    ItemRecord* back = Box();
+    ItemRecord* plain = Box(back);
+    ItemRecord* front = Box(plain);
+    const std::uint32_t tag = MakeTag("Vfnd");
+    for (ItemRecord* item : {back, front}) {
+        Handle data = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle("data", &data, 4), 0);
+        ASSERT_EQ(SetTaggedData(TaggedItem(item), kTaggedItem, tag, data), kTaggedDone);
+        FreeHandle(data);
+    }
+    ItemRecord* first = find(tag, nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first == back || first == front);
+    ItemRecord* second = find(tag, first);
+    EXPECT_EQ(second, first == back ? front : back);
+    EXPECT_EQ(find(tag, second), nullptr);
+    EXPECT_EQ(find(MakeTag("Vnon"), nullptr), nullptr);
+    EXPECT_EQ(find(tag, plain), first == front ? back : front) << "the search goes on after an untagged item";
+    std::vector<std::uint8_t> bytes(sizeof(ItemRecord), 0);
+    EXPECT_EQ(find(tag, reinterpret_cast<ItemRecord*>(bytes.data())), nullptr) << "bytes that are no item";
+}
+
+// The runaround's top and left reach as one 8-byte point; what is no live item
+// or a null result is refused and nothing is written.
+TEST_F(ItemEntries, RunaroundOutsetReadsTopAndLeft) {
+    auto outset = Entry<decltype(&GetItemRunaroundOutset)>(865);
+    ItemRecord* box = Box();
+    SetRunaroundOutsets(box, Pt(3), Pt(5), Pt(7), Pt(9));
+    FixedPoint point{-1, -1};
+    ASSERT_EQ(outset(box, &point), 0);
+    EXPECT_EQ(point.v, Pt(3));
+    EXPECT_EQ(point.h, Pt(5));
+    std::uint8_t notAnItem[600] = {};
+    for (ItemRecord* bad : {static_cast<ItemRecord*>(nullptr), reinterpret_cast<ItemRecord*>(notAnItem)}) {
+        FixedPoint kept{-1, -1};
+        EXPECT_EQ(outset(bad, &kept), -50);
+        EXPECT_EQ(kept.v, -1);
+    }
+    EXPECT_EQ(outset(box, nullptr), -50);
+}

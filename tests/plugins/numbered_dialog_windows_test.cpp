@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "callbacks/host_api_table.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_list.h"
+#include "colour/colour_swatches.h"
 #include "files/host_function_tables.h"
 #include "plugins/numbered_dialog_operations.h"
 #include "plugins/program_host_functions.h"
@@ -920,3 +923,71 @@ TEST_F(NumberedDialogWindows, ModuleControlsAndTheirWords) {
 }
 
 }  // namespace
+
+// The further numbers of a group reach the same checked call as the number
+// named beside them, never a call of another group or nothing.
+TEST_F(NumberedDialogWindows, FurtherGroupNumbersShareTheirGroupsCalls) {
+    const struct {
+        std::uint32_t number;
+        std::uint32_t sameAs;
+    } cases[] = {
+        {2083, 2388}, {2254, 2205}, {2271, 2266}, {2272, 2268}, {2273, 2205}, {2274, 2269}, {2275, 2267},
+        {2276, 2270}, {2322, 2200}, {2324, 2201}, {2326, 2320}, {2327, 2321}, {2339, 2340},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NE(Resolve(c.number), c.number) << c.number << " resolves to a call";
+        EXPECT_EQ(Resolve(c.number), Resolve(c.sameAs)) << c.number;
+    }
+
+    const std::uint32_t id = OpenModeless();
+    ASSERT_EQ(PushCurrentWindow(id), 0u);
+    const struct {
+        std::uint32_t number;
+        std::int32_t item;
+        std::int32_t answer;
+    } queries[] = {
+        {2254, 20, 1}, {2254, 10, 0}, {2254, 999, 0}, {2254, -1, 0},
+        {2273, 20, 1}, {2339, 10, 1}, {2339, 999, 0}, {2339, -1, 0},
+    };
+    for (const auto& q : queries)
+        EXPECT_EQ(As<std::int32_t(std::int32_t)>(q.number)(q.item), q.answer) << q.number << " " << q.item;
+    EXPECT_EQ(As<decltype(HostIsModuleControlClass)>(2271)("ZVKXDCC"), 0) << "the program's class is no module's";
+    EXPECT_EQ(As<decltype(HostIsModuleControlClass)>(2271)(nullptr), 0);
+    std::uint32_t word = 7;
+    EXPECT_NE(As<decltype(HostGetModuleControlWord)>(2272)(20, 0, &word), kFrameworkOk)
+        << "a program control's words are not a module's";
+    EXPECT_EQ(word, 7u);
+    EXPECT_NE(As<decltype(HostDestroyModuleControl)>(2276)(20), kFrameworkOk);
+    EXPECT_EQ(HostIsDialogItem(20), 1) << "the program's control stays";
+    EXPECT_EQ(As<decltype(HostIsModalLoopRunning)>(2083)(), 0);
+    PopCurrentWindow();
+}
+
+// A module's combo filled with the current colours: one swatch row per colour
+// of the list, replaced (not doubled) when filled again; an item that is no
+// list is refused.
+TEST_F(NumberedDialogWindows, ColourComboListsTheCurrentColoursOnce) {
+    const Handle list = GetCurrentColorList();
+    std::int32_t colours = 0;
+    for (ColorId c = GetFirstColorId(list, 0); !(c & kColorIdEndBit); c = GetNextColorId(list, 0, c)) ++colours;
+    ASSERT_GT(colours, 0);
+
+    const std::uint32_t id = OpenModeless();
+    ASSERT_EQ(PushCurrentWindow(id), 0u);
+    ASSERT_EQ(CreateDialogControl(0, 40, kDialogControlList, sys::Rect{4, 4, 80, 80}), 0u);
+    ASSERT_EQ(CreateListBoxControl(40, 3, nullptr), 0u);
+    ASSERT_EQ(InsertListRowWithText(40, -3, -1, "old"), 0u);
+    auto fill = As<decltype(HostFillColorComboBox)>(1066);
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(fill(40, 0), kFrameworkOk);
+        std::int32_t rows = -1;
+        ASSERT_EQ(GetListRowCount(40, &rows), 0u);
+        EXPECT_EQ(rows, colours) << "pass " << pass;
+        ColorId first = kNoColorId;
+        ASSERT_EQ(GetColorPopupItemId(40, 0, &first), 0u);
+        EXPECT_EQ(first, GetFirstColorId(list, 0));
+    }
+    for (std::int32_t bad : {999, -1})
+        EXPECT_NE(fill(bad, 0), kFrameworkOk) << bad;
+    PopCurrentWindow();
+}

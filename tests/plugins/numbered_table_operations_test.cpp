@@ -251,3 +251,52 @@ TEST_F(NumberedTableOperations, TheRecordsSlotsReachTheSameOperations) {
 }
 
 }  // namespace
+
+// The marked cells read and set as a range, and every cell's rectangle; a
+// range outside the grid, a null array or what is no table is refused and
+// leaves the marks as they were.
+TEST_F(NumberedTableOperations, SelectionRangesAndCellRectangles) {
+    auto get = As<decltype(GetTableSelectionEntry)>(833);
+    auto set = As<decltype(SetTableSelectionEntry)>(834);
+    std::int16_t range[4] = {7, 7, 7, 7};
+    EXPECT_EQ(get(table, range), 0);
+    for (std::int16_t v : range) EXPECT_EQ(v, -1);
+
+    const std::int16_t twoByTwo[4] = {1, 0, 2, 1};
+    ASSERT_EQ(set(table, twoByTwo), 0);
+    EXPECT_EQ(get(table, range), 4);
+    EXPECT_EQ(std::vector<std::int16_t>(range, range + 4), std::vector<std::int16_t>(twoByTwo, twoByTwo + 4));
+    EXPECT_FALSE(IsCellSelected(GetTableCell(table, 0, 1)));
+    EXPECT_TRUE(IsCellSelected(GetTableCell(table, 2, 1)));
+
+    const std::int16_t bad[][4] = {{0, 0, 3, 1}, {0, 0, 2, 2}, {2, 0, 1, 1}, {-1, 0, 1, 1}, {0, 1, 0, 0}};
+    for (const auto& b : bad) {
+        EXPECT_EQ(set(table, b), -50) << b[0] << b[1] << b[2] << b[3];
+        EXPECT_EQ(get(table, range), 4) << "nothing changed";
+    }
+    EXPECT_EQ(set(plain, twoByTwo), -50);
+    EXPECT_EQ(set(Stray(), twoByTwo), -50);
+    EXPECT_EQ(set(table, nullptr), -50);
+    EXPECT_EQ(get(Stray(), range), -50);
+    EXPECT_EQ(get(table, nullptr), -50);
+    const std::int16_t none[4] = {-1, -1, -1, -1};
+    ASSERT_EQ(set(table, none), 0);
+    EXPECT_EQ(get(table, range), 0);
+
+    auto rects = As<decltype(GetTableCellRectsEntry)>(846);
+    FixedRect out[7];
+    std::memset(out, 0x5A, sizeof out);
+    ASSERT_EQ(rects(table, out, 6), 6);
+    FixedRect expected{};
+    GetItemShapeRect(GetTableCell(table, 2, 1), &expected, false);
+    EXPECT_EQ(std::memcmp(&out[5], &expected, sizeof expected), 0) << "row by row, left to right";
+    EXPECT_LT(out[0].left, out[1].left);
+    EXPECT_LT(out[0].top, out[3].top);
+    std::uint8_t untouched[sizeof(FixedRect)];
+    std::memset(untouched, 0x5A, sizeof untouched);
+    EXPECT_EQ(std::memcmp(&out[6], untouched, sizeof untouched), 0) << "nothing past the count";
+    EXPECT_EQ(rects(table, out, 2), 6) << "the count a short array needs";
+    EXPECT_EQ(rects(table, out, -1), -50);
+    EXPECT_EQ(rects(table, nullptr, 6), -50);
+    EXPECT_EQ(rects(plain, out, 6), -50);
+}
