@@ -393,7 +393,14 @@ void ApplyEffects(const Field& field, std::uint32_t firstValue, Handle previous,
             MarkDocumentChangedNoPrompt();
         }
     }
-    if (e & kZoom) ZoomDocumentView(static_cast<Fixed>(firstValue), kZoomScaleOnly, nullptr);
+    if (e & kZoom) {
+        // The zoom works from the scale in force: it is given back the old
+        // one, and the new one is stored when the zoom could not run.
+        CurrentDocument->settings.viewScale = static_cast<Fixed>(previous);
+        ZoomDocumentView(static_cast<Fixed>(firstValue), kZoomKeepTopLeft, nullptr);
+        if (CurrentDocument->settings.viewScale == static_cast<Fixed>(previous))
+            CurrentDocument->settings.viewScale = static_cast<Fixed>(firstValue);
+    }
     if (e & kRedrawView) RedrawView();
     if ((e & kRedrawRulers) && AreRulersShown() && UseCurrentDocumentPort()) {
         InvalidateRuler(true);

@@ -235,9 +235,10 @@ TEST_F(PreferenceFieldEntries, DocumentSettersTakeTheirEffectsOnlyOnChange) {
     EXPECT_EQ(Doc().zeroPoint[0], Pt(5));
 }
 
-// Showing the rulers is the View menu's toggle: the setter leaves the flag
-// as asked, whether or not the window could be redrawn.
-TEST_F(PreferenceFieldEntries, RulersShownEndsAsAsked) {
+// Showing the rulers and the view scale run the View menu's own operations,
+// which start from the state in force: the setters leave the value as asked,
+// whether or not there is a window to redraw.
+TEST_F(PreferenceFieldEntries, RulersAndViewScaleRunTheViewOperations) {
     OpenDocument();
     auto check = [&] {
         auto set = Entry<FieldSetter1>(578);
@@ -263,6 +264,20 @@ TEST_F(PreferenceFieldEntries, RulersShownEndsAsAsked) {
     ASSERT_NE(window, 0u);
     ASSERT_NE(OpenDocumentPort(CurrentDocumentSlot, window), nullptr);
     check();  // the View menu's toggle runs
+
+    // A new view scale zooms the window to it; the same scale does nothing.
+    auto setScale = Entry<FieldSetter1>(573);
+    const Fixed scale = Doc().viewScale == kFixedOne ? 2 * kFixedOne : kFixedOne;
+    sys::UpdateWindow(window);
+    CurrentDocument->scrollH = 100;
+    ASSERT_EQ(setScale(static_cast<std::uint32_t>(scale)), 0u);
+    EXPECT_EQ(Doc().viewScale, scale);
+    EXPECT_NE(CurrentDocument->scrollH, 100) << "the view keeps its top left corner at the new scale";
+    sys::Rect update{};
+    EXPECT_TRUE(sys::GetUpdateRect(window, &update, false)) << "the view is drawn again at the new scale";
+    sys::UpdateWindow(window);
+    ASSERT_EQ(setScale(static_cast<std::uint32_t>(scale)), 0u);
+    EXPECT_FALSE(sys::GetUpdateRect(window, &update, false));
     CloseDocumentPort(CurrentDocumentSlot);
     sys::DestroyWindow(window);
 }
