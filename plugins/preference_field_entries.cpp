@@ -379,8 +379,28 @@ void ApplyEffects(const Field& field, std::uint32_t firstValue, Handle previous,
         if (!(e & kKeepFontCache)) ResetTextFontCache();
         RecomposeAllText(true);
     }
-    if (e & kShowRulers) ToggleRulers();
-    if (e & kZoom) ZoomDocumentView(static_cast<Fixed>(firstValue), kZoomScaleOnly, nullptr);
+    if (e & kShowRulers) {
+        // The View menu's toggle flips the flag itself: it is given back its
+        // old state first, and set as asked when the toggle could not run
+        // (no window to redraw).
+        const std::uint16_t mask = field.values[0].mask;
+        const std::uint16_t asked = CurrentDocument->settings.displayFlags & mask;
+        CurrentDocument->settings.displayFlags ^= mask;
+        ToggleRulers();
+        const std::uint16_t flags = CurrentDocument->settings.displayFlags;
+        if ((flags & mask) != asked) {
+            CurrentDocument->settings.displayFlags = static_cast<std::uint16_t>((flags & ~mask) | asked);
+            MarkDocumentChangedNoPrompt();
+        }
+    }
+    if (e & kZoom) {
+        // The zoom works from the scale in force: it is given back the old
+        // one, and the new one is stored when the zoom could not run.
+        CurrentDocument->settings.viewScale = static_cast<Fixed>(previous);
+        ZoomDocumentView(static_cast<Fixed>(firstValue), kZoomKeepTopLeft, nullptr);
+        if (CurrentDocument->settings.viewScale == static_cast<Fixed>(previous))
+            CurrentDocument->settings.viewScale = static_cast<Fixed>(firstValue);
+    }
     if (e & kRedrawView) RedrawView();
     if ((e & kRedrawRulers) && AreRulersShown() && UseCurrentDocumentPort()) {
         InvalidateRuler(true);

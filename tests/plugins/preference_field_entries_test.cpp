@@ -9,6 +9,7 @@
 #include "../model/model_fixture.h"
 #include "files/host_function_tables.h"
 #include "model/memory_purge.h"
+#include "model/view_state.h"
 #include "model/preference_records.h"
 #include "platform/resource_file.h"
 #include "platform/resource_manager.h"
@@ -18,6 +19,7 @@
 #include "shell/item_commands.h"
 #include "shell/preferences_file.h"
 #include "shell/startup_tables.h"
+#include "system/window/window.h"
 #include "tests/program_resources.h"
 #include "ui/preferences_store.h"
 
@@ -231,6 +233,53 @@ TEST_F(PreferenceFieldEntries, DocumentSettersTakeTheirEffectsOnlyOnChange) {
     EXPECT_EQ(pair.vertical, Pt(5));
     EXPECT_EQ(pair.horizontal, Pt(6));
     EXPECT_EQ(Doc().zeroPoint[0], Pt(5));
+}
+
+// Showing the rulers and the view scale run the View menu's own operations,
+// which start from the state in force: the setters leave the value as asked,
+// whether or not there is a window to redraw.
+TEST_F(PreferenceFieldEntries, RulersAndViewScaleRunTheViewOperations) {
+    OpenDocument();
+    auto check = [&] {
+        auto set = Entry<FieldSetter1>(578);
+        auto get = Entry<FieldGetter1>(577);
+        for (std::uint32_t shown : {1u, 1u, 0u, 0u, 1u}) {
+            ASSERT_EQ(set(shown), 0u);
+            std::uint8_t read = 0xEE;
+            ASSERT_EQ(get(&read), 0u);
+            EXPECT_EQ(read, shown);
+            EXPECT_EQ((Doc().displayFlags & 0x0004) != 0, shown != 0);
+        }
+        EXPECT_EQ(CurrentDocument->changeFlags, kChangedNoPrompt);
+        CurrentDocument->changeFlags = 0;
+    };
+    check();  // no window to redraw
+    sys::WindowClass wc;
+    wc.name = "VennarFieldsTest";
+    wc.procedure = sys::DefaultWindowProcedure;
+    sys::RegisterWindowClass(wc);
+    const sys::WindowHandle window =
+        sys::CreateWindowWithClass(0, "VennarFieldsTest", "Document1", sys::kStyleVisible, 0, 0, 600, 400, 0, 0, 0,
+                                   nullptr);
+    ASSERT_NE(window, 0u);
+    ASSERT_NE(OpenDocumentPort(CurrentDocumentSlot, window), nullptr);
+    check();  // the View menu's toggle runs
+
+    // A new view scale zooms the window to it; the same scale does nothing.
+    auto setScale = Entry<FieldSetter1>(573);
+    const Fixed scale = Doc().viewScale == kFixedOne ? 2 * kFixedOne : kFixedOne;
+    sys::UpdateWindow(window);
+    CurrentDocument->scrollH = 100;
+    ASSERT_EQ(setScale(static_cast<std::uint32_t>(scale)), 0u);
+    EXPECT_EQ(Doc().viewScale, scale);
+    EXPECT_NE(CurrentDocument->scrollH, 100) << "the view keeps its top left corner at the new scale";
+    sys::Rect update{};
+    EXPECT_TRUE(sys::GetUpdateRect(window, &update, false)) << "the view is drawn again at the new scale";
+    sys::UpdateWindow(window);
+    ASSERT_EQ(setScale(static_cast<std::uint32_t>(scale)), 0u);
+    EXPECT_FALSE(sys::GetUpdateRect(window, &update, false));
+    CloseDocumentPort(CurrentDocumentSlot);
+    sys::DestroyWindow(window);
 }
 
 TEST_F(PreferenceFieldEntries, DocumentEntriesNeedAnOpenDocument) {
