@@ -10,6 +10,7 @@
 #include "geometry/tool_state.h"
 #include "model/page_dialogs.h"
 #include "model/selection.h"
+#include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "system/controls/control_messages.h"
 #include "text/text_selection_display.h"
@@ -28,6 +29,7 @@
 #include "model/item_operations.h"
 #include "model/spread.h"
 #include "text/special_text.h"
+#include "text/story.h"
 #include "model/stacking_order.h"
 #include "plugins/include/vennar_plugin.h"
 #include "shell/auto_save.h"
@@ -519,6 +521,29 @@ std::int32_t ScrollDocumentView(std::int32_t dh, std::int32_t dv) {
     return 0;
 }
 
+std::uint32_t GetUnitLabel(std::uintptr_t* out) {
+    if (!out) return kPluginNullResult;
+    // The label is kept by the host: a module reads it until the next call.
+    static char label[256];
+    *out = 0;
+    if (!HostDocumentIsOpen() || !CurrentDocument) return 0;
+    // The text-entry flag is taken to be the program's text-editing state:
+    // no label while the text of a box is being edited.
+    if (CurrentTextBox) return 0;
+    switch (CurrentDocument->settings.measures[0]) {
+    case kUnitMillimetres:
+    case kUnitCiceros:
+    case kUnitCentimetres:
+    case kUnitQ:
+        break;
+    default:
+        return 0;
+    }
+    GetIndexedString(label, sizeof label, 500, 128);
+    *out = reinterpret_cast<std::uintptr_t>(label);
+    return 0;
+}
+
 void RegisterNumberedSingleOperations() {
     struct Entry {
         std::uint32_t number;
@@ -543,6 +568,7 @@ void RegisterNumberedSingleOperations() {
         {555, Address(&HostNewDocument)},
         {551, Address(&AutoSaveDocumentNow)},
         {1541, Address(&ScrollDocumentView)},
+        {1475, Address(&GetUnitLabel)},
         {1832, Address(&GetNextStoryBox)},
         {1990, Address(&SetSelectionDisplay)},
         {879, Address(&UngroupCurrentItem)},

@@ -190,6 +190,11 @@ std::int32_t AutoSaveDocumentNow(std::int32_t slot);
 // positions never go below 0); each distance is taken within 2^24 pixels.
 // 0, or -50 without a document.
 std::int32_t ScrollDocumentView(std::int32_t dh, std::int32_t dv);
+// 1475 (out): *out gets the unit label (string 128 of list 500) when a
+// document is current, its horizontal unit is millimetres, ciceros,
+// centimetres or Q and no box's text is being edited; else 0. The text stays
+// the host's and lasts until the next call. kPluginNullResult without out.
+std::uint32_t GetUnitLabel(std::uintptr_t* out);
 std::int32_t HostNewDocument(std::int32_t isNew, const char* name, Fixed pageHeight, Fixed pageWidth,
                              const Fixed* margins, std::int32_t facing, std::int32_t columns, Fixed gutter,
                              std::int32_t automaticTextBox, std::int32_t documentSpreads);

@@ -19,6 +19,7 @@
 #include "model/spread.h"
 #include "model/page_operations.h"
 #include "model/view_state.h"
+#include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "plugins/preference_field_entries.h"
 #include "tests/program_resources.h"
@@ -118,6 +119,7 @@ TEST_F(NumberedSingleOperations, SnappingAPointNeedsAResultAndADocument) {
 
 #include "geometry/tool_state.h"
 #include "model/selection.h"
+#include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "shell/preferences_file.h"
 #include "model/text_records.h"
@@ -816,6 +818,43 @@ TEST_F(DocumentFromWindow, TheViewScrollsByTheDistancesGiven) {
     SetCurrentDocument(-1);
     EXPECT_EQ(As<Scroll>(1541)(-30, 0), kErrorBadParameter);
     EXPECT_EQ(document->scrollH, h);
+}
+
+// 1475 gives the unit label only for the metric horizontal units of the
+// current document and only while no text is being edited.
+TEST_F(NumberedSingleOperations, UnitLabelForMetricUnitsOnly) {
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    using Label = decltype(GetUnitLabel);
+    std::uintptr_t out = 1;
+    EXPECT_EQ(As<Label>(1475)(&out), 0u);
+    EXPECT_EQ(out, 0u) << "no document";
+    ASSERT_GE(NewDocument(false), 0);
+    const struct {
+        std::uint8_t unit;
+        bool labelled;
+    } cases[] = {{kUnitMillimetres, true}, {kUnitCiceros, true}, {kUnitCentimetres, true}, {kUnitQ, true},
+                 {kUnitInches, false},     {kUnitPicas, false},  {kUnitPoints, false},      {kUnitAgates, false},
+                 {200, false}};
+    for (const auto& c : cases) {
+        CurrentDocument->settings.measures[0] = c.unit;
+        out = 1;
+        EXPECT_EQ(As<Label>(1475)(&out), 0u);
+        if (c.labelled) {
+            ASSERT_NE(out, 0u) << +c.unit;
+            EXPECT_NE(*reinterpret_cast<const char*>(out), '\0') << +c.unit;
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(out)), GetIndexedString(500, 128)) << +c.unit;
+        } else {
+            EXPECT_EQ(out, 0u) << +c.unit;
+        }
+    }
+    CurrentDocument->settings.measures[0] = kUnitMillimetres;
+    TextBoxRecord editing{};
+    CurrentTextBox = &editing;
+    out = 1;
+    EXPECT_EQ(As<Label>(1475)(&out), 0u);
+    EXPECT_EQ(out, 0u) << "while text is edited";
+    CurrentTextBox = nullptr;
+    EXPECT_EQ(As<Label>(1475)(nullptr), kPluginNullResult);
 }
 
 }  // namespace
