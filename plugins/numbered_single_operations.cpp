@@ -42,6 +42,7 @@
 #include "ui/program_frame.h"
 #include "model/text_records.h"
 #include "model/master_pages.h"
+#include "model/page_operations.h"
 #include "model/picture_fields.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_links.h"
@@ -521,6 +522,69 @@ std::int32_t ScrollDocumentView(std::int32_t dh, std::int32_t dv) {
     return 0;
 }
 
+namespace {
+
+// Whether the text box lies on a spread of the current document.
+bool IsTextBoxOfCurrentDocument(const TextBoxRecord* box) {
+    const std::int16_t spreads = CountViewSpreads();
+    for (std::int16_t s = 1; s <= spreads; s++)
+        for (ItemRecord* at = GetSpreadFirstItem(s, false); at; at = GetNextItem(at, false))
+            if (AsTextBox(at) == box) return true;
+    return false;
+}
+
+}  // namespace
+
+std::uint32_t NewMasterPageEntry(std::uint32_t setting, std::uint32_t source, const char* name) {
+    if (!HostDocumentIsOpen() || !CurrentDocument) return 0;
+    DocumentSettings& settings = CurrentDocument->settings;
+    const std::int32_t before = settings.masterSpreadCount;
+    if (before >= kMaxMasterSpreads) return 0;
+    char own[64] = {};
+    if (name) std::strncpy(own, name, sizeof own - 1);
+    // The master new pages take decides what the new master copies: its
+    // complement makes 0 a blank single and 1 a blank facing master.
+    const std::uint16_t saved = settings.newPageMaster;
+    settings.newPageMaster = static_cast<std::uint16_t>(~setting);
+    const bool added = AddMasterPage(source != 0);
+    settings.newPageMaster = saved;
+    if (!added || settings.masterSpreadCount != before + 1) return 0;
+    const std::int32_t index = settings.masterSpreadCount - 1;
+    if (name) SetMasterSpreadName(static_cast<std::uint16_t>(index + 1), own);
+    SpreadRecord* spread = GetSpreadListEntry(index);
+    if (PageArrayHeader* header = spread ? GetPageArrayHeader(spread) : nullptr) {
+        header->masterOrdinal = static_cast<std::uint8_t>(index - 1);
+        header->prefixNumber = 0;
+        header->prefixNumber = NextFreeMasterPrefixNumber();
+    }
+    MarkDocumentModified();
+    return 1;
+}
+
+std::uint32_t InsertPagesNow(std::int32_t position, std::int32_t count, std::uint32_t flags, TextBoxRecord* textBox,
+                             std::uint32_t setting) {
+    if (!HostDocumentIsOpen() || !CurrentDocument) return 0;
+    if (position < 0 || position > 0x7FFF || count < -0x7FFF || count > 0x7FFF || flags > 0xFFFF) return 0;
+    if (textBox && !IsTextBoxOfCurrentDocument(textBox)) return 0;
+    // The setting is the master new pages take (0 none, a master's number,
+    // or the complements of 0 and 1 for the blank ones); a master the
+    // document lacks is refused before anything changes.
+    const auto master = static_cast<std::int16_t>(static_cast<std::uint16_t>(setting));
+    if (setting > 0xFFFF || master > CurrentDocument->settings.masterSpreadCount || master < -2 ||
+        (master >= 1 && !GetSpreadListEntry(master - 1)))
+        return 0;
+    // A refused insertion leaves the document as it was, setting included.
+    const std::uint16_t saved = CurrentDocument->settings.newPageMaster;
+    CurrentDocument->settings.newPageMaster = static_cast<std::uint16_t>(setting);
+    if (!InsertPages(static_cast<std::int16_t>(position), static_cast<std::int16_t>(count),
+                     static_cast<std::uint16_t>(flags), textBox)) {
+        if (CurrentDocument) CurrentDocument->settings.newPageMaster = saved;
+        return 0;
+    }
+    MarkDocumentModified();
+    return 1;
+}
+
 std::uint32_t GetUnitLabel(std::uintptr_t* out) {
     if (!out) return kPluginNullResult;
     // The label is kept by the host: a module reads it until the next call.
@@ -569,6 +633,8 @@ void RegisterNumberedSingleOperations() {
         {551, Address(&AutoSaveDocumentNow)},
         {1541, Address(&ScrollDocumentView)},
         {1475, Address(&GetUnitLabel)},
+        {1016, Address(&NewMasterPageEntry)},
+        {1135, Address(&InsertPagesNow)},
         {1832, Address(&GetNextStoryBox)},
         {1990, Address(&SetSelectionDisplay)},
         {879, Address(&UngroupCurrentItem)},

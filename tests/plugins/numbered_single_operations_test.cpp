@@ -15,6 +15,8 @@
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/master_pages.h"
+#include "model/document.h"
+#include "model/master_apply.h"
 #include "model/page_numbering.h"
 #include "model/spread.h"
 #include "model/page_operations.h"
@@ -855,6 +857,71 @@ TEST_F(NumberedSingleOperations, UnitLabelForMetricUnitsOnly) {
     EXPECT_EQ(out, 0u) << "while text is edited";
     CurrentTextBox = nullptr;
     EXPECT_EQ(As<Label>(1475)(nullptr), kPluginNullResult);
+}
+
+// 1016 adds a master spread named and numbered as the Document Layout palette
+// does; the master new pages take is the program's again after the call.
+TEST_F(NumberedSingleOperations, NewMasterSpreadNamedAndNumbered) {
+    using NewMaster = decltype(NewMasterPageEntry);
+    EXPECT_EQ(As<NewMaster>(1016)(0, 0, "None"), 0u) << "no document";
+    ASSERT_GE(NewDocument(false), 0);
+    DocumentSettings& settings = CurrentDocument->settings;
+    const std::uint16_t pagesTake = settings.newPageMaster;
+    const std::int32_t before = settings.masterSpreadCount;
+    CurrentDocument->changeFlags = 0;
+    ASSERT_EQ(As<NewMaster>(1016)(0, 0, "Chapter"), 1u);
+    ASSERT_EQ(settings.masterSpreadCount, before + 1);
+    EXPECT_EQ(GetMasterSpreadName(static_cast<std::uint16_t>(before + 1)), "Chapter");
+    EXPECT_EQ(settings.newPageMaster, pagesTake);
+    EXPECT_EQ(CurrentDocument->changeFlags, kChangedPrompt);
+    SpreadRecord* made = GetSpreadListEntry(before);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(CountSpreadPages(made), 1) << "the complement of 0 is a blank single master";
+    const std::uint8_t ordinal = GetPageArrayHeader(made)->masterOrdinal;
+    const std::uint8_t prefix = GetPageArrayHeader(made)->prefixNumber;
+    EXPECT_EQ(ordinal, before + 1 - 2);
+    ASSERT_EQ(As<NewMaster>(1016)(0, 0, nullptr), 1u);
+    EXPECT_NE(GetPageArrayHeader(GetSpreadListEntry(before + 1))->prefixNumber, prefix) << "a free prefix letter";
+    while (settings.masterSpreadCount < kMaxMasterSpreads) ASSERT_EQ(As<NewMaster>(1016)(0, 0, nullptr), 1u);
+    EXPECT_EQ(As<NewMaster>(1016)(0, 0, "Over"), 0u);
+    EXPECT_EQ(settings.masterSpreadCount, kMaxMasterSpreads);
+}
+
+// 1135 inserts pages taking the setting as the master new pages take; bad
+// arguments change nothing.
+TEST_F(NumberedSingleOperations, InsertPagesNowKeepsTheSetting) {
+    using Insert = decltype(InsertPagesNow);
+    ASSERT_GE(NewDocument(false), 0);
+    DocumentSettings& settings = CurrentDocument->settings;
+    const std::int32_t pages = GetViewLastPageNumber();
+    const std::uint16_t pagesTake = settings.newPageMaster;
+    TextBoxRecord stranger{};
+    const struct {
+        std::int32_t position, count;
+        std::uint32_t flags;
+        TextBoxRecord* box;
+        std::uint32_t setting;
+        const char* why;
+    } refused[] = {
+        {1, 1, 0, nullptr, 40, "a master the document lacks"},
+        {1, 1, 0, nullptr, 0xFFFD, "below the blank masters"},
+        {1, 1, 0, nullptr, 0x10001, "a setting past 16 bits"},
+        {1, 1, 0, &stranger, 1, "a text box not of the document"},
+        {-1, 1, 0, nullptr, 1, "negative position"},
+        {pages + 1, 1, 0, nullptr, 1, "past the last page"},
+        {1, 0x8000, 0, nullptr, 1, "count past 16 bits"},
+        {1, 1, 0x10000, nullptr, 1, "flags past 16 bits"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(As<Insert>(1135)(r.position, r.count, r.flags, r.box, r.setting), 0u) << r.why;
+        EXPECT_EQ(GetViewLastPageNumber(), pages) << r.why;
+        EXPECT_EQ(settings.newPageMaster, pagesTake) << r.why;
+    }
+    CurrentDocument->changeFlags = 0;
+    ASSERT_EQ(As<Insert>(1135)(pages, 2, 0, nullptr, 1), 1u);
+    EXPECT_EQ(GetViewLastPageNumber(), pages + 2);
+    EXPECT_EQ(settings.newPageMaster, 1);
+    EXPECT_EQ(CurrentDocument->changeFlags, kChangedPrompt);
 }
 
 }  // namespace
