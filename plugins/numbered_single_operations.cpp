@@ -17,6 +17,10 @@
 #include "ui/document_windows.h"
 #include "ui/preferences_store.h"
 #include "files/append/append_merge.h"
+#include "plugins/document_entries.h"
+#include "files/library/library_palette_state.h"
+#include "files/library/library_file.h"
+#include "editing/library_edit.h"
 #include "files/append/append_request.h"
 #include "files/books/book_printing.h"
 #include "files/books/books.h"
@@ -585,6 +589,28 @@ std::uint32_t InsertPagesNow(std::int32_t position, std::int32_t count, std::uin
     return 1;
 }
 
+std::uint32_t AddItemToLibrary(std::int32_t library, std::int32_t position) {
+    if (!IsLibraryOpen(library) || !HostDocumentIsOpen() || !CurrentItem) return 0;
+    const std::int16_t source = CurrentDocumentSlot;
+    ItemRecord* item = CurrentItem;
+    const auto slot = static_cast<std::int16_t>(library);
+    if (slot == source || source < 0 || source >= kClipboardDocumentSlot) return 0;
+    const std::int32_t count = CountLibraryEntriesOf(library);
+    if (position < -1 - count || position > count || position == 0) return 0;
+    SetCurrentDocument(source);
+    SetCurrentItem(item);
+    if (IsLibraryReadOnly(slot, false)) return 0;
+    // The palette's Paste at the position: negative inserts before entry
+    // -position, positive replaces that entry.
+    LibrarySelection& selection = GetLibrarySelection();
+    selection = {slot, static_cast<std::int16_t>(position)};
+    const bool pasted = LibraryEditCommand(kLibraryPaste, source, false);
+    GetLibrarySelection().position = 0;
+    SetCurrentDocument(source);
+    SetCurrentItem(item);
+    return pasted ? 1 : 0;
+}
+
 std::uint32_t GetUnitLabel(std::uintptr_t* out) {
     if (!out) return kPluginNullResult;
     // The label is kept by the host: a module reads it until the next call.
@@ -633,6 +659,7 @@ void RegisterNumberedSingleOperations() {
         {551, Address(&AutoSaveDocumentNow)},
         {1541, Address(&ScrollDocumentView)},
         {1475, Address(&GetUnitLabel)},
+        {998, Address(&AddItemToLibrary)},
         {1016, Address(&NewMasterPageEntry)},
         {1135, Address(&InsertPagesNow)},
         {1832, Address(&GetNextStoryBox)},

@@ -208,6 +208,13 @@ std::uint32_t NewMasterPageEntry(std::uint32_t setting, std::uint32_t source, co
 // document changed. 0, with nothing changed, for a setting naming a master
 // the document lacks, a text box not of the current document, arguments past
 // 16 bits or a refused insertion.
+// 998 (library, position): puts a copy of the current item into the open
+// library (its document slot) as the palette's Paste does: position -n
+// inserts it before entry n (-1 - count at the end), n replaces entry n.
+// The library becomes the current library and its position is reset; the
+// current document and item stay. 0 without a document, current item or
+// writable library, or for a position outside -1 - count .. count or 0.
+std::uint32_t AddItemToLibrary(std::int32_t library, std::int32_t position);
 struct TextBoxRecord;
 std::uint32_t InsertPagesNow(std::int32_t position, std::int32_t count, std::uint32_t flags, TextBoxRecord* textBox,
                              std::uint32_t setting);

@@ -15,6 +15,9 @@
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/master_pages.h"
+#include "plugins/document_entries.h"
+#include "files/library/library_palette_state.h"
+#include "files/library/library_file.h"
 #include "model/document.h"
 #include "model/master_apply.h"
 #include "model/page_numbering.h"
@@ -922,6 +925,58 @@ TEST_F(NumberedSingleOperations, InsertPagesNowKeepsTheSetting) {
     EXPECT_EQ(GetViewLastPageNumber(), pages + 2);
     EXPECT_EQ(settings.newPageMaster, 1);
     EXPECT_EQ(CurrentDocument->changeFlags, kChangedPrompt);
+}
+
+// 998 pastes the current item into an open library at the position the
+// palette's insertion mark would have; bad positions and targets change
+// nothing.
+TEST_F(NumberedSingleOperations, CurrentItemIntoALibrary) {
+    using Add = decltype(AddItemToLibrary);
+    std::string pattern = "/tmp/vennar-modlib-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string folder = pattern;
+    const std::int16_t document = NewDocument(false);
+    ASSERT_GE(document, 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    ItemRecord* box = AddBox(spread, kItemPlain, {page.top + Pt(10), page.left + Pt(10), page.top + Pt(50), page.left + Pt(60)});
+    static std::int16_t opened = -1;
+    LibraryWindowHooks hooks;
+    hooks.openPalette = [](std::int16_t slot, const char*) {
+        opened = slot;
+        return true;
+    };
+    SetLibraryWindowHooks(hooks);
+    ASSERT_EQ(CreateLibraryAtPath(folder + "/module.zvl"), 0);
+    const std::int16_t library = opened;
+    ASSERT_GE(library, 0);
+    SetCurrentDocument(document);
+    SetCurrentItem(box);
+    const struct {
+        std::int32_t library, position;
+        const char* why;
+    } refused[] = {{library, 0, "position 0"}, {library, 1, "no entry 1 yet"}, {library, -2, "past the end"},
+                   {document, -1, "a document, not a library"}, {-1, -1, "no library"}, {0x10000, -1, "past 16 bits"}};
+    for (const auto& r : refused) {
+        EXPECT_EQ(As<Add>(998)(r.library, r.position), 0u) << r.why;
+        EXPECT_EQ(CountLibraryEntriesOf(library), 0) << r.why;
+    }
+    ASSERT_EQ(As<Add>(998)(library, -1), 1u);
+    EXPECT_EQ(CountLibraryEntriesOf(library), 1);
+    EXPECT_EQ(CurrentDocumentSlot, document);
+    EXPECT_EQ(CurrentItem, box);
+    EXPECT_EQ(GetLibrarySelection().library, library);
+    EXPECT_EQ(GetLibrarySelection().position, 0);
+    ASSERT_EQ(As<Add>(998)(library, -2), 1u) << "-1 - count puts it at the end";
+    EXPECT_EQ(CountLibraryEntriesOf(library), 2);
+    SetCurrentItem(nullptr);
+    EXPECT_EQ(As<Add>(998)(library, -1), 0u) << "no current item";
+    EXPECT_EQ(CountLibraryEntriesOf(library), 2);
+    GetLibrarySelection() = {};
+    ResetFileLock(0, kRootDirectoryId, (folder + "/module.zvl").c_str());
+    CloseLibrary(library);
+    SetLibraryWindowHooks({});
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
