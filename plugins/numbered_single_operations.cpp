@@ -10,12 +10,17 @@
 #include "geometry/tool_state.h"
 #include "model/page_dialogs.h"
 #include "model/selection.h"
+#include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "system/controls/control_messages.h"
 #include "text/text_selection_display.h"
 #include "ui/document_windows.h"
 #include "ui/preferences_store.h"
 #include "files/append/append_merge.h"
+#include "plugins/document_entries.h"
+#include "files/library/library_palette_state.h"
+#include "files/library/library_file.h"
+#include "editing/library_edit.h"
 #include "files/append/append_request.h"
 #include "files/books/book_printing.h"
 #include "files/books/books.h"
@@ -28,6 +33,7 @@
 #include "model/item_operations.h"
 #include "model/spread.h"
 #include "text/special_text.h"
+#include "text/story.h"
 #include "model/stacking_order.h"
 #include "plugins/include/vennar_plugin.h"
 #include "shell/auto_save.h"
@@ -40,6 +46,7 @@
 #include "ui/program_frame.h"
 #include "model/text_records.h"
 #include "model/master_pages.h"
+#include "model/page_operations.h"
 #include "model/picture_fields.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_links.h"
@@ -519,6 +526,114 @@ std::int32_t ScrollDocumentView(std::int32_t dh, std::int32_t dv) {
     return 0;
 }
 
+namespace {
+
+// Whether the text box lies on a spread of the current document.
+bool IsTextBoxOfCurrentDocument(const TextBoxRecord* box) {
+    const std::int16_t spreads = CountViewSpreads();
+    for (std::int16_t s = 1; s <= spreads; s++)
+        for (ItemRecord* at = GetSpreadFirstItem(s, false); at; at = GetNextItem(at, false))
+            if (AsTextBox(at) == box) return true;
+    return false;
+}
+
+}  // namespace
+
+std::uint32_t NewMasterPageEntry(std::uint32_t setting, std::uint32_t source, const char* name) {
+    if (!HostDocumentIsOpen() || !CurrentDocument) return 0;
+    DocumentSettings& settings = CurrentDocument->settings;
+    const std::int32_t before = settings.masterSpreadCount;
+    if (before >= kMaxMasterSpreads) return 0;
+    char own[64] = {};
+    if (name) std::strncpy(own, name, sizeof own - 1);
+    // The master new pages take decides what the new master copies: its
+    // complement makes 0 a blank single and 1 a blank facing master.
+    const std::uint16_t saved = settings.newPageMaster;
+    settings.newPageMaster = static_cast<std::uint16_t>(~setting);
+    const bool added = AddMasterPage(source != 0);
+    settings.newPageMaster = saved;
+    if (!added || settings.masterSpreadCount != before + 1) return 0;
+    const std::int32_t index = settings.masterSpreadCount - 1;
+    if (name) SetMasterSpreadName(static_cast<std::uint16_t>(index + 1), own);
+    SpreadRecord* spread = GetSpreadListEntry(index);
+    if (PageArrayHeader* header = spread ? GetPageArrayHeader(spread) : nullptr) {
+        header->masterOrdinal = static_cast<std::uint8_t>(index - 1);
+        header->prefixNumber = 0;
+        header->prefixNumber = NextFreeMasterPrefixNumber();
+    }
+    MarkDocumentModified();
+    return 1;
+}
+
+std::uint32_t InsertPagesNow(std::int32_t position, std::int32_t count, std::uint32_t flags, TextBoxRecord* textBox,
+                             std::uint32_t setting) {
+    if (!HostDocumentIsOpen() || !CurrentDocument) return 0;
+    if (position < 0 || position > 0x7FFF || count < -0x7FFF || count > 0x7FFF || flags > 0xFFFF) return 0;
+    if (textBox && !IsTextBoxOfCurrentDocument(textBox)) return 0;
+    // The setting is the master new pages take (0 none, a master's number,
+    // or the complements of 0 and 1 for the blank ones); a master the
+    // document lacks is refused before anything changes.
+    const auto master = static_cast<std::int16_t>(static_cast<std::uint16_t>(setting));
+    if (setting > 0xFFFF || master > CurrentDocument->settings.masterSpreadCount || master < -2 ||
+        (master >= 1 && !GetSpreadListEntry(master - 1)))
+        return 0;
+    // A refused insertion leaves the document as it was, setting included.
+    const std::uint16_t saved = CurrentDocument->settings.newPageMaster;
+    CurrentDocument->settings.newPageMaster = static_cast<std::uint16_t>(setting);
+    if (!InsertPages(static_cast<std::int16_t>(position), static_cast<std::int16_t>(count),
+                     static_cast<std::uint16_t>(flags), textBox)) {
+        if (CurrentDocument) CurrentDocument->settings.newPageMaster = saved;
+        return 0;
+    }
+    MarkDocumentModified();
+    return 1;
+}
+
+std::uint32_t AddItemToLibrary(std::int32_t library, std::int32_t position) {
+    if (!IsLibraryOpen(library) || !HostDocumentIsOpen() || !CurrentItem) return 0;
+    const std::int16_t source = CurrentDocumentSlot;
+    ItemRecord* item = CurrentItem;
+    const auto slot = static_cast<std::int16_t>(library);
+    if (slot == source || source < 0 || source >= kClipboardDocumentSlot) return 0;
+    const std::int32_t count = CountLibraryEntriesOf(library);
+    if (position < -1 - count || position > count || position == 0) return 0;
+    SetCurrentDocument(source);
+    SetCurrentItem(item);
+    if (IsLibraryReadOnly(slot, false)) return 0;
+    // The palette's Paste at the position: negative inserts before entry
+    // -position, positive replaces that entry.
+    LibrarySelection& selection = GetLibrarySelection();
+    selection = {slot, static_cast<std::int16_t>(position)};
+    const bool pasted = LibraryEditCommand(kLibraryPaste, source, false);
+    GetLibrarySelection().position = 0;
+    SetCurrentDocument(source);
+    SetCurrentItem(item);
+    return pasted ? 1 : 0;
+}
+
+std::uint32_t GetUnitLabel(std::uintptr_t* out) {
+    if (!out) return kPluginNullResult;
+    // The label is kept by the host: a module reads it until the next call.
+    static char label[256];
+    *out = 0;
+    if (!HostDocumentIsOpen() || !CurrentDocument) return 0;
+    // The text-entry flag is taken to be the program's text-editing state:
+    // no label while the text of a box is being edited.
+    if (CurrentTextBox) return 0;
+    switch (CurrentDocument->settings.measures[0]) {
+    case kUnitMillimetres:
+    case kUnitCiceros:
+    case kUnitCentimetres:
+    case kUnitQ:
+        break;
+    default:
+        return 0;
+    }
+    GetIndexedString(label, sizeof label, 500, 128);
+    *out = reinterpret_cast<std::uintptr_t>(label);
+    return 0;
+}
+
 void RegisterNumberedSingleOperations() {
     struct Entry {
         std::uint32_t number;
@@ -543,6 +658,10 @@ void RegisterNumberedSingleOperations() {
         {555, Address(&HostNewDocument)},
         {551, Address(&AutoSaveDocumentNow)},
         {1541, Address(&ScrollDocumentView)},
+        {1475, Address(&GetUnitLabel)},
+        {998, Address(&AddItemToLibrary)},
+        {1016, Address(&NewMasterPageEntry)},
+        {1135, Address(&InsertPagesNow)},
         {1832, Address(&GetNextStoryBox)},
         {1990, Address(&SetSelectionDisplay)},
         {879, Address(&UngroupCurrentItem)},

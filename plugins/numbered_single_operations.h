@@ -190,6 +190,34 @@ std::int32_t AutoSaveDocumentNow(std::int32_t slot);
 // positions never go below 0); each distance is taken within 2^24 pixels.
 // 0, or -50 without a document.
 std::int32_t ScrollDocumentView(std::int32_t dh, std::int32_t dv);
+// 1475 (out): *out gets the unit label (string 128 of list 500) when a
+// document is current, its horizontal unit is millimetres, ciceros,
+// centimetres or Q and no box's text is being edited; else 0. The text stays
+// the host's and lasts until the next call. kPluginNullResult without out.
+std::uint32_t GetUnitLabel(std::uintptr_t* out);
+// 1016 (setting, source, name): adds a master spread as the master page code
+// does (source: with an automatic text box), taking the complement of the
+// setting as the master new pages take for the call (0 a blank single, 1 a
+// blank facing master, ~n a copy of master n); the new spread gets the name
+// (when given, cut to 63 characters), master index count - 2 and the lowest
+// free prefix letter. 1, or 0 at 129 masters, without a document or when the
+// master code fails.
+std::uint32_t NewMasterPageEntry(std::uint32_t setting, std::uint32_t source, const char* name);
+// 1135 (position, count, flags, text box, setting): stores the setting as the
+// master new pages take, inserts the pages as InsertPages does and marks the
+// document changed. 0, with nothing changed, for a setting naming a master
+// the document lacks, a text box not of the current document, arguments past
+// 16 bits or a refused insertion.
+// 998 (library, position): puts a copy of the current item into the open
+// library (its document slot) as the palette's Paste does: position -n
+// inserts it before entry n (-1 - count at the end), n replaces entry n.
+// The library becomes the current library and its position is reset; the
+// current document and item stay. 0 without a document, current item or
+// writable library, or for a position outside -1 - count .. count or 0.
+std::uint32_t AddItemToLibrary(std::int32_t library, std::int32_t position);
+struct TextBoxRecord;
+std::uint32_t InsertPagesNow(std::int32_t position, std::int32_t count, std::uint32_t flags, TextBoxRecord* textBox,
+                             std::uint32_t setting);
 std::int32_t HostNewDocument(std::int32_t isNew, const char* name, Fixed pageHeight, Fixed pageWidth,
                              const Fixed* margins, std::int32_t facing, std::int32_t columns, Fixed gutter,
                              std::int32_t automaticTextBox, std::int32_t documentSpreads);

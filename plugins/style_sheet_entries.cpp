@@ -140,6 +140,12 @@ std::uint32_t GetStyleSheetEntry(std::int32_t index, void* out, std::uint32_t is
     return CopyOut(record, out, paragraph) ? 1 : 0;
 }
 
+std::uint32_t GetStyleSheetReferenceEntry(std::int32_t number, void* out, std::uint32_t isParagraph) {
+    // Style-sheet numbers are the 1-based ones the text carries; 0 is No Style.
+    if (number < 1 || number > 0x7FFF) return 0;
+    return GetStyleSheetEntry(number - 1, out, isParagraph);
+}
+
 std::uint32_t FindStyleSheetEntry(const char* name, void* out, std::int16_t* outIndex, std::uint32_t isParagraph) {
     const bool paragraph = isParagraph != 0;
     if (!name) return 0;
@@ -271,6 +277,7 @@ void RegisterStyleSheetEntries() {
     } entries[] = {
         {1840, Address(&AddStyleSheetEntry)},   {1849, Address(&AddOfKind<true>)},
         {1857, Address(&AddOfKind<false>)},     {1841, Address(&GetStyleSheetEntry)},
+        {1833, Address(&GetStyleSheetReferenceEntry)},
         {1846, Address(&GetOfKind<true>)},      {1854, Address(&GetOfKind<false>)},
         {1863, Address(&FindStyleSheetEntry)},  {1845, Address(&FindOfKind<true>)},
         {1853, Address(&FindOfKind<false>)},    {1862, Address(&ApplyStyleSheetEntry)},

@@ -13,6 +13,10 @@
 // already (without regard to case) or no memory; *outIndex: the new index.
 std::uint32_t AddStyleSheetEntry(std::int16_t* outIndex, Handle record, std::uint32_t isParagraph);
 std::uint32_t GetStyleSheetEntry(std::int32_t index, void* out, std::uint32_t isParagraph);
+// The style sheet of a 1-based style-sheet number (as the text holds it),
+// copied out like GetStyleSheetEntry: the caller gets a copy, never a
+// pointer into the list. False for No Style (0) or a number past the list.
+std::uint32_t GetStyleSheetReferenceEntry(std::int32_t number, void* out, std::uint32_t isParagraph);
 // *outIndex receives the count when no style has the name.
 std::uint32_t FindStyleSheetEntry(const char* name, void* out, std::int16_t* outIndex, std::uint32_t isParagraph);
 // Removes the style sheet at the index: its text keeps its formatting under

@@ -15,10 +15,16 @@
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/master_pages.h"
+#include "plugins/document_entries.h"
+#include "files/library/library_palette_state.h"
+#include "files/library/library_file.h"
+#include "model/document.h"
+#include "model/master_apply.h"
 #include "model/page_numbering.h"
 #include "model/spread.h"
 #include "model/page_operations.h"
 #include "model/view_state.h"
+#include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "plugins/preference_field_entries.h"
 #include "tests/program_resources.h"
@@ -118,6 +124,7 @@ TEST_F(NumberedSingleOperations, SnappingAPointNeedsAResultAndADocument) {
 
 #include "geometry/tool_state.h"
 #include "model/selection.h"
+#include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "shell/preferences_file.h"
 #include "model/text_records.h"
@@ -816,6 +823,160 @@ TEST_F(DocumentFromWindow, TheViewScrollsByTheDistancesGiven) {
     SetCurrentDocument(-1);
     EXPECT_EQ(As<Scroll>(1541)(-30, 0), kErrorBadParameter);
     EXPECT_EQ(document->scrollH, h);
+}
+
+// 1475 gives the unit label only for the metric horizontal units of the
+// current document and only while no text is being edited.
+TEST_F(NumberedSingleOperations, UnitLabelForMetricUnitsOnly) {
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    using Label = decltype(GetUnitLabel);
+    std::uintptr_t out = 1;
+    EXPECT_EQ(As<Label>(1475)(&out), 0u);
+    EXPECT_EQ(out, 0u) << "no document";
+    ASSERT_GE(NewDocument(false), 0);
+    const struct {
+        std::uint8_t unit;
+        bool labelled;
+    } cases[] = {{kUnitMillimetres, true}, {kUnitCiceros, true}, {kUnitCentimetres, true}, {kUnitQ, true},
+                 {kUnitInches, false},     {kUnitPicas, false},  {kUnitPoints, false},      {kUnitAgates, false},
+                 {200, false}};
+    for (const auto& c : cases) {
+        CurrentDocument->settings.measures[0] = c.unit;
+        out = 1;
+        EXPECT_EQ(As<Label>(1475)(&out), 0u);
+        if (c.labelled) {
+            ASSERT_NE(out, 0u) << +c.unit;
+            EXPECT_NE(*reinterpret_cast<const char*>(out), '\0') << +c.unit;
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(out)), GetIndexedString(500, 128)) << +c.unit;
+        } else {
+            EXPECT_EQ(out, 0u) << +c.unit;
+        }
+    }
+    CurrentDocument->settings.measures[0] = kUnitMillimetres;
+    TextBoxRecord editing{};
+    CurrentTextBox = &editing;
+    out = 1;
+    EXPECT_EQ(As<Label>(1475)(&out), 0u);
+    EXPECT_EQ(out, 0u) << "while text is edited";
+    CurrentTextBox = nullptr;
+    EXPECT_EQ(As<Label>(1475)(nullptr), kPluginNullResult);
+}
+
+// 1016 adds a master spread named and numbered as the Document Layout palette
+// does; the master new pages take is the program's again after the call.
+TEST_F(NumberedSingleOperations, NewMasterSpreadNamedAndNumbered) {
+    using NewMaster = decltype(NewMasterPageEntry);
+    EXPECT_EQ(As<NewMaster>(1016)(0, 0, "None"), 0u) << "no document";
+    ASSERT_GE(NewDocument(false), 0);
+    DocumentSettings& settings = CurrentDocument->settings;
+    const std::uint16_t pagesTake = settings.newPageMaster;
+    const std::int32_t before = settings.masterSpreadCount;
+    CurrentDocument->changeFlags = 0;
+    ASSERT_EQ(As<NewMaster>(1016)(0, 0, "Chapter"), 1u);
+    ASSERT_EQ(settings.masterSpreadCount, before + 1);
+    EXPECT_EQ(GetMasterSpreadName(static_cast<std::uint16_t>(before + 1)), "Chapter");
+    EXPECT_EQ(settings.newPageMaster, pagesTake);
+    EXPECT_EQ(CurrentDocument->changeFlags, kChangedPrompt);
+    SpreadRecord* made = GetSpreadListEntry(before);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(CountSpreadPages(made), 1) << "the complement of 0 is a blank single master";
+    const std::uint8_t ordinal = GetPageArrayHeader(made)->masterOrdinal;
+    const std::uint8_t prefix = GetPageArrayHeader(made)->prefixNumber;
+    EXPECT_EQ(ordinal, before + 1 - 2);
+    ASSERT_EQ(As<NewMaster>(1016)(0, 0, nullptr), 1u);
+    EXPECT_NE(GetPageArrayHeader(GetSpreadListEntry(before + 1))->prefixNumber, prefix) << "a free prefix letter";
+    while (settings.masterSpreadCount < kMaxMasterSpreads) ASSERT_EQ(As<NewMaster>(1016)(0, 0, nullptr), 1u);
+    EXPECT_EQ(As<NewMaster>(1016)(0, 0, "Over"), 0u);
+    EXPECT_EQ(settings.masterSpreadCount, kMaxMasterSpreads);
+}
+
+// 1135 inserts pages taking the setting as the master new pages take; bad
+// arguments change nothing.
+TEST_F(NumberedSingleOperations, InsertPagesNowKeepsTheSetting) {
+    using Insert = decltype(InsertPagesNow);
+    ASSERT_GE(NewDocument(false), 0);
+    DocumentSettings& settings = CurrentDocument->settings;
+    const std::int32_t pages = GetViewLastPageNumber();
+    const std::uint16_t pagesTake = settings.newPageMaster;
+    TextBoxRecord stranger{};
+    const struct {
+        std::int32_t position, count;
+        std::uint32_t flags;
+        TextBoxRecord* box;
+        std::uint32_t setting;
+        const char* why;
+    } refused[] = {
+        {1, 1, 0, nullptr, 40, "a master the document lacks"},
+        {1, 1, 0, nullptr, 0xFFFD, "below the blank masters"},
+        {1, 1, 0, nullptr, 0x10001, "a setting past 16 bits"},
+        {1, 1, 0, &stranger, 1, "a text box not of the document"},
+        {-1, 1, 0, nullptr, 1, "negative position"},
+        {pages + 1, 1, 0, nullptr, 1, "past the last page"},
+        {1, 0x8000, 0, nullptr, 1, "count past 16 bits"},
+        {1, 1, 0x10000, nullptr, 1, "flags past 16 bits"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(As<Insert>(1135)(r.position, r.count, r.flags, r.box, r.setting), 0u) << r.why;
+        EXPECT_EQ(GetViewLastPageNumber(), pages) << r.why;
+        EXPECT_EQ(settings.newPageMaster, pagesTake) << r.why;
+    }
+    CurrentDocument->changeFlags = 0;
+    ASSERT_EQ(As<Insert>(1135)(pages, 2, 0, nullptr, 1), 1u);
+    EXPECT_EQ(GetViewLastPageNumber(), pages + 2);
+    EXPECT_EQ(settings.newPageMaster, 1);
+    EXPECT_EQ(CurrentDocument->changeFlags, kChangedPrompt);
+}
+
+// 998 pastes the current item into an open library at the position the
+// palette's insertion mark would have; bad positions and targets change
+// nothing.
+TEST_F(NumberedSingleOperations, CurrentItemIntoALibrary) {
+    using Add = decltype(AddItemToLibrary);
+    std::string pattern = "/tmp/vennar-modlib-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string folder = pattern;
+    const std::int16_t document = NewDocument(false);
+    ASSERT_GE(document, 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    ItemRecord* box = AddBox(spread, kItemPlain, {page.top + Pt(10), page.left + Pt(10), page.top + Pt(50), page.left + Pt(60)});
+    static std::int16_t opened = -1;
+    LibraryWindowHooks hooks;
+    hooks.openPalette = [](std::int16_t slot, const char*) {
+        opened = slot;
+        return true;
+    };
+    SetLibraryWindowHooks(hooks);
+    ASSERT_EQ(CreateLibraryAtPath(folder + "/module.zvl"), 0);
+    const std::int16_t library = opened;
+    ASSERT_GE(library, 0);
+    SetCurrentDocument(document);
+    SetCurrentItem(box);
+    const struct {
+        std::int32_t library, position;
+        const char* why;
+    } refused[] = {{library, 0, "position 0"}, {library, 1, "no entry 1 yet"}, {library, -2, "past the end"},
+                   {document, -1, "a document, not a library"}, {-1, -1, "no library"}, {0x10000, -1, "past 16 bits"}};
+    for (const auto& r : refused) {
+        EXPECT_EQ(As<Add>(998)(r.library, r.position), 0u) << r.why;
+        EXPECT_EQ(CountLibraryEntriesOf(library), 0) << r.why;
+    }
+    ASSERT_EQ(As<Add>(998)(library, -1), 1u);
+    EXPECT_EQ(CountLibraryEntriesOf(library), 1);
+    EXPECT_EQ(CurrentDocumentSlot, document);
+    EXPECT_EQ(CurrentItem, box);
+    EXPECT_EQ(GetLibrarySelection().library, library);
+    EXPECT_EQ(GetLibrarySelection().position, 0);
+    ASSERT_EQ(As<Add>(998)(library, -2), 1u) << "-1 - count puts it at the end";
+    EXPECT_EQ(CountLibraryEntriesOf(library), 2);
+    SetCurrentItem(nullptr);
+    EXPECT_EQ(As<Add>(998)(library, -1), 0u) << "no current item";
+    EXPECT_EQ(CountLibraryEntriesOf(library), 2);
+    GetLibrarySelection() = {};
+    ResetFileLock(0, kRootDirectoryId, (folder + "/module.zvl").c_str());
+    CloseLibrary(library);
+    SetLibraryWindowHooks({});
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

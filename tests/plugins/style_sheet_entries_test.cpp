@@ -92,6 +92,33 @@ TEST_F(StyleSheetEntries, AddedFoundReadAndNamesKeptApart) {
     }
 }
 
+TEST_F(StyleSheetEntries, ReferenceByNumberIsOneBasedAndACopy) {
+    std::int16_t index = -1;
+    const Handle body = ParagraphStyle("Body");
+    ASSERT_EQ(AddStyleSheetEntry(&index, body, 1), 1u);
+    const std::int32_t count = CountStyleSheets(true);
+    auto byNumber = Entry<decltype(&GetStyleSheetReferenceEntry)>(1833);
+    ParaStyleRecord read{};
+    ASSERT_EQ(byNumber(index + 1, &read, 1), 1u);
+    EXPECT_STREQ(read.header.name, "Body");
+    Handle readTabs = kNoHandle;
+    std::memcpy(&readTabs, reinterpret_cast<std::uint8_t*>(&read) + offsetof(ParaStyleRecord, tabs), sizeof readTabs);
+    EXPECT_NE(readTabs, TabsOf(body));
+    FreeHandle(readTabs);
+    const struct {
+        std::int32_t number;
+        const char* why;
+    } refused[] = {{0, "No Style"}, {-1, "negative"}, {count + 1, "past the list"}, {0x8000, "past 16 bits"}};
+    for (const auto& r : refused) {
+        ParaStyleRecord untouched{};
+        std::memset(&untouched, 0x5C, sizeof untouched);
+        EXPECT_EQ(byNumber(r.number, &untouched, 1), 0u) << r.why;
+        EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(&untouched)[0], 0x5C) << r.why << ": nothing written";
+    }
+    FreeHandle(TabsOf(body));
+    FreeHandle(body);
+}
+
 TEST_F(StyleSheetEntries, ApplyingNeedsACurrentItemAndTakesTheStyleToTheSelection) {
     std::int16_t index = -1;
     const Handle body = ParagraphStyle("Body");
