@@ -415,6 +415,34 @@ std::size_t RunEnd(std::string_view data, std::size_t from) {
     return from;
 }
 
+// The end of a keyword. Its stop characters all lie at or below ':', and
+// keywords are mostly letters: only the bytes at or below ':' (one compare
+// for sixteen) are looked at one by one.
+constexpr bool AllAtOrBelowColon(const StopTable& stops) {
+    for (int i = 0; i < stops.count; ++i)
+        if (static_cast<std::uint8_t>(stops.chars[i]) > ':') return false;
+    return true;
+}
+static_assert(AllAtOrBelowColon(kKeywordEnd));
+std::size_t KeywordEnd(std::string_view data, std::size_t from) {
+    const char* p = data.data();
+    const std::size_t size = data.size();
+#if defined(__SSE2__)
+    const __m128i colon = _mm_set1_epi8(':');
+    while (from + 16 <= size) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+        for (unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, colon), bytes)));
+             low; low &= low - 1) {
+            const std::size_t at = from + static_cast<std::size_t>(__builtin_ctz(low));
+            if (kKeywordEnd(p[at])) return at;
+        }
+        from += 16;
+    }
+#endif
+    while (from < size && !kKeywordEnd(p[from])) ++from;
+    return from;
+}
+
 // Bytes through the character map, in place. The bounds are held apart
 // from the string: a store of a character could change any of them.
 void MapInPlace(const std::uint8_t (&map)[256], char* from, char* to) {
@@ -760,7 +788,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
     Source& s = stack_.back();
     auto peek = [&] { return s.pos < s.data.size() ? s.data[s.pos] : '\r'; };
     {
-        const std::size_t end = RunEnd<kKeywordEnd>(s.data, s.pos);
+        const std::size_t end = KeywordEnd(s.data, s.pos);
         st.keyword = std::string_view(s.data).substr(s.pos, end - s.pos);
         s.pos = end;
     }
