@@ -415,16 +415,17 @@ std::size_t RunEnd(std::string_view data, std::size_t from) {
     return from;
 }
 
-// The end of a keyword. Its stop characters all lie at or below ':', and
-// keywords are mostly letters: only the bytes at or below ':' (one compare
-// for sixteen) are looked at one by one.
+// The end of a keyword or an option. Their stop characters all lie at or
+// below ':', and the words are mostly letters: only the bytes at or below
+// ':' (one compare for sixteen) are looked at one by one.
 constexpr bool AllAtOrBelowColon(const StopTable& stops) {
     for (int i = 0; i < stops.count; ++i)
         if (static_cast<std::uint8_t>(stops.chars[i]) > ':') return false;
     return true;
 }
-static_assert(AllAtOrBelowColon(kKeywordEnd));
-std::size_t KeywordEnd(std::string_view data, std::size_t from) {
+template <const StopTable& stops>
+std::size_t WordEnd(std::string_view data, std::size_t from) {
+    static_assert(AllAtOrBelowColon(stops));
     const char* p = data.data();
     const std::size_t size = data.size();
 #if defined(__SSE2__)
@@ -434,12 +435,12 @@ std::size_t KeywordEnd(std::string_view data, std::size_t from) {
         for (unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, colon), bytes)));
              low; low &= low - 1) {
             const std::size_t at = from + static_cast<std::size_t>(__builtin_ctz(low));
-            if (kKeywordEnd(p[at])) return at;
+            if (stops(p[at])) return at;
         }
         from += 16;
     }
 #endif
-    while (from < size && !kKeywordEnd(p[from])) ++from;
+    while (from < size && !stops(p[from])) ++from;
     return from;
 }
 
@@ -788,7 +789,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
     Source& s = stack_.back();
     auto peek = [&] { return s.pos < s.data.size() ? s.data[s.pos] : '\r'; };
     {
-        const std::size_t end = KeywordEnd(s.data, s.pos);
+        const std::size_t end = WordEnd<kKeywordEnd>(s.data, s.pos);
         st.keyword = std::string_view(s.data).substr(s.pos, end - s.pos);
         s.pos = end;
     }
@@ -810,7 +811,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         if (std::int16_t code = ReadOptionText(s, st)) return code;
     } else if (IsSpace(peek())) {
         while (IsSpace(peek())) ++s.pos;
-        const std::size_t end = RunEnd<kOptionEnd>(s.data, s.pos);
+        const std::size_t end = WordEnd<kOptionEnd>(s.data, s.pos);
         std::size_t last = end;
         while (last > s.pos && IsSpace(s.data[last - 1])) --last;
         st.option = std::string_view(s.data).substr(s.pos, last - s.pos);
