@@ -81,12 +81,17 @@ public:
         entries_.clear();
         text_.clear();
         if (slots_.size() > 4096) {
+            std::vector<std::uint32_t>().swap(used_);
             std::vector<Entry>().swap(entries_);
             std::vector<Slot>().swap(slots_);
             std::string().swap(text_);
+        } else if (8 * used_.size() < slots_.size()) {
+            // Only the slots a few words took, not the whole table.
+            for (const std::uint32_t at : used_) slots_[at] = Slot{};
         } else {
             std::fill(slots_.begin(), slots_.end(), Slot{});
         }
+        used_.clear();
     }
     // A word known not to be in the table (h: its Hash).
     void AddNew(std::string_view word, int index) { AddNew(word, index, Hash(word)); }
@@ -174,17 +179,21 @@ private:
         std::size_t at = h & mask;
         while (slots_[at].entry >= 0) at = (at + 1) & mask;
         slots_[at] = Slot{static_cast<std::int32_t>(entry), static_cast<std::uint32_t>(h >> 32)};
+        used_.push_back(static_cast<std::uint32_t>(at));
     }
     void Grow() {
         slots_.assign(std::max<std::size_t>(256, slots_.size() * 2), Slot{});
         // Room for as many words as the slots take, so that the entries are
         // not moved at each addition of one.
         entries_.reserve(slots_.size() / 2);
+        used_.clear();
+        used_.reserve(slots_.size() / 2);
         for (std::size_t i = 0; i < entries_.size(); ++i)
             Place(i, Hash(std::string_view(text_).substr(entries_[i].offset, entries_[i].length)));
     }
     std::vector<Entry> entries_;
     std::vector<Slot> slots_;
+    std::vector<std::uint32_t> used_;  // the slots that hold a word
     std::string text_;
 };
 
@@ -399,6 +408,35 @@ std::size_t RunEnd(std::string_view data, std::size_t from) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
         if (const int mask = _mm_movemask_epi8(StopHits<stops>(bytes)))
             return from + static_cast<std::size_t>(__builtin_ctz(mask));
+        from += 16;
+    }
+#endif
+    while (from < size && !stops(p[from])) ++from;
+    return from;
+}
+
+// The end of a keyword or an option. Their stop characters all lie at or
+// below ':', and the words are mostly letters: only the bytes at or below
+// ':' (one compare for sixteen) are looked at one by one.
+constexpr bool AllAtOrBelowColon(const StopTable& stops) {
+    for (int i = 0; i < stops.count; ++i)
+        if (static_cast<std::uint8_t>(stops.chars[i]) > ':') return false;
+    return true;
+}
+template <const StopTable& stops>
+std::size_t WordEnd(std::string_view data, std::size_t from) {
+    static_assert(AllAtOrBelowColon(stops));
+    const char* p = data.data();
+    const std::size_t size = data.size();
+#if defined(__SSE2__)
+    const __m128i colon = _mm_set1_epi8(':');
+    while (from + 16 <= size) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+        for (unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, colon), bytes)));
+             low; low &= low - 1) {
+            const std::size_t at = from + static_cast<std::size_t>(__builtin_ctz(low));
+            if (stops(p[at])) return at;
+        }
         from += 16;
     }
 #endif
@@ -751,7 +789,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
     Source& s = stack_.back();
     auto peek = [&] { return s.pos < s.data.size() ? s.data[s.pos] : '\r'; };
     {
-        const std::size_t end = RunEnd<kKeywordEnd>(s.data, s.pos);
+        const std::size_t end = WordEnd<kKeywordEnd>(s.data, s.pos);
         st.keyword = std::string_view(s.data).substr(s.pos, end - s.pos);
         s.pos = end;
     }
@@ -773,7 +811,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         if (std::int16_t code = ReadOptionText(s, st)) return code;
     } else if (IsSpace(peek())) {
         while (IsSpace(peek())) ++s.pos;
-        const std::size_t end = RunEnd<kOptionEnd>(s.data, s.pos);
+        const std::size_t end = WordEnd<kOptionEnd>(s.data, s.pos);
         std::size_t last = end;
         while (last > s.pos && IsSpace(s.data[last - 1])) --last;
         st.option = std::string_view(s.data).substr(s.pos, last - s.pos);
@@ -1379,23 +1417,37 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
                     text = info_.pageSizes[i - 1].text;
                     break;
                 }
-        DescriptionPageSize e{};
-        const Fixed llx = p->area[0], lly = p->area[1], urx = p->area[2], ury = p->area[3];
-        const Fixed width = p->dimension[0], height = p->dimension[1];
-        e.paper[0] = DescriptionPoints(-llx);
-        e.paper[1] = DescriptionPoints(ury - height);
-        e.paper[2] = DescriptionPoints(width - llx);
-        e.paper[3] = DescriptionPoints(ury);
-        e.imageable[2] = DescriptionPoints(urx - llx);
-        e.imageable[3] = DescriptionPoints(ury - lly);
-        e.turned = (p->flags & 1) && p->number == 0 ? 1 : 0;
+        // The strings first, then the record, filled where it lies in the
+        // pool (which zeroed it) rather than built aside and copied.
         // A translation went through the character map as it was read.
-        e.name = text ? String(pool, codes_.c_str() + text, failed) : String(pool, Mapped(std::string(NameOf(*p))), failed);
+        const std::uint16_t nameId =
+            text ? String(pool, codes_.c_str() + text, failed) : String(pool, Mapped(std::string(NameOf(*p))), failed);
         const char* regionCode = codes_.c_str() + p->regionCode;
         const char* sizeCode = codes_.c_str() + p->sizeCode;
-        e.regionCode = String(pool, regionCode, failed);
-        e.sizeCode = std::strcmp(sizeCode, regionCode) != 0 ? String(pool, sizeCode, failed) : 0;
-        if (!Append(pool, e, head, last)) failed = true;
+        const std::uint16_t regionId = String(pool, regionCode, failed);
+        const std::uint16_t sizeId = std::strcmp(sizeCode, regionCode) != 0 ? String(pool, sizeCode, failed) : 0;
+        std::int32_t offset = 0;
+        const std::uint16_t id = PoolAddRecord(pool, sizeof(DescriptionPageSize), &offset);
+        if (!id) {
+            failed = true;
+        } else {
+            auto* e = reinterpret_cast<DescriptionPageSize*>(DerefHandleAs<std::uint8_t>(pool) + offset);
+            const Fixed llx = p->area[0], lly = p->area[1], urx = p->area[2], ury = p->area[3];
+            const Fixed width = p->dimension[0], height = p->dimension[1];
+            e->paper[0] = DescriptionPoints(-llx);
+            e->paper[1] = DescriptionPoints(ury - height);
+            e->paper[2] = DescriptionPoints(width - llx);
+            e->paper[3] = DescriptionPoints(ury);
+            e->imageable[2] = DescriptionPoints(urx - llx);
+            e->imageable[3] = DescriptionPoints(ury - lly);
+            e->turned = (p->flags & 1) && p->number == 0 ? 1 : 0;
+            e->name = nameId;
+            e->regionCode = regionId;
+            e->sizeCode = sizeId;
+            if (last) RecordAt<DescriptionPageSize>(pool, last)->next = id;
+            else head = id;
+            last = id;
+        }
         ++setup.pageSizeCount;
     }
     setup.firstPageSize = head;

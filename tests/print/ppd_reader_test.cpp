@@ -695,3 +695,58 @@ TEST_F(PpdReader, FixtureFilesReadToTheRecordsTheyAlwaysHave) {
         EXPECT_EQ(h, c.hash);
     }
 }
+
+// Not run by default: writes what the reader gives for each file named in
+// $VENNAR_PPD_DUMP_LIST (one path a line) to $VENNAR_PPD_DUMP_OUT, so that
+// two builds of the reader can be compared byte for byte over any set of
+// files. The files are read in one held context (its tables serve one file
+// after another), forwards and then backwards, and each again on its own.
+TEST_F(PpdReader, DISABLED_DumpRecordsOfListedFiles) {
+    const char* list = std::getenv("VENNAR_PPD_DUMP_LIST");
+    const char* outPath = std::getenv("VENNAR_PPD_DUMP_OUT");
+    if (!list || !outPath) GTEST_SKIP() << "VENNAR_PPD_DUMP_LIST and VENNAR_PPD_DUMP_OUT not set";
+    std::vector<std::string> files;
+    std::ifstream in(list);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) files.push_back(line);
+    ASSERT_FALSE(files.empty());
+    std::FILE* out = std::fopen(outPath, "wb");
+    ASSERT_NE(out, nullptr);
+    auto dump = [&](const std::string& file, const PpdReadResult& r, std::int16_t code) {
+        std::fprintf(out, "file %s\ncode %d returned %d version %d\nname %zu [%s]\n", file.c_str(), r.code, code,
+                     r.version, r.name.size(), r.name.c_str());
+        if (r.record == kNoHandle) {
+            std::fprintf(out, "no record\n");
+            return;
+        }
+        const auto size = static_cast<std::size_t>(GetHandleSize(r.record));
+        const auto* bytes = static_cast<const std::uint8_t*>(DerefHandle(r.record));
+        std::fprintf(out, "record %zu", size);
+        for (std::size_t i = 0; i < size; ++i) {
+            if (i % 32 == 0) std::fprintf(out, "\n%06zx", i);
+            std::fprintf(out, " %02x", bytes[i]);
+        }
+        std::fprintf(out, "\n");
+    };
+    Handle keywords = kNoHandle;
+    RetainPpdReader();
+    for (int pass = 0; pass < 2; ++pass) {
+        std::fprintf(out, "== held context, %s\n", pass ? "backwards" : "forwards");
+        for (std::size_t n = 0; n < files.size(); ++n) {
+            const std::string& file = files[pass ? files.size() - 1 - n : n];
+            PpdReadResult r;
+            const std::int16_t code = ReadPpdFileAtPath(file, r, &keywords);
+            dump(file, r, code);
+            PoolDispose(r.record);
+        }
+    }
+    ReleasePpdReader();
+    std::fprintf(out, "== each alone\n");
+    for (const std::string& file : files) {
+        PpdReadResult r;
+        const std::int16_t code = ReadPpdFileAtPath(file, r, nullptr);
+        dump(file, r, code);
+        PoolDispose(r.record);
+    }
+    std::fclose(out);
+}
