@@ -647,7 +647,7 @@ TEST_F(PpdReader, FixtureFilesReadToTheRecordsTheyAlwaysHave) {
     // /tmp, so that a deep build tree does not matter), and the folder is left
     // out of the hash.
     constexpr std::size_t kFolderLength = 62;
-    char own[32];
+    char own[40];
     std::snprintf(own, sizeof own, "/tmp/vennar_ppd_records_%08d", static_cast<int>(getpid()));
     std::string padded = own;
     padded.append(kFolderLength - padded.size(), 'x');
