@@ -73,6 +73,14 @@ struct Table {
 
 Table gTable;
 
+// The bridge's view of gTable, set again after every change of its vectors or count.
+void UpdateTableView() {
+    auto& view = module_table_detail::view;
+    view.records = gTable.records.empty() ? nullptr : gTable.records.data();
+    view.order = gTable.order.empty() ? nullptr : gTable.order.data();
+    view.count = gTable.count;
+}
+
 // Saved copies and the cells handed to each module during activation.
 HostEnvironmentRecord gEnvironment{};
 HostEnvironmentRecord gEnvironmentCopy{};
@@ -443,6 +451,7 @@ bool CreateModuleTable(std::int16_t slots) {
         gTable.order[std::size_t(i)] = gTable.names[std::size_t(i)] = i;
     }
     gTable.count = 1;
+    UpdateTableView();
     ModuleRecord& host = gTable.records[0];
     gTable.creators[0] = kHostCreator;
     host.creatorEntry = &gTable.creators[0];
@@ -466,6 +475,7 @@ void DisposeModuleTable() {
         if (record.instance) sys::FreeLibraryModule(record.instance);
     }
     gTable = Table{};
+    UpdateTableView();
     FreeModuleSnapshots();  // what modules were shown of the table
     // The models' callback ids go with the registry.
     if (gModelsBound) {
@@ -503,6 +513,8 @@ void SendDisabledCommands() {
 std::vector<std::int16_t> GetModuleOrderIndex() {
     return {gTable.order.begin(), gTable.order.begin() + gTable.count};
 }
+module_table_detail::View module_table_detail::view;
+
 std::int16_t GetModuleAtOrderPosition(std::int16_t position) {
     return position >= 0 && position < gTable.count ? gTable.order[std::size_t(position)] : std::int16_t(-1);
 }
@@ -581,11 +593,13 @@ std::int16_t LoadModules(Handle moduleList, bool spaceHeld) {
             }))
             continue;
         gTable.count = static_cast<std::int16_t>(slot + 1);
+        UpdateTableView();
         LoadOne(entry, slot);
         ++slot;
     }
     if (!directory.empty()) std::filesystem::current_path(directory, error);
     gTable.count = slot;
+    UpdateTableView();
     for (ModuleRecord& record : gTable.records) {
         record.flags = static_cast<std::uint16_t>(record.flags & ~kModuleIdentityFromResource);
         record.idBlock = record.callbackIdBlock = 0xFFFFFFFF;

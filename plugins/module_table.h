@@ -75,6 +75,18 @@ const std::uint32_t* GetModuleCommandCell();
 std::vector<std::int16_t> GetModuleOrderIndex();
 // The slot at a position of the order index, -1 past its end (no copy made).
 std::int16_t GetModuleAtOrderPosition(std::int16_t position);
+// The table's records, order index and count as the older-interface bridge
+// reads them for every module it calls: kept in step by the table whenever
+// it is made, disposed or its count changes (the records are never moved
+// while modules are loaded; the order index is sorted in place).
+namespace module_table_detail {
+struct View {
+    ModuleRecord* records = nullptr;
+    const std::int16_t* order = nullptr;
+    std::int16_t count = 0;
+};
+extern View view;
+}  // namespace module_table_detail
 std::vector<std::int16_t> GetModuleNameIndex();
 
 // One module file found: its name and its folder (0 the program folder,

@@ -205,18 +205,23 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
 
     // Every older module from the order index's second position on, or the
     // one module named.
+    // The table is read through its view (records and order index in
+    // place, so a module loaded or an index sorted during a message is seen).
+    const module_table_detail::View& table = module_table_detail::view;
     const bool everyModule = target == kTargetEveryone || target == kTargetOlderOnly || target == kTargetFirstEligible;
-    const std::int16_t last = everyModule ? std::int16_t(GetModuleCount() - 1) : std::int16_t(1);
+    const std::int16_t last = everyModule ? std::int16_t(table.count - 1) : std::int16_t(1);
+    const bool setup = callbackId == kCallbackSetup;
 
     const std::int16_t current = GetCurrentModuleIndex();
     bool called = false;
     for (std::int16_t position = 1; position <= last; ++position) {
-        const std::int16_t slot = everyModule ? GetModuleAtOrderPosition(position) : target;
+        const std::int16_t count = table.count;
+        const std::int16_t slot = !everyModule ? target : position < count ? table.order[position] : std::int16_t(-1);
         if (slot < 0) break;
-        ModuleRecord* module = GetModuleRecord(slot);
+        ModuleRecord* module = slot < count ? &table.records[slot] : nullptr;
         if (!TakesPart(module)) continue;
         SetCurrentModuleIndex(slot);
-        if (callbackId == kCallbackSetup) module->messageMask = 1;
+        if (setup) module->messageMask = 1;
         record->call2 = module->resourceFile;
         const std::uint16_t flags = module->flags;
         record->call18 = (flags & kModuleOwnFlag) ? 1 : 0;
@@ -236,7 +241,7 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
         }
         CallOlderModuleIn(record, module, slot, record->call4, record->call8, record->call68);
         called = true;
-        if (callbackId == kCallbackSetup) {
+        if (setup) {
             const std::uint16_t status = module->status;
             if (module->messageMask == 0 && status != kStatusObsolete) module->status = kStatusEmptyMask;
         }
