@@ -11,11 +11,12 @@
 #include "platform/memory.h"
 #include "geometry/paths/path_record.h"
 #include "plugins/published_records.h"
+#include "pictures/picture_box.h"
 #include "plugins/published_shapes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 1 << 16) return 0;
-  const uint8_t which = data[0] % 5;
+  const uint8_t which = data[0] % 6;
   data++;
   size--;
   Handle published = AllocateHandle(static_cast<int32_t>(size));
@@ -72,6 +73,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           ValidatePathRecord(area.handle) != 0)
         std::abort();
       DisposeShapeRegion(&area);
+      break;
+    }
+    case 5: {
+      // A picture record, its path handle holding the bytes after it.
+      if (size < sizeof(PublishedPictureRecord)) break;
+      const size_t pathBytes = size - sizeof(PublishedPictureRecord);
+      Handle pathHandle = AllocateHandle(static_cast<int32_t>(pathBytes));
+      if (pathBytes) std::memcpy(DerefHandle(pathHandle), data + sizeof(PublishedPictureRecord), pathBytes);
+      const uint32_t id = pathHandle;
+      std::memcpy(DerefHandleAs<uint8_t>(published) + offsetof(PublishedPictureRecord, pathHandle), &id, 4);
+      Handle record = kNoHandle;
+      if (PictureFileRecordFromPublished(published, &record) == 0) {
+        const char* path = reinterpret_cast<const char*>(data + sizeof(PublishedPictureRecord));
+        if (std::strcmp(GetPictureFileRecordPath(record), path) != 0 ||
+            GetPictureFileRecordHead(record).importInformation != 0)
+          std::abort();
+      } else if (record != kNoHandle) {
+        std::abort();
+      }
+      FreeHandle(record);
+      FreeHandle(pathHandle);
       break;
     }
     default:
