@@ -13,10 +13,11 @@
 #include "plugins/published_records.h"
 #include "pictures/picture_box.h"
 #include "plugins/published_shapes.h"
+#include "ui/published_font_lists.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 1 << 16) return 0;
-  const uint8_t which = data[0] % 6;
+  const uint8_t which = data[0] % 8;
   data++;
   size--;
   Handle published = AllocateHandle(static_cast<int32_t>(size));
@@ -96,6 +97,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FreeHandle(pathHandle);
       break;
     }
+    case 6: {
+      // A module's font name list: the host's copy keeps the count it says.
+      if (FontNameListFromPublished(published, out) == 0) {
+        int16_t from = 0, to = 0;
+        if (size >= 2) std::memcpy(&from, data, 2);
+        if (GetHandleSize(out) < 2) std::abort();
+        std::memcpy(&to, DerefHandle(out), 2);
+        if (from != to) std::abort();
+      } else if (GetHandleSize(out) != 2) {
+        std::abort();
+      }
+      break;
+    }
+    case 7:
+      // A font reference list, converted in place: refused unchanged.
+      if (FontRefListFromPublished(published) != 0 &&
+          (GetHandleSize(published) != static_cast<int32_t>(size) ||
+           (size && std::memcmp(DerefHandle(published), data, size) != 0)))
+        std::abort();
+      break;
     default:
       if (CopyFileSpecFromPublished(published, out) == 0) {
         const auto* spec = DerefHandleAs<const PublishedFileSpec>(out);
