@@ -115,6 +115,9 @@ std::uint32_t FindHJRecord(const char* name, void* out, std::int16_t* outIndex, 
     return 1;
 }
 
+// Not built: adding to, replacing in and deleting from the default H&Js
+// (no document open, no list given), with their write-back to the
+// preferences file.
 std::uint32_t ReplaceHJRecord(std::int32_t index, const void* record, Handle given) {
     const Handle list = ChangeableList(given);
     const std::int32_t count = list == kNoHandle ? 0 : GetHandleSize(list) / kHJBytes;

@@ -44,7 +44,9 @@ private:
 // Sizes a destination handle; 0 or the memory error.
 std::int16_t Size(Handle h, std::int64_t size) {
     if (size > 0x7FFFFFFF) return kMemoryFull;
-    if (GetHandleSize(h) <= 0 && size > 0) {
+    if (GetHandleSize(h) <= 0) {
+        // An empty handle already holds a record of no entries.
+        if (size == 0) return 0;
         // An empty handle takes a block of its own.
         ReallocateHandleData(h, static_cast<std::int32_t>(size));
         return GetHandleSize(h) == size ? 0 : (GetMemoryError() ? GetMemoryError() : kMemoryFull);

@@ -11,11 +11,13 @@
 #include "platform/memory.h"
 #include "geometry/paths/path_record.h"
 #include "plugins/published_records.h"
+#include "pictures/picture_box.h"
 #include "plugins/published_shapes.h"
+#include "ui/published_font_lists.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 1 << 16) return 0;
-  const uint8_t which = data[0] % 5;
+  const uint8_t which = data[0] % 8;
   data++;
   size--;
   Handle published = AllocateHandle(static_cast<int32_t>(size));
@@ -74,6 +76,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       DisposeShapeRegion(&area);
       break;
     }
+    case 5: {
+      // A picture record, its path handle holding the bytes after it.
+      if (size < sizeof(PublishedPictureRecord)) break;
+      const size_t pathBytes = size - sizeof(PublishedPictureRecord);
+      Handle pathHandle = AllocateHandle(static_cast<int32_t>(pathBytes));
+      if (pathBytes) std::memcpy(DerefHandle(pathHandle), data + sizeof(PublishedPictureRecord), pathBytes);
+      const uint32_t id = pathHandle;
+      std::memcpy(DerefHandleAs<uint8_t>(published) + offsetof(PublishedPictureRecord, pathHandle), &id, 4);
+      Handle record = kNoHandle;
+      if (PictureFileRecordFromPublished(published, &record) == 0) {
+        const char* path = reinterpret_cast<const char*>(data + sizeof(PublishedPictureRecord));
+        if (std::strcmp(GetPictureFileRecordPath(record), path) != 0 ||
+            GetPictureFileRecordHead(record).importInformation != 0)
+          std::abort();
+      } else if (record != kNoHandle) {
+        std::abort();
+      }
+      FreeHandle(record);
+      FreeHandle(pathHandle);
+      break;
+    }
+    case 6: {
+      // A module's font name list: the host's copy keeps the count it says.
+      if (FontNameListFromPublished(published, out) == 0) {
+        int16_t from = 0, to = 0;
+        if (size >= 2) std::memcpy(&from, data, 2);
+        if (GetHandleSize(out) < 2) std::abort();
+        std::memcpy(&to, DerefHandle(out), 2);
+        if (from != to) std::abort();
+      } else if (GetHandleSize(out) != 2) {
+        std::abort();
+      }
+      break;
+    }
+    case 7:
+      // A font reference list, converted in place: refused unchanged.
+      if (FontRefListFromPublished(published) != 0 &&
+          (GetHandleSize(published) != static_cast<int32_t>(size) ||
+           (size && std::memcmp(DerefHandle(published), data, size) != 0)))
+        std::abort();
+      break;
     default:
       if (CopyFileSpecFromPublished(published, out) == 0) {
         const auto* spec = DerefHandleAs<const PublishedFileSpec>(out);

@@ -101,6 +101,30 @@ TEST(PublishedRecords, TextRunsArePublishedAtMost32766) {
     FreeHandle(out);
 }
 
+TEST(PublishedRecords, EmptySourcesGiveEmptyDestinations) {
+    struct Case {
+        const char* what;
+        std::int16_t (*convert)(Handle, Handle);
+    };
+    for (const Case c : {Case{"publish lines", PublishLineTable}, Case{"lines back", LineTableFromPublished}}) {
+        for (const bool emptyDestination : {true, false}) {
+            Handle source = AllocateEmptyHandle();
+            Handle destination = emptyDestination ? AllocateEmptyHandle() : AllocateHandleClear(62);
+            EXPECT_EQ(c.convert(source, destination), 0) << c.what;
+            EXPECT_EQ(GetHandleSize(destination), 0) << c.what;
+            FreeHandle(source);
+            FreeHandle(destination);
+        }
+    }
+    Handle runs = AllocateEmptyHandle();
+    Handle out = AllocateEmptyHandle();
+    std::int16_t count = -1;
+    EXPECT_EQ(PublishTextRuns(runs, 0, out, &count), 0);
+    EXPECT_EQ(count, 0);
+    FreeHandle(runs);
+    FreeHandle(out);
+}
+
 TEST(PublishedRecords, GuideListsWhoseCountsPassTheirSizeAreRefused) {
     // Two vertical guides and one horizontal.
     Handle list = AllocateHandleClear(4 + 3 * 14);

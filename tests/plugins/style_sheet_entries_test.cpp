@@ -7,6 +7,7 @@
 #include "files/host_function_tables.h"
 #include "model/text_records.h"
 #include "plugins/program_host_functions.h"
+#include "plugins/published_copies.h"
 #include "plugins/style_sheet_entries.h"
 #include "text/story.h"
 #include "text/style_records.h"
@@ -273,6 +274,41 @@ TEST_F(StyleSheetEntries, ReplacingKeepsNamesApartAndCanTakeTheTextAlong) {
     EXPECT_EQ(format.styleSheet, body + 1);
     EXPECT_EQ(format.attributes.leftIndent, Pt(24)) << "the text took the new style";
     CurrentTextBox = nullptr;
+}
+
+// A module of the older interface sees a style's number and flags in one
+// word: the number at most 127 in the low byte, flag bits 8-12 in place,
+// flag bits 14-15 as bits 13-14; writing the word back clears 14-15.
+TEST_F(StyleSheetEntries, ThePublishedFlagsWordCarriesNumberAndFlags) {
+    ParaStyleRecord style{};
+    std::strcpy(style.header.name, "Numbered");
+    style.header.workingNumber = 200;
+    style.header.flags = 0xC300 | 0x0012;
+    style.charStyle = kOwnCharStyle;
+    style.paragraph.tabList = -1;
+    Handle record = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(&style, &record, sizeof style), 0);
+    std::int16_t index = -1;
+    ASSERT_EQ(AddStyleSheetEntry(&index, record, 1), 1u);
+    FreeHandle(record);
+
+    const StyleSheetCopyKey key{static_cast<std::uint16_t>(index)};
+    auto* copy = static_cast<std::uint8_t*>(GetPublishedCopy(kCopyStyleSheet, &key));
+    ASSERT_NE(copy, nullptr);
+    std::uint16_t word = 0;
+    std::memcpy(&word, copy, 2);
+    EXPECT_EQ(word & 0x00FF, 127) << "number 200 is published as 127";
+    EXPECT_EQ(word & 0x1F00, 0x0300) << "flag bits 8-12 in place";
+    EXPECT_EQ(word & 0xE000, 0x6000) << "flag bits 14-15 as bits 13-14, bit 15 clear";
+
+    WriteBackPublishedCopies(kCopyStyleSheet);
+    DropPublishedCopies(kCopyAllKinds);
+    ParaStyleRecord after{};
+    ASSERT_EQ(GetStyleSheetEntry(index, &after, 1), 1u);
+    EXPECT_EQ(after.header.flags & 0xE000, 0) << "bits 13-15 cleared coming back";
+    EXPECT_EQ(after.header.flags & 0x1FFF, 0x0312) << "bits 8-12 back, the low byte kept";
+    FreeHandle(after.tabs);
+    FreeAllPublishedCopies();
 }
 
 }  // namespace
