@@ -15,6 +15,10 @@
 #include "colour/colour_list.h"
 #include "colour/colour_swatches.h"
 #include "platform/folders.h"
+#include "platform/graphics_device.h"
+#include "platform/graphics_port.h"
+#include "platform/memory.h"
+#include "platform/offscreen.h"
 #include "system/controls/dialog.h"
 #include "system/window/cursor.h"
 #include "system/window/messages.h"
@@ -984,6 +988,76 @@ std::uint32_t HostFillColorComboBox(std::int32_t item, std::uint32_t /*argument*
     return FillColorPopup(item, GetCurrentColorList());
 }
 
+namespace {
+
+bool FindOpenPort(GraphicsPort* port, void* data) {
+    auto* wanted = static_cast<std::pair<const GraphicsPort*, bool>*>(data);
+    if (port == wanted->first) wanted->second = true;
+    return !wanted->second;
+}
+
+// A copy of a module's colour table, so the buffer owns a table of its own
+// and the module's stays the module's. A handle that is no whole colour
+// table gives 0 with *refused set.
+Handle CopyModuleColorTable(Handle table, bool* refused) {
+    *refused = false;
+    if (table == kNoHandle) return kNoHandle;
+    const std::int32_t size = GetHandleSize(table);
+    PixelColorTable header{};
+    if (size < kColorTableHeaderSize) return *refused = true, kNoHandle;
+    std::memcpy(&header, DerefHandle(table), kColorTableHeaderSize);
+    const std::int32_t wanted = ColorTableSize(std::int32_t(header.count) + 1);
+    if (header.count > 255 || size < wanted) return *refused = true, kNoHandle;
+    Handle copy = kNoHandle;
+    if (CopyBytesToNewHandle(DerefHandle(table), &copy, wanted) != kMemoryOk || copy == kNoHandle)
+        return *refused = true, kNoHandle;
+    auto* own = static_cast<PixelColorTable*>(DerefHandle(copy));
+    own->flags = std::uint16_t(own->flags & ~kDeviceColorTable);
+    return copy;
+}
+
+bool ReadModuleRect(const std::uint32_t* rect, std::uint32_t* topLeft, std::uint32_t* bottomRight) {
+    if (!rect) return false;
+    std::uint32_t words[2];
+    std::memcpy(words, rect, sizeof words);
+    *topLeft = words[0];
+    *bottomRight = words[1];
+    return true;
+}
+
+}  // namespace
+
+sys::WindowHandle HostGetPortWindow(const GraphicsPort* port) {
+    if (!port) port = CurrentPort();
+    if (!port) return 0;
+    std::pair<const GraphicsPort*, bool> search{port, false};
+    ForEachGraphicsPort(FindOpenPort, &search);
+    return search.second ? port->window : 0;
+}
+
+Handle HostNewOffscreenBufferEntry(std::uint32_t format, const std::uint32_t* rect, std::int32_t checkMode,
+                                   Handle colorTable, std::int32_t fill, std::int32_t fillIndex,
+                                   const RGBColor* fillColor) {
+    std::uint32_t topLeft = 0, bottomRight = 0;
+    if (format > 0xFFFF || !ReadModuleRect(rect, &topLeft, &bottomRight)) return kNoHandle;
+    bool refused = false;
+    const Handle table = CopyModuleColorTable(colorTable, &refused);
+    if (refused) return kNoHandle;
+    return NewOffscreenBuffer(PixelFormat(format), topLeft, bottomRight, checkMode, table, fill != 0,
+                              std::int16_t(fillIndex), fillColor);
+}
+
+Handle HostBeginOffscreenPortEntry(std::uint32_t format, Handle colorTable, const std::uint32_t* rect,
+                                   std::int32_t checkMode, const RGBColor* fillColor) {
+    std::uint32_t topLeft = 0, bottomRight = 0;
+    if (format > 0xFFFF || !ReadModuleRect(rect, &topLeft, &bottomRight)) return kNoHandle;
+    bool refused = false;
+    const Handle table = CopyModuleColorTable(colorTable, &refused);
+    if (refused) return kNoHandle;
+    // The port's buffer owns the copy (and frees it when refused).
+    return BeginOffscreenPort(PixelFormat(format), table, topLeft, bottomRight, checkMode, fillColor);
+}
+
 // Operations that would stop, unregister or replace what the program itself
 // relies on (starting and stopping the framework and its control families,
 // the program's own hooks) are not given to modules; nor are those that
@@ -995,6 +1069,10 @@ void RegisterNumberedDialogOperations() {
         HostFunctionAddress address;
     };
     static const Entry entries[] = {
+        // Ports and offscreen buffers.
+        {175, Address(&HostGetPortWindow)},
+        {184, Address(&HostNewOffscreenBufferEntry)},
+        {185, Address(&HostBeginOffscreenPortEntry)},
         // Dialogs from templates, deferred callbacks and the modal loop.
         {2080, Address(&OpenDialogFromCallback)},
         {2081, Address(&FindWindowRecord)},

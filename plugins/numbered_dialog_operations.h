@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/graphics_port.h"
 #include "system/draw/draw.h"
 #include "ui/control_handlers.h"
 #include "ui/framework.h"
@@ -222,5 +223,18 @@ std::uint32_t HostCancelDeferredCallback(std::uint32_t ticket);
 // removes only the classes it registered.
 std::uint32_t HostRegisterControlClass(ControlHandlerProc procedure, std::uint32_t classId);
 std::uint32_t HostUnregisterControlClass(ControlHandlerProc procedure);
+
+// Ports and offscreen buffers for modules. A port that is no open graphics
+// port gives window 0 (null: the current port). The buffer entries take the
+// rectangle as an 8-byte record (top-left, bottom-right packed points); a
+// null rectangle, a format above 16 bits or a colour table handle that is no
+// whole colour table gives no buffer. The buffer gets a copy of the table,
+// so the module's own stays its own.
+sys::WindowHandle HostGetPortWindow(const GraphicsPort* port);
+Handle HostNewOffscreenBufferEntry(std::uint32_t format, const std::uint32_t* rect, std::int32_t checkMode,
+                                   Handle colorTable, std::int32_t fill, std::int32_t fillIndex,
+                                   const RGBColor* fillColor);
+Handle HostBeginOffscreenPortEntry(std::uint32_t format, Handle colorTable, const std::uint32_t* rect,
+                                   std::int32_t checkMode, const RGBColor* fillColor);
 
 void RegisterNumberedDialogOperations();

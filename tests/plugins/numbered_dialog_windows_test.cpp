@@ -14,6 +14,9 @@
 #include "colour/colour_list.h"
 #include "colour/colour_swatches.h"
 #include "files/host_function_tables.h"
+#include "platform/graphics_port.h"
+#include "platform/memory.h"
+#include "platform/offscreen.h"
 #include "plugins/numbered_dialog_operations.h"
 #include "plugins/program_host_functions.h"
 #include "tests/callback_subscriber.h"
@@ -990,4 +993,82 @@ TEST_F(NumberedDialogWindows, ColourComboListsTheCurrentColoursOnce) {
     for (std::int32_t bad : {999, -1})
         EXPECT_NE(fill(bad, 0), kFrameworkOk) << bad;
     PopCurrentWindow();
+}
+
+// Ports by their window, and offscreen buffers made from a module's
+// rectangle record and colour table: what is no open port or whole colour
+// table gives nothing, and the module's table stays its own.
+TEST_F(NumberedDialogWindows, PortWindowsAndOffscreenBuffers) {
+    auto portWindow = As<decltype(HostGetPortWindow)>(175);
+    const sys::WindowHandle window =
+        sys::CreateWindowWithClass(0, "button", "", sys::kStylePopup, 0, 0, 40, 30, 0, 0, 0, nullptr);
+    GraphicsPort port{};
+    OpenWindowPort(&port, window);
+    GraphicsPort* before = CurrentPort();
+    SetCurrentPort(&port);
+    EXPECT_EQ(portWindow(&port), window);
+    EXPECT_EQ(portWindow(nullptr), window) << "null is the current port";
+    GraphicsPort stray{};
+    stray.window = window;
+    EXPECT_EQ(portWindow(&stray), 0u) << "a port that was never opened";
+    SetCurrentPort(before);
+
+    auto newBuffer = As<decltype(HostNewOffscreenBufferEntry)>(184);
+    auto beginPort = As<decltype(HostBeginOffscreenPortEntry)>(185);
+    const std::uint32_t rect[2] = {PackPoint(2, 3), PackPoint(12, 9)};
+    const Handle table = AllocateHandleClear(ColorTableSize(2));
+    {
+        PixelColorTable header{};
+        header.count = 1;
+        std::memcpy(DerefHandle(table), &header, kColorTableHeaderSize);
+    }
+    const Handle shortTable = AllocateHandleClear(ColorTableSize(2));
+    {
+        PixelColorTable header{};
+        header.count = 200;  // claims more entries than the handle holds
+        std::memcpy(DerefHandle(shortTable), &header, kColorTableHeaderSize);
+    }
+    const Handle buffer = newBuffer(0x0088, rect, 0, table, 1, 0, nullptr);
+    ASSERT_NE(buffer, kNoHandle);
+    PixelMapRecord* map = LockOffscreenBuffer(buffer);
+    ASSERT_NE(map, nullptr);
+    const ShortRect bounds = map->bounds;
+    const Handle own = map->colorTable;
+    UnlockOffscreenBuffer(buffer);
+    EXPECT_EQ(bounds.left, 2);
+    EXPECT_EQ(bounds.top, 3);
+    EXPECT_EQ(bounds.right, 12);
+    EXPECT_EQ(bounds.bottom, 9);
+    EXPECT_NE(own, table);
+    DisposeOffscreenBuffer(buffer);
+    EXPECT_EQ(GetHandleSize(table), ColorTableSize(2)) << "the module's table outlives the buffer";
+
+    struct Bad {
+        const char* what;
+        std::uint32_t format;
+        const std::uint32_t* rect;
+        Handle table;
+    };
+    for (const Bad& bad : {Bad{"null rectangle", 0x0088, nullptr, table},
+                           Bad{"format above 16 bits", 0x10088, rect, table},
+                           Bad{"no handle", 0x0088, rect, Handle{0x7FFF1234}},
+                           Bad{"table shorter than its count", 0x0088, rect, shortTable}}) {
+        EXPECT_EQ(newBuffer(bad.format, bad.rect, 0, bad.table, 1, 0, nullptr), kNoHandle) << bad.what;
+        EXPECT_EQ(beginPort(bad.format, bad.table, bad.rect, 0, nullptr), kNoHandle) << bad.what;
+    }
+
+    const Handle redirected = beginPort(0x0088, table, rect, 0, nullptr);
+    ASSERT_NE(redirected, kNoHandle);
+    EXPECT_EQ(CurrentPort(), GetOffscreenDrawingPort());
+    EXPECT_EQ(beginPort(0x0088, table, rect, 0, nullptr), kNoHandle) << "one redirection at a time";
+    EndOffscreenPort();
+    DisposeOffscreenBuffer(redirected);
+    EXPECT_EQ(GetHandleSize(table), ColorTableSize(2));
+
+    FreeHandle(table);
+    FreeHandle(shortTable);
+    SetCurrentPort(&port);
+    CloseGraphicsPort(&port);
+    SetCurrentPort(before);
+    sys::DestroyWindow(window);
 }
