@@ -318,12 +318,7 @@ constexpr std::int32_t kBadItemArgument = -50;
 
 // The live item a module names: a published copy's address stands for the
 // item it copies; anything that is no live item gives null.
-ItemRecord* LiveItem(ItemRecord* item) {
-    auto reference = reinterpret_cast<std::uintptr_t>(item);
-    ResolveItemReference(&reference);
-    item = reinterpret_cast<ItemRecord*>(reference);
-    return item && IsValidItem(item) ? item : nullptr;
-}
+ItemRecord* LiveItem(ItemRecord* item) { return ReferencedLiveItem(reinterpret_cast<std::uintptr_t>(item)); }
 
 // A live item anchored in text; null for any other.
 ItemRecord* LiveAnchoredItem(ItemRecord* item) {

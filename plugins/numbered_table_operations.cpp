@@ -19,12 +19,7 @@ constexpr std::int32_t kBadArgument = -50;
 
 // The live item a module names (a published copy's address stands for the
 // item it copies); null for anything else.
-ItemRecord* Live(ItemRecord* item) {
-    auto reference = reinterpret_cast<std::uintptr_t>(item);
-    ResolveItemReference(&reference);
-    item = reinterpret_cast<ItemRecord*>(reference);
-    return item && IsValidItem(item) ? item : nullptr;
-}
+ItemRecord* Live(ItemRecord* item) { return ReferencedLiveItem(reinterpret_cast<std::uintptr_t>(item)); }
 
 // A cell argument: null is the current item, as for the table code.
 ItemRecord* LiveCell(ItemRecord* cell) { return Live(cell ? cell : CurrentItem); }

@@ -28,15 +28,6 @@
 
 namespace {
 
-// The item a module's reference names: the item behind a published copy's
-// address, or the reference itself; null when that is no live item.
-ItemRecord* ReferencedItem(std::uintptr_t reference) {
-    std::uintptr_t resolved = reference;
-    ResolveItemReference(&resolved);
-    auto* item = reinterpret_cast<ItemRecord*>(resolved);
-    return IsValidItem(item) ? item : nullptr;
-}
-
 // Modules pass every argument as a full register: each is cut to its width.
 using Arg = std::uintptr_t;
 Fixed FixedArg(Arg value) { return static_cast<Fixed>(static_cast<std::uint32_t>(value)); }
@@ -294,7 +285,7 @@ std::uintptr_t RegionFromPathSlot(Arg path) {
 // lines and hidden shapes.
 // The item comes through ReferencedItem: a copy's address names its item.
 std::uintptr_t MakeItemAreaSlot(Arg reference) {
-    ItemRecord* item = ReferencedItem(reference);
+    ItemRecord* item = ReferencedLiveItem(reference);
     if (!item) return 0;
     const bool skipped = ShapeInMask(item->shape, kLineShapeMask) || item->shape == kShapePathBoxHidden ||
                          item->shape == kShapePathLineHidden;
@@ -455,7 +446,7 @@ std::uintptr_t TransformAreaSlot(Arg area, Arg transform) {
 
 // The item comes through ReferencedItem: a copy's address names its item.
 std::uintptr_t MakeItemViewAreaSlot(Arg reference, Arg outset) {
-    ItemRecord* item = ReferencedItem(reference);
+    ItemRecord* item = ReferencedLiveItem(reference);
     if (!item) return 0;
     TemporaryArea value = TemporaryArea::Empty(kShapeRegionNone);
     value.Adopt(MakeItemViewShape(item, static_cast<std::uint32_t>(outset) != 0, kShapeWantPath));
@@ -464,7 +455,7 @@ std::uintptr_t MakeItemViewAreaSlot(Arg reference, Arg outset) {
 }
 
 std::uintptr_t MakeItemShapeAreaSlot(Arg reference, Arg inset, Arg viewScale) {
-    ItemRecord* item = ReferencedItem(reference);
+    ItemRecord* item = ReferencedLiveItem(reference);
     if (!item) return 0;
     const auto flags = static_cast<std::uint16_t>(kShapeWantPath |
                                                   (static_cast<std::uint32_t>(viewScale) ? kShapeAtViewScale : 0));
@@ -679,7 +670,7 @@ using TransformGetter = const TransformRecord* (*)(ItemRecord*);
 // The item comes through ReferencedItem: a copy's address names its item.
 template <int Block, TransformGetter Getter>
 std::uintptr_t TransformGetterSlot(Arg reference) {
-    ItemRecord* item = ReferencedItem(reference);
+    ItemRecord* item = ReferencedLiveItem(reference);
     PublishedTransform* block = &gGetterBlocks[Block];
     if (!item) return Address(block);
     if (const TransformRecord* transform = Getter(item)) {

@@ -43,12 +43,8 @@ Arg Address(T* pointer) {
 bool TakeItem(Arg reference, ItemRecord** out) {
     *out = nullptr;
     if (reference == 0) return true;
-    std::uintptr_t resolved = reference;
-    ResolveItemReference(&resolved);
-    auto* item = reinterpret_cast<ItemRecord*>(resolved);
-    if (!IsValidItem(item)) return false;
-    *out = item;
-    return true;
+    *out = ReferencedLiveItem(reference);
+    return *out != nullptr;
 }
 
 // ---- Box records ------------------------------------------------------------

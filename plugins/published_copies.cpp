@@ -460,6 +460,12 @@ std::uintptr_t ResolveItemReference(std::uintptr_t* reference) {
     return *reference;
 }
 
+ItemRecord* ReferencedLiveItem(std::uintptr_t reference) {
+    ResolveItemReference(&reference);
+    auto* item = reinterpret_cast<ItemRecord*>(reference);
+    return IsValidItem(item) ? item : nullptr;
+}
+
 void RefreshPublishedCopies(std::int16_t kind) {
     if (gBusy) return;
     gBusy = true;

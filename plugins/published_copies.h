@@ -13,6 +13,8 @@
 
 #include "platform/memory.h"
 
+struct ItemRecord;
+
 // Kinds of copies (0 names all of them where a function takes a kind).
 constexpr std::int16_t kCopyAllKinds = 0;
 constexpr std::int16_t kCopyGuideList = 1;
@@ -61,6 +63,9 @@ const void* FindPublishedKey(std::int16_t kind, const void* copy);
 // replaces it by the item's address and returns that address; otherwise 0,
 // and *reference stays as it was.
 std::uintptr_t ResolveItemReference(std::uintptr_t* reference);
+// The live item a module's reference names: the item behind a published
+// copy's address, or the reference itself; null when that is no live item.
+ItemRecord* ReferencedLiveItem(std::uintptr_t reference);
 // Publishes the host records into their existing copies again (0: all).
 void RefreshPublishedCopies(std::int16_t kind);
 // Converts the copies back into the host's records (0: all kinds).
