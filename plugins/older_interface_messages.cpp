@@ -95,9 +95,10 @@ struct MessageFrame {
     bool published = false;          // callbacks 113 and 114: the block holds the published record
     std::uint32_t masks[kOlderModuleListEntries] = {};  // as handed out with callback 2
     // Callbacks 14, 15 and 20: the character attributes as handed out at 28,
-    // and (15, 20) the chunk's published style number; -1 for none.
+    // and (15, 20) the chunk's published style number (a signed byte).
     std::uint8_t attributes[kPublishedCharAttributesSize] = {};
-    std::int16_t chunkStyle = -1;
+    bool hasChunkStyle = false;
+    std::uint8_t chunkStyle = 0;
 };
 std::deque<MessageFrame> gFrames;
 std::size_t gDepth = 0;
@@ -262,9 +263,13 @@ void WriteMoreParameters(HostCallbackRecord* record, MessageFrame& frame, std::i
             m(4, PA(param, offsetof(TextImportCall, path)));
         } else {
             // The paragraph style of the read or the written chunk, in the
-            // byte offset 186 names once the host state is in.
-            frame.chunkStyle = static_cast<std::int16_t>(
-                PublishStyleIndex(static_cast<std::uint16_t>(P16(param, offsetof(TextImportCall, paraStyle)))));
+            // byte offset 186 names once the host state is in. The style is
+            // signed: a chunk without one (-1) goes out as -1, not as the
+            // largest published style.
+            const auto style = static_cast<std::int16_t>(P16(param, offsetof(TextImportCall, paraStyle)));
+            frame.hasChunkStyle = true;
+            frame.chunkStyle = static_cast<std::uint8_t>(
+                style < 0 ? style : std::int16_t(PublishStyleIndex(static_cast<std::uint16_t>(style))));
         }
         if (id == 15) m(5, PA(param, offsetof(TextImportCall, insertionOffset)));
         if (id == 20) {
@@ -919,7 +924,7 @@ void TranslateCallbackToMessage(std::int32_t id, void* param) {
     frame.messageClass = 0;
     frame.handle = kNoHandle;
     frame.published = false;
-    frame.chunkStyle = -1;
+    frame.hasChunkStyle = false;
     if (!record) return;
     record->call4 = 0;
     const OlderMessageName name = LookupOlderMessage(id);
@@ -1106,7 +1111,7 @@ void TranslateCallbackToMessage(std::int32_t id, void* param) {
     // The text filters' chunk style stands in the byte in place of the
     // host's current style; it is the message's, so the host does not adopt
     // it as its own.
-    if (frame.chunkStyle >= 0) gStyleNumber = gPublished.styleNumber = static_cast<std::uint8_t>(frame.chunkStyle);
+    if (frame.hasChunkStyle) gStyleNumber = gPublished.styleNumber = frame.chunkStyle;
 }
 
 void TranslateMessageResults(std::int32_t id, void* param, bool called) {

@@ -11,11 +11,14 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <malloc.h>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "callbacks/callback_registry.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_list.h"
 #include "colour/item_trap.h"
 #include "colour/print_settings.h"
 #include "model/document.h"
@@ -342,6 +345,22 @@ TEST_F(OlderInterface, TheQuitMessageFreesALibraryOnce) {
     EXPECT_EQ(Value(Record("OlderFirst")->instance), nullptr) << "freed, and the handle cleared";
     EXPECT_NE(Value(Record("OlderSecond")->instance), nullptr);
     ShutDownModules();  // frees only what is still loaded
+}
+
+// Callbacks the host sends without a parameter record (the quit, a table
+// grid deselected) still reach older modules with their class and code.
+TEST_F(OlderInterface, ACallbackWithoutARecordStillBecomesItsMessage) {
+    LoadBoth();
+    SetMask("OlderFirst", kOlderClassQuit | 0x80000000);
+    SetMask("OlderSecond", 0);
+    std::vector<std::uintptr_t> got;
+    gAnswer = [&got](HostCallbackRecord* r, int) { got = {r->call4, r->call8, r->call68}; };
+    GetHostCallbackRecord()->call68 = 5;
+    DispatchModuleCallback(kTargetOlderOnly, 124, nullptr);
+    EXPECT_EQ(got, (std::vector<std::uintptr_t>{0x80000000, 88, 0}));
+    DispatchModuleCallback(kTargetOlderOnly, kCallbackQuitFirst, nullptr);
+    EXPECT_EQ(Value(Record("OlderFirst")->instance), nullptr) << "the quit message heard and the library freed";
+    ShutDownModules();
 }
 
 TEST_F(OlderInterface, ADocumentIndexNamingNoOpenDocumentIsRefused) {
@@ -982,6 +1001,41 @@ TEST_F(OlderInterface, PublishedColourIdsComeBackIntoTheNamedHandle) {
     FreeHandle(target);
 }
 
+// Callback 22, operation 2: a list of more colours than the older layout
+// numbers goes out as a block of 240 published ids, the first 240 of the
+// ids the parameter record names.
+TEST_F(OlderInterface, ThreeHundredColoursGoOutAsTwoHundredFortyIds) {
+    LoadBoth();
+    SetMask("OlderFirst", 0x200000);
+    SetMask("OlderSecond", 0);
+    const Handle list = GetCurrentColorList();
+    std::vector<ColorId> added;
+    while (CountColors(list, kWalkAll) < 300) {
+        const ColorId id = AddNewColor(list);
+        ASSERT_NE(id, kNoColorId);
+        added.push_back(id);
+    }
+    std::uint16_t ids[300];
+    for (int i = 0; i < 300; ++i) ids[i] = static_cast<std::uint16_t>(i % 7 == 0 ? 250 + i : i);
+    std::size_t room = 0;
+    std::vector<std::uint8_t> seen;
+    gAnswer = [&](HostCallbackRecord* r, int) {
+        const auto* block = reinterpret_cast<const std::uint8_t*>(r->call68);
+        room = malloc_usable_size(const_cast<std::uint8_t*>(block));
+        seen.assign(block, block + 240);
+    };
+    Params params;
+    params.Put32(8, 2);
+    params.PutAddress(16, ids);
+    Send(22, params);
+    for (const ColorId id : added) PurgeColor(list, id);
+    ASSERT_EQ(seen.size(), 240u);
+    EXPECT_GE(room, 240u);
+    EXPECT_LT(room, 300u) << "a block of 240 ids, not one per colour";
+    for (int i = 0; i < 240; ++i) EXPECT_EQ(seen[i], PublishColorId(static_cast<std::int16_t>(ids[i]))) << i;
+    EXPECT_EQ(params.Get32(8), 2u) << "operation 2 takes nothing back";
+}
+
 std::uint32_t ModuleFontRoutine(void*, std::uint32_t) { return 0; }
 
 // Callback 113: the module sees the font set record in its published form
@@ -1312,6 +1366,40 @@ TEST_F(OlderInterface, ConvertedRecordsGoOutAndComeBack) {
     }
     std::memset(PrintSettings(), 0, sizeof(PrintSettingsRecord));
     if (allocated) FreePrintRecords();
+}
+
+// A chunk without a paragraph style (-1) goes out as the signed byte -1
+// behind offset 186, not as the largest published style; a read the
+// module leaves alone keeps -1 (the reader would otherwise give the
+// paragraph style 127).
+TEST_F(OlderInterface, AChunkWithoutAStyleKeepsMinusOne) {
+    LoadBoth();
+    SetMask("OlderFirst", 0xFFFFFFFF);
+    SetMask("OlderSecond", 0);
+    std::int32_t insertion = 0;
+    for (const std::int32_t id : {15, 20}) {
+        SCOPED_TRACE(id);
+        Params params;
+        if (id == 15) {
+            TextImportCall call{};
+            call.paraStyle = -1;
+            call.insertionOffset = &insertion;
+            std::memcpy(params.bytes, &call, sizeof call);
+        } else {
+            TextExportCall call{};
+            call.paraStyle = -1;
+            std::memcpy(params.bytes, &call, sizeof call);
+        }
+        int seen = -1;
+        gAnswer = [&seen](HostCallbackRecord* r, int) { seen = *reinterpret_cast<std::uint8_t*>(r->address186); };
+        Send(id, params);
+        EXPECT_EQ(seen, 0xFF);
+        if (id == 15) {
+            TextImportCall call;
+            std::memcpy(&call, params.bytes, sizeof call);
+            EXPECT_EQ(call.paraStyle, -1);
+        }
+    }
 }
 
 // The record carries the current paragraph style (at most 127) behind
