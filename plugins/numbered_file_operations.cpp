@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "callbacks/host_api_table.h"
 #include "files/file_kinds.h"
@@ -15,6 +17,7 @@
 #include "platform/folders.h"
 #include "plugins/item_entries.h"
 #include "plugins/preference_field_entries.h"
+#include "ui/filter_registry.h"
 
 namespace {
 
@@ -79,7 +82,37 @@ FileError CloseModulePicture(std::int16_t module) {
     return error;
 }
 
+// A copy of a filter list in the list's own layout, refreshed on each call.
+struct PublishedFilterList {
+    std::vector<FileTypeFilterEntry> entries;
+    std::vector<FileTypeFilterEntry*> pointers;
+    FileTypeFilterEntry* const* Refresh(const FileTypeList& list) {
+        entries.clear();
+        for (std::int32_t i = 0; i < list.Count(); i++)
+            if (const FileTypeFilterEntry* entry = list.At(i)) entries.push_back(*entry);
+        pointers.clear();
+        for (FileTypeFilterEntry& entry : entries) pointers.push_back(&entry);
+        pointers.push_back(nullptr);
+        return pointers.data();
+    }
+};
+
 }  // namespace
+
+FileTypeFilterEntry* const* GetImportFilterListAddress() {
+    static PublishedFilterList published;
+    return published.Refresh(PictureImportFilterList());
+}
+
+FileTypeFilterEntry* const* GetTextFilterListAddress() {
+    static PublishedFilterList published;
+    return published.Refresh(TextImportFilterList());
+}
+
+FileTypeFilterEntry* const* GetTextFilterListAddress2() {
+    static PublishedFilterList published;
+    return published.Refresh(TextExportFilterList());
+}
 
 std::int32_t OpenPictureFile(std::int32_t folder, const char* name, const FileSpec* specification,
                              Handle pictureRecord) {
@@ -321,6 +354,46 @@ const std::uint32_t* GetFileTypeTableAddress() {
     return published;
 }
 
+std::int16_t GetFileInfoRecord(Handle specification, std::int32_t count, const std::uint32_t* types) {
+    if (specification == kNoHandle || GetHandleSize(specification) < static_cast<std::int32_t>(sizeof(FileSpec)))
+        return kErrorBadParameter;
+    if (count < 0 || count > kMaxCheckedFileTypes || (count > 0 && types == nullptr)) return kErrorBadParameter;
+    // A copy: the module's handle is read once and never kept.
+    FileSpec spec;
+    std::memcpy(&spec, DerefHandle(specification), sizeof spec);
+    if (strnlen(spec.name, sizeof spec.name) == sizeof spec.name || spec.name[0] == 0) return kErrorBadName;
+    std::string path;
+    if (const FileError error = BuildFullPath(spec.volume, spec.directoryId, spec.name, path)) return error;
+    std::error_code failed;
+    if (!std::filesystem::is_regular_file(path, failed)) return kErrorFileNotFound;
+    if (path.size() >= sizeof(FileDialogReply::path)) return kErrorBadName;
+    FileDialogReply reply{};
+    if (!FillFileDialogReply(&reply, path.c_str(), nullptr)) return kErrorBadName;
+    if (count > 0) {
+        bool listed = false;
+        for (std::int32_t i = 0; i < count && !listed; i++) listed = types[i] == reply.fileType;
+        if (!listed) return kErrorFileTypeNotListed;
+    }
+    LastFileDialogReply() = reply;
+    return 0;
+}
+
+std::int32_t GetTextFileInfo(Handle specification, std::int32_t count, const std::uint32_t* types,
+                             FileDialogReply* buffer) {
+    if (buffer == nullptr) return static_cast<std::int32_t>(kHostErrorNullResult);
+    const std::int16_t result = GetFileInfoRecord(specification, count, types);
+    if (result == 0) std::memcpy(buffer, &LastFileDialogReply(), sizeof *buffer);
+    return result;
+}
+
+std::int32_t GetTextFileRecord(Handle specification, std::int32_t count, const std::uint32_t* types,
+                               ModuleFileSpecRecord* record) {
+    if (record == nullptr) return static_cast<std::int32_t>(kHostErrorNullResult);
+    const std::int16_t result = GetFileInfoRecord(specification, count, types);
+    if (result == 0) ConvertFileRecordBack(&LastFileDialogReply(), record);
+    return result;
+}
+
 void RegisterNumberedFileOperations() {
     struct Entry {
         std::uint32_t number;
@@ -337,6 +410,10 @@ void RegisterNumberedFileOperations() {
         {1916, Address(&ResetRasterState)},      {1917, Address(&ReadPictureHeader)},
         {1918, Address(&GetRasterPictureInfo)},  {1919, Address(&CloseOpenPictureFile)},
         {1920, Address(&ReadModuleRasterPicture)}, {683, Address(&ExpandPath)},
+        {663, Address(&GetFileInfoRecord)},      {684, Address(&GetTextFileInfo)},
+        {678, Address(&GetTextFileRecord)},
+        {949, Address(&GetImportFilterListAddress)}, {950, Address(&GetTextFilterListAddress)},
+        {951, Address(&GetTextFilterListAddress2)},
         {1921, Address(&ConvertRasterPicture)},  {1922, Address(&ReleaseRasterPicture)},
         {1923, Address(&GetPictureFormatEntry)}, {1924, Address(&SetPictureFormatEntry)},
     };

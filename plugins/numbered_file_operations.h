@@ -131,4 +131,38 @@ std::int32_t SetPictureFormatEntry(std::uint32_t tag, std::uint32_t isHandle, st
 // 0x5A00040D for a null result, or the file error.
 std::int32_t ExpandPath(const char* name, std::int32_t folder, char* result, std::int32_t flag);
 
+// --- The file check and what it leaves in the program's file reply --------
+//
+// 663 (file specification handle, count, list of 32-bit types): the handle
+// holds a FileSpec (volume, folder, NUL-terminated name). The file must
+// exist and be no folder, and when count is above 0 its type (by its name)
+// must be one of the list's first count types. On success the program-wide
+// file reply (LastFileDialogReply) is filled with the file's folder, path
+// and type; a failed check leaves it as it was. 0, -50 for a handle smaller
+// than a FileSpec, a negative count, a count past 64 or a null list with a
+// count, -37 for a name without its NUL or a path too long for the reply,
+// -43 for a missing file or a folder, -1 for a type not in the list.
+constexpr std::int32_t kMaxCheckedFileTypes = 64;
+constexpr std::int16_t kErrorFileTypeNotListed = -1;
+std::int16_t GetFileInfoRecord(Handle specification, std::int32_t count, const std::uint32_t* types);
+// 684: the check, then a copy of the reply it filled into the module's
+// 270-byte buffer. The check's result; the buffer is written only when the
+// check succeeds. 0x5A00040D for a null buffer (nothing checked).
+std::int32_t GetTextFileInfo(Handle specification, std::int32_t count, const std::uint32_t* types,
+                             FileDialogReply* buffer);
+// 678: the check, then the reply converted into the module's file record
+// (ConvertFileRecordBack); 0x5A00040D for a null record. The check's 16-bit
+// result; the record is written only when the check succeeds.
+std::int32_t GetTextFileRecord(Handle specification, std::int32_t count, const std::uint32_t* types,
+                               ModuleFileSpecRecord* record);
+
+// 949 (picture import), 950 (text import), 951 (text export): the address
+// of a published copy of the filter list, laid out as the list itself is (a
+// null-terminated array of pointers to 50-byte entries). Each call refreshes
+// the copy from the list, so it is good until the next call of the same
+// number; a module writing there changes nothing of the program's lists.
+FileTypeFilterEntry* const* GetImportFilterListAddress();
+FileTypeFilterEntry* const* GetTextFilterListAddress();
+FileTypeFilterEntry* const* GetTextFilterListAddress2();
+
 void RegisterNumberedFileOperations();

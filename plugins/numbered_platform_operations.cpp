@@ -16,6 +16,7 @@
 #include "platform/pixel_map.h"
 #include "platform/printer_access.h"
 #include "platform/resource_manager.h"
+#include "shell/language_modules.h"
 #include "system/draw/draw.h"
 #include "plugins/numbered_single_operations.h"
 #include "plugins/preference_field_entries.h"
@@ -34,6 +35,12 @@ void CopyOut(const std::string& text, char* out, std::int32_t size) {
 }
 
 }  // namespace
+
+std::uint32_t GetResourceInstance() {
+    const std::int16_t module = GetInterfaceLanguageResourceFile();
+    const std::int16_t file = module > 0 ? module : GetProgramResourceFile();
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(file));
+}
 
 std::int16_t HostOpenResourceFileByName(const char* name) {
     if (name == nullptr || name[0] == 0) return -1;
@@ -199,6 +206,7 @@ void RegisterNumberedPlatformOperations() {
         {181, Address(&SetFileLock)},
         {182, Address(&CountIndexedStrings)},
         {636, Address(&GetProgramResourceFile)},
+        {156, Address(&GetResourceInstance)},
         {649, Address(&GetResourceAutoLoad)},
         {2431, Address(&GetFileFolderNumber)},
         // Cursors, graphics devices and palettes.

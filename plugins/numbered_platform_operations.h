@@ -68,4 +68,10 @@ const std::uint8_t* GetPatternTableAddress();
 // list; -108 when the handle cannot grow (the list unchanged).
 std::int32_t AddStringToResource(Handle list, const char* text, std::int32_t position, std::int32_t reserved);
 
+// 156: the resource file the program takes its dialog templates, menus and
+// alert texts from: the interface language module's while one is loaded,
+// else the program's own (GetProgramResourceFile). A reference number, so a
+// module reads resources through it and can change nothing of the module's.
+std::uint32_t GetResourceInstance();
+
 void RegisterNumberedPlatformOperations();

@@ -31,6 +31,7 @@
 #include "pictures/raster_pipeline.h"
 #include "pictures/raster_reader.h"
 #include "tests/pictures/tiff_builder.h"
+#include "ui/filter_registry.h"
 
 namespace {
 
@@ -398,6 +399,132 @@ TEST_F(NumberedFileOperations, NamesExpandIntoTheModulesResult) {
     EXPECT_STREQ(name, "a.txt");
     const std::string deep = std::string(250, 'd') + ".txt";
     EXPECT_EQ(As<Expand>(683)(deep.c_str(), 0, result, 0), kErrorBadName) << "the path would not fit";
+}
+
+// 663 checks a module's file specification and fills the program's file
+// reply; 684 and 678 copy that reply out. A failed check changes neither
+// the reply nor the module's buffer.
+TEST_F(NumberedFileOperations, FileCheckFillsTheReplyOnlyWhenItPasses) {
+    using Check = decltype(GetFileInfoRecord);
+    using Info = decltype(GetTextFileInfo);
+    using Record = decltype(GetTextFileRecord);
+    const std::uint32_t text = MakeFourCharCode("TEXT");
+    const bool known = GetFileTypeFromName("a.txt") == text;
+    if (!known) ASSERT_TRUE(RegisterFileExtension("txt", text, false));
+    const std::uint32_t others[] = {MakeFourCharCode("PICT"), text};
+    const std::uint32_t pictures[] = {MakeFourCharCode("PICT")};
+    auto spec = [&](const char* name) {
+        Handle h = AllocateHandleClear(sizeof(FileSpec));
+        FileSpec s{};
+        s.directoryId = folderRef;
+        std::snprintf(s.name, sizeof s.name, "%s", name);
+        std::memcpy(DerefHandle(h), &s, sizeof s);
+        return h;
+    };
+    Handle good = spec("a.txt");
+    Handle unended = spec("");
+    std::memset(DerefHandleAs<FileSpec>(unended)->name, 'n', sizeof(FileSpec::name));
+    Handle small = AllocateHandleClear(sizeof(FileSpec) - 1);
+    Handle missing = spec("gone.txt");
+    Handle inner = spec("inner");
+    Handle empty = spec("");
+    struct Row {
+        const char* what;
+        Handle specification;
+        std::int32_t count;
+        const std::uint32_t* types;
+        std::int16_t result;
+    };
+    const Row rows[] = {
+        {"no handle", kNoHandle, 0, nullptr, kErrorBadParameter},
+        {"handle smaller than a specification", small, 0, nullptr, kErrorBadParameter},
+        {"negative count", good, -1, others, kErrorBadParameter},
+        {"count past the cap", good, kMaxCheckedFileTypes + 1, others, kErrorBadParameter},
+        {"count without a list", good, 1, nullptr, kErrorBadParameter},
+        {"name without its end", unended, 0, nullptr, kErrorBadName},
+        {"empty name", empty, 0, nullptr, kErrorBadName},
+        {"missing file", missing, 0, nullptr, kErrorFileNotFound},
+        {"a folder", inner, 0, nullptr, kErrorFileNotFound},
+        {"type not in the list", good, 1, pictures, kErrorFileTypeNotListed},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        LastFileDialogReply() = Reply("kept");
+        FileDialogReply buffer{};
+        buffer.path[0] = 'b';
+        ModuleFileSpecRecord record{};
+        record.file.name[0] = 'r';
+        EXPECT_EQ(As<Check>(663)(row.specification, row.count, row.types), row.result);
+        EXPECT_EQ(As<Info>(684)(row.specification, row.count, row.types, &buffer), row.result);
+        EXPECT_EQ(As<Record>(678)(row.specification, row.count, row.types, &record), row.result);
+        EXPECT_STREQ(fs::path(LastFileDialogReply().path).filename().c_str(), "kept");
+        EXPECT_EQ(buffer.path[0], 'b');
+        EXPECT_EQ(record.file.name[0], 'r');
+    }
+    EXPECT_EQ(As<Info>(684)(good, 0, nullptr, nullptr), kNull);
+    EXPECT_EQ(As<Record>(678)(good, 0, nullptr, nullptr), kNull);
+
+    // A listed type (anywhere in the list) or no list passes.
+    ASSERT_EQ(As<Check>(663)(good, 2, others), 0);
+    EXPECT_EQ(fs::path(LastFileDialogReply().path), folder / "a.txt");
+    EXPECT_EQ(+LastFileDialogReply().fileType, text);
+    EXPECT_EQ(LastFileDialogReply().folder, folderRef);
+    EXPECT_EQ(+LastFileDialogReply().good, 1);
+    LastFileDialogReply() = Reply("kept");
+    FileDialogReply buffer{};
+    ASSERT_EQ(As<Info>(684)(good, 0, nullptr, &buffer), 0);
+    EXPECT_EQ(fs::path(buffer.path), folder / "a.txt");
+    EXPECT_EQ(+buffer.good, 1);
+    ModuleFileSpecRecord record{};
+    ASSERT_EQ(As<Record>(678)(good, 1, &others[1], &record), 0);
+    EXPECT_STREQ(record.file.name, "a.txt");
+    EXPECT_EQ(+record.file.directoryId, folderRef);
+    EXPECT_EQ(+record.fileType, text);
+    for (Handle h : {good, unended, small, missing, inner, empty}) FreeHandle(h);
+    if (!known) RegisterFileExtension("txt", text, true);
+}
+
+// 949-951 hand out copies of the filter lists in their own layout: a
+// module writing there changes nothing, and the next call shows the list
+// as it is then.
+TEST_F(NumberedFileOperations, FilterListAddressesAreCopies) {
+    using Address = FileTypeFilterEntry* const*();
+    ResetFilterLists("ASCII Text;TEXT;txt", "Rich Text Format;RTF ;rtf");
+    PictureImportFilterList().Add("Tagged", MakeFourCharCode("TIFF"), 3, 0, 0);
+    struct Row {
+        std::uint32_t number;
+        FileTypeList* list;
+        const char* first;
+        std::int32_t count;
+    };
+    const Row rows[] = {
+        {949, &PictureImportFilterList(), "Tagged", 1},
+        {950, &TextImportFilterList(), "ASCII Text", 2},
+        {951, &TextExportFilterList(), "ASCII Text", 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.number);
+        Address* get = As<Address>(row.number);
+        ASSERT_NE(get, nullptr);
+        FileTypeFilterEntry* const* copy = get();
+        ASSERT_NE(copy, row.list->Entries());
+        for (std::int32_t i = 0; i < row.count; i++) {
+            ASSERT_NE(copy[i], nullptr);
+            EXPECT_NE(copy[i], row.list->At(i));
+            EXPECT_EQ(std::memcmp(copy[i], row.list->At(i), sizeof(FileTypeFilterEntry)), 0);
+        }
+        EXPECT_EQ(copy[row.count], nullptr);
+        EXPECT_STREQ(copy[0]->name, row.first);
+        std::memset(copy[0]->name, 'x', 8);
+        EXPECT_STREQ(row.list->At(0)->name, row.first) << "the program's list is untouched";
+        row.list->Add("Later", MakeFourCharCode("LATR"), 4, 0, 0);
+        copy = get();
+        EXPECT_STREQ(copy[0]->name, row.first) << "refreshed from the list";
+        ASSERT_NE(copy[row.count], nullptr);
+        EXPECT_STREQ(copy[row.count]->name, "Later");
+        EXPECT_EQ(copy[row.count + 1], nullptr);
+    }
+    ResetFilterLists("ASCII Text;TEXT;txt", "Rich Text Format;RTF ;rtf");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host_function_lookup.h"
 #include "files/host_function_tables.h"
@@ -16,6 +17,8 @@
 #include "plugins/numbered_platform_operations.h"
 #include "plugins/preference_field_entries.h"
 #include "plugins/program_host_functions.h"
+#include "shell/language_modules.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -283,6 +286,35 @@ TEST_F(NumberedPlatformOperations, StringsAddedToAStringList) {
     EXPECT_EQ(bytesOf(list), "\x05\x00"s "zero\0one\0two\0three\0last\0"s);
     FreeHandle(list);
     FreeHandle(broken);
+}
+
+// 156 follows the interface: the language module's resource file while one
+// is loaded, the program's own before and after.
+TEST(NumberedResourceInstance, FollowsTheInterfaceLanguageModule) {
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    InstallProgramHostFunctions();
+    using Instance = decltype(GetResourceInstance);
+    const auto program = static_cast<std::uint32_t>(static_cast<std::int32_t>(GetProgramResourceFile()));
+    ResetLanguageModules();
+    EXPECT_EQ(As<Instance>(156)(), program) << "no module loaded";
+    const std::string lexopak = std::string(VENNAR_PROGRAM_DIR) + "/Lexopak.so";
+    std::vector<char> names(4, 0);
+    names[0] = 1;
+    names.insert(names.end(), lexopak.c_str(), lexopak.c_str() + lexopak.size() + 1);
+    Handle list = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(names.data(), &list, static_cast<std::int32_t>(names.size())), 0);
+    RegisterLanguageModules(list);
+    FreeHandle(list);
+    AdjustLanguageModuleList(0);
+    LoadInterfaceLanguageModule(0);
+    EXPECT_EQ(As<Instance>(156)(), program) << "the program's own language: its own resources serve";
+    LoadInterfaceLanguageModule(2);
+    const std::int16_t module = GetInterfaceLanguageResourceFile();
+    ASSERT_GT(module, 0);
+    EXPECT_EQ(As<Instance>(156)(), static_cast<std::uint32_t>(module));
+    FreeLanguageModules();
+    EXPECT_EQ(As<Instance>(156)(), program);
+    ResetLanguageModules();
 }
 
 }  // namespace
