@@ -1615,6 +1615,8 @@ TEST_F(OlderInterface, ItemEventsGoToTheItemsOwner) {
         {161, 0, nullptr, 0xFFFFFFFF, Both},  // no item named: the target stands
         {161, 0, nullptr, 3, First},          // the current item's owner
         {162, 0, nullptr, 3, First},
+        {163, 0, nullptr, 0, First},          // whatever the first parameter
+        {169, 8, second, 0, Second},          // the Modify dialog's close, code 19
         {165, 0, nullptr, 0, Both},
         {167, 0, nullptr, tool, Second},      // the tool's registering module
         {170, 0, nullptr, 13, Both},          // a tool nobody registered
