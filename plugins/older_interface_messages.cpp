@@ -71,7 +71,6 @@ std::uint8_t gStyleNumber = 0;
 struct PublishedHostState {
     std::uint8_t styleNumber = 0;
     std::uint16_t rulerFont = 0;
-    std::uint8_t drawingState[kPublishedTextDrawingStateSize] = {};
 };
 PublishedHostState gPublished;
 // The record's message parameters from its offset 26 on: the published
@@ -882,11 +881,7 @@ void RefreshRecordHostState() {
     record->call133 = slot < 0 ? 0xFF : static_cast<std::uint8_t>(slot);
     record->call134 = slot < 0 ? 0 : reinterpret_cast<std::uintptr_t>(CurrentDocument);
     // The text drawing state, published, in the block at 2984.
-    if (record->value2984) {
-        auto* block = reinterpret_cast<std::uint8_t*>(record->value2984);
-        PublishTextDrawingState(OlderTextDrawingState(), block);
-        std::memcpy(gPublished.drawingState, block, kPublishedTextDrawingStateSize);
-    }
+    PublishTextDrawingBlock(record);
     // The style of the current paragraph format (at most 127) in the byte
     // offset 186 names, and the ruler font at 2962.
     gStyleNumber = gPublished.styleNumber =
@@ -906,11 +901,7 @@ void TakeBackRecordHostState(HostCallbackRecord* record) {
         gPublished.styleNumber = gStyleNumber;
     }
     // The block at 2984 into the text drawing state, when a module changed it.
-    const auto* block = reinterpret_cast<const std::uint8_t*>(record->value2984);
-    if (block && std::memcmp(block, gPublished.drawingState, kPublishedTextDrawingStateSize) != 0) {
-        TakeBackTextDrawingBlock(record);
-        std::memcpy(gPublished.drawingState, block, kPublishedTextDrawingStateSize);
-    }
+    if (TextDrawingBlockChanged(record)) TakeBackTextDrawingBlock(record);
 }
 
 void TranslateCallbackToMessage(std::int32_t id, void* param) {

@@ -177,6 +177,9 @@ void Subscribe(int index, std::int32_t callback, bool active) {
 }
 
 TextDrawingStateBlock gTextDrawingState;
+// The block as last published or taken back: what a module changed since
+// is what differs from it.
+std::uint8_t gLastDrawingBlock[kPublishedTextDrawingStateSize] = {};
 
 }  // namespace
 
@@ -201,9 +204,23 @@ void TextDrawingStateFromPublished(const std::uint8_t* published, TextDrawingSta
 
 TextDrawingStateBlock& OlderTextDrawingState() { return gTextDrawingState; }
 
+void PublishTextDrawingBlock(const HostCallbackRecord* record) {
+    auto* block = reinterpret_cast<std::uint8_t*>(record->value2984);
+    if (!block) return;
+    PublishTextDrawingState(gTextDrawingState, block);
+    std::memcpy(gLastDrawingBlock, block, sizeof gLastDrawingBlock);
+}
+
 void TakeBackTextDrawingBlock(const HostCallbackRecord* record) {
-    const std::uintptr_t block = record->value2984;
-    if (block) TextDrawingStateFromPublished(reinterpret_cast<const std::uint8_t*>(block), &gTextDrawingState);
+    const auto* block = reinterpret_cast<const std::uint8_t*>(record->value2984);
+    if (!block) return;
+    TextDrawingStateFromPublished(block, &gTextDrawingState);
+    std::memcpy(gLastDrawingBlock, block, sizeof gLastDrawingBlock);
+}
+
+bool TextDrawingBlockChanged(const HostCallbackRecord* record) {
+    const auto* block = reinterpret_cast<const std::uint8_t*>(record->value2984);
+    return block && std::memcmp(block, gLastDrawingBlock, sizeof gLastDrawingBlock) != 0;
 }
 
 namespace older_interface_thunks_detail {
@@ -332,6 +349,7 @@ std::uintptr_t GetSavedProcedure329() { return gSavedProcedure329; }
 void ResetProcedureSlotThunks() {
     gSavedProcedure329 = 0;
     gTextDrawingState = {};
+    std::memset(gLastDrawingBlock, 0, sizeof gLastDrawingBlock);
     for (bool& subscribed : gSubscribed) subscribed = false;
     for (std::uint16_t& tag : gTags) tag = 0;
 }

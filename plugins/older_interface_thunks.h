@@ -150,9 +150,13 @@ void TextDrawingStateFromPublished(const std::uint8_t* published, TextDrawingSta
 // The host's ruler font, which record offset 2962 carries.
 std::uint16_t GetHostRulerFont();
 void SetHostRulerFont(std::uint16_t font);
-// Converts the published block at record offset 2984 into the text
-// drawing state.
+// Publishes the text drawing state into the block at record offset 2984.
+void PublishTextDrawingBlock(const HostCallbackRecord* record);
+// Converts the block at record offset 2984 into the text drawing state;
+// from then on the block as taken counts as unchanged.
 void TakeBackTextDrawingBlock(const HostCallbackRecord* record);
+// Whether the block differs from what was last published or taken back.
+bool TextDrawingBlockChanged(const HostCallbackRecord* record);
 
 // Forgets the subscriptions and the saved procedure, with the record.
 void ResetProcedureSlotThunks();

@@ -27,6 +27,7 @@
 #include "pictures/raster_pipeline.h"
 #include "print/print_records.h"
 #include "pictures/raster_row_source.h"
+#include "host_function_lookup.h"
 #include "module_folders.h"
 #include "platform/memory.h"
 #include "files/document_opening.h"
@@ -1538,6 +1539,8 @@ std::uintptr_t TurnsTheTextBlock(std::uintptr_t, std::uintptr_t, std::uintptr_t)
     return 0;
 }
 
+std::uintptr_t TurnsNothing(std::uintptr_t, std::uintptr_t) { return 0; }
+
 TEST_F(OlderInterface, TheTextBoxRoutineTakesBackTheDrawingStateBlock) {
     LoadBoth();
     HostCallbackRecord* record = GetHostCallbackRecord();
@@ -1571,6 +1574,17 @@ TEST_F(OlderInterface, TheTextBoxRoutineTakesBackTheDrawingStateBlock) {
         EXPECT_EQ(state.second, -9);
         EXPECT_EQ(state.flag, c.flag);
     }
+    // The block as the routine took it is no change: another routine that
+    // takes back the state leaves the drawing state the host set since.
+    OlderTextDrawingState().flag = 5;
+    using SetFlag = std::uint32_t(std::uint32_t);
+    As<SetFlag>(2540)(1);
+    PutSlot(record, 2890, reinterpret_cast<std::uintptr_t>(&TurnsNothing));
+    ThunkParams drawn(97);
+    ProcedureSlotThunk(drawn.bytes);
+    EXPECT_EQ(OlderTextDrawingState().flag, 5);
+    As<SetFlag>(2540)(0);
+    PutSlot(record, 2890, 0);
     OlderTextDrawingState() = {};
     PutSlot(record, 3228, 0);
 }
