@@ -3,6 +3,7 @@
 #include "model/published_text_records.h"
 #include "plugins/older_interface_bridge.h"
 #include "plugins/older_area_slots.h"
+#include "plugins/older_interface_thunks.h"
 #include "plugins/older_service_slots.h"
 #include "files/text/rtf_reader.h"
 
@@ -747,14 +748,14 @@ HostCallbackRecord* CreateHostCallbackRecord() {
     HostOptionRecord* const options = GetHostOptionRecord();
     auto* record = static_cast<HostCallbackRecord*>(std::calloc(1, sizeof(HostCallbackRecord)));
     if (!record) return nullptr;
-    // The block of published character attributes the record names at 2984.
-    void* attributes = std::calloc(1, kPublishedCharAttributesSize);
-    if (!attributes || !InitHostCallbackRecord(record)) {
-        std::free(attributes);
+    // The published text drawing state block the record names at 2984.
+    void* drawingState = std::calloc(1, kPublishedTextDrawingStateSize);
+    if (!drawingState || !InitHostCallbackRecord(record)) {
+        std::free(drawingState);
         std::free(record);
         return nullptr;
     }
-    record->value2984 = reinterpret_cast<std::uintptr_t>(attributes);
+    record->value2984 = reinterpret_cast<std::uintptr_t>(drawingState);
     // The cells move into the record: from now on the host and modules share them there.
     record->cell202 = *options->cell0;
     record->cell1798 = *options->cell1;

@@ -71,7 +71,6 @@ std::uint8_t gStyleNumber = 0;
 struct PublishedHostState {
     std::uint8_t styleNumber = 0;
     std::uint16_t rulerFont = 0;
-    std::uint8_t attributes[kPublishedCharAttributesSize] = {};
 };
 PublishedHostState gPublished;
 // The record's message parameters from its offset 26 on: the published
@@ -881,13 +880,8 @@ void RefreshRecordHostState() {
     const std::int16_t slot = CurrentDocumentSlot;
     record->call133 = slot < 0 ? 0xFF : static_cast<std::uint8_t>(slot);
     record->call134 = slot < 0 ? 0 : reinterpret_cast<std::uintptr_t>(CurrentDocument);
-    // The current character attributes, published, in the block at 2984.
-    if (record->value2984) {
-        PublishCharAttributes(reinterpret_cast<const std::uint8_t*>(&CurrentTextFormats.character.attributes),
-                              reinterpret_cast<std::uint8_t*>(record->value2984));
-        std::memcpy(gPublished.attributes, reinterpret_cast<const void*>(record->value2984),
-                    kPublishedCharAttributesSize);
-    }
+    // The text drawing state, published, in the block at 2984.
+    PublishTextDrawingBlock(record);
     // The style of the current paragraph format (at most 127) in the byte
     // offset 186 names, and the ruler font at 2962.
     gStyleNumber = gPublished.styleNumber =
@@ -906,13 +900,8 @@ void TakeBackRecordHostState(HostCallbackRecord* record) {
         CurrentTextFormats.paragraph.styleSheet = gStyleNumber;
         gPublished.styleNumber = gStyleNumber;
     }
-    // The block at 2984 into the host's character-attribute buffer, when a
-    // module changed it.
-    const auto* block = reinterpret_cast<const std::uint8_t*>(record->value2984);
-    if (block && std::memcmp(block, gPublished.attributes, kPublishedCharAttributesSize) != 0) {
-        TakeBackCharAttributeBlock(record);
-        std::memcpy(gPublished.attributes, block, kPublishedCharAttributesSize);
-    }
+    // The block at 2984 into the text drawing state, when a module changed it.
+    if (TextDrawingBlockChanged(record)) TakeBackTextDrawingBlock(record);
 }
 
 void TranslateCallbackToMessage(std::int32_t id, void* param) {

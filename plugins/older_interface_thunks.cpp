@@ -13,6 +13,7 @@
 #include "plugins/host_state_entries.h"
 #include "plugins/older_interface_bridge.h"
 #include "plugins/published_records.h"
+#include "plugins/published_shapes.h"
 #include "shell/rulers.h"
 #include "text/current_format.h"
 #include "vennar_host_record.h"
@@ -175,15 +176,51 @@ void Subscribe(int index, std::int32_t callback, bool active) {
     SetCurrentModuleIndex(current);
 }
 
-// The host's character-attribute buffer, which the published block at
-// record offset 2984 comes back into.
-std::uint8_t gCharAttributeBuffer[kCharAttributesSize] = {};
+TextDrawingStateBlock gTextDrawingState;
+// The block as last published or taken back: what a module changed since
+// is what differs from it.
+std::uint8_t gLastDrawingBlock[kPublishedTextDrawingStateSize] = {};
 
 }  // namespace
 
-void TakeBackCharAttributeBlock(const HostCallbackRecord* record) {
-    const std::uintptr_t block = record->value2984;
-    if (block) CharAttributesFromPublished(reinterpret_cast<const std::uint8_t*>(block), gCharAttributeBuffer);
+void PublishTextDrawingState(const TextDrawingStateBlock& state, std::uint8_t* published) {
+    PublishedTransform transform{};
+    PublishTransform(state.transform, &transform);
+    std::memset(published, 0, kPublishedTextDrawingStateSize);
+    std::memcpy(published, &transform, sizeof transform);
+    std::memcpy(published + 28, &state.first, 4);
+    std::memcpy(published + 32, &state.second, 4);
+    published[36] = state.flag;
+}
+
+void TextDrawingStateFromPublished(const std::uint8_t* published, TextDrawingStateBlock* state) {
+    PublishedTransform transform{};
+    std::memcpy(&transform, published, sizeof transform);
+    TransformFromPublished(transform, &state->transform);
+    std::memcpy(&state->first, published + 28, 4);
+    std::memcpy(&state->second, published + 32, 4);
+    state->flag = published[36];
+}
+
+TextDrawingStateBlock& OlderTextDrawingState() { return gTextDrawingState; }
+
+void PublishTextDrawingBlock(const HostCallbackRecord* record) {
+    auto* block = reinterpret_cast<std::uint8_t*>(record->value2984);
+    if (!block) return;
+    PublishTextDrawingState(gTextDrawingState, block);
+    std::memcpy(gLastDrawingBlock, block, sizeof gLastDrawingBlock);
+}
+
+void TakeBackTextDrawingBlock(const HostCallbackRecord* record) {
+    const auto* block = reinterpret_cast<const std::uint8_t*>(record->value2984);
+    if (!block) return;
+    TextDrawingStateFromPublished(block, &gTextDrawingState);
+    std::memcpy(gLastDrawingBlock, block, sizeof gLastDrawingBlock);
+}
+
+bool TextDrawingBlockChanged(const HostCallbackRecord* record) {
+    const auto* block = reinterpret_cast<const std::uint8_t*>(record->value2984);
+    return block && std::memcmp(block, gLastDrawingBlock, sizeof gLastDrawingBlock) != 0;
 }
 
 namespace older_interface_thunks_detail {
@@ -235,9 +272,9 @@ std::uint32_t ProcedureSlotThunk(void* param) {
         if (slot.oldOffset == row->oldSlot) place = slot.place;
     const std::uintptr_t procedure = row->oldSlot ? SlotWord(record, place) : gSavedProcedure329;
     if (procedure == 0) {
-        // Callback 303 takes the published block back even when no module
-        // procedure is there to call.
-        if (callback == 303) TakeBackCharAttributeBlock(record);
+        // Callback 303 takes the published drawing state back even when no
+        // module procedure is there to call.
+        if (callback == 303) TakeBackTextDrawingBlock(record);
         return 0;
     }
 
@@ -294,12 +331,10 @@ std::uint32_t ProcedureSlotThunk(void* param) {
         if (row->resultOffset != kNoResult) std::memcpy(bytes + row->resultOffset, &answer, row->resultWidth);
         if (callback == 312) bytes[12] = *shared != 0 ? 1 : 0;
     }
-    if (callback == 303) TakeBackCharAttributeBlock(record);
+    if (callback == 303) TakeBackTextDrawingBlock(record);
     if (GetStateSyncFlag()) ApplyRecordStateToHost();
     return 0;
 }
-
-const std::uint8_t* GetOlderCharAttributeBuffer() { return gCharAttributeBuffer; }
 
 std::uint16_t GetHostRulerFont() { return RulerFontNumber; }
 void SetHostRulerFont(std::uint16_t font) { RulerFontNumber = font; }
@@ -313,7 +348,8 @@ std::uintptr_t GetSavedProcedure329() { return gSavedProcedure329; }
 
 void ResetProcedureSlotThunks() {
     gSavedProcedure329 = 0;
-    std::memset(gCharAttributeBuffer, 0, sizeof gCharAttributeBuffer);
+    gTextDrawingState = {};
+    std::memset(gLastDrawingBlock, 0, sizeof gLastDrawingBlock);
     for (bool& subscribed : gSubscribed) subscribed = false;
     for (std::uint16_t& tag : gTags) tag = 0;
 }

@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/transform.h"
 #include "vennar_host_record.h"
 
 // The slots the bridge watches, by their place in the 32-bit form, in the
@@ -131,14 +132,31 @@ std::uint32_t ProcedureSlotThunk(void* param);
 void SetSavedProcedure329(std::uintptr_t procedure);
 std::uintptr_t GetSavedProcedure329();
 
-// The host's character attributes (56 bytes) as the published block at
-// record offset 2984 last gave them, taken after every callback 303.
-const std::uint8_t* GetOlderCharAttributeBuffer();
+// The text drawing state that record offset 2984 lends modules in its
+// published form (38 bytes: the transform with a 32-bit kind, the two
+// values at 28 and 32, the byte at 36, a padding byte).
+// Not built: text display's own drawing state block; until text display
+// keeps one, the state modules hand back is kept here.
+struct TextDrawingStateBlock {
+    TransformRecord transform{};
+    std::int32_t first = 0;
+    std::int32_t second = 0;
+    std::uint8_t flag = 0;
+};
+constexpr std::size_t kPublishedTextDrawingStateSize = 38;
+TextDrawingStateBlock& OlderTextDrawingState();
+void PublishTextDrawingState(const TextDrawingStateBlock& state, std::uint8_t* published);
+void TextDrawingStateFromPublished(const std::uint8_t* published, TextDrawingStateBlock* state);
 // The host's ruler font, which record offset 2962 carries.
 std::uint16_t GetHostRulerFont();
 void SetHostRulerFont(std::uint16_t font);
-// Converts the published block at record offset 2984 into that buffer.
-void TakeBackCharAttributeBlock(const HostCallbackRecord* record);
+// Publishes the text drawing state into the block at record offset 2984.
+void PublishTextDrawingBlock(const HostCallbackRecord* record);
+// Converts the block at record offset 2984 into the text drawing state;
+// from then on the block as taken counts as unchanged.
+void TakeBackTextDrawingBlock(const HostCallbackRecord* record);
+// Whether the block differs from what was last published or taken back.
+bool TextDrawingBlockChanged(const HostCallbackRecord* record);
 
 // Forgets the subscriptions and the saved procedure, with the record.
 void ResetProcedureSlotThunks();

@@ -27,6 +27,7 @@
 #include "pictures/raster_pipeline.h"
 #include "print/print_records.h"
 #include "pictures/raster_row_source.h"
+#include "host_function_lookup.h"
 #include "module_folders.h"
 #include "platform/memory.h"
 #include "files/document_opening.h"
@@ -1403,10 +1404,11 @@ TEST_F(OlderInterface, AChunkWithoutAStyleKeepsMinusOne) {
 }
 
 // The record carries the current paragraph style (at most 127) behind
-// offset 186, the ruler font at 2962 and the character attributes at 2984;
-// after the message the host takes back what a module changed, and only
-// that: an unchanged style byte leaves a style above 127 as it was, an
-// unchanged block leaves the host's buffer alone.
+// offset 186, the ruler font at 2962 and the text drawing state at 2984 in
+// its published form (the transform's kind widened to 32 bits); after the
+// message the host takes back what a module changed, and only that: an
+// unchanged style byte leaves a style above 127 as it was, an unchanged
+// block leaves a drawing state the host set meanwhile alone.
 TEST_F(OlderInterface, TheHostTakesBackTheStateAModuleChanged) {
     LoadBoth();
     SetMask("OlderFirst", 0xFFFFFFFF);
@@ -1416,43 +1418,58 @@ TEST_F(OlderInterface, TheHostTakesBackTheStateAModuleChanged) {
     struct Case {
         const char* what;
         std::uint16_t style;  // the host's current paragraph style
-        std::int16_t font;    // the host's current character font
-        bool change;          // the module sets style 6, ruler font 9, font 0x4800
+        bool change;          // the module sets style 6, ruler font 9, kind 5 and byte 36 to 9
         std::uintptr_t seenStyle;
         std::uint16_t style_after, ruler_after;
-        std::int16_t buffer_font_after;
+        std::int16_t kind_after;
+        std::uint8_t flag_after;
     };
     const Case cases[] = {
-        {"changed", 4, 0x4400, true, 4, 6, 9, 0x4800},
-        {"unchanged", kNoStyleSheet, 0x4600, false, 127, kNoStyleSheet, 9, 0x4800},
+        {"changed", 4, true, 4, 6, 9, 5, 9},
+        {"unchanged", kNoStyleSheet, false, 127, kNoStyleSheet, 9, 7, 1},
     };
     SetHostRulerFont(3);
     std::vector<std::uintptr_t> seen;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CurrentTextFormats.paragraph.styleSheet = c.style;
-        CurrentTextFormats.character.attributes.font = c.font;
+        TextDrawingStateBlock& state = OlderTextDrawingState();
+        state = {};
+        state.transform.kind = -2;
+        state.transform.tx = 0x00030000;
+        state.first = 0x11223344;
+        state.flag = 1;
         gAnswer = [&](HostCallbackRecord* r, int) {
             auto* style = reinterpret_cast<std::uint8_t*>(r->address186);
             auto* block = reinterpret_cast<std::uint8_t*>(r->value2984);
-            std::uint16_t font = 0;
-            std::memcpy(&font, block, 2);
-            seen = {*style, r->value2962, font};
-            if (!c.change) return;
+            std::int32_t kind = 0, tx = 0, first = 0;
+            std::memcpy(&kind, block, 4);
+            std::memcpy(&tx, block + 20, 4);
+            std::memcpy(&first, block + 28, 4);
+            seen = {*style, r->value2962, std::uintptr_t(std::uint32_t(kind)), std::uintptr_t(std::uint32_t(tx)),
+                    std::uintptr_t(std::uint32_t(first)), block[36]};
+            if (!c.change) {
+                OlderTextDrawingState().transform.kind = 7;  // the host's own drawing meanwhile
+                return;
+            }
             *style = 6;
             r->value2962 = 9;
-            const std::uint16_t changed = 0x4800;
-            std::memcpy(block, &changed, 2);
+            const std::int32_t changed = 5;
+            std::memcpy(block, &changed, 4);
+            block[36] = 9;
         };
         Params params;
         Send(36, params);
-        EXPECT_EQ(seen, (std::vector<std::uintptr_t>{c.seenStyle, c.change ? 3u : 9u, std::uint16_t(c.font)}));
+        EXPECT_EQ(seen, (std::vector<std::uintptr_t>{c.seenStyle, c.change ? 3u : 9u, 0xFFFFFFFEu, 0x00030000u,
+                                                     0x11223344u, 1u}));
         EXPECT_EQ(CurrentTextFormats.paragraph.styleSheet, c.style_after);
         EXPECT_EQ(GetHostRulerFont(), c.ruler_after);
-        std::int16_t bufferFont = 0;
-        std::memcpy(&bufferFont, GetOlderCharAttributeBuffer(), 2);
-        EXPECT_EQ(bufferFont, c.buffer_font_after);
+        EXPECT_EQ(Value(state.transform.kind), c.kind_after);
+        EXPECT_EQ(state.flag, c.flag_after);
+        EXPECT_EQ(Value(state.transform.tx), 0x00030000);
+        EXPECT_EQ(state.first, 0x11223344);
     }
+    OlderTextDrawingState() = {};
     CurrentTextFormats = saved;
     SetHostRulerFont(savedRuler);
 }
@@ -1511,52 +1528,64 @@ TEST_F(OlderInterface, TheTrapRoutineLendsPublishedCharacterAttributes) {
 }
 
 // After callback 303, called or not, the published block the record names
-// at 2984 comes back into the host's character-attribute buffer; messages
-// hand the module the current attributes there.
-std::uintptr_t RecoloursTheBlock(std::uintptr_t, std::uintptr_t, std::uintptr_t) {
-    HostCallbackRecord* record = GetHostCallbackRecord();
-    reinterpret_cast<std::uint8_t*>(record->value2984)[12] = 9;
+// at 2984 comes back into the text drawing state: the transform (its kind
+// from the low 16 bits), the two values and the byte.
+std::uintptr_t TurnsTheTextBlock(std::uintptr_t, std::uintptr_t, std::uintptr_t) {
+    auto* block = reinterpret_cast<std::uint8_t*>(GetHostCallbackRecord()->value2984);
+    const std::int32_t kind = 0x00020004, c = -0x10000;
+    std::memcpy(block, &kind, 4);
+    std::memcpy(block + 12, &c, 4);
+    block[36] = 2;
     return 0;
 }
 
-TEST_F(OlderInterface, TheTextBoxRoutineTakesBackThePublishedAttributeBlock) {
+std::uintptr_t TurnsNothing(std::uintptr_t, std::uintptr_t) { return 0; }
+
+TEST_F(OlderInterface, TheTextBoxRoutineTakesBackTheDrawingStateBlock) {
     LoadBoth();
-    SetMask("OlderFirst", 0xFFFFFFFF);
-    SetMask("OlderSecond", 0);
     HostCallbackRecord* record = GetHostCallbackRecord();
     ASSERT_NE(record->value2984, 0u);
     auto* block = reinterpret_cast<std::uint8_t*>(record->value2984);
-
-    const CharAttributeSet saved = CurrentTextFormats.character.attributes;
-    CurrentTextFormats.character.attributes.font = 0x4600;
-    CurrentTextFormats.character.attributes.color = 4;
-    std::int16_t fontSeen = 0;
-    gAnswer = [&fontSeen](HostCallbackRecord* r, int) {
-        std::memcpy(&fontSeen, reinterpret_cast<std::uint8_t*>(r->value2984), 2);
-    };
-    Params params;
-    Send(36, params);
-    EXPECT_EQ(fontSeen, 0x4600) << "the message carries the current attributes";
-    EXPECT_EQ(block[12], 4);
-    CurrentTextFormats.character.attributes = saved;
-
     struct Case {
         std::uintptr_t procedure;
-        std::uint8_t colour;
+        std::int16_t kind;
+        Fixed c;
+        std::uint8_t flag;
     };
-    for (const Case c : {Case{0, 4}, Case{reinterpret_cast<std::uintptr_t>(&RecoloursTheBlock), 9}}) {
+    const Case cases[] = {
+        {0, 3, 0x50000, 1},  // no procedure: the block as it stands
+        {reinterpret_cast<std::uintptr_t>(&TurnsTheTextBlock), 4, -0x10000, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.procedure);
+        OlderTextDrawingState() = {};
+        std::memset(block, 0, kPublishedTextDrawingStateSize);
+        const std::int32_t kind = 3, valueC = 0x50000, second = -9;
+        std::memcpy(block, &kind, 4);
+        std::memcpy(block + 12, &valueC, 4);
+        std::memcpy(block + 32, &second, 4);
+        block[36] = 1;
         PutSlot(record, 3228, c.procedure);
         ThunkParams lines(303);
-        ProcedureSlotThunk(lines.bytes);
-        const std::uint8_t* buffer = GetOlderCharAttributeBuffer();
-        std::int16_t font = 0;
-        std::uint16_t colour = 0;
-        std::memcpy(&font, buffer, 2);
-        std::memcpy(&colour, buffer + 12, 2);
-        EXPECT_EQ(font, 0x4600) << c.procedure;
-        EXPECT_EQ(colour, c.colour) << c.procedure;
-        EXPECT_EQ(buffer[42], 4) << "the script byte from the font id";
+        EXPECT_EQ(ProcedureSlotThunk(lines.bytes), 0u);
+        const TextDrawingStateBlock state = OlderTextDrawingState();
+        EXPECT_EQ(Value(state.transform.kind), c.kind);
+        EXPECT_EQ(Value(state.transform.c), c.c);
+        EXPECT_EQ(state.second, -9);
+        EXPECT_EQ(state.flag, c.flag);
     }
+    // The block as the routine took it is no change: another routine that
+    // takes back the state leaves the drawing state the host set since.
+    OlderTextDrawingState().flag = 5;
+    using SetFlag = std::uint32_t(std::uint32_t);
+    As<SetFlag>(2540)(1);
+    PutSlot(record, 2890, reinterpret_cast<std::uintptr_t>(&TurnsNothing));
+    ThunkParams drawn(97);
+    ProcedureSlotThunk(drawn.bytes);
+    EXPECT_EQ(OlderTextDrawingState().flag, 5);
+    As<SetFlag>(2540)(0);
+    PutSlot(record, 2890, 0);
+    OlderTextDrawingState() = {};
     PutSlot(record, 3228, 0);
 }
 
@@ -1600,6 +1629,8 @@ TEST_F(OlderInterface, ItemEventsGoToTheItemsOwner) {
         {161, 0, nullptr, 0xFFFFFFFF, Both},  // no item named: the target stands
         {161, 0, nullptr, 3, First},          // the current item's owner
         {162, 0, nullptr, 3, First},
+        {163, 0, nullptr, 0, First},          // whatever the first parameter
+        {169, 8, second, 0, Second},          // the Modify dialog's close, code 19
         {165, 0, nullptr, 0, Both},
         {167, 0, nullptr, tool, Second},      // the tool's registering module
         {170, 0, nullptr, 13, Both},          // a tool nobody registered
