@@ -223,8 +223,9 @@ void ForEachItem(std::int32_t firstSpread, std::int32_t lastSpread, ItemWalkProc
     if (answer != 0) AlertErrorCode(answer);
 }
 
+// Like the other predicates, a null item is no item (false), not the
+// current one.
 std::uint32_t HasOldRunaround(ItemRecord* item) {
-    item = OrCurrent(item);
     if (!item || !HostDocumentIsOpen()) return 0;
     return CurrentDocument->settings.documentVersion < 10 && item->runaroundType == 5 &&
            (item->runaroundBytes[0] & 1) != 0;
@@ -281,6 +282,8 @@ void MoveItemAfter(ItemRecord* item, ItemRecord* after) {
     GetItemUpdateRegion(item, &wrapped);
     InvalidateItem(item, 3, false);
     RelinkItemAfter(item, after);
+    // The item now stands on the target's spread, which becomes current.
+    if (const std::int16_t spread = GetItemSpreadIndex(after); spread > 0) CurrentDocument->currentSpread = spread;
     InvalidateItemAndWrap(item, &wrapped, false);
     DisposeShapeRegion(&wrapped);
     RedrawChangedItem(item, 0, nullptr, false);

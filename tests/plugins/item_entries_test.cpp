@@ -14,6 +14,7 @@
 #include "model/item_list.h"
 #include "model/item_outline.h"
 #include "model/outline_settings.h"
+#include "model/page_operations.h"
 #include "model/spread.h"
 #include "model/tagged_data.h"
 #include "model/item_operations.h"
@@ -24,6 +25,7 @@
 #include "text/special_text.h"
 #include "ui/alert_answers.h"
 #include "vennar_host_record.h"
+#include "../callback_subscriber.h"
 
 namespace {
 
@@ -474,3 +476,90 @@ TEST_F(ItemEntries, RunaroundOutsetReadsTopAndLeft) {
     }
     EXPECT_EQ(outset(box, nullptr), -50);
 }
+
+namespace {
+
+std::vector<std::int32_t> gWalkCallbacks;
+std::uint32_t NoteWalkCallback(void* record) {
+    gWalkCallbacks.push_back(test_callbacks::CallbackIdOf(record));
+    return 0;
+}
+std::int16_t gAlertCode = 0;
+std::int16_t NoteAlertCode(const AlertQuestion& question) {
+    gAlertCode = question.code;
+    return 1;
+}
+
+// Ids are made once and counted on; names find only named items; the walk
+// tells modules of every spread, and an answer stops it where it came.
+TEST_F(ItemEntries, IdsNamesAndWalkAtTheirEdges) {
+    auto getId = Entry<decltype(&GetItemId)>(227);
+    ItemRecord* a = Box();
+    ItemRecord* b = Box(a);
+    a->itemNumber = 0;
+    b->itemNumber = 0;
+    const std::uint32_t id = getId(a, 1);
+    EXPECT_EQ(getId(a, 1), id);
+    EXPECT_EQ(getId(b, 1), id + 1) << "a second item gets the next id";
+    EXPECT_EQ(getId(b, 0), id + 1);
+
+    // Null name and id 0: an unnamed item with id 0 is not found.
+    ItemRecord* unnamed = Box(b);
+    unnamed->itemNumber = 0;
+    EXPECT_EQ(Entry<decltype(&FindItemByName)>(225)(nullptr, 0, -1), nullptr);
+
+    ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+    const std::int16_t spreads = CountViewSpreads();
+    ASSERT_GE(spreads, 2);
+    test_callbacks::Subscribe({kCallbackSpreadWalkStart, kCallbackSpreadWalkEnd}, NoteWalkCallback);
+    gWalkCallbacks.clear();
+    gVisited.clear();
+    gStopAt = -1;
+    Entry<decltype(&ForEachItem)>(2545)(1, spreads, &Visit, 0);
+    EXPECT_TRUE(gVisited.empty()) << "flags 0 call nothing";
+    std::vector<std::int32_t> expected;
+    for (std::int16_t s = 1; s <= spreads; s++) {
+        expected.push_back(kCallbackSpreadWalkStart);
+        expected.push_back(kCallbackSpreadWalkEnd);
+    }
+    EXPECT_EQ(gWalkCallbacks, expected) << "37 and 40 for every spread";
+
+    gVisited.clear();
+    gStopAt = 3;
+    gAlertCode = 0;
+    const AlertAnswerHook previous = SetAlertAnswerHook(NoteAlertCode);
+    Entry<decltype(&ForEachItem)>(2545)(1, spreads, &Visit, 0x3);
+    SetAlertAnswerHook(previous);
+    EXPECT_EQ(gVisited.size(), 3u) << "the walk stops on the third item";
+    EXPECT_EQ(gAlertCode, 5) << "and the user sees error 5";
+    test_callbacks::StopHost();
+}
+
+// Predicates give false for a null item, whatever the current item is.
+TEST_F(ItemEntries, PredicatesOfANullItemAreFalse) {
+    ItemRecord* a = Box();
+    a->runaroundType = 5;
+    a->runaroundBytes[0] = 1;
+    CurrentDocument->settings.documentVersion = 9;
+    SetCurrentItem(a);
+    ASSERT_EQ(CurrentItem, a);
+    EXPECT_EQ(Entry<decltype(&HasOldRunaround)>(964)(a), 1u);
+    EXPECT_EQ(Entry<decltype(&HasOldRunaround)>(964)(nullptr), 0u);
+    EXPECT_EQ(Entry<decltype(&GetItemKind)>(960)(nullptr), -1);
+    EXPECT_EQ(Entry<decltype(&IsEmptyBox)>(963)(nullptr), 0u);
+}
+
+// Restacking an item after one on another spread makes that spread current.
+TEST_F(ItemEntries, RestackingMakesTheTargetsSpreadCurrent) {
+    ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+    ASSERT_GE(CountViewSpreads(), 2);
+    ItemRecord* a = Box();
+    ItemRecord* target = AddBox(GetSpreadByIndex(2), kItemPlain, {Pt(10), Pt(10), Pt(50), Pt(50)});
+    CurrentDocument->currentSpread = 1;
+    Entry<decltype(&MoveItemAfter)>(2499)(a, target);
+    EXPECT_EQ(ItemAt(target->next), a);
+    EXPECT_EQ(CurrentDocument->currentSpread, 2);
+    ExpectConsistent();
+}
+
+}  // namespace
