@@ -21,6 +21,7 @@
 #include "model/text_records.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/item_entries.h"
+#include "plugins/service_entries.h"
 #include "plugins/program_host_functions.h"
 #include "text/special_text.h"
 #include "ui/alert_answers.h"
@@ -559,6 +560,39 @@ TEST_F(ItemEntries, RestackingMakesTheTargetsSpreadCurrent) {
     Entry<decltype(&MoveItemAfter)>(2499)(a, target);
     EXPECT_EQ(ItemAt(target->next), a);
     EXPECT_EQ(CurrentDocument->currentSpread, 2);
+    ExpectConsistent();
+}
+
+}  // namespace
+
+namespace {
+
+// A group's members by index: only indexes inside the list give a member.
+TEST_F(ItemEntries, GroupMembersByIndexStopAtTheCount) {
+    ItemRecord* a = Box();
+    ItemRecord* b = Box(a);
+    ItemRecord* loose = Box(b);
+    GroupRecord* group = NewGroupItem(GetSpreadByIndex(1));
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(AddItemToGroup(a, false));
+    ASSERT_TRUE(AddItemToGroup(b, true));
+    auto member = Entry<decltype(&GetGroupMemberEntry)>(887);
+    struct Case {
+        ItemRecord* item;
+        std::int32_t index;
+        ItemRecord* member;
+    };
+    for (const Case& c : {Case{group, 0, a}, {group, 1, b}, {group, 2, nullptr}, {group, -1, nullptr},
+                          {loose, 0, nullptr}, {nullptr, 0, nullptr}})
+        EXPECT_EQ(member(c.item, c.index), c.member) << c.index;
+
+    EXPECT_EQ(Entry<decltype(&RebuildGroupMembersEntry)>(888)(group), 1u);
+    // Refilled from the spread: both members, each once.
+    const ItemRecord* first = member(group, 0);
+    const ItemRecord* second = member(group, 1);
+    EXPECT_TRUE((first == a && second == b) || (first == b && second == a));
+    EXPECT_EQ(member(group, 2), nullptr);
+    EXPECT_EQ(Entry<decltype(&RebuildGroupMembersEntry)>(888)(loose), 0u);
     ExpectConsistent();
 }
 
