@@ -216,7 +216,10 @@ void ForEachItem(std::int32_t firstSpread, std::int32_t lastSpread, ItemWalkProc
     if (flags & kWalkMastersFirst)
         for (std::int32_t k = 2; going && k < CurrentDocument->settings.masterSpreadCount; k++)
             if (SpreadRecord* spread = GetSpreadListEntry(k)) going = WalkSpread(spread, procedure, flags, &answer);
-    for (std::int32_t s = firstSpread; going && s <= lastSpread; s++)
+    // Spread numbers are 16-bit: those past the last spread of the view name
+    // none, and must not wrap around to the first ones.
+    const std::int32_t last = std::min<std::int32_t>(lastSpread, CountViewSpreads());
+    for (std::int32_t s = std::max<std::int32_t>(firstSpread, 1); going && s <= last; s++)
         if (SpreadRecord* spread = GetSpreadByIndex(static_cast<std::int16_t>(s)))
             going = WalkSpread(spread, procedure, flags, &answer);
     SetCurrentPort(port);

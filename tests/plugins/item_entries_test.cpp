@@ -597,3 +597,17 @@ TEST_F(ItemEntries, GroupMembersByIndexStopAtTheCount) {
 }
 
 }  // namespace
+
+namespace {
+
+// Spread numbers past the document's last spread name no spread: the walk
+// visits each item once.
+TEST_F(ItemEntries, TheWalkStopsAtTheLastSpread) {
+    ItemRecord* a = Box();
+    gVisited.clear();
+    gStopAt = -1;
+    Entry<decltype(&ForEachItem)>(2545)(1, 70000, &Visit, 0x3);
+    EXPECT_EQ(std::count(gVisited.begin(), gVisited.end(), a), 1);
+}
+
+}  // namespace
