@@ -601,13 +601,19 @@ TEST_F(ItemEntries, GroupMembersByIndexStopAtTheCount) {
 namespace {
 
 // Spread numbers past the document's last spread name no spread: the walk
-// visits each item once.
+// visits each item once, and a search there finds nothing.
 TEST_F(ItemEntries, TheWalkStopsAtTheLastSpread) {
     ItemRecord* a = Box();
     gVisited.clear();
     gStopAt = -1;
     Entry<decltype(&ForEachItem)>(2545)(1, 70000, &Visit, 0x3);
     EXPECT_EQ(std::count(gVisited.begin(), gVisited.end(), a), 1);
+
+    std::uint8_t name[] = {1, 'a'};
+    ASSERT_EQ(Entry<decltype(&SetItemName)>(223)(a, name), 0);
+    auto find = Entry<decltype(&FindItemByName)>(225);
+    EXPECT_EQ(find(name, 0, 1), a);
+    EXPECT_EQ(find(name, 0, 65537), nullptr) << "no spread of that number";
 }
 
 }  // namespace
