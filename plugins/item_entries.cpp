@@ -190,9 +190,9 @@ ItemRecord* FindItemByName(const std::uint8_t* name, std::uint32_t id, std::int3
         PageLocation location{};
         LocatePage(&location, GetCurrentPageIndex(), true);
         first = last = static_cast<std::int16_t>(location.spreadIndex);
-    } else if (spread > 0) {
-        // A number past the view's spreads names none (and must not wrap).
-        if (spread > last) return nullptr;
+    } else if (spread != -1) {
+        // A number outside the view's spreads names none (and must not wrap).
+        if (spread < 1 || spread > last) return nullptr;
         first = last = static_cast<std::int16_t>(spread);
     }
     for (std::int16_t s = first; s <= last; s++) {

@@ -613,7 +613,9 @@ TEST_F(ItemEntries, TheWalkStopsAtTheLastSpread) {
     ASSERT_EQ(Entry<decltype(&SetItemName)>(223)(a, name), 0);
     auto find = Entry<decltype(&FindItemByName)>(225);
     EXPECT_EQ(find(name, 0, 1), a);
-    EXPECT_EQ(find(name, 0, 65537), nullptr) << "no spread of that number";
+    EXPECT_EQ(find(name, 0, -1), a);
+    for (const std::int32_t spread : {65537, -2})
+        EXPECT_EQ(find(name, 0, spread), nullptr) << spread << " is no spread";
 }
 
 }  // namespace
