@@ -190,7 +190,9 @@ ItemRecord* FindItemByName(const std::uint8_t* name, std::uint32_t id, std::int3
         PageLocation location{};
         LocatePage(&location, GetCurrentPageIndex(), true);
         first = last = static_cast<std::int16_t>(location.spreadIndex);
-    } else if (spread > 0) {
+    } else if (spread != -1) {
+        // A number outside the view's spreads names none (and must not wrap).
+        if (spread < 1 || spread > last) return nullptr;
         first = last = static_cast<std::int16_t>(spread);
     }
     for (std::int16_t s = first; s <= last; s++) {
@@ -216,15 +218,19 @@ void ForEachItem(std::int32_t firstSpread, std::int32_t lastSpread, ItemWalkProc
     if (flags & kWalkMastersFirst)
         for (std::int32_t k = 2; going && k < CurrentDocument->settings.masterSpreadCount; k++)
             if (SpreadRecord* spread = GetSpreadListEntry(k)) going = WalkSpread(spread, procedure, flags, &answer);
-    for (std::int32_t s = firstSpread; going && s <= lastSpread; s++)
+    // Spread numbers are 16-bit: those past the last spread of the view name
+    // none, and must not wrap around to the first ones.
+    const std::int32_t last = std::min<std::int32_t>(lastSpread, CountViewSpreads());
+    for (std::int32_t s = std::max<std::int32_t>(firstSpread, 1); going && s <= last; s++)
         if (SpreadRecord* spread = GetSpreadByIndex(static_cast<std::int16_t>(s)))
             going = WalkSpread(spread, procedure, flags, &answer);
     SetCurrentPort(port);
     if (answer != 0) AlertErrorCode(answer);
 }
 
+// Like the other predicates, a null item is no item (false), not the
+// current one.
 std::uint32_t HasOldRunaround(ItemRecord* item) {
-    item = OrCurrent(item);
     if (!item || !HostDocumentIsOpen()) return 0;
     return CurrentDocument->settings.documentVersion < 10 && item->runaroundType == 5 &&
            (item->runaroundBytes[0] & 1) != 0;
@@ -281,6 +287,8 @@ void MoveItemAfter(ItemRecord* item, ItemRecord* after) {
     GetItemUpdateRegion(item, &wrapped);
     InvalidateItem(item, 3, false);
     RelinkItemAfter(item, after);
+    // The item now stands on the target's spread, which becomes current.
+    if (const std::int16_t spread = GetItemSpreadIndex(after); spread > 0) CurrentDocument->currentSpread = spread;
     InvalidateItemAndWrap(item, &wrapped, false);
     DisposeShapeRegion(&wrapped);
     RedrawChangedItem(item, 0, nullptr, false);

@@ -236,3 +236,22 @@ TEST_F(BoxRecordServices, ATextBoxRecordNamesItsChainAndKeepsItsSpacing) {
     Call(offsetof(HostCallbackRecord, DisposeBoxRecord), reinterpret_cast<Word>(box), 1);
     ExpectConsistent();
 }
+
+// Reading an item's type code and rectangle makes a copy of the item: what
+// the copy holds (a picture's file record, a path) is released again.
+TEST_F(BoxRecordServices, TypeCodesLeaveNoHandlesBehind) {
+    auto* picture = static_cast<PictureBoxRecord*>(AddBox(spread, kItemPictureBox, OnPage(10, 10, 110, 210)));
+    PictureFileRecordHead head{};
+    head.fileType = 0x54494646;
+    picture->pictureRecord = NewPictureFileRecord(head, "pictures/a.tif");
+    ItemRecord* text = AddStoryBox(spread, OnPage(120, 10, 160, 110));
+    ItemRecord* path = AddPathBox(spread, OnPage(170, 10, 200, 110));
+    for (ItemRecord* item : {static_cast<ItemRecord*>(picture), text, path}) {
+        const std::int32_t handles = CountLiveHandles();
+        FixedRect rect{};
+        EXPECT_GE(static_cast<std::int32_t>(Call(offsetof(HostCallbackRecord, GetItemTypeCode),
+                                                 reinterpret_cast<Word>(item), reinterpret_cast<Word>(&rect))),
+                  0);
+        EXPECT_EQ(CountLiveHandles(), handles) << +item->kind;
+    }
+}

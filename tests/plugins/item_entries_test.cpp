@@ -14,16 +14,19 @@
 #include "model/item_list.h"
 #include "model/item_outline.h"
 #include "model/outline_settings.h"
+#include "model/page_operations.h"
 #include "model/spread.h"
 #include "model/tagged_data.h"
 #include "model/item_operations.h"
 #include "model/text_records.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/item_entries.h"
+#include "plugins/service_entries.h"
 #include "plugins/program_host_functions.h"
 #include "text/special_text.h"
 #include "ui/alert_answers.h"
 #include "vennar_host_record.h"
+#include "../callback_subscriber.h"
 
 namespace {
 
@@ -474,3 +477,145 @@ TEST_F(ItemEntries, RunaroundOutsetReadsTopAndLeft) {
     }
     EXPECT_EQ(outset(box, nullptr), -50);
 }
+
+namespace {
+
+std::vector<std::int32_t> gWalkCallbacks;
+std::uint32_t NoteWalkCallback(void* record) {
+    gWalkCallbacks.push_back(test_callbacks::CallbackIdOf(record));
+    return 0;
+}
+std::int16_t gAlertCode = 0;
+std::int16_t NoteAlertCode(const AlertQuestion& question) {
+    gAlertCode = question.code;
+    return 1;
+}
+
+// Ids are made once and counted on; names find only named items; the walk
+// tells modules of every spread, and an answer stops it where it came.
+TEST_F(ItemEntries, IdsNamesAndWalkAtTheirEdges) {
+    auto getId = Entry<decltype(&GetItemId)>(227);
+    ItemRecord* a = Box();
+    ItemRecord* b = Box(a);
+    a->itemNumber = 0;
+    b->itemNumber = 0;
+    const std::uint32_t id = getId(a, 1);
+    EXPECT_EQ(getId(a, 1), id);
+    EXPECT_EQ(getId(b, 1), id + 1) << "a second item gets the next id";
+    EXPECT_EQ(getId(b, 0), id + 1);
+
+    // Null name and id 0: an unnamed item with id 0 is not found.
+    ItemRecord* unnamed = Box(b);
+    unnamed->itemNumber = 0;
+    EXPECT_EQ(Entry<decltype(&FindItemByName)>(225)(nullptr, 0, -1), nullptr);
+
+    ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+    const std::int16_t spreads = CountViewSpreads();
+    ASSERT_GE(spreads, 2);
+    test_callbacks::Subscribe({kCallbackSpreadWalkStart, kCallbackSpreadWalkEnd}, NoteWalkCallback);
+    gWalkCallbacks.clear();
+    gVisited.clear();
+    gStopAt = -1;
+    Entry<decltype(&ForEachItem)>(2545)(1, spreads, &Visit, 0);
+    EXPECT_TRUE(gVisited.empty()) << "flags 0 call nothing";
+    std::vector<std::int32_t> expected;
+    for (std::int16_t s = 1; s <= spreads; s++) {
+        expected.push_back(kCallbackSpreadWalkStart);
+        expected.push_back(kCallbackSpreadWalkEnd);
+    }
+    EXPECT_EQ(gWalkCallbacks, expected) << "37 and 40 for every spread";
+
+    gVisited.clear();
+    gStopAt = 3;
+    gAlertCode = 0;
+    const AlertAnswerHook previous = SetAlertAnswerHook(NoteAlertCode);
+    Entry<decltype(&ForEachItem)>(2545)(1, spreads, &Visit, 0x3);
+    SetAlertAnswerHook(previous);
+    EXPECT_EQ(gVisited.size(), 3u) << "the walk stops on the third item";
+    EXPECT_EQ(gAlertCode, 5) << "and the user sees error 5";
+    test_callbacks::StopHost();
+}
+
+// Predicates give false for a null item, whatever the current item is.
+TEST_F(ItemEntries, PredicatesOfANullItemAreFalse) {
+    ItemRecord* a = Box();
+    a->runaroundType = 5;
+    a->runaroundBytes[0] = 1;
+    CurrentDocument->settings.documentVersion = 9;
+    SetCurrentItem(a);
+    ASSERT_EQ(CurrentItem, a);
+    EXPECT_EQ(Entry<decltype(&HasOldRunaround)>(964)(a), 1u);
+    EXPECT_EQ(Entry<decltype(&HasOldRunaround)>(964)(nullptr), 0u);
+    EXPECT_EQ(Entry<decltype(&GetItemKind)>(960)(nullptr), -1);
+    EXPECT_EQ(Entry<decltype(&IsEmptyBox)>(963)(nullptr), 0u);
+}
+
+// Restacking an item after one on another spread makes that spread current.
+TEST_F(ItemEntries, RestackingMakesTheTargetsSpreadCurrent) {
+    ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+    ASSERT_GE(CountViewSpreads(), 2);
+    ItemRecord* a = Box();
+    ItemRecord* target = AddBox(GetSpreadByIndex(2), kItemPlain, {Pt(10), Pt(10), Pt(50), Pt(50)});
+    CurrentDocument->currentSpread = 1;
+    Entry<decltype(&MoveItemAfter)>(2499)(a, target);
+    EXPECT_EQ(ItemAt(target->next), a);
+    EXPECT_EQ(CurrentDocument->currentSpread, 2);
+    ExpectConsistent();
+}
+
+}  // namespace
+
+namespace {
+
+// A group's members by index: only indexes inside the list give a member.
+TEST_F(ItemEntries, GroupMembersByIndexStopAtTheCount) {
+    ItemRecord* a = Box();
+    ItemRecord* b = Box(a);
+    ItemRecord* loose = Box(b);
+    GroupRecord* group = NewGroupItem(GetSpreadByIndex(1));
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(AddItemToGroup(a, false));
+    ASSERT_TRUE(AddItemToGroup(b, true));
+    auto member = Entry<decltype(&GetGroupMemberEntry)>(887);
+    struct Case {
+        ItemRecord* item;
+        std::int32_t index;
+        ItemRecord* member;
+    };
+    for (const Case& c : {Case{group, 0, a}, {group, 1, b}, {group, 2, nullptr}, {group, -1, nullptr},
+                          {loose, 0, nullptr}, {nullptr, 0, nullptr}})
+        EXPECT_EQ(member(c.item, c.index), c.member) << c.index;
+
+    EXPECT_EQ(Entry<decltype(&RebuildGroupMembersEntry)>(888)(group), 1u);
+    // Refilled from the spread: both members, each once.
+    const ItemRecord* first = member(group, 0);
+    const ItemRecord* second = member(group, 1);
+    EXPECT_TRUE((first == a && second == b) || (first == b && second == a));
+    EXPECT_EQ(member(group, 2), nullptr);
+    EXPECT_EQ(Entry<decltype(&RebuildGroupMembersEntry)>(888)(loose), 0u);
+    ExpectConsistent();
+}
+
+}  // namespace
+
+namespace {
+
+// Spread numbers past the document's last spread name no spread: the walk
+// visits each item once, and a search there finds nothing.
+TEST_F(ItemEntries, TheWalkStopsAtTheLastSpread) {
+    ItemRecord* a = Box();
+    gVisited.clear();
+    gStopAt = -1;
+    Entry<decltype(&ForEachItem)>(2545)(1, 70000, &Visit, 0x3);
+    EXPECT_EQ(std::count(gVisited.begin(), gVisited.end(), a), 1);
+
+    std::uint8_t name[] = {1, 'a'};
+    ASSERT_EQ(Entry<decltype(&SetItemName)>(223)(a, name), 0);
+    auto find = Entry<decltype(&FindItemByName)>(225);
+    EXPECT_EQ(find(name, 0, 1), a);
+    EXPECT_EQ(find(name, 0, -1), a);
+    for (const std::int32_t spread : {65537, -2})
+        EXPECT_EQ(find(name, 0, spread), nullptr) << spread << " is no spread";
+}
+
+}  // namespace

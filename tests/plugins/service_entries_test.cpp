@@ -156,3 +156,16 @@ TEST_F(ServiceEntries, DocumentTablesByKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// A colour's RGB needs somewhere to go; given one, the entry answers 0.
+TEST_F(ServiceEntries, ColorRgbRefusesANullResult) {
+    using Rgb = std::uint32_t (*)(std::uint32_t, std::int32_t, std::uint16_t*);
+    auto rgb = Entry<Rgb>(331);
+    EXPECT_EQ(rgb(1, 100, nullptr), kPluginNullResult);
+    std::uint16_t out[3] = {0xEEEE, 0xEEEE, 0xEEEE};
+    EXPECT_EQ(rgb(1, 100, out), 0u);
+}
+
+}  // namespace
