@@ -2,7 +2,9 @@
 // numbers resolve to.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,11 +14,16 @@
 #include "files/host_function_tables.h"
 #include "plugins/host_state_entries.h"
 #include "plugins/module_table.h"
+#include "plugins/preference_field_entries.h"
 #include "plugins/program_host_functions.h"
 #include "plugins/published_records.h"
 #include "model/document_slots.h"
+#include "model/preference_records.h"
 #include "model/published_text_records.h"
 #include "platform/offscreen.h"
+#include "platform/resource_manager.h"
+#include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 #include "plugins/service_entries.h"
 #include "tests/program_resources.h"
 #include "vennar_plugin.h"
@@ -298,6 +305,43 @@ TEST_F(ParaStyleTables, ABadTableIsRefusedWithNothingChanged) {
     }
     FreeHandle(ragged);
     FreeHandle(two);
+}
+
+TEST_F(ParaStyleTables, WithNoDocumentTheDefaultsKeepCopiesOfTheModulesLists) {
+    DisposeDocument(GetDocumentRecord(slot));
+    ASSERT_FALSE(HostDocumentIsOpen());
+    char pattern[] = "/tmp/vennar-styles-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+    std::uint8_t isNew = 0;
+    ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
+    ASSERT_EQ(InstallDefaultResources(), 0);
+    SetCurrentResourceFile(GetPreferencesFileReference());
+
+    auto get = Entry<decltype(&GetDocumentTableEntry)>(1884);
+    auto set = Entry<decltype(&SetDocumentTableEntry)>(1885);
+    const Handle shared = TabList({Pt(20), Pt(40)});
+    const Handle table = Records({shared, shared});
+    ASSERT_EQ(set(2, table), 0);
+    const std::vector<std::uint8_t> stops = Bytes(shared);
+    FreeHandle(shared);
+    FreeHandle(table);
+
+    Handle mine = AllocateHandle(0);
+    ASSERT_EQ(get(2, &mine), 0);
+    ASSERT_EQ(GetHandleSize(mine), 2 * kParaStyleRecordSize);
+    const Handle first = TabsOf(mine, 0), second = TabsOf(mine, 1);
+    ASSERT_TRUE(IsLive(first));
+    ASSERT_TRUE(IsLive(second));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(Bytes(first), stops);
+    EXPECT_EQ(Bytes(second), stops);
+    DisposeParaStyleTable(mine);
+
+    ForgetPreferenceRecords();
+    ClosePreferencesFile(false);
+    std::filesystem::remove_all(root);
 }
 
 // Offscreen buffers handed back by a module are checked for what they are.
