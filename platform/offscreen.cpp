@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include "platform/graphics_device.h"
 
@@ -15,6 +16,12 @@ constexpr std::int32_t kSectionRecordSize = 112;
 std::int64_t& MemoryLimit() {
     static std::int64_t limit = 64ll << 20;
     return limit;
+}
+
+// The buffers made here and not yet disposed of.
+std::unordered_set<Handle>& LiveBuffers() {
+    static std::unordered_set<Handle> buffers;
+    return buffers;
 }
 
 OffscreenBuffer* Record(Handle buffer) {
@@ -159,6 +166,7 @@ Handle BuildOffscreenBuffer(PixelFormat format, std::uint32_t topLeft, std::uint
     b->format = format;
     b->self = h;
     b->memorySize = std::uint32_t(recordSize);
+    LiveBuffers().insert(h);
     LockHandle(h);
     b->map.bounds = ShortRect{left, top, right, bottom};
     b->map.rowBytes = std::uint16_t(rowBytes);
@@ -290,9 +298,18 @@ void UnlockOffscreenBuffer(Handle buffer) {
     UnlockHandle(buffer);
 }
 
+bool IsOffscreenBuffer(Handle handle) {
+    if (handle == kNoHandle || !LiveBuffers().count(handle)) return false;
+    // A buffer freed as a plain handle leaves its id behind: the id must
+    // still name a live handle that holds the record the buffer was made with.
+    const OffscreenBuffer* b = Record(handle);
+    return b && b->self == handle;
+}
+
 void DisposeOffscreenBuffer(Handle buffer) {
     OffscreenBuffer* b = Record(buffer);
     if (!b) return;
+    LiveBuffers().erase(buffer);
     if (b->ownsColorTable && b->map.colorTable) DisposeColorTable(b->map.colorTable);
     if (b->map.systemBitmap) sys::DeleteDrawingObject(b->map.systemBitmap);
     if (b->format & kFormatMaskSlot) {

@@ -57,6 +57,12 @@ void FillOffscreenBuffer(PixelMapRecord* map, std::int16_t fillIndex, const RGBC
 PixelMapRecord* LockOffscreenBuffer(Handle buffer);
 void UnlockOffscreenBuffer(Handle buffer);
 void DisposeOffscreenBuffer(Handle buffer);
+// Whether the handle is a buffer made here (by NewOffscreenBuffer,
+// BuildOffscreenBuffer, CloneOffscreenBuffer or BeginOffscreenPort) and not
+// yet disposed of. Handles that come from outside the program (modules) are
+// checked with this before they are read or freed as buffers: a handle of
+// another kind, whatever its size, is no buffer.
+bool IsOffscreenBuffer(Handle handle);
 // The byte limit of check mode 1 (set at start-up).
 void SetOffscreenMemoryLimit(std::int64_t bytes);
 std::int64_t GetOffscreenMemoryLimit();

@@ -42,6 +42,7 @@
 #include "plugins/document_entries.h"
 #include "plugins/document_stream_hooks.h"
 #include "plugins/hj_entries.h"
+#include "plugins/numbered_platform_operations.h"
 #include "plugins/hyphenation_services.h"
 #include "plugins/item_entries.h"
 #include "plugins/numbered_service_operations.h"
@@ -485,8 +486,8 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"GetColorRgbById", Routine(&WordAdapter<&GetColorRgbById>::Call)},
         {"CopyFileWithAttributes", Routine(&WordAdapter<&CopyFileWithAttributes>::Call)},
         {"DispatchMenuCommand", Routine(&WordAdapter<&DispatchMenuCommand>::Call)},
-        {"DisposeOffscreenBuffer", Routine(&WordAdapter<&DisposeOffscreenBuffer>::Call)},
-        {"UnlockOffscreenBuffer", Routine(&WordAdapter<&UnlockOffscreenBuffer>::Call)},
+        {"DisposeOffscreenBuffer", Routine(&WordAdapter<&HostDisposeOffscreenBuffer>::Call)},
+        {"UnlockOffscreenBuffer", Routine(&WordAdapter<&HostUnlockOffscreenBuffer>::Call)},
         {"CollectMatchingFiles", Routine(&WordAdapter<&CollectMatchingFiles>::Call)},
         {"ScalePath", Routine(&WordAdapter<&ScalePath>::Call)},
         {"FindCharRunAt", Routine(&WordAdapter<&FindCharRunAt>::Call)},

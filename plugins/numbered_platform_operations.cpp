@@ -97,6 +97,22 @@ Handle HostNewWorldDevice(std::int32_t depth, const ShortRect* bounds, Handle co
     return NewWorldDevice(depth, *bounds, colorTable);
 }
 
+void HostDisposeOffscreenBuffer(Handle buffer) {
+    if (IsOffscreenBuffer(buffer)) DisposeOffscreenBuffer(buffer);
+}
+
+PixelMapRecord* HostLockOffscreenBuffer(Handle buffer) {
+    return IsOffscreenBuffer(buffer) ? LockOffscreenBuffer(buffer) : nullptr;
+}
+
+void HostUnlockOffscreenBuffer(Handle buffer) {
+    if (IsOffscreenBuffer(buffer)) UnlockOffscreenBuffer(buffer);
+}
+
+PixelMapRecord* HostSelectOffscreenBuffer(Handle buffer) {
+    return IsOffscreenBuffer(buffer) ? SelectOffscreenBuffer(buffer) : nullptr;
+}
+
 void HostCopyPixelMapRecord(Handle from, Handle to) {
     constexpr auto kSize = static_cast<std::int32_t>(sizeof(PixelMapRecord));
     if (from == kNoHandle || to == kNoHandle || GetHandleSize(from) < kSize || GetHandleSize(to) < kSize) return;

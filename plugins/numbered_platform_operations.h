@@ -9,6 +9,7 @@
 #include "platform/fixed.h"
 #include "platform/four_char_code.h"
 #include "platform/memory.h"
+#include "platform/offscreen.h"
 #include "platform/offscreen_world.h"
 
 // The reference of the resource file opened by its name (a full path, or a
@@ -42,6 +43,14 @@ std::int32_t HostRunPrintSetupDialog(Handle record);
 std::int16_t HostNewOffscreenWorld(OffscreenWorld** out, std::int32_t depth, const ShortRect* bounds, Handle colorTable,
                                    Handle device, std::uint32_t flags);
 Handle HostNewWorldDevice(std::int32_t depth, const ShortRect* bounds, Handle colorTable);
+
+// Offscreen buffers handed back by a module: a handle that is no live
+// buffer of the program (IsOffscreenBuffer) is neither read nor freed; the
+// lock and select entries answer null for it.
+void HostDisposeOffscreenBuffer(Handle buffer);
+PixelMapRecord* HostLockOffscreenBuffer(Handle buffer);
+void HostUnlockOffscreenBuffer(Handle buffer);
+PixelMapRecord* HostSelectOffscreenBuffer(Handle buffer);
 
 // Copies a pixel map record (its colour table cloned); handles too small
 // for the record are left alone.

@@ -755,10 +755,8 @@ std::uintptr_t BoundTransformedRectSlot(Arg out, Arg top, Arg left, Arg bottom, 
 // the produce flag set as a new buffer. The port, screen flag, fill colour,
 // clip region, transfer mode, produce flag and format hint pass as the
 // module gives them; a null transform draws the picture as it stands.
-// A handle too small for a raster buffer's record is no picture.
-bool IsRasterBuffer(Arg picture) {
-    return GetHandleSize(HandleArg(picture)) >= static_cast<std::int32_t>(sizeof(OffscreenBuffer));
-}
+// A handle that is no live buffer of the program is no picture.
+bool IsRasterBuffer(Arg picture) { return IsOffscreenBuffer(HandleArg(picture)); }
 
 std::uintptr_t DrawPictureWithTransformSlot(Arg picture, Arg port, Arg transform, Arg screen, Arg fill, Arg region,
                                             Arg mode, Arg produce, Arg formatHint) {

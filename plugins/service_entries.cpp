@@ -17,12 +17,15 @@
 #include "files/document/document_tables.h"
 #include "model/document.h"
 #include "model/group.h"
+#include "model/published_text_records.h"
 #include "platform/four_char_code.h"
 #include "platform/resource_manager.h"
 #include "plugins/preference_field_entries.h"
 #include "plugins/published_records.h"
 #include "shell/keyboard_commands.h"
 #include "shell/tool_defaults.h"
+#include "text/style_records.h"
+#include "typography/default_para_styles.h"
 
 namespace {
 
@@ -155,6 +158,162 @@ std::int32_t StoreToolDefaultsBlock(Handle block) {
     return 0;
 }
 
+// Paragraph style sheets hold a tab list handle each (offset 92), owned by
+// the table that holds the record. A table crosses to or from a module as a
+// deep copy: the receiver gets tab list handles of its own, so that neither
+// side frees a handle the other still holds.
+constexpr std::int32_t kTabStopBytes = 8;
+
+bool IsParaStyleKind(const TableKind* k) { return k->table == kTableParaStyles; }
+
+Handle TabListAt(const std::vector<std::uint8_t>& records, std::int32_t index) {
+    return ReadRecordField<Handle>(records.data() + index * kParaStyleRecordSize, kStyleTabList);
+}
+void SetTabListAt(std::vector<std::uint8_t>& records, std::int32_t index, Handle tabs) {
+    WriteRecordField<Handle>(records.data() + index * kParaStyleRecordSize, kStyleTabList, tabs);
+}
+
+void FreeTabLists(const std::vector<Handle>& lists) {
+    for (Handle h : lists)
+        if (h != kNoHandle) FreeHandle(h);
+}
+
+// Each record's tab list replaced by a new copy of it (none stays none);
+// the copies go to `made` too. On a memory error every copy is freed.
+std::int16_t CopyTabLists(std::vector<std::uint8_t>& records, std::vector<Handle>& made) {
+    const std::int32_t count = static_cast<std::int32_t>(records.size()) / kParaStyleRecordSize;
+    for (std::int32_t i = 0; i < count; i++) {
+        const Handle tabs = TabListAt(records, i);
+        if (tabs == kNoHandle) continue;
+        const std::int32_t size = GetHandleSize(tabs);
+        Handle copy = kNoHandle;
+        std::int16_t error = 0;
+        if (size > 0) {
+            error = CopyBytesToNewHandle(DerefHandle(tabs), &copy, size);
+        } else {
+            copy = AllocateEmptyHandle();
+            if (copy == kNoHandle) error = GetMemoryError() ? GetMemoryError() : kMemoryFull;
+        }
+        if (error) {
+            FreeTabLists(made);
+            made.clear();
+            return error;
+        }
+        made.push_back(copy);
+        SetTabListAt(records, i, copy);
+    }
+    return 0;
+}
+
+// A module's paragraph style table: whole records, and each tab list none or
+// a live handle of whole tab stops, at least as many as the record counts.
+bool IsValidParaStyleTable(const std::vector<std::uint8_t>& records) {
+    if (records.size() % kParaStyleRecordSize != 0) return false;
+    const std::int32_t count = static_cast<std::int32_t>(records.size()) / kParaStyleRecordSize;
+    if (count > kMostTableEntries) return false;
+    for (std::int32_t i = 0; i < count; i++) {
+        const Handle tabs = TabListAt(records, i);
+        const std::uint16_t stops = ReadRecordField<std::uint16_t>(records.data() + i * kParaStyleRecordSize, kStyleTabCount);
+        if (tabs == kNoHandle) continue;
+        const std::int32_t size = GetHandleSize(tabs);
+        if (GetMemoryError() != kMemoryOk) return false;
+        if (size % kTabStopBytes != 0 || size / kTabStopBytes < stops) return false;
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> HandleBytes(Handle h) {
+    const std::int32_t size = GetHandleSize(h);
+    if (size <= 0) return {};
+    const auto* data = DerefHandleAs<const std::uint8_t>(h);
+    return std::vector<std::uint8_t>(data, data + size);
+}
+
+std::int16_t StoreBytes(const std::vector<std::uint8_t>& bytes, Handle destination) {
+    if (!ResizeHandle(destination, static_cast<std::int32_t>(bytes.size())))
+        return GetMemoryError() ? GetMemoryError() : kMemoryFull;
+    if (!bytes.empty()) std::memcpy(DerefHandle(destination), bytes.data(), bytes.size());
+    return 0;
+}
+
+// Get: the document's paragraph style sheets (or the defaults) into the
+// module's handle, with tab lists the module owns.
+std::int32_t GetParaStyleTable(Handle variable) {
+    if (GetHandleSize(variable) < 0 || GetMemoryError() != kMemoryOk) return kNilHandle;
+    std::vector<std::uint8_t> records;
+    std::vector<Handle> made;
+    if (HostDocumentIsOpen()) {
+        records = HandleBytes(GetDocumentTable(CurrentDocument, kTableParaStyles));
+        records.resize(records.size() / kParaStyleRecordSize * kParaStyleRecordSize);
+        if (const std::int16_t error = CopyTabLists(records, made)) return error;
+    } else {
+        // The defaults' tab lists are loaded from their resources into new
+        // handles, which become the module's.
+        const Handle defaults = LoadDefaultParaStyles(true, false);
+        if (defaults == kNoHandle) return 0;
+        records = HandleBytes(defaults);
+        records.resize(records.size() / kParaStyleRecordSize * kParaStyleRecordSize);
+        const std::int32_t count = static_cast<std::int32_t>(records.size()) / kParaStyleRecordSize;
+        for (std::int32_t i = 0; i < count; i++) {
+            if (TabListAt(records, i) != kNoHandle) made.push_back(TabListAt(records, i));
+            WriteRecordField<Handle>(DerefHandleAs<std::uint8_t>(defaults) + i * kParaStyleRecordSize, kStyleTabList,
+                                     kNoHandle);
+        }
+        ReleaseDefaultParaStyles(defaults, false, false);
+    }
+    if (const std::int16_t error = StoreBytes(records, variable)) {
+        FreeTabLists(made);
+        return error;
+    }
+    return 0;
+}
+
+// Set: copies of the module's records and of what its tab lists hold
+// replace the table, whose own tab lists are then freed. A table that fails
+// the checks, or a copy that cannot be made, changes nothing.
+std::int32_t SetParaStyleTable(Handle table) {
+    const std::int32_t size = GetHandleSize(table);
+    if (GetMemoryError() != kMemoryOk) return kErrorBadPublishedRecord;
+    std::vector<std::uint8_t> records = HandleBytes(table);
+    if (size <= 0) records.clear();
+    if (!IsValidParaStyleTable(records)) return kErrorBadPublishedRecord;
+    std::vector<Handle> made;
+    if (HostDocumentIsOpen()) {
+        const Handle own = GetDocumentTable(CurrentDocument, kTableParaStyles);
+        if (own == kNoHandle) return static_cast<std::int32_t>(kHostErrorNoObject);
+        if (const std::int16_t error = CopyTabLists(records, made)) return error;
+        const std::vector<std::uint8_t> old = HandleBytes(own);
+        if (const std::int16_t error = StoreBytes(records, own)) {
+            FreeTabLists(made);
+            return error;
+        }
+        for (std::int32_t i = 0; i < static_cast<std::int32_t>(old.size()) / kParaStyleRecordSize; i++) {
+            const Handle tabs = TabListAt(old, i);
+            if (tabs != kNoHandle) FreeHandle(tabs);
+        }
+        // Not built: the menus that show the table are not rebuilt here yet.
+        MarkDocumentModified();
+        return 0;
+    }
+    // The defaults hold tab lists as resources: the copies are handed to
+    // the release, which stores each in its record's list resource.
+    const Handle defaults = LoadDefaultParaStyles(false, false);
+    if (defaults == kNoHandle) return GetResourceError();
+    if (const std::int16_t error = CopyTabLists(records, made)) {
+        ReleaseDefaultParaStyles(defaults, false, false);
+        return error;
+    }
+    if (const std::int16_t error = StoreBytes(records, defaults)) {
+        // The release frees the tab handles the table holds: none here.
+        ReleaseDefaultParaStyles(defaults, false, false);
+        FreeTabLists(made);
+        return error;
+    }
+    MarkResourceChanged(defaults);
+    ReleaseDefaultParaStyles(defaults, true, true);
+    return 0;
+}
+
 template <typename F>
 HostFunctionAddress Address(F* function) {
     return reinterpret_cast<HostFunctionAddress>(function);
@@ -201,6 +360,7 @@ std::int32_t GetDocumentTableEntry(std::int32_t kind, Handle* variable) {
     if (kind == kToolDefaultsKind) return MakeToolDefaultsBlock(variable);
     const TableKind* k = FindKind(kind);
     if (!k) return 1;
+    if (IsParaStyleKind(k)) return GetParaStyleTable(*variable);
     const Handle source = HostDocumentIsOpen() ? GetDocumentTable(CurrentDocument, k->table)
                                                : LoadResourceByType(k->defaultType, k->defaultId);
     if (source == kNoHandle) return 0;
@@ -212,6 +372,7 @@ std::int32_t SetDocumentTableEntry(std::int32_t kind, Handle table) {
     if (kind == kToolDefaultsKind) return StoreToolDefaultsBlock(table);
     const TableKind* k = FindKind(kind);
     if (!k) return 1;
+    if (IsParaStyleKind(k)) return SetParaStyleTable(table);
     if (GetHandleSize(table) < 0) return kErrorBadPublishedRecord;
     if (HostDocumentIsOpen()) {
         Handle own = GetDocumentTable(CurrentDocument, k->table);

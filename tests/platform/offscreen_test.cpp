@@ -31,6 +31,28 @@ TEST_F(PortTest, SectionDepthsAreRaisedAndRowsLimited) {
     EXPECT_EQ(NewOffscreenBuffer(0x1420, PackPoint(10, 0), PackPoint(5, 5), 0, kNoHandle, false, -1, nullptr), kNoHandle);
 }
 
+TEST_F(PortTest, OnlyLiveBuffersOfThisLayerAreBuffers) {
+    Handle buffer = NewOffscreenBuffer(0x1420, PackPoint(0, 0), PackPoint(8, 8), 0, kNoHandle, false, -1, nullptr);
+    ASSERT_NE(buffer, kNoHandle);
+    EXPECT_TRUE(IsOffscreenBuffer(buffer));
+    Handle clone = CloneOffscreenBuffer(buffer, PackPoint(0, 0), PackPoint(4, 4), 0, false);
+    EXPECT_TRUE(IsOffscreenBuffer(clone));
+    // A copy of a buffer's bytes in another handle is none.
+    Handle copy = buffer;
+    ASSERT_EQ(CloneHandleInPlace(&copy), kMemoryOk);
+    EXPECT_FALSE(IsOffscreenBuffer(copy));
+    FreeHandle(copy);
+    DisposeOffscreenBuffer(buffer);
+    EXPECT_FALSE(IsOffscreenBuffer(buffer));
+    EXPECT_FALSE(IsOffscreenBuffer(kNoHandle));
+    // A buffer freed as a plain handle is none either.
+    sys::DrawObject bitmap = LockOffscreenBuffer(clone)->systemBitmap;
+    UnlockOffscreenBuffer(clone);
+    FreeHandle(clone);
+    EXPECT_FALSE(IsOffscreenBuffer(clone));
+    sys::DeleteDrawingObject(bitmap);
+}
+
 TEST_F(PortTest, FormatWords) {
     EXPECT_EQ(GetScreenPixelFormat(), 0x1000 | 0x40 | 32);
     EXPECT_EQ(ToDibPixelFormat(0x0003), 0x1404);

@@ -2,15 +2,28 @@
 // numbers resolve to.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "../model/model_fixture.h"
 #include "callbacks/callback_registry.h"
 #include "callbacks/host_options.h"
 #include "files/host_function_tables.h"
 #include "plugins/host_state_entries.h"
 #include "plugins/module_table.h"
+#include "plugins/preference_field_entries.h"
 #include "plugins/program_host_functions.h"
 #include "plugins/published_records.h"
+#include "model/document_slots.h"
+#include "model/preference_records.h"
+#include "model/published_text_records.h"
+#include "platform/offscreen.h"
+#include "platform/resource_manager.h"
+#include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 #include "plugins/service_entries.h"
 #include "tests/program_resources.h"
 #include "vennar_plugin.h"
@@ -153,6 +166,215 @@ TEST_F(ServiceEntries, DocumentTablesByKind) {
     EXPECT_EQ(set(4, block), 0) << "another version changes nothing";
     FreeHandle(block);
     FreeHandle(mine);
+}
+
+// Paragraph style tables cross to and from a module as deep copies: each
+// side owns the tab lists its records name.
+class ParaStyleTables : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        InstallProgramHostFunctions();
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+        slot = NewDocument(false);
+        ASSERT_GE(slot, 0);
+        // The document's table: one record with a tab list of two stops.
+        docTabs = TabList({Pt(36), Pt(72)});
+        Handle table = Records({docTabs});
+        DisposeParaStyleTable(CurrentDocument->paragraphStyles);
+        CurrentDocument->paragraphStyles = table;
+    }
+    void TearDown() override {
+        if (GetDocumentRecord(slot)) DisposeDocument(GetDocumentRecord(slot));
+        ModelTest::TearDown();
+    }
+    static Handle TabList(std::vector<Fixed> positions) {
+        Handle h = AllocateHandleClear(static_cast<std::int32_t>(8 * positions.size()));
+        for (std::size_t i = 0; i < positions.size(); i++)
+            std::memcpy(DerefHandleAs<std::uint8_t>(h) + 8 * i, &positions[i], 4);
+        return h;
+    }
+    // Records named "S0", "S1", ... with the given tab lists and their counts.
+    static Handle Records(std::vector<Handle> tabs) {
+        Handle h = AllocateHandleClear(static_cast<std::int32_t>(kParaStyleRecordSize * tabs.size()));
+        for (std::size_t i = 0; i < tabs.size(); i++) {
+            std::uint8_t* r = DerefHandleAs<std::uint8_t>(h) + kParaStyleRecordSize * i;
+            r[0] = 'S';
+            r[1] = static_cast<std::uint8_t>('0' + i);
+            WriteRecordField<Handle>(r, kStyleTabList, tabs[i]);
+            const std::uint16_t count = static_cast<std::uint16_t>(tabs[i] ? GetHandleSize(tabs[i]) / 8 : 0);
+            WriteRecordField<std::uint16_t>(r, kStyleTabCount, count);
+        }
+        return h;
+    }
+    static Handle TabsOf(Handle table, int i) {
+        return ReadRecordField<Handle>(DerefHandleAs<std::uint8_t>(table) + kParaStyleRecordSize * i, kStyleTabList);
+    }
+    static std::vector<std::uint8_t> Bytes(Handle h) {
+        const auto* p = DerefHandleAs<std::uint8_t>(h);
+        return p ? std::vector<std::uint8_t>(p, p + GetHandleSize(h)) : std::vector<std::uint8_t>{};
+    }
+    static bool IsLive(Handle h) {
+        GetHandleSize(h);
+        return GetMemoryError() == kMemoryOk;
+    }
+    static void DisposeParaStyleTable(Handle table) {
+        for (int i = 0; i < GetHandleSize(table) / kParaStyleRecordSize; i++)
+            if (Handle t = TabsOf(table, i)) FreeHandle(t);
+        FreeHandle(table);
+    }
+    std::int16_t slot = -1;
+    Handle docTabs = kNoHandle;
+};
+
+TEST_F(ParaStyleTables, GetHandsTheModuleTabListsOfItsOwn) {
+    auto get = Entry<decltype(&GetDocumentTableEntry)>(1884);
+    for (std::int32_t kind : {2, 10}) {
+        Handle mine = AllocateHandle(0);
+        ASSERT_EQ(get(kind, &mine), 0) << kind;
+        ASSERT_EQ(GetHandleSize(mine), kParaStyleRecordSize);
+        const Handle tabs = TabsOf(mine, 0);
+        EXPECT_NE(tabs, docTabs) << kind;
+        EXPECT_EQ(Bytes(tabs), Bytes(docTabs)) << kind;
+        // The module frees what it was given; the document keeps its list.
+        DisposeParaStyleTable(mine);
+        ASSERT_TRUE(IsLive(docTabs)) << kind;
+        EXPECT_EQ(GetHandleSize(docTabs), 16);
+        EXPECT_EQ(TabsOf(CurrentDocument->paragraphStyles, 0), docTabs);
+    }
+}
+
+TEST_F(ParaStyleTables, SetTakesCopiesAndFreesTheOldLists) {
+    auto set = Entry<decltype(&SetDocumentTableEntry)>(1885);
+    // The module's table names one tab list twice.
+    const Handle shared = TabList({Pt(18), Pt(90), Pt(144)});
+    const Handle table = Records({shared, shared});
+    const std::int32_t before = CountLiveHandles();
+    ASSERT_EQ(set(2, table), 0);
+    // Two copies made, the document's old list freed.
+    EXPECT_EQ(CountLiveHandles(), before + 1);
+    EXPECT_FALSE(IsLive(docTabs));
+    const Handle styles = CurrentDocument->paragraphStyles;
+    ASSERT_EQ(GetHandleSize(styles), 2 * kParaStyleRecordSize);
+    const Handle first = TabsOf(styles, 0), second = TabsOf(styles, 1);
+    EXPECT_NE(first, second);
+    EXPECT_NE(first, shared);
+    EXPECT_NE(second, shared);
+    EXPECT_EQ(Bytes(first), Bytes(shared));
+    EXPECT_EQ(Bytes(second), Bytes(shared));
+    EXPECT_NE(CurrentDocument->changeFlags, 0);
+
+    // The module frees its own; closing the document frees each copy once.
+    FreeHandle(shared);
+    FreeHandle(table);
+    ASSERT_TRUE(IsLive(first));
+    ASSERT_TRUE(IsLive(second));
+    DisposeDocument(GetDocumentRecord(slot));
+    EXPECT_FALSE(IsLive(first));
+    EXPECT_FALSE(IsLive(second));
+}
+
+TEST_F(ParaStyleTables, ABadTableIsRefusedWithNothingChanged) {
+    auto set = Entry<decltype(&SetDocumentTableEntry)>(1885);
+    const std::vector<std::uint8_t> docTable = Bytes(CurrentDocument->paragraphStyles);
+    const std::vector<std::uint8_t> docStops = Bytes(docTabs);
+    Handle dead = TabList({Pt(1)});
+    FreeHandle(dead);
+    Handle ragged = AllocateHandleClear(12);  // not whole stops
+    Handle two = TabList({Pt(1), Pt(2)});
+    struct Case {
+        const char* what;
+        Handle table;
+    } cases[] = {
+        {"a freed tab list", Records({two, dead})},
+        {"a list of part of a stop", Records({ragged})},
+        {"a count past the list", Records({two})},
+        {"part of a record", AllocateHandleClear(kParaStyleRecordSize + 10)},
+        {"no handle", kNoHandle},
+    };
+    WriteRecordField<std::uint16_t>(DerefHandleAs<std::uint8_t>(cases[2].table), kStyleTabCount, 3);
+    CurrentDocument->changeFlags = 0;
+    for (const Case& c : cases) {
+        const std::int32_t before = CountLiveHandles();
+        EXPECT_EQ(set(10, c.table), kErrorBadPublishedRecord) << c.what;
+        EXPECT_EQ(CountLiveHandles(), before) << c.what;
+        EXPECT_EQ(Bytes(CurrentDocument->paragraphStyles), docTable) << c.what;
+        EXPECT_EQ(Bytes(docTabs), docStops) << c.what;
+        EXPECT_EQ(CurrentDocument->changeFlags, 0) << c.what;
+        if (c.table) FreeHandle(c.table);
+    }
+    FreeHandle(ragged);
+    FreeHandle(two);
+}
+
+TEST_F(ParaStyleTables, WithNoDocumentTheDefaultsKeepCopiesOfTheModulesLists) {
+    DisposeDocument(GetDocumentRecord(slot));
+    ASSERT_FALSE(HostDocumentIsOpen());
+    char pattern[] = "/tmp/vennar-styles-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+    std::uint8_t isNew = 0;
+    ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
+    ASSERT_EQ(InstallDefaultResources(), 0);
+    SetCurrentResourceFile(GetPreferencesFileReference());
+
+    auto get = Entry<decltype(&GetDocumentTableEntry)>(1884);
+    auto set = Entry<decltype(&SetDocumentTableEntry)>(1885);
+    const Handle shared = TabList({Pt(20), Pt(40)});
+    const Handle table = Records({shared, shared});
+    ASSERT_EQ(set(2, table), 0);
+    const std::vector<std::uint8_t> stops = Bytes(shared);
+    FreeHandle(shared);
+    FreeHandle(table);
+
+    Handle mine = AllocateHandle(0);
+    ASSERT_EQ(get(2, &mine), 0);
+    ASSERT_EQ(GetHandleSize(mine), 2 * kParaStyleRecordSize);
+    const Handle first = TabsOf(mine, 0), second = TabsOf(mine, 1);
+    ASSERT_TRUE(IsLive(first));
+    ASSERT_TRUE(IsLive(second));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(Bytes(first), stops);
+    EXPECT_EQ(Bytes(second), stops);
+    DisposeParaStyleTable(mine);
+
+    ForgetPreferenceRecords();
+    ClosePreferencesFile(false);
+    std::filesystem::remove_all(root);
+}
+
+// Offscreen buffers handed back by a module are checked for what they are.
+TEST(ModuleOffscreenBuffers, APlainHandleIsNoBuffer) {
+    InstallProgramHostFunctions();
+    using Dispose = void (*)(Handle);
+    using Lock = PixelMapRecord* (*)(Handle);
+    auto dispose = Entry<Dispose>(176);
+    auto lock = Entry<Lock>(177);
+    auto unlock = Entry<Dispose>(178);
+    auto select = Entry<Lock>(180);
+
+    // As large as a buffer's record, and as full as one.
+    Handle plain = AllocateHandle(4096);
+    std::memset(DerefHandle(plain), 0x5A, 4096);
+    const std::vector<std::uint8_t> bytes(DerefHandleAs<std::uint8_t>(plain), DerefHandleAs<std::uint8_t>(plain) + 4096);
+    EXPECT_EQ(lock(plain), nullptr);
+    EXPECT_EQ(select(plain), nullptr);
+    unlock(plain);
+    dispose(plain);
+    ASSERT_EQ(GetHandleSize(plain), 4096) << "not freed";
+    EXPECT_FALSE(IsHandleLocked(plain));
+    EXPECT_EQ(std::memcmp(DerefHandle(plain), bytes.data(), bytes.size()), 0);
+    FreeHandle(plain);
+
+    // A buffer of the program passes, and is no buffer once disposed of.
+    Handle buffer = NewOffscreenBuffer(0x1420, PackPoint(0, 0), PackPoint(4, 4), 0, kNoHandle, false, -1, nullptr);
+    ASSERT_NE(buffer, kNoHandle);
+    EXPECT_NE(lock(buffer), nullptr);
+    unlock(buffer);
+    dispose(buffer);
+    EXPECT_FALSE(IsOffscreenBuffer(buffer));
+    EXPECT_EQ(lock(buffer), nullptr);
 }
 
 }  // namespace
