@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "files/host_function_tables.h"
 #include "model/block_stream.h"
 #include "platform/file_manager.h"
@@ -42,7 +44,8 @@ class DocumentStreamHooks : public ::testing::Test {
 protected:
     void SetUp() override {
         InstallProgramHostFunctions();
-        path_ = (std::filesystem::temp_directory_path() / "vennar_stream_hooks.bin").string();
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("vennar_stream_hooks_" + std::to_string(getpid()) + ".bin")).string();
         std::ofstream(path_, std::ios::binary) << "document bytes";
         ASSERT_EQ(OpenFileReference(0, 0, path_.c_str(), kPermissionRead, &file_), kFileOk);
         savedFile_ = CurrentDocumentFile;
