@@ -114,16 +114,16 @@ FileTypeFilterEntry* const* GetTextFilterListAddress2() {
     return published.Refresh(TextExportFilterList());
 }
 
-std::int32_t OpenPictureFile(std::int32_t folder, const char* name, const FileSpec* specification,
+std::int32_t OpenPictureFile(std::int32_t folder, const char* name, const FileSpec* fileSpec,
                              Handle pictureRecord) {
     std::int16_t volume = 0;
     std::int32_t directory = folder;
-    if (specification != nullptr) {
-        if (strnlen(specification->name, sizeof specification->name) == sizeof specification->name)
+    if (fileSpec != nullptr) {
+        if (strnlen(fileSpec->name, sizeof fileSpec->name) == sizeof fileSpec->name)
             return kErrorBadName;
-        volume = specification->volume;
-        directory = specification->directoryId;
-        name = specification->name;
+        volume = fileSpec->volume;
+        directory = fileSpec->directoryId;
+        name = fileSpec->name;
     }
     if (name == nullptr || name[0] == 0) return kErrorBadParameter;
     if (strnlen(name, 256) == 256) return kErrorBadName;
@@ -354,13 +354,13 @@ const std::uint32_t* GetFileTypeTableAddress() {
     return published;
 }
 
-std::int16_t GetFileInfoRecord(Handle specification, std::int32_t count, const std::uint32_t* types) {
-    if (specification == kNoHandle || GetHandleSize(specification) < static_cast<std::int32_t>(sizeof(FileSpec)))
+std::int16_t GetFileInfoRecord(Handle fileSpec, std::int32_t count, const std::uint32_t* types) {
+    if (fileSpec == kNoHandle || GetHandleSize(fileSpec) < static_cast<std::int32_t>(sizeof(FileSpec)))
         return kErrorBadParameter;
     if (count < 0 || count > kMaxCheckedFileTypes || (count > 0 && types == nullptr)) return kErrorBadParameter;
     // A copy: the module's handle is read once and never kept.
     FileSpec spec;
-    std::memcpy(&spec, DerefHandle(specification), sizeof spec);
+    std::memcpy(&spec, DerefHandle(fileSpec), sizeof spec);
     if (strnlen(spec.name, sizeof spec.name) == sizeof spec.name || spec.name[0] == 0) return kErrorBadName;
     std::string path;
     if (const FileError error = BuildFullPath(spec.volume, spec.directoryId, spec.name, path)) return error;
@@ -378,18 +378,18 @@ std::int16_t GetFileInfoRecord(Handle specification, std::int32_t count, const s
     return 0;
 }
 
-std::int32_t GetTextFileInfo(Handle specification, std::int32_t count, const std::uint32_t* types,
+std::int32_t GetTextFileInfo(Handle fileSpec, std::int32_t count, const std::uint32_t* types,
                              FileDialogReply* buffer) {
     if (buffer == nullptr) return static_cast<std::int32_t>(kHostErrorNullResult);
-    const std::int16_t result = GetFileInfoRecord(specification, count, types);
+    const std::int16_t result = GetFileInfoRecord(fileSpec, count, types);
     if (result == 0) std::memcpy(buffer, &LastFileDialogReply(), sizeof *buffer);
     return result;
 }
 
-std::int32_t GetTextFileRecord(Handle specification, std::int32_t count, const std::uint32_t* types,
+std::int32_t GetTextFileRecord(Handle fileSpec, std::int32_t count, const std::uint32_t* types,
                                ModuleFileSpecRecord* record) {
     if (record == nullptr) return static_cast<std::int32_t>(kHostErrorNullResult);
-    const std::int16_t result = GetFileInfoRecord(specification, count, types);
+    const std::int16_t result = GetFileInfoRecord(fileSpec, count, types);
     if (result == 0) ConvertFileRecordBack(&LastFileDialogReply(), record);
     return result;
 }

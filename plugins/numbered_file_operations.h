@@ -69,14 +69,14 @@ const std::uint32_t* GetFileTypeTableAddress();
 // arguments, -37 a name too long, -43 a file that cannot be opened, -108 no
 // read of the module's own open, 0x5A00040D a null result.
 
-// (folder, name, file specification or null, picture record or null): the
-// file named by the specification (volume, folder, name) when one is given,
+// (folder, name, FileSpec or null, picture record or null): the
+// file the FileSpec names (volume, folder, name) when one is given,
 // else by the name in the folder (a directory id; 0 for the current one);
 // opened read-only with the program's fallback and kept as the module's
 // picture file (one it had before is closed first). The type is the picture
 // record's first word unless it is 0, else the name's. The raster read's
 // result (ReadRasterPicture), kept; a failure closes the file again.
-std::int32_t OpenPictureFile(std::int32_t folder, const char* name, const FileSpec* specification,
+std::int32_t OpenPictureFile(std::int32_t folder, const char* name, const FileSpec* fileSpec,
                              Handle pictureRecord);
 // Ends the module's raster read, closes its picture file and forgets it;
 // the close's result (0 when none was open).
@@ -133,7 +133,7 @@ std::int32_t ExpandPath(const char* name, std::int32_t folder, char* result, std
 
 // --- The file check and what it leaves in the program's file reply --------
 //
-// 663 (file specification handle, count, list of 32-bit types): the handle
+// 663 (FileSpec handle, count, list of 32-bit types): the handle
 // holds a FileSpec (volume, folder, NUL-terminated name). The file must
 // exist and be no folder, and when count is above 0 its type (by its name)
 // must be one of the list's first count types. On success the program-wide
@@ -144,16 +144,16 @@ std::int32_t ExpandPath(const char* name, std::int32_t folder, char* result, std
 // -43 for a missing file or a folder, -1 for a type not in the list.
 constexpr std::int32_t kMaxCheckedFileTypes = 64;
 constexpr std::int16_t kErrorFileTypeNotListed = -1;
-std::int16_t GetFileInfoRecord(Handle specification, std::int32_t count, const std::uint32_t* types);
+std::int16_t GetFileInfoRecord(Handle fileSpec, std::int32_t count, const std::uint32_t* types);
 // 684: the check, then a copy of the reply it filled into the module's
 // 270-byte buffer. The check's result; the buffer is written only when the
 // check succeeds. 0x5A00040D for a null buffer (nothing checked).
-std::int32_t GetTextFileInfo(Handle specification, std::int32_t count, const std::uint32_t* types,
+std::int32_t GetTextFileInfo(Handle fileSpec, std::int32_t count, const std::uint32_t* types,
                              FileDialogReply* buffer);
 // 678: the check, then the reply converted into the module's file record
 // (ConvertFileRecordBack); 0x5A00040D for a null record. The check's 16-bit
 // result; the record is written only when the check succeeds.
-std::int32_t GetTextFileRecord(Handle specification, std::int32_t count, const std::uint32_t* types,
+std::int32_t GetTextFileRecord(Handle fileSpec, std::int32_t count, const std::uint32_t* types,
                                ModuleFileSpecRecord* record);
 
 // 949 (picture import), 950 (text import), 951 (text export): the address

@@ -18,6 +18,7 @@
 #include "pictures/eps_plates.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_file.h"
+#include "platform/unaligned.h"
 #include "platform/fixed.h"
 #include "platform/measurement.h"
 #include "platform/printer_access.h"
@@ -56,16 +57,8 @@ T At(Arg address) {
     return reinterpret_cast<T>(address);
 }
 
-template <typename T>
-T Read(const std::uint8_t* bytes, std::size_t at) {
-    T value;
-    std::memcpy(&value, bytes + at, sizeof value);
-    return value;
-}
-template <typename T>
-void Write(std::uint8_t* bytes, std::size_t at, T value) {
-    std::memcpy(bytes + at, &value, sizeof value);
-}
+using unaligned::Get;
+using unaligned::Put;
 
 std::uint32_t Bit(std::uint32_t word, int bit) { return (word >> bit) & 1u; }
 void SetBit(std::uint32_t& word, int bit, bool on) {
@@ -103,21 +96,21 @@ struct ModulePrintSettings {
 ModulePrintSettings ConvertSettings(const std::uint8_t* p) {
     ModulePrintSettings s{};
     CopyStringLimited(s.path, reinterpret_cast<const char*>(p + 66), sizeof s.path);
-    s.flags322 = Read<std::uint16_t>(p, 322) & 0x3FFF;
-    s.paperSize = Read<std::uint8_t>(p, 324);
-    s.resolution = Read<std::uint16_t>(p, 326);
-    s.scale = Read<std::uint16_t>(p, 328);
-    s.paperWidth = Read<Fixed>(p, 330);
-    s.paperOffset = Read<Fixed>(p, 334);
-    s.pageGap = Read<Fixed>(p, 338);
-    s.tileOverlap = Read<Fixed>(p, 342);
-    s.flags346 = Read<std::uint16_t>(p, 346) & 0x87FF;
-    s.flags348 = Read<std::uint16_t>(p, 348) & 0x00FF;
-    s.frequency = Read<std::uint16_t>(p, 350);
+    s.flags322 = Get<std::uint16_t>(p, 322) & 0x3FFF;
+    s.paperSize = Get<std::uint8_t>(p, 324);
+    s.resolution = Get<std::uint16_t>(p, 326);
+    s.scale = Get<std::uint16_t>(p, 328);
+    s.paperWidth = Get<Fixed>(p, 330);
+    s.paperOffset = Get<Fixed>(p, 334);
+    s.pageGap = Get<Fixed>(p, 338);
+    s.tileOverlap = Get<Fixed>(p, 342);
+    s.flags346 = Get<std::uint16_t>(p, 346) & 0x87FF;
+    s.flags348 = Get<std::uint16_t>(p, 348) & 0x00FF;
+    s.frequency = Get<std::uint16_t>(p, 350);
     for (int i = 0; i < 4; i++) {
-        s.screens[i] = Read<std::uint32_t>(p, 354 + 4 * i);
-        s.angles[i] = Read<std::uint32_t>(p, 370 + 4 * i);
-        s.functions[i] = Read<std::uint16_t>(p, 386 + 2 * i);
+        s.screens[i] = Get<std::uint32_t>(p, 354 + 4 * i);
+        s.angles[i] = Get<std::uint32_t>(p, 370 + 4 * i);
+        s.functions[i] = Get<std::uint16_t>(p, 386 + 2 * i);
     }
     return s;
 }
@@ -189,13 +182,13 @@ void UseScreenTable(const ModulePrintSettings& s, std::int16_t tableId) {
         return;
     }
     auto* r = DerefHandleAs<std::uint8_t>(table);
-    Write<std::uint16_t>(r, 0, s.resolution);
-    Write<Fixed>(r, 2, IntToFixed(s.frequency));
-    Write<Fixed>(r, 6, IntToFixed(s.frequency));
+    Put<std::uint16_t>(r, 0, s.resolution);
+    Put<Fixed>(r, 2, IntToFixed(s.frequency));
+    Put<Fixed>(r, 6, IntToFixed(s.frequency));
     for (int i = 0; i < 4; i++) {
-        Write<std::uint32_t>(r, 10 + 4 * i, s.screens[i]);
-        Write<std::uint32_t>(r, 26 + 4 * i, s.angles[i]);
-        Write<std::uint16_t>(r, 42 + 2 * i, s.functions[i]);
+        Put<std::uint32_t>(r, 10 + 4 * i, s.screens[i]);
+        Put<std::uint32_t>(r, 26 + 4 * i, s.angles[i]);
+        Put<std::uint16_t>(r, 42 + 2 * i, s.functions[i]);
     }
     MarkResourceChanged(table);
     WriteResourceData(table);
@@ -244,20 +237,20 @@ void BuildOutputOptions(Handle* variable) {
         return;
     }
     auto* b = DerefHandleAs<std::uint8_t>(options);
-    Write<std::uint16_t>(b, 0, static_cast<std::uint16_t>(flags));
-    Write<std::uint8_t>(b, 2, static_cast<std::uint8_t>(block->paperSizeIndex));
-    Write<Fixed>(b, 4, block->frequency);
-    Write<std::uint16_t>(b, 8, block->resolution);
-    Write<Fixed>(b, 10, block->paperWidth);
-    Write<Fixed>(b, 18, block->paperOffset);
-    Write<Fixed>(b, 22, block->pageGap);
-    Write<std::uint8_t>(b, 26, static_cast<std::uint8_t>(block->blockFlags & kBlockCompositeColour));
-    Write<std::uint16_t>(b, 28, dataBits);
-    Write<std::uint8_t>(b, 32, static_cast<std::uint8_t>(Field(job, 22, 2)));
-    Write<std::uint8_t>(b, 33, static_cast<std::uint8_t>(Field(job, 11, 2)));
-    Write<Fixed>(b, 34, block->tileOverlap);
-    Write<Handle>(b, 38, name);
-    Write<Handle>(b, 42, record);
+    Put<std::uint16_t>(b, 0, static_cast<std::uint16_t>(flags));
+    Put<std::uint8_t>(b, 2, static_cast<std::uint8_t>(block->paperSizeIndex));
+    Put<Fixed>(b, 4, block->frequency);
+    Put<std::uint16_t>(b, 8, block->resolution);
+    Put<Fixed>(b, 10, block->paperWidth);
+    Put<Fixed>(b, 18, block->paperOffset);
+    Put<Fixed>(b, 22, block->pageGap);
+    Put<std::uint8_t>(b, 26, static_cast<std::uint8_t>(block->blockFlags & kBlockCompositeColour));
+    Put<std::uint16_t>(b, 28, dataBits);
+    Put<std::uint8_t>(b, 32, static_cast<std::uint8_t>(Field(job, 22, 2)));
+    Put<std::uint8_t>(b, 33, static_cast<std::uint8_t>(Field(job, 11, 2)));
+    Put<Fixed>(b, 34, block->tileOverlap);
+    Put<Handle>(b, 38, name);
+    Put<Handle>(b, 42, record);
     *variable = options;
 }
 
@@ -266,7 +259,7 @@ void ApplyOutputOptions(Handle options) {
     std::int32_t size = 0;
     const auto* b = static_cast<const std::uint8_t*>(DerefHandleWithSize(options, &size));
     if (!block || !b || size < kOutputOptionsBlockSize) return;
-    const std::uint32_t flags = Read<std::uint16_t>(b, 0);
+    const std::uint32_t flags = Get<std::uint16_t>(b, 0);
     std::uint32_t job = block->jobFlags;
     SetBit(job, 4, Bit(flags, 2));
     SetBit(job, 5, Bit(flags, 3));
@@ -278,29 +271,29 @@ void ApplyOutputOptions(Handle options) {
     SetBit(job, 13, !Bit(flags, 10));
     SetBit(job, 14, !Bit(flags, 11));
     SetBit(job, 2, Bit(flags, 14));
-    const std::uint16_t data = Read<std::uint16_t>(b, 28);
+    const std::uint16_t data = Get<std::uint16_t>(b, 28);
     SetField(job, 24, 2, !(data & 2) ? 0 : ((data & 4) ? 2 : 1));
-    SetField(job, 22, 2, Read<std::uint8_t>(b, 32));
-    SetField(job, 11, 2, Read<std::uint8_t>(b, 33));
+    SetField(job, 22, 2, Get<std::uint8_t>(b, 32));
+    SetField(job, 11, 2, Get<std::uint8_t>(b, 33));
     block->jobFlags = job;
-    block->paperSizeIndex = Read<std::uint8_t>(b, 2);
-    block->frequency = Read<Fixed>(b, 4);
-    block->resolution = Read<std::uint16_t>(b, 8);
-    block->paperWidth = Read<Fixed>(b, 10);
-    block->paperOffset = Read<Fixed>(b, 18);
-    block->pageGap = Read<Fixed>(b, 22);
+    block->paperSizeIndex = Get<std::uint8_t>(b, 2);
+    block->frequency = Get<Fixed>(b, 4);
+    block->resolution = Get<std::uint16_t>(b, 8);
+    block->paperWidth = Get<Fixed>(b, 10);
+    block->paperOffset = Get<Fixed>(b, 18);
+    block->pageGap = Get<Fixed>(b, 22);
     std::uint32_t blockFlags = block->blockFlags;
-    SetBit(blockFlags, 0, Read<std::uint8_t>(b, 26) & 1);
+    SetBit(blockFlags, 0, Get<std::uint8_t>(b, 26) & 1);
     block->blockFlags = blockFlags;
-    block->tileOverlap = Read<Fixed>(b, 34);
+    block->tileOverlap = Get<Fixed>(b, 34);
     // The name stays terminated: at most 79 characters of the module's 80 bytes.
     std::int32_t nameSize = 0;
-    if (const auto* name = static_cast<const char*>(DerefHandleWithSize(Read<Handle>(b, 38), &nameSize))) {
+    if (const auto* name = static_cast<const char*>(DerefHandleWithSize(Get<Handle>(b, 38), &nameSize))) {
         char copy[kOutputOptionsNameSize] = {};
         std::memcpy(copy, name, static_cast<std::size_t>(std::min(nameSize, kOutputOptionsNameSize - 1)));
         std::memcpy(block->descriptionName, copy, sizeof copy);
     }
-    const Handle record = Read<Handle>(b, 42);
+    const Handle record = Get<Handle>(b, 42);
     if (record != kNoHandle && GetHandleSize(record) >= kPrintRecordFixedSize && CurrentDocument->printHandle != kNoHandle)
         CopyHandleData(record, CurrentDocument->printHandle);
 }
@@ -469,7 +462,7 @@ void AddFontsToDocumentSlot(Arg list, Arg kind) {
     std::int32_t size = 0;
     const auto* bytes = static_cast<const std::uint8_t*>(DerefHandleWithSize(moduleList, &size));
     if (!bytes || size < 2) return;
-    const std::int16_t count = Read<std::int16_t>(bytes, 0);
+    const std::int16_t count = Get<std::int16_t>(bytes, 0);
     Handle names = NewFontNameList();
     if (names == kNoHandle) return;
     std::int16_t taken = 0;
@@ -548,7 +541,7 @@ bool PrintWithPublishedSettings(const std::uint8_t* published, const std::uint8_
     const ModulePrintSettings s = ConvertSettings(published);
     // The stored scale is 100 over the published percentage: 0 has none.
     if (s.scale == 0) return false;
-    const Handle text = static_cast<Handle>(Read<std::uint32_t>(range, 14));
+    const Handle text = static_cast<Handle>(Get<std::uint32_t>(range, 14));
     const bool byText = CurrentDocument->masterView == 0;
 
     const Fixed scale = StoredScale(s.scale);
@@ -557,7 +550,7 @@ bool PrintWithPublishedSettings(const std::uint8_t* published, const std::uint8_
     std::uint32_t options = program->jobOptions;
     SetBit(options, 2, Bit(s.flags322, 13));
     program->jobOptions = options;
-    program->copies = Read<std::int16_t>(range, 0);
+    program->copies = Get<std::int16_t>(range, 0);
 
     if (program->pageRanges != kNoHandle) FreeHandle(program->pageRanges);
     program->pageRanges = kNoHandle;
@@ -569,14 +562,14 @@ bool PrintWithPublishedSettings(const std::uint8_t* published, const std::uint8_
         const auto count = static_cast<std::int16_t>(std::max<std::int32_t>(CountSpreadPages(spread), 1));
         program->pageRanges = AllocateHandleClear(4 + static_cast<std::int32_t>(sizeof(PageRange)));
         if (auto* bytes = DerefHandleAs<std::uint8_t>(program->pageRanges)) {
-            Write<std::int16_t>(bytes, 0, 1);
-            Write<PageRange>(bytes, 4, {first, static_cast<std::int16_t>(first + count - 1)});
+            Put<std::int16_t>(bytes, 0, 1);
+            Put<PageRange>(bytes, 4, {first, static_cast<std::int16_t>(first + count - 1)});
         }
     }
 
     const std::int16_t previous = GetCurrentResourceFile();
     SetCurrentResourceFile(GetProgramResourceFile());
-    UseScreenTable(s, Read<std::int16_t>(range, 10));
+    UseScreenTable(s, Get<std::int16_t>(range, 10));
     if (HostOptionRecord* options = GetHostOptionRecord(); options && options->cell2) *options->cell2 = 1;
     const bool printed = RunPrintCommand(kPrintAtOnce, kNoHandle, nullptr);
     SetCurrentResourceFile(previous);
@@ -626,7 +619,7 @@ void OutputOptionsBlock(Handle* variable, std::int32_t mode) {
         std::int32_t size = 0;
         if (const auto* b = static_cast<const std::uint8_t*>(DerefHandleWithSize(*variable, &size));
             b && size >= kOutputOptionsBlockSize) {
-            const Handle name = Read<Handle>(b, 38), record = Read<Handle>(b, 42);
+            const Handle name = Get<Handle>(b, 38), record = Get<Handle>(b, 42);
             if (name != kNoHandle) FreeHandle(name);
             if (record != kNoHandle) FreeHandle(record);
         }
@@ -666,7 +659,7 @@ bool CopyFontListEntry(Handle list, std::int16_t* id, char* first, char* second,
         const std::int32_t a = NameLength(bytes, size, at + 2);
         const std::int32_t b = a < 0 ? -1 : NameLength(bytes, size, at + 3 + a);
         if (b < 0) return false;
-        *id = Read<std::int16_t>(bytes, static_cast<std::size_t>(at));
+        *id = Get<std::int16_t>(bytes, at);
         std::memmove(first, bytes + at + 2, static_cast<std::size_t>(a) + 1);
         std::memmove(second, bytes + at + 3 + a, static_cast<std::size_t>(b) + 1);
         *offset = at + 4 + a + b;
@@ -674,7 +667,7 @@ bool CopyFontListEntry(Handle list, std::int16_t* id, char* first, char* second,
     }
     const std::int32_t a = BufferLength(first), b = BufferLength(second);
     if (a < 0 || b < 0 || at + 4 + a + b > size) return false;
-    Write<std::int16_t>(bytes, static_cast<std::size_t>(at), *id);
+    Put<std::int16_t>(bytes, at, *id);
     std::memmove(bytes + at + 2, first, static_cast<std::size_t>(a) + 1);
     std::memmove(bytes + at + 3 + a, second, static_cast<std::size_t>(b) + 1);
     *offset = at + 4 + a + b;
@@ -688,7 +681,7 @@ bool LookupFontInList(std::int16_t* id, char* name, std::int32_t mode, Handle li
     std::int32_t size = 0;
     const auto* bytes = static_cast<const std::uint8_t*>(DerefHandleWithSize(list, &size));
     if (!bytes || size < 2) return false;
-    const std::int16_t count = Read<std::int16_t>(bytes, 0);
+    const std::int16_t count = Get<std::int16_t>(bytes, 0);
     std::int32_t offset = 2;
     const std::string wanted(name);
     for (std::int16_t i = 0; i < count; i++) {
@@ -727,7 +720,7 @@ bool CopyFontListRecord(Handle list, Handle records, std::uint8_t* record, char*
                         std::int32_t* offset, std::int32_t mode) {
     if (!record || !first || !second) return false;
     char* strings[3];
-    for (int i = 0; i < 3; i++) strings[i] = Read<char*>(record, static_cast<std::size_t>(kFontRecordHeadSize + 8 * i));
+    for (int i = 0; i < 3; i++) strings[i] = Get<char*>(record, kFontRecordHeadSize + 8 * i);
     if (!strings[0] || !strings[1] || !strings[2]) return false;
     if (mode == 2) {
         std::int32_t lengths[3];
@@ -743,7 +736,7 @@ bool CopyFontListRecord(Handle list, Handle records, std::uint8_t* record, char*
             ResizeHandle(records, recordsSize);
             return false;
         }
-        Write<std::int32_t>(record, 2, listSize);
+        Put<std::int32_t>(record, 2, listSize);
         auto* to = DerefHandleAs<std::uint8_t>(records) + recordsSize;
         std::memcpy(to, record, kFontRecordHeadSize);
         to += kFontRecordHeadSize;
@@ -754,7 +747,7 @@ bool CopyFontListRecord(Handle list, Handle records, std::uint8_t* record, char*
         // The entry takes four bytes besides its names; the two more the
         // list grows by stay 0.
         std::memset(DerefHandleAs<std::uint8_t>(list) + listSize + a + b + 4, 0, 2);
-        std::int16_t id = Read<std::int16_t>(record, 0);
+        std::int16_t id = Get<std::int16_t>(record, 0);
         std::int32_t at = listSize;
         return CopyFontListEntry(list, &id, first, second, &at, 2);
     }
@@ -770,7 +763,7 @@ bool CopyFontListRecord(Handle list, Handle records, std::uint8_t* record, char*
     }
     // The entry of the record, read before anything changes.
     FontEntry entry;
-    std::int32_t entryAt = Read<std::int32_t>(bytes, static_cast<std::size_t>(at + 2));
+    std::int32_t entryAt = Get<std::int32_t>(bytes, at + 2);
     if (!CopyFontListEntry(list, &entry.id, entry.first, entry.second, &entryAt, 1)) return false;
     std::memcpy(record, bytes + at, kFontRecordHeadSize);
     from = at + kFontRecordHeadSize;
@@ -814,7 +807,7 @@ Handle GetPublishedGuideList(std::int32_t number, std::int32_t spread) {
     const GuideCopyKey key{static_cast<std::uint16_t>(number), CurrentDocument->masterView,
                            static_cast<std::uint8_t>(spread != 0 ? 1 : 0)};
     const void* cell = GetPublishedCopy(kCopyGuideList, &key);
-    return cell ? Read<Handle>(static_cast<const std::uint8_t*>(cell), 0) : kNoHandle;
+    return cell ? Get<Handle>(static_cast<const std::uint8_t*>(cell), 0) : kNoHandle;
 }
 
 std::uint8_t SetStyleSheetFromPublished(std::int32_t index, const std::uint8_t* record, Handle table) {

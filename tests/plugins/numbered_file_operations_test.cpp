@@ -401,7 +401,7 @@ TEST_F(NumberedFileOperations, NamesExpandIntoTheModulesResult) {
     EXPECT_EQ(As<Expand>(683)(deep.c_str(), 0, result, 0), kErrorBadName) << "the path would not fit";
 }
 
-// 663 checks a module's file specification and fills the program's file
+// 663 checks a module's FileSpec and fills the program's file
 // reply; 684 and 678 copy that reply out. A failed check changes neither
 // the reply nor the module's buffer.
 TEST_F(NumberedFileOperations, FileCheckFillsTheReplyOnlyWhenItPasses) {
@@ -430,14 +430,14 @@ TEST_F(NumberedFileOperations, FileCheckFillsTheReplyOnlyWhenItPasses) {
     Handle empty = spec("");
     struct Row {
         const char* what;
-        Handle specification;
+        Handle fileSpec;
         std::int32_t count;
         const std::uint32_t* types;
         std::int16_t result;
     };
     const Row rows[] = {
         {"no handle", kNoHandle, 0, nullptr, kErrorBadParameter},
-        {"handle smaller than a specification", small, 0, nullptr, kErrorBadParameter},
+        {"handle smaller than a FileSpec", small, 0, nullptr, kErrorBadParameter},
         {"negative count", good, -1, others, kErrorBadParameter},
         {"count past the cap", good, kMaxCheckedFileTypes + 1, others, kErrorBadParameter},
         {"count without a list", good, 1, nullptr, kErrorBadParameter},
@@ -454,9 +454,9 @@ TEST_F(NumberedFileOperations, FileCheckFillsTheReplyOnlyWhenItPasses) {
         buffer.path[0] = 'b';
         ModuleFileSpecRecord record{};
         record.file.name[0] = 'r';
-        EXPECT_EQ(As<Check>(663)(row.specification, row.count, row.types), row.result);
-        EXPECT_EQ(As<Info>(684)(row.specification, row.count, row.types, &buffer), row.result);
-        EXPECT_EQ(As<Record>(678)(row.specification, row.count, row.types, &record), row.result);
+        EXPECT_EQ(As<Check>(663)(row.fileSpec, row.count, row.types), row.result);
+        EXPECT_EQ(As<Info>(684)(row.fileSpec, row.count, row.types, &buffer), row.result);
+        EXPECT_EQ(As<Record>(678)(row.fileSpec, row.count, row.types, &record), row.result);
         EXPECT_STREQ(fs::path(LastFileDialogReply().path).filename().c_str(), "kept");
         EXPECT_EQ(buffer.path[0], 'b');
         EXPECT_EQ(record.file.name[0], 'r');
