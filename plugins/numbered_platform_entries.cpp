@@ -7,6 +7,8 @@
 
 #include "callbacks/callback_registry.h"
 #include "callbacks/host_api_table.h"
+#include "colour/colour_list.h"
+#include "colour/colour_swatches.h"
 #include "platform/resource_file.h"
 #include "platform/resource_manager.h"
 #include "plugins/include/vennar_plugin.h"
@@ -15,6 +17,7 @@
 #include "plugins/preference_field_entries.h"
 #include "system/menu/menu.h"
 #include "typography/document_data.h"
+#include "ui/cell_list.h"
 #include "ui/data_container.h"
 #include "ui/filter_registry.h"
 #include "ui/framework_errors.h"
@@ -153,6 +156,32 @@ std::uint32_t HostDisposeComboBoxItems(std::int32_t item, std::uint32_t /*argume
     return count > 0 ? DeleteAllListRows(item) : 0;
 }
 
+std::int32_t HostDrawLabelledSwatch(const void* swatch, const char* text) {
+    std::string label;
+    if (swatch == nullptr || !BoundedText(text, kHostStringBytes, &label) || !CellListsStarted()) return 0;
+    GraphicsPort* port = CurrentPort();
+    if (port == nullptr || port->dc == 0) return 0;
+    SwatchCellDescriptor d;
+    std::memcpy(&d, swatch, sizeof d);
+    // Only a list the program itself holds is read for the colour.
+    const auto list = static_cast<Handle>(d.list);
+    if (list != kNoHandle && list != GetCurrentColorList() && list != GetDefaultColorList()) return 0;
+    std::memset(d.zero, 0, sizeof d.zero);
+    CellList cells = kNoHandle;
+    if (NewControlList(&cells) != 0) return 0;
+    const auto dc = static_cast<std::uintptr_t>(port->dc);
+    std::int32_t width = 0, height = 0;
+    bool drawn = AddSwatchCell(cells, kPositionLast, 0, &d) == 0 &&
+                 AddTextCell(cells, kPositionLast, 0, 0, 0, label.c_str()) == 0 &&
+                 MeasureCellList(cells, dc, &width, &height) == 0;
+    if (drawn) {
+        const ShortPoint pen = port->penLocation;
+        drawn = DrawCellList(cells, dc, pen.h, pen.v, pen.h + width, pen.v + height) == 0;
+    }
+    DisposeCellList(cells);
+    return drawn ? 1 : 0;
+}
+
 std::int32_t HostConvertMenuAmpersands(const char* text, std::int32_t strip, char* out) {
     std::string in;
     if (out == nullptr || !BoundedText(text, kHostStringBytes, &in)) return kBadArgument;
@@ -246,8 +275,9 @@ void RegisterNumberedPlatformEntries() {
         // The memory manager (pointers and relocatable handles).
         {2783, Address(&IsLivePointer)},
         {2784, Address(&DisposeHandleAndClear)},
-        // Dialog combo boxes: the rows and what they hold.
+        // Dialog combo boxes and colour swatches.
         {1030, Address(&HostDisposeComboBoxItems)},
+        {1037, Address(&HostDrawLabelledSwatch)},
     };
     for (const Entry& e : areaEntries) RegisterHostFunction(e.number, e.address);
 }

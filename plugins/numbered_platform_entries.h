@@ -47,6 +47,14 @@ std::int32_t HostReadNeResourceTable(void* buffer, std::int32_t capacity);
 // with the cell images, swatches and pictures they hold; the framework error.
 std::uint32_t HostDisposeComboBoxItems(std::int32_t item, std::uint32_t argument);
 
+// 1037: draws a colour swatch (the 30-byte swatch record of colour pop-ups:
+// a colour list, 0 for the current one, and a colour id) with its label
+// after it, the row's top-left corner at the current port's pen location.
+// 1 when drawn; 0 for a null record, a label not NUL-ended within 256
+// bytes, a list that is neither the current nor the default colour list, or
+// no current port.
+std::int32_t HostDrawLabelledSwatch(const void* swatch, const char* text);
+
 // 1875: a menu entry's text with its ampersands doubled (strip 0) or its
 // mnemonic marks removed ("&&" keeps one), into at most 256 bytes; the
 // length, -50 for a null text or result or a text not NUL-ended within 256.

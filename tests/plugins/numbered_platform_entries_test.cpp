@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "callbacks/callback_registry.h"
+#include "colour/colour_output.h"
+#include "colour/colour_list.h"
+#include "colour/colour_swatches.h"
 #include "host_function_lookup.h"
 #include "platform/file_manager.h"
 #include "platform/graphics_port.h"
@@ -22,7 +25,9 @@
 #include "plugins/numbered_platform_entries.h"
 #include "plugins/preference_field_entries.h"
 #include "plugins/program_host_functions.h"
+#include "system/draw/draw.h"
 #include "system/menu/menu.h"
+#include "ui/cell_list.h"
 #include "tests/ui/framework_support.h"
 #include "ui/control_handlers.h"
 #include "ui/data_container.h"
@@ -230,7 +235,9 @@ TEST_F(NumberedPlatformEntries, AModuleReadsItsOwnResourceTableBounded) {
     SetCurrentModuleIndex(2);
     EXPECT_EQ(read(bytes, 40), kResourceFileNotOpen) << "no file of its own";
     gModules[2].resourceFile = static_cast<std::uint16_t>(GetProgramResourceFile());
-    if (GetProgramResourceFile() > 0) EXPECT_EQ(read(bytes, 40), kResourceFileNotOpen) << "the program's file";
+    if (GetProgramResourceFile() > 0) {
+        EXPECT_EQ(read(bytes, 40), kResourceFileNotOpen) << "the program's file";
+    }
     SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
     EXPECT_EQ(read(bytes, 40), kResourceFileNotOpen) << "no calling module";
     SetModuleTableHooks({});
@@ -447,6 +454,69 @@ TEST_F(NumberedComboEntries, ComboRowsAreDisposed) {
     EXPECT_EQ(dispose(40, 0), kFrameworkOk) << "an empty list";
     for (std::int32_t bad : {999, -1}) EXPECT_NE(dispose(bad, 0), kFrameworkOk) << bad;
     PopCurrentWindow();
+}
+
+// A swatch of a colour of the current list with its label, drawn at the
+// pen; a list the program does not hold, a null record or an unended label
+// draw nothing.
+TEST_F(NumberedComboEntries, LabelledSwatchesOfTheProgramsListsAtThePen) {
+    auto draw = As<decltype(HostDrawLabelledSwatch)>(1037);
+    ASSERT_EQ(InitCellLists(), 0u);
+    InstallColourSwatchCells();
+    const Handle list = GetCurrentColorList();
+    const ColorId colour = GetFirstColorId(list, 0);
+    ASSERT_FALSE(colour & kColorIdEndBit);
+
+    GraphicsPort* before = CurrentPort();
+    GraphicsPort port;
+    OpenGraphicsPort(&port);
+    sys::BitmapInfoHeader header;
+    header.width = 120;
+    header.height = -30;
+    header.bitCount = 32;
+    std::uint8_t* bits = nullptr;
+    const sys::DrawObject bitmap = sys::NewDibSection(header, nullptr, sys::kDibRgbColors, nullptr, &bits);
+    const sys::DrawObject old = sys::SelectDrawingObject(port.dc, bitmap);
+    const sys::ColorRef magenta = sys::MakeColorRef(255, 0, 255);
+    if (const sys::DrawObject brush = sys::NewSolidBrush(magenta)) {
+        sys::FillRectWithBrush(port.dc, sys::DrawRect{0, 0, 120, 30}, brush);
+        sys::DeleteDrawingObject(brush);
+    }
+    port.penLocation = ShortPoint{10, 4};
+
+    SwatchCellDescriptor swatch{0, colour, {}};
+    const std::int32_t handles = CountLiveHandles();
+    EXPECT_EQ(draw(&swatch, "Label"), 1);
+    EXPECT_EQ(CountLiveHandles(), handles) << "the row made for the drawing is freed";
+    std::int32_t left = -1, top = -1;
+    for (int y = 0; y < 30 && left < 0; ++y)
+        for (int x = 0; x < 120; ++x)
+            if (sys::GetPixelColor(port.dc, x, y) != magenta) {
+                left = x, top = y;
+                break;
+            }
+    EXPECT_GE(left, 10) << "nothing left of the pen";
+    EXPECT_GE(top, 4) << "nothing above the pen";
+    std::uint16_t rgb[3];
+    ASSERT_NE(GetColorDisplayRgb(list, colour, 65535, rgb), 0);
+    EXPECT_EQ(sys::GetPixelColor(port.dc, left + 8, top + 5) & 0xFFFFFFu,
+              sys::MakeColorRef(rgb[0] >> 8, rgb[1] >> 8, rgb[2] >> 8))
+        << "the swatch holds the colour";
+
+    sys::FillRectWithBrush(port.dc, sys::DrawRect{0, 0, 120, 30}, sys::GetStockDrawingObject(sys::kStockWhiteBrush));
+    Handle foreign = AllocateHandleClear(64);
+    SwatchCellDescriptor other{static_cast<std::uint32_t>(foreign), colour, {}};
+    const std::string unended(300, 'x');
+    EXPECT_EQ(draw(&other, "Label"), 0) << "a handle that is no list of the program";
+    EXPECT_EQ(draw(nullptr, "Label"), 0);
+    EXPECT_EQ(draw(&swatch, nullptr), 0);
+    EXPECT_EQ(draw(&swatch, unended.c_str()), 0);
+    EXPECT_EQ(sys::GetPixelColor(port.dc, 18, 10) & 0xFFFFFFu, 0xFFFFFFu) << "nothing drawn";
+    FreeHandle(foreign);
+    sys::SelectDrawingObject(port.dc, old);
+    sys::DeleteDrawingObject(bitmap);
+    CloseGraphicsPort(&port);
+    SetCurrentPort(before);
 }
 
 }  // namespace
