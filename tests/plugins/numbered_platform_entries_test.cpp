@@ -322,6 +322,15 @@ TEST_F(NumberedPlatformEntries, ContainerEntriesCopiedResizedAndWalked) {
     ASSERT_EQ(LockDataContainer(c), 0u);
     ASSERT_EQ(locks(c, &n), 0u);
     EXPECT_EQ(n, 1);
+    // Locked, no entry moves: one that must move to grow is refused as it is.
+    void* at = nullptr;
+    ASSERT_EQ(GetContainerEntryPtr(c, a, &at), 0u);
+    EXPECT_EQ(resize(c, a, 1 << 20), kFrameworkMemoryShort);
+    ASSERT_EQ(GetContainerEntrySize(c, a, &size), 0u);
+    EXPECT_EQ(size, 200);
+    void* still = nullptr;
+    ASSERT_EQ(GetContainerEntryPtr(c, a, &still), 0u);
+    EXPECT_EQ(still, at);
     ASSERT_EQ(UnlockDataContainer(c), 0u);
 
     ASSERT_EQ(FreeContainerEntry(c, b), 0u);
