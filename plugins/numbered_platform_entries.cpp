@@ -1,8 +1,10 @@
 #include "plugins/numbered_platform_entries.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "callbacks/callback_registry.h"
