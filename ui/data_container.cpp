@@ -199,3 +199,131 @@ std::uint32_t EditContainerEntryBytes(DataContainer container, std::uint32_t ent
     }
     return Fail(kFrameworkBadArgument);
 }
+
+namespace {
+
+// Reserves `rounded` bytes at the data's end and a descriptor after the last
+// one; false (the error set) when either handle cannot grow. Nothing is
+// counted yet: the caller fills the descriptor and raises entryCount.
+bool ReservePlace(DataContainer container, std::uint32_t rounded, std::uint32_t* outOffset, std::uint32_t* error) {
+    ContainerHeader* header = Header(container);
+    const std::int32_t newHeaderSize =
+        static_cast<std::int32_t>(sizeof(ContainerHeader) + (header->entryCount + 1) * sizeof(EntryDescriptor));
+    const std::uint64_t newUsed = std::uint64_t{header->dataUsed} + rounded;
+    if (newUsed > 0x7FFFFFFF) {
+        *error = Fail(kFrameworkMemoryShort, static_cast<std::uint16_t>(kMemoryFull));
+        return false;
+    }
+    Handle data = header->data;
+    if (newUsed > static_cast<std::uint64_t>(GetHandleSize(data)) &&
+        !ResizeHandle(data, static_cast<std::int32_t>(newUsed))) {
+        *error = Fail(kFrameworkMemoryShort, static_cast<std::uint16_t>(GetMemoryError()));
+        return false;
+    }
+    if (GetHandleSize(container) < newHeaderSize && !ResizeHandle(container, newHeaderSize)) {
+        *error = Fail(kFrameworkMemoryShort, static_cast<std::uint16_t>(GetMemoryError()));
+        return false;
+    }
+    *outOffset = Header(container)->dataUsed;
+    return true;
+}
+
+}  // namespace
+
+std::uint32_t CopyContainerEntry(DataContainer container, std::uint32_t entry, std::uint32_t* outEntry) {
+    ClearFrameworkError();
+    if (outEntry) *outEntry = 0;
+    std::uint32_t error = 0;
+    EntryDescriptor* e = UsedEntry(container, entry, &error);
+    if (!e) return error;
+    if (!outEntry) return Fail(kFrameworkBadArgument);
+    const std::int32_t size = static_cast<std::int32_t>(e->size);
+    std::uint32_t copy = 0;
+    void* address = nullptr;
+    if (std::uint32_t failed = AllocContainerEntry(container, size, &copy, &address)) return failed;
+    // The allocation may have moved the data: find the source again.
+    const std::uint8_t* base = DerefHandleAs<std::uint8_t>(Header(container)->data);
+    std::memmove(address, base + Entries(container)[entry - 1].offset, static_cast<std::size_t>(size));
+    *outEntry = copy;
+    return 0;
+}
+
+std::uint32_t ResizeContainerEntry(DataContainer container, std::uint32_t entry, std::int32_t size) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    EntryDescriptor* e = UsedEntry(container, entry, &error);
+    if (!e) return error;
+    if (size < 0) return Fail(kFrameworkBadArgument);
+    const std::uint32_t rounded = (static_cast<std::uint32_t>(size) + 3u) & ~3u;
+    if (rounded <= e->capacity) {
+        std::uint8_t* base = DerefHandleAs<std::uint8_t>(Header(container)->data) + e->offset;
+        if (rounded > e->size) std::memset(base + e->size, 0, rounded - e->size);
+        e->size = rounded;
+        return 0;
+    }
+    // Outgrown: the bytes move to a new place at the data's end and the old
+    // place stays behind as a free entry for later allocations.
+    std::uint32_t offset = 0;
+    if (!ReservePlace(container, rounded, &offset, &error)) return error;
+    ContainerHeader* header = Header(container);
+    EntryDescriptor* entries = Entries(container);
+    EntryDescriptor& moved = entries[entry - 1];
+    std::uint8_t* data = DerefHandleAs<std::uint8_t>(header->data);
+    std::memmove(data + offset, data + moved.offset, moved.size);
+    std::memset(data + offset + moved.size, 0, rounded - moved.size);
+    entries[header->entryCount] = EntryDescriptor{moved.offset, moved.capacity, 0, 0};
+    ++header->entryCount;
+    moved = EntryDescriptor{offset, rounded, rounded, 1};
+    header->dataUsed = offset + rounded;
+    return 0;
+}
+
+std::uint32_t CountContainerEntries(DataContainer container, std::int32_t* outCount) {
+    ClearFrameworkError();
+    if (outCount) *outCount = 0;
+    ContainerHeader* header = Header(container);
+    if (!header || !outCount) return Fail(kFrameworkBadArgument);
+    std::int32_t n = 0;
+    for (std::uint32_t i = 0; i < header->entryCount; ++i) n += Entries(container)[i].used ? 1 : 0;
+    *outCount = n;
+    return 0;
+}
+
+std::uint32_t GetNextContainerEntry(DataContainer container, std::uint32_t after, std::uint32_t* outEntry) {
+    ClearFrameworkError();
+    if (outEntry) *outEntry = 0;
+    ContainerHeader* header = Header(container);
+    if (!header || !outEntry) return Fail(kFrameworkBadArgument);
+    for (std::uint32_t i = after; i < header->entryCount; ++i)
+        if (Entries(container)[i].used) {
+            *outEntry = i + 1;
+            return 0;
+        }
+    return Fail(kFrameworkFreeEntry);
+}
+
+std::uint32_t GetContainerLockCount(DataContainer container, std::int32_t* outCount) {
+    ClearFrameworkError();
+    if (outCount) *outCount = 0;
+    ContainerHeader* header = Header(container);
+    if (!header || !outCount) return Fail(kFrameworkBadArgument);
+    *outCount = header->lockCount;
+    return 0;
+}
+
+std::uint32_t FindContainerEntryOfAddress(DataContainer container, const void* address, std::uint32_t* outEntry) {
+    ClearFrameworkError();
+    if (outEntry) *outEntry = 0;
+    ContainerHeader* header = Header(container);
+    if (!header || !outEntry) return Fail(kFrameworkBadArgument);
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    const auto base = reinterpret_cast<std::uintptr_t>(DerefHandle(header->data));
+    for (std::uint32_t i = 0; i < header->entryCount; ++i) {
+        const EntryDescriptor& e = Entries(container)[i];
+        if (e.used && e.size > 0 && at >= base + e.offset && at < base + e.offset + e.size) {
+            *outEntry = i + 1;
+            return 0;
+        }
+    }
+    return Fail(kFrameworkFreeEntry);
+}
