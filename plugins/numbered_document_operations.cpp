@@ -1,0 +1,183 @@
+#include "plugins/numbered_document_operations.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "editing/library_edit.h"
+#include "files/library/library_file.h"
+#include "files/library/library_palette_state.h"
+#include "geometry/regions/shape_region.h"
+#include "model/document.h"
+#include "model/document_slots.h"
+#include "model/group.h"
+#include "model/spread.h"
+#include "pictures/transformed_drawing.h"
+#include "platform/offscreen.h"
+#include "plugins/document_entries.h"
+#include "plugins/include/vennar_plugin.h"
+#include "plugins/preference_field_entries.h"
+#include "plugins/published_copies.h"
+#include "shell/document_window.h"
+#include "system/draw/draw.h"
+
+namespace {
+
+constexpr std::int32_t kBadArgument = -50;
+constexpr std::uint16_t kEpsKeepFileOpen = 0x0008;
+
+template <typename F>
+HostFunctionAddress Address(F* function) {
+    return reinterpret_cast<HostFunctionAddress>(function);
+}
+
+// The module's transform, copied out of its memory; null stays null.
+const TransformRecord* CopiedTransform(const TransformRecord* given, TransformRecord* local) {
+    if (!given) return nullptr;
+    std::memcpy(local, given, sizeof *local);
+    return local;
+}
+
+bool IsRegionObject(std::uint32_t object) {
+    return sys::GetDrawingObjectKind(static_cast<sys::DrawObject>(object)) == sys::kObjectRegion;
+}
+
+// The copy of the document table a module reads; taken again at each call.
+std::vector<DocumentRecord>& TableSnapshot() {
+    static std::vector<DocumentRecord> snapshot;
+    return snapshot;
+}
+
+}  // namespace
+
+std::uint32_t GetDocumentInfoEntry(char* name, std::int16_t* folder, std::int32_t* file, std::uint8_t* hasFile) {
+    if (!name || !folder || !file || !hasFile) return kPluginNullResult;
+    name[0] = 0;
+    *folder = 0;
+    *file = 0;
+    *hasFile = 0;
+    if (!HostDocumentIsOpen() || !CurrentDocument) return 0;
+    std::string title = GetDocumentWindowTitle(CurrentDocumentSlot);
+    const std::size_t cut = title.find_last_of("/\\");
+    if (cut != std::string::npos) title.erase(0, cut + 1);
+    const std::size_t n = title.size() < 255 ? title.size() : 255;
+    std::memcpy(name, title.data(), n);
+    name[n] = 0;
+    const std::uint16_t directory = CurrentDocument->documentDirectory;
+    const std::uint16_t reference = CurrentDocument->documentFileRef;
+    const std::uint16_t flags = CurrentDocument->documentFlags;
+    *folder = static_cast<std::int16_t>(directory);
+    *file = reference;
+    *hasFile = reference != 0 && (flags & kDocumentFlagNoFile) == 0 ? 1 : 0;
+    return 0;
+}
+
+std::uint32_t IsFacingMasterPageEntry(std::int32_t page) {
+    if (!HostDocumentIsOpen() || page < 1 || page > 0x7FFF) return 0;
+    const PageEntry* entry = FindPageEntry(static_cast<std::int16_t>(page), true);
+    PageLocation location{};
+    if (!entry || !LocatePage(&location, static_cast<std::int16_t>(page), true)) return 0;
+    const std::int32_t leftOfSpine = CurrentDocument->settings.facing;
+    return IsFacingMasterSpread(entry->master) && static_cast<std::int32_t>(location.column) >= leftOfSpine ? 1 : 0;
+}
+
+std::uint32_t GetDocumentWindowTableEntry(std::uintptr_t* out) {
+    if (!out) return kPluginNullResult;
+    std::vector<DocumentRecord>& snapshot = TableSnapshot();
+    snapshot.resize(kDocumentSlotCount);
+    for (std::int16_t slot = 0; slot < kDocumentSlotCount; slot++)
+        std::memcpy(&snapshot[static_cast<std::size_t>(slot)], GetDocumentRecord(slot), sizeof(DocumentRecord));
+    *out = reinterpret_cast<std::uintptr_t>(snapshot.data());
+    return 0;
+}
+
+std::uint32_t RunLibraryEntryCommandEntry(std::int32_t library, std::int32_t entry, std::int32_t command,
+                                          std::int32_t) {
+    if (command != kLibraryCut && command != kLibraryCopy && command != kLibraryPaste && command != kLibraryDelete)
+        return 0;
+    if (!IsLibraryOpen(library)) return 0;
+    const std::int32_t count = CountLibraryEntriesOf(library);
+    if (entry < 1 || entry > count) return 0;
+    const auto slot = static_cast<std::int16_t>(library);
+    const std::int16_t source = CurrentDocumentSlot;
+    ItemRecord* item = CurrentItem;
+    if (command == kLibraryPaste &&
+        (!HostDocumentIsOpen() || !item || source < 0 || source >= kClipboardDocumentSlot || source == slot))
+        return 0;
+    if (command != kLibraryCopy && IsLibraryReadOnly(slot, false)) return 0;
+    LibrarySelection& selection = GetLibrarySelection();
+    const LibrarySelection before = selection;
+    selection = {slot, static_cast<std::int16_t>(entry)};
+    const bool done = LibraryEditCommand(static_cast<std::int16_t>(command), source, false);
+    // Paste leaves the pasted entry selected; the others the former selection.
+    if (!done || command != kLibraryPaste) GetLibrarySelection() = before;
+    // The library's commands leave the library current: the module's
+    // document and item come back.
+    if (source >= 0) {
+        SetCurrentDocument(source);
+        SetCurrentItem(item);
+    }
+    return done ? 1 : 0;
+}
+
+std::int32_t ParseEpsHeaderEntry(ItemRecord* box, std::uint32_t mode, EpsInfoRecord* out) {
+    PictureBoxRecord* picture = AsPictureBox(ReferencedLiveItem(reinterpret_cast<std::uintptr_t>(box)));
+    if (!picture || !out) return kBadArgument;
+    EpsInfoRecord info{};
+    const std::int16_t result =
+        ParseEpsHeader(picture, static_cast<std::uint16_t>(mode & 0xFFFF & ~kEpsKeepFileOpen), &info);
+    std::memcpy(out, &info, sizeof info);
+    return result;
+}
+
+Handle DrawTransformedRasterEntry(Handle picture, const TransformRecord* transform, std::uint32_t screen,
+                                  std::int32_t depth, const RGBColor* fill, std::uint32_t region,
+                                  std::uint32_t disposeSource, std::int32_t paletteFlag) {
+    if (!IsOffscreenBuffer(picture)) return kNoHandle;
+    if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16 && depth != 32) return kNoHandle;
+    if (region != 0 && !IsRegionObject(region)) return kNoHandle;
+    TransformRecord local;
+    SetIdentityTransform(&local);
+    CopiedTransform(transform, &local);
+    RGBColor colour{};
+    if (fill) std::memcpy(&colour, fill, sizeof colour);
+    return TransformRasterBufferForModule(picture, local, screen != 0, static_cast<std::int16_t>(depth),
+                                          fill ? &colour : nullptr, static_cast<sys::DrawObject>(region),
+                                          disposeSource != 0, static_cast<std::int16_t>(paletteFlag));
+}
+
+Handle DrawTransformedPictureEntry(Handle picture, GraphicsPort* port, const TransformRecord* transform,
+                                   std::uint32_t screen, const RGBColor* fill, Handle mask, std::int32_t mode,
+                                   std::uint32_t produce, std::uint32_t secondFormat) {
+    if (!IsOffscreenBuffer(picture)) return kNoHandle;
+    if (mask != kNoHandle && (mask == picture || !IsOffscreenBuffer(mask))) return kNoHandle;
+    // A port a module names could be any memory: only the current one.
+    if (port && port != CurrentPort()) return kNoHandle;
+    if (mode < -0x8000 || mode > 0x7FFF) return kNoHandle;
+    TransformRecord local;
+    SetIdentityTransform(&local);
+    CopiedTransform(transform, &local);
+    RGBColor colour{};
+    if (fill) std::memcpy(&colour, fill, sizeof colour);
+    ShapeRegion clip{};
+    if (mask != kNoHandle) clip = ShapeRegion{kShapeRegionMask, 0, mask};
+    return DrawTransformedPixels(picture, port, local, screen != 0, fill ? &colour : nullptr, clip,
+                                 static_cast<std::int16_t>(mode), produce != 0,
+                                 static_cast<std::int16_t>(secondFormat != 0 ? 2 : 1));
+}
+
+void RegisterNumberedDocumentOperations() {
+    const struct {
+        std::uint32_t number;
+        HostFunctionAddress address;
+    } entries[] = {
+        {822, Address(&GetDocumentInfoEntry)},
+        {1013, Address(&IsFacingMasterPageEntry)},
+        {996, Address(&GetDocumentWindowTableEntry)},
+        {1004, Address(&RunLibraryEntryCommandEntry)},
+        {619, Address(&ParseEpsHeaderEntry)},
+        {797, Address(&DrawTransformedRasterEntry)},
+        {799, Address(&DrawTransformedPictureEntry)},
+    };
+    for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
+}

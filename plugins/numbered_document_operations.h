@@ -1,0 +1,64 @@
+// Numbered host functions on documents, libraries, placed EPS files and the
+// transformed drawing of raster buffers. Each is a thin layer over the
+// program's own operation: every pointer, handle, item and count a module
+// passes is checked before anything is written, and what a module reads of
+// program-wide tables it reads from a copy.
+#pragma once
+
+#include <cstdint>
+
+#include "callbacks/host_api_table.h"
+#include "model/item.h"
+#include "pictures/eps_header.h"
+#include "platform/graphics_port.h"
+#include "platform/memory.h"
+#include "platform/transform.h"
+
+// The current document's file: its window title without the folder (at
+// most 255 characters and a NUL), the folder reference of its file, its
+// file reference, and 1 when the document has a file (a file reference,
+// and "no document file" clear in its flags). Without a document the name
+// is empty and the values 0. 0x5A00040D and nothing written when any
+// pointer is null.
+std::uint32_t GetDocumentInfoEntry(char* name, std::int16_t* folder, std::int32_t* file, std::uint8_t* hasFile);
+
+// True when the page (absolute number) exists, its master is a facing
+// master and the page stands right of the spine (its column in the page
+// location at least the document's count of page columns left of it).
+std::uint32_t IsFacingMasterPageEntry(std::int32_t page);
+
+// The address of a copy of the table of document records, taken at the
+// call (26 records in slot order); 0x5A00040D for a null result.
+std::uint32_t GetDocumentWindowTableEntry(std::uintptr_t* out);
+
+// A library palette command on an entry of an open library: 203 Cut and
+// 207 Delete take the entry out, 204 Copy copies it to the clipboard, 205
+// Paste puts the current item of the current document in its place. The
+// entry must lie within the library's entries. 1 when done, 0 when refused
+// (nothing changed). The value is not used.
+std::uint32_t RunLibraryEntryCommandEntry(std::int32_t library, std::int32_t entry, std::int32_t command,
+                                          std::int32_t value);
+
+// Reads the comments of the EPS file placed in a picture box into the
+// module's 640-byte record; the record's handles are the module's to free.
+// Mode bit 3 (keep the file open) is never passed on. -50 for no picture
+// box or a null record, else ParseEpsHeader's result.
+std::int32_t ParseEpsHeaderEntry(ItemRecord* box, std::uint32_t mode, EpsInfoRecord* out);
+
+// A new raster buffer holding the picture under the transform (26 bytes,
+// null for none), at a depth of 1, 2, 4, 8, 16 or 32 bits, clipped to a
+// region (0 for none); null for a handle that is no buffer of the program,
+// a depth it cannot make or a clip that is no region.
+Handle DrawTransformedRasterEntry(Handle picture, const TransformRecord* transform, std::uint32_t screen,
+                                  std::int32_t depth, const RGBColor* fill, std::uint32_t region,
+                                  std::uint32_t disposeSource, std::int32_t paletteFlag);
+
+// Draws the picture under the transform into the current port (null or the
+// current port only), or with produce set answers a new buffer; a second
+// buffer, when given, is the one-bit mask that clips the drawing. The
+// buffer's colour format is 2 when the last argument is set, else 1.
+Handle DrawTransformedPictureEntry(Handle picture, GraphicsPort* port, const TransformRecord* transform,
+                                   std::uint32_t screen, const RGBColor* fill, Handle mask, std::int32_t mode,
+                                   std::uint32_t produce, std::uint32_t secondFormat);
+
+void RegisterNumberedDocumentOperations();

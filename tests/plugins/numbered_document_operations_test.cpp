@@ -1,0 +1,307 @@
+// Documents, library entries, placed EPS files and transformed raster
+// drawing, called through the addresses their numbers resolve to.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host_function_lookup.h"
+#include "../model/model_fixture.h"
+
+#include "editing/library_edit.h"
+#include "files/library/library_file.h"
+#include "files/library/library_palette_state.h"
+#include "model/document.h"
+#include "model/document_slots.h"
+#include "model/group.h"
+#include "model/page_operations.h"
+#include "model/spread.h"
+#include "pictures/picture_links.h"
+#include "pictures/picture_render.h"
+#include "platform/pixel_map.h"
+#include "platform/file_manager.h"
+#include "platform/graphics_port.h"
+#include "platform/offscreen.h"
+#include "platform/transform.h"
+#include "plugins/document_entries.h"
+#include "plugins/numbered_document_operations.h"
+#include "plugins/numbered_single_operations.h"
+#include "plugins/program_host_functions.h"
+#include "shell/document_window.h"
+#include "system/draw/draw.h"
+#include "vennar_plugin.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class NumberedDocumentOperations : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        InstallProgramHostFunctions();
+    }
+    std::uint8_t notAnItem[600] = {};
+};
+
+TEST_F(NumberedDocumentOperations, DocumentInfoFromTheCurrentDocument) {
+    auto info = As<decltype(GetDocumentInfoEntry)>(822);
+    char name[256];
+    std::int16_t folder = 5;
+    std::int32_t file = 5;
+    std::uint8_t hasFile = 5;
+    std::memset(name, 'x', sizeof name);
+    EXPECT_EQ(info(name, &folder, &file, &hasFile), 0u);
+    EXPECT_STREQ(name, "") << "no document";
+    EXPECT_EQ(folder, 0);
+    EXPECT_EQ(file, 0);
+    EXPECT_EQ(hasFile, 0);
+
+    ASSERT_GE(NewDocument(false, false, "Report"), 0);
+    CurrentDocument->documentDirectory = 3;
+    CurrentDocument->documentFileRef = 7;
+    CurrentDocument->documentFlags = 0;
+    ASSERT_EQ(info(name, &folder, &file, &hasFile), 0u);
+    std::string title = GetDocumentWindowTitle(CurrentDocumentSlot);
+    title = title.substr(title.find_last_of("/\\") + 1);
+    EXPECT_EQ(std::string(name), title);
+    EXPECT_EQ(folder, 3);
+    EXPECT_EQ(file, 7);
+    EXPECT_EQ(hasFile, 1);
+    CurrentDocument->documentFlags = kDocumentFlagNoFile;
+    ASSERT_EQ(info(name, &folder, &file, &hasFile), 0u);
+    EXPECT_EQ(hasFile, 0) << "a document marked as having no file";
+    CurrentDocument->documentFlags = 0;
+    CurrentDocument->documentFileRef = 0;
+    ASSERT_EQ(info(name, &folder, &file, &hasFile), 0u);
+    EXPECT_EQ(hasFile, 0) << "no file reference";
+
+    // Any null result: refused before anything is written.
+    folder = 9;
+    file = 9;
+    hasFile = 9;
+    name[0] = 'q';
+    EXPECT_EQ(info(nullptr, &folder, &file, &hasFile), kPluginNullResult);
+    EXPECT_EQ(info(name, nullptr, &file, &hasFile), kPluginNullResult);
+    EXPECT_EQ(info(name, &folder, nullptr, &hasFile), kPluginNullResult);
+    EXPECT_EQ(info(name, &folder, &file, nullptr), kPluginNullResult);
+    EXPECT_EQ(name[0], 'q');
+    EXPECT_EQ(folder, 9);
+    EXPECT_EQ(file, 9);
+    EXPECT_EQ(hasFile, 9);
+}
+
+// 996 hands a copy: what a module writes there never reaches a document.
+TEST_F(NumberedDocumentOperations, TheDocumentTableIsReadFromACopy) {
+    auto table = As<decltype(GetDocumentWindowTableEntry)>(996);
+    EXPECT_EQ(table(nullptr), kPluginNullResult);
+    const std::int16_t slot = NewDocument(false);
+    ASSERT_GE(slot, 0);
+    std::uintptr_t address = 0;
+    ASSERT_EQ(table(&address), 0u);
+    ASSERT_NE(address, 0u);
+    EXPECT_NE(address, reinterpret_cast<std::uintptr_t>(GetDocumentTable()));
+    auto* copy = reinterpret_cast<DocumentRecord*>(address);
+    EXPECT_EQ(std::memcmp(&copy[slot], GetDocumentRecord(slot), sizeof(DocumentRecord)), 0);
+    EXPECT_EQ(copy[kClipboardDocumentSlot].self, GetDocumentRecord(kClipboardDocumentSlot)->self);
+    const Handle spreads = GetDocumentRecord(slot)->spreadList;
+    copy[slot].spreadList = 0;
+    EXPECT_EQ(GetDocumentRecord(slot)->spreadList, spreads);
+    // Taken again at the next call.
+    CurrentDocument->settings.itemCounter = 4321;
+    ASSERT_EQ(table(&address), 0u);
+    EXPECT_EQ(+reinterpret_cast<DocumentRecord*>(address)[slot].settings.itemCounter, 4321u);
+}
+
+TEST_F(NumberedDocumentOperations, FacingMasterPagesAreTheRightHandPages) {
+    auto facing = As<decltype(IsFacingMasterPageEntry)>(1013);
+    EXPECT_EQ(facing(1), 0u) << "no document";
+    ASSERT_GE(NewDocument(true), 0);
+    ASSERT_TRUE(InsertPages(1, 2, 0, nullptr));
+    ASSERT_EQ(GetLastPageNumber(), 3);
+    // Page 1 stands right of the spine, page 2 left, page 3 right.
+    const struct {
+        std::int32_t page;
+        std::uint32_t facing;
+    } cases[] = {{1, 1}, {2, 0}, {3, 1}, {0, 0}, {4, 0}, {-1, 0}, {0x10001, 0}};
+    for (const auto& c : cases) EXPECT_EQ(facing(c.page), c.facing) << c.page;
+
+    ShutDownDocumentTable();
+    InitDocumentTable();
+    ASSERT_GE(NewDocument(false), 0);
+    EXPECT_EQ(facing(1), 0u) << "a single-sided master";
+}
+
+// The palette's commands on an entry of an open library, by number.
+TEST_F(NumberedDocumentOperations, LibraryEntryCommands) {
+    using Run = decltype(RunLibraryEntryCommandEntry);
+    auto run = As<Run>(1004);
+    std::string pattern = "/tmp/vennar-modlib-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string folder = pattern;
+    const std::int16_t document = NewDocument(false);
+    ASSERT_GE(document, 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    ItemRecord* box = AddBox(spread, kItemPlain, {page.top + Pt(10), page.left + Pt(10), page.top + Pt(50), page.left + Pt(60)});
+    ItemRecord* other = AddBox(spread, kItemPlain, {page.top + Pt(80), page.left + Pt(10), page.top + Pt(90), page.left + Pt(60)});
+    static std::int16_t opened = -1;
+    LibraryWindowHooks hooks;
+    hooks.openPalette = [](std::int16_t slot, const char*) {
+        opened = slot;
+        return true;
+    };
+    SetLibraryWindowHooks(hooks);
+    ASSERT_EQ(CreateLibraryAtPath(folder + "/module.zvl"), 0);
+    const std::int16_t library = opened;
+    ASSERT_GE(library, 0);
+    SetCurrentDocument(document);
+    for (ItemRecord* item : {box, other, box}) {
+        SetCurrentItem(item);
+        ASSERT_EQ(AddItemToLibrary(library, -1 - CountLibraryEntriesOf(library)), 1u);
+    }
+    ASSERT_EQ(CountLibraryEntriesOf(library), 3);
+
+    const struct {
+        std::int32_t library, entry, command;
+        const char* why;
+    } refused[] = {{library, 0, kLibraryDelete, "entry 0"},
+                   {library, 4, kLibraryDelete, "past the last entry"},
+                   {library, 1, 206, "no such command"},
+                   {document, 1, kLibraryDelete, "a document, not a library"},
+                   {-1, 1, kLibraryDelete, "no library"},
+                   {0x10000 + library, 1, kLibraryDelete, "past 16 bits"}};
+    for (const auto& r : refused) {
+        EXPECT_EQ(run(r.library, r.entry, r.command, 0), 0u) << r.why;
+        EXPECT_EQ(CountLibraryEntriesOf(library), 3) << r.why;
+    }
+    SetCurrentItem(nullptr);
+    EXPECT_EQ(run(library, 1, kLibraryPaste, 0), 0u) << "nothing to paste";
+
+    SetCurrentItem(other);
+    EXPECT_EQ(run(library, 3, kLibraryDelete, 0), 1u);
+    EXPECT_EQ(CountLibraryEntriesOf(library), 2);
+    EXPECT_EQ(CurrentDocumentSlot, document) << "the module's document stays current";
+    EXPECT_EQ(CurrentItem, other);
+    EXPECT_EQ(run(library, 1, kLibraryCopy, 0), 1u);
+    EXPECT_EQ(CountLibraryEntriesOf(library), 2);
+    EXPECT_EQ(run(library, 1, kLibraryCut, 0), 1u);
+    EXPECT_EQ(CountLibraryEntriesOf(library), 1);
+    EXPECT_EQ(run(library, 1, kLibraryPaste, 0), 1u) << "the current item replaces the entry";
+    EXPECT_EQ(CountLibraryEntriesOf(library), 1);
+    EXPECT_EQ(CurrentItem, other);
+
+    GetLibrarySelection() = {};
+    ResetFileLock(0, kRootDirectoryId, (folder + "/module.zvl").c_str());
+    CloseLibrary(library);
+    SetLibraryWindowHooks({});
+    fs::remove_all(folder);
+}
+
+TEST_F(NumberedDocumentOperations, TheCommentsOfAPlacedEpsFile) {
+    auto parse = As<decltype(ParseEpsHeaderEntry)>(619);
+    ASSERT_GE(NewDocument(false), 0);
+    const fs::path root = fs::temp_directory_path() / ("vennar-eps-header-" + std::to_string(getpid()));
+    fs::create_directories(root);
+    std::ofstream(root / "pic.eps", std::ios::binary)
+        << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 10 20 110 70\n%%Title: Module test\n"
+           "%%DocumentCustomColors: (Gold)\n%%EndComments\n0 0 moveto\n%%Trailer\n%%EOF\n";
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, {Pt(100), Pt(100), Pt(200), Pt(200)}));
+    PictureFileRecordHead head{};
+    head.fileType = MakeFourCharCode("EPSF");
+    box->pictureRecord = NewPictureFileRecord(head, (root / "pic.eps").c_str());
+    ItemRecord* plain = AddBox(spread, kItemPlain, {Pt(300), Pt(100), Pt(320), Pt(200)});
+
+    EpsInfoRecord info;
+    std::memset(&info, 0x5A, sizeof info);
+    ASSERT_EQ(parse(box, 2 | 8, &info), 0);
+    EXPECT_STREQ(info.title, "Module test");
+    EXPECT_EQ(info.boundsLeft, Pt(10));
+    EXPECT_EQ(info.boundsTop, Pt(20));
+    EXPECT_EQ(info.boundsRight, Pt(110));
+    EXPECT_EQ(info.boundsBottom, Pt(70));
+    ASSERT_NE(info.customColorNames, kNoHandle) << "mode 2 collects the custom colours";
+    FreeEpsInfoRecord(&info);
+
+    const struct {
+        ItemRecord* box;
+        const char* why;
+    } refused[] = {{plain, "a box without a picture"}, {reinterpret_cast<ItemRecord*>(notAnItem), "bytes that are no item"},
+                   {nullptr, "no box"}};
+    for (const auto& r : refused) {
+        std::memset(&info, 0x5A, sizeof info);
+        EXPECT_EQ(parse(r.box, 2, &info), -50) << r.why;
+        EXPECT_EQ(info.flags, 0x5A5A5A5Au) << r.why;
+    }
+    EXPECT_EQ(parse(box, 2, nullptr), -50);
+    fs::remove_all(root);
+    // A file that is gone: the reader's error, the record empty.
+    std::memset(&info, 0x5A, sizeof info);
+    EXPECT_NE(parse(box, 2, &info), 0);
+    EXPECT_EQ(info.customColorNames, kNoHandle);
+}
+
+// Raster buffers under a module's transform: a new buffer of a depth, or
+// drawn into the current port or a new buffer, clipped by a mask buffer.
+TEST_F(NumberedDocumentOperations, RasterBuffersUnderAModulesTransform) {
+    constexpr PixelFormat kDirect32 = kFormatMarked | kFormatSection | kFormatDirect | 32;
+    const RGBColor red{0xFFFF, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+    const auto width = [](Handle buffer) {
+        std::int32_t w = 0, h = 0;
+        std::vector<std::uint32_t> out;
+        ReadOffscreenPixels(buffer, &w, &h, &out);
+        return w;
+    };
+    auto raster = As<decltype(DrawTransformedRasterEntry)>(797);
+    auto picture = As<decltype(DrawTransformedPictureEntry)>(799);
+    const Handle source = NewOffscreenBuffer(kDirect32, PackPoint(0, 0), PackPoint(4, 4), 0, kNoHandle, true, -1, &red);
+    ASSERT_NE(source, kNoHandle);
+    TransformRecord twice;
+    MakeScaleTransform(Pt(2), Pt(2), &twice);
+
+    const Handle made = raster(source, &twice, 0, 32, nullptr, 0, 0, 0);
+    ASSERT_NE(made, kNoHandle);
+    EXPECT_EQ(width(made), 8);
+    DisposeOffscreenBuffer(made);
+    const Handle same = raster(source, nullptr, 0, 8, &white, 0, 0, 0);
+    ASSERT_NE(same, kNoHandle) << "no transform: the picture as it stands";
+    EXPECT_EQ(width(same), 4);
+    DisposeOffscreenBuffer(same);
+
+    const Handle produced = picture(source, nullptr, &twice, 0, nullptr, kNoHandle, kCopyMode, 1, 0);
+    ASSERT_NE(produced, kNoHandle);
+    EXPECT_EQ(width(produced), 8);
+    DisposeOffscreenBuffer(produced);
+
+    const Handle word = AllocateHandleClear(64);
+    const sys::DrawObject brush = sys::NewRectRegion(0, 0, 2, 2);
+    const struct {
+        const char* why;
+        Handle made;
+    } refused[] = {
+        {"a handle that is no buffer", raster(word, &twice, 0, 32, nullptr, 0, 0, 0)},
+        {"a depth no buffer has", raster(source, &twice, 0, 3, nullptr, 0, 0, 0)},
+        {"a clip that is no region", raster(source, &twice, 0, 32, nullptr, 0x7FFF1234, 0, 0)},
+        {"a picture that is no buffer", picture(word, nullptr, &twice, 0, nullptr, kNoHandle, kCopyMode, 1, 0)},
+        {"a mask that is no buffer", picture(source, nullptr, &twice, 0, nullptr, word, kCopyMode, 1, 0)},
+        {"the picture as its own mask", picture(source, nullptr, &twice, 0, nullptr, source, kCopyMode, 1, 0)},
+        {"a port that is not the current one",
+         picture(source, reinterpret_cast<GraphicsPort*>(notAnItem), &twice, 0, nullptr, kNoHandle, kCopyMode, 1, 0)},
+    };
+    for (const auto& r : refused) EXPECT_EQ(r.made, kNoHandle) << r.why;
+    EXPECT_EQ(GetHandleSize(word), 64) << "a refused handle is left alone";
+    const Handle clipped = raster(source, &twice, 0, 32, nullptr, static_cast<std::uint32_t>(brush), 0, 0);
+    ASSERT_NE(clipped, kNoHandle) << "a region clips";
+    DisposeOffscreenBuffer(clipped);
+    sys::DeleteDrawingObject(brush);
+    FreeHandle(word);
+    DisposeOffscreenBuffer(source);
+}
+
+}  // namespace
