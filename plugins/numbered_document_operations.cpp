@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "callbacks/host_options.h"
+#include "files/host_function_tables.h"
+#include "colour/print_settings.h"
 #include "editing/library_edit.h"
 #include "files/library/library_file.h"
 #include "files/library/library_palette_state.h"
@@ -13,6 +16,7 @@
 #include "model/group.h"
 #include "model/spread.h"
 #include "pictures/transformed_drawing.h"
+#include "print/print_records.h"
 #include "platform/offscreen.h"
 #include "plugins/document_entries.h"
 #include "plugins/include/vennar_plugin.h"
@@ -20,6 +24,7 @@
 #include "plugins/published_copies.h"
 #include "shell/document_window.h"
 #include "system/draw/draw.h"
+#include "ui/file_dialogs.h"
 
 namespace {
 
@@ -46,6 +51,12 @@ bool IsRegionObject(std::uint32_t object) {
 std::vector<DocumentRecord>& TableSnapshot() {
     static std::vector<DocumentRecord> snapshot;
     return snapshot;
+}
+
+// The EPS export flag is the host state word that 620 reads and 621 sets.
+void SetEpsExportFlag() {
+    HostFunctionAddress set = 621;
+    if (ResolveHostFunctions(0, &set, 1) == 0 && set != 0) reinterpret_cast<std::uint32_t (*)(std::uint32_t)>(set)(1);
 }
 
 }  // namespace
@@ -166,6 +177,37 @@ Handle DrawTransformedPictureEntry(Handle picture, GraphicsPort* port, const Tra
                                  static_cast<std::int16_t>(secondFormat != 0 ? 2 : 1));
 }
 
+std::uint32_t StartEpsPageEntry(std::int32_t kind, const std::int32_t* area, Fixed scale, std::int32_t,
+                                const FileDialogReply* reply) {
+    if (!area || !reply) return kPluginNullResult;
+    FixedRect rect;
+    std::memcpy(&rect, area, sizeof rect);
+    FileDialogReply copy;
+    std::memcpy(&copy, reply, sizeof copy);
+    if ((kind != kPreviewNone && kind != kPreviewTiff) || rect.bottom <= rect.top || rect.right <= rect.left ||
+        scale <= 0 || strnlen(copy.path, sizeof copy.path) == sizeof copy.path)
+        return kPluginValueOutOfRange;
+    PageOutputRecord* output = GetPageOutputRecord();
+    PrintSettingsRecord* settings = PrintSettings();
+    HostOptionRecord* options = GetHostOptionRecord();
+    if (!output || !settings || !options || !options->cell2) return kPluginLimitBelowCount;
+    *options->cell2 = 1;
+    output->previewKind = static_cast<std::uint16_t>(kind);
+    output->area = rect;
+    settings->scale = scale;
+    LastFileDialogReply() = copy;
+    SetEpsExportFlag();
+    return 0;
+}
+
+std::uint32_t StartEpsPageFromRecordEntry(std::int32_t kind, const std::int32_t* area, Fixed scale, std::int32_t page,
+                                          const ModuleFileSpecRecord* record) {
+    if (!record || record->good == 0) return kPluginNullResult;
+    FileDialogReply reply{};
+    if (const FileError error = ReplyFromModuleFileSpec(*record, &reply)) return static_cast<std::uint32_t>(error);
+    return StartEpsPageEntry(kind, area, scale, page, &reply);
+}
+
 void RegisterNumberedDocumentOperations() {
     const struct {
         std::uint32_t number;
@@ -178,6 +220,8 @@ void RegisterNumberedDocumentOperations() {
         {619, Address(&ParseEpsHeaderEntry)},
         {797, Address(&DrawTransformedRasterEntry)},
         {799, Address(&DrawTransformedPictureEntry)},
+        {623, Address(&StartEpsPageEntry)},
+        {622, Address(&StartEpsPageFromRecordEntry)},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "callbacks/host_api_table.h"
+#include "files/document_opening.h"
 #include "model/item.h"
 #include "pictures/eps_header.h"
 #include "platform/graphics_port.h"
@@ -60,5 +61,21 @@ Handle DrawTransformedRasterEntry(Handle picture, const TransformRecord* transfo
 Handle DrawTransformedPictureEntry(Handle picture, GraphicsPort* port, const TransformRecord* transform,
                                    std::uint32_t screen, const RGBColor* fill, Handle mask, std::int32_t mode,
                                    std::uint32_t produce, std::uint32_t secondFormat);
+
+// Prepares the EPS export of a page: the first option byte of the host
+// option record becomes 1, the preview kind (0 none, 1 a TIFF preview) and
+// the area (top, left, bottom, right in page points, Fixed) go into the
+// page output record, the scale (above 0) into the print settings, the
+// 270-byte reply into the program's file reply that names the output
+// file, and the EPS export flag is set. The page value is not used.
+// 0x5A00040D for a null pointer, 0x5A000412 for a kind, area, scale or
+// path out of range; nothing changes then.
+std::uint32_t StartEpsPageEntry(std::int32_t kind, const std::int32_t* area, Fixed scale, std::int32_t page,
+                                const FileDialogReply* reply);
+// The same with the output file given as a module's file record: a null
+// record, or one whose first byte is 0, gives 0x5A00040D; one that does not
+// convert gives the conversion's error.
+std::uint32_t StartEpsPageFromRecordEntry(std::int32_t kind, const std::int32_t* area, Fixed scale, std::int32_t page,
+                                          const ModuleFileSpecRecord* record);
 
 void RegisterNumberedDocumentOperations();

@@ -13,7 +13,10 @@
 #include "host_function_lookup.h"
 #include "../model/model_fixture.h"
 
+#include "callbacks/host_options.h"
+#include "colour/print_settings.h"
 #include "editing/library_edit.h"
+#include "files/document_opening.h"
 #include "files/library/library_file.h"
 #include "files/library/library_palette_state.h"
 #include "model/document.h"
@@ -32,8 +35,10 @@
 #include "plugins/numbered_document_operations.h"
 #include "plugins/numbered_single_operations.h"
 #include "plugins/program_host_functions.h"
+#include "print/print_records.h"
 #include "shell/document_window.h"
 #include "system/draw/draw.h"
+#include "ui/file_dialogs.h"
 #include "vennar_plugin.h"
 
 namespace fs = std::filesystem;
@@ -302,6 +307,84 @@ TEST_F(NumberedDocumentOperations, RasterBuffersUnderAModulesTransform) {
     sys::DeleteDrawingObject(brush);
     FreeHandle(word);
     DisposeOffscreenBuffer(source);
+}
+
+// 623 and 622 prepare a page's EPS export: the option byte, the preview
+// kind and area, the scale, the output file's reply and the export flag.
+TEST_F(NumberedDocumentOperations, TheEpsExportOfAPageIsPrepared) {
+    AllocatePageOutputRecord();
+    AllocatePrintRecords();
+    ASSERT_TRUE(CreateHostOptionRecord());
+    auto start = As<decltype(StartEpsPageEntry)>(623);
+    auto fromRecord = As<decltype(StartEpsPageFromRecordEntry)>(622);
+    auto exportFlag = As<std::uint32_t(std::uint8_t*)>(620);
+    const auto flag = [&] {
+        std::uint8_t value = 9;
+        EXPECT_EQ(exportFlag(&value), 0u);
+        return value;
+    };
+    const auto unchanged = [&](const char* why) {
+        SCOPED_TRACE(why);
+        EXPECT_EQ(+GetPageOutputRecord()->previewKind, kPreviewTiff) << "as start-up left it";
+        EXPECT_EQ(GetPageOutputRecord()->area.right, 0);
+        EXPECT_EQ(*GetHostOptionRecord()->cell2, 0);
+        EXPECT_EQ(flag(), 0);
+        EXPECT_EQ(LastFileDialogReply().path[0], 0);
+    };
+    LastFileDialogReply() = {};
+    const std::int32_t area[4] = {Pt(0), Pt(0), Pt(200), Pt(300)};
+    const std::int32_t flat[4] = {Pt(10), Pt(0), Pt(10), Pt(300)};
+    FileDialogReply reply{};
+    reply.good = 1;
+    std::strcpy(reply.path, "/tmp/page.eps");
+    FileDialogReply unended = reply;
+    std::memset(unended.path, 'a', sizeof unended.path);
+    const struct {
+        const char* why;
+        std::uint32_t result;
+    } refused[] = {
+        {"no area", start(0, nullptr, kFixedOne, 1, &reply)},
+        {"no reply", start(0, area, kFixedOne, 1, nullptr)},
+        {"a preview kind of none", start(2, area, kFixedOne, 1, &reply)},
+        {"an empty area", start(0, flat, kFixedOne, 1, &reply)},
+        {"a scale of 0", start(0, area, 0, 1, &reply)},
+        {"a path without its end", start(0, area, kFixedOne, 1, &unended)},
+    };
+    const std::uint32_t expected[] = {kPluginNullResult,      kPluginNullResult,      kPluginValueOutOfRange,
+                                      kPluginValueOutOfRange, kPluginValueOutOfRange, kPluginValueOutOfRange};
+    for (std::size_t i = 0; i < std::size(refused); i++) {
+        EXPECT_EQ(refused[i].result, expected[i]) << refused[i].why;
+        unchanged(refused[i].why);
+    }
+    ModuleFileSpecRecord record{};
+    EXPECT_EQ(fromRecord(0, area, kFixedOne, 1, nullptr), kPluginNullResult);
+    EXPECT_EQ(fromRecord(0, area, kFixedOne, 1, &record), kPluginNullResult) << "a record whose first byte is 0";
+    unchanged("refused records");
+
+    ASSERT_EQ(start(kPreviewNone, area, Pt(2), 7, &reply), 0u);
+    EXPECT_EQ(+GetPageOutputRecord()->previewKind, kPreviewNone);
+    const FixedRect stored = GetPageOutputRecord()->area;
+    EXPECT_EQ(stored.bottom, Pt(200));
+    EXPECT_EQ(stored.right, Pt(300));
+    EXPECT_EQ(PrintSettings()->scale, Pt(2));
+    EXPECT_STREQ(LastFileDialogReply().path, "/tmp/page.eps");
+    EXPECT_EQ(*GetHostOptionRecord()->cell2, 1);
+    EXPECT_EQ(flag(), 1);
+
+    record.good = 1;
+    record.file.volume = 0;
+    record.file.directoryId = kRootDirectoryId;
+    std::strcpy(record.file.name, "/tmp/other.eps");
+    ASSERT_EQ(fromRecord(kPreviewTiff, area, kFixedOne, 1, &record), 0u);
+    EXPECT_STREQ(LastFileDialogReply().path, "/tmp/other.eps");
+    EXPECT_EQ(+GetPageOutputRecord()->previewKind, kPreviewTiff);
+    EXPECT_EQ(PrintSettings()->scale, kFixedOne);
+
+    As<std::uint32_t(std::uint32_t)>(621)(0);
+    LastFileDialogReply() = {};
+    DisposeHostOptionRecord();
+    FreePrintRecords();
+    FreePageOutputRecord();
 }
 
 }  // namespace
