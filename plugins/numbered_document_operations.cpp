@@ -16,7 +16,12 @@
 #include "model/group.h"
 #include "model/spread.h"
 #include "pictures/transformed_drawing.h"
+#include "print/item_drawing.h"
+#include "print/page_survey.h"
+#include "print/postscript_stream.h"
 #include "print/print_records.h"
+#include "model/item_services.h"
+#include "model/view_state.h"
 #include "platform/offscreen.h"
 #include "plugins/document_entries.h"
 #include "plugins/include/vennar_plugin.h"
@@ -57,6 +62,23 @@ std::vector<DocumentRecord>& TableSnapshot() {
 void SetEpsExportFlag() {
     HostFunctionAddress set = 621;
     if (ResolveHostFunctions(0, &set, 1) == 0 && set != 0) reinterpret_cast<std::uint32_t (*)(std::uint32_t)>(set)(1);
+}
+
+// A spread of the current document's list (masters too), or null.
+SpreadRecord* LiveSpread(ItemRecord* item) {
+    if (!item || !HostDocumentIsOpen()) return nullptr;
+    const std::int32_t count = CountSpreadListEntries();
+    for (std::int32_t i = 0; i < count; i++)
+        if (SpreadRecord* spread = GetSpreadListEntry(i); spread && static_cast<ItemRecord*>(spread) == item) return spread;
+    return nullptr;
+}
+
+// A handle a module hands over as a list: none, or a live handle with its
+// data (an emptied handle cannot be told from no handle, and is refused).
+bool IsListHandle(Handle handle) {
+    if (handle == kNoHandle) return true;
+    GetHandleSize(handle);
+    return GetMemoryError() == kMemoryOk;
 }
 
 }  // namespace
@@ -208,6 +230,71 @@ std::uint32_t StartEpsPageFromRecordEntry(std::int32_t kind, const std::int32_t*
     return StartEpsPageEntry(kind, area, scale, page, &reply);
 }
 
+std::int32_t OutputItemsToPostScriptEntry(ItemRecord* item, const FixedRect* area, std::uint32_t keepSpots,
+                                          std::uint32_t separations, std::uint32_t colourDevice, std::int32_t output,
+                                          PrintJobRecord* callerJob) {
+    SpreadRecord* spread = LiveSpread(item);
+    if (!spread || !area || output < 0 || output > 2) return kBadArgument;
+    FixedRect rect;
+    std::memcpy(&rect, area, sizeof rect);
+    PrintJobRecord given{};
+    if (callerJob) std::memcpy(&given, callerJob, sizeof given);
+    Handle lists[4] = {given.fontPairs, given.fontNames, given.spotPlates, given.customColors};
+    for (int i = 0; i < 4; i++) {
+        if (!IsListHandle(lists[i])) return kBadArgument;
+        for (int j = 0; j < i; j++)
+            if (lists[i] != kNoHandle && lists[i] == lists[j]) return kBadArgument;
+    }
+    if (!GetPrintJobRecord()) return -1;
+    bool made[4] = {};
+    for (int i = 0; i < 4; i++) {
+        if (lists[i] != kNoHandle) continue;
+        // The font name list starts with its 16-bit count.
+        lists[i] = AllocateHandleClear(i == 1 ? 2 : 0);
+        made[i] = true;
+        if (lists[i] == kNoHandle) {
+            for (int j = 0; j < i; j++)
+                if (made[j]) FreeHandle(lists[j]);
+            return kMemoryFull;
+        }
+    }
+    ClearPrintJobRecord();
+    PrintJobRecord* job = GetPrintJobRecord();
+    job->fontPairs = lists[0];
+    job->fontNames = lists[1];
+    job->spotPlates = lists[2];
+    job->customColors = lists[3];
+
+    const Fixed scale = CurrentDocument->settings.viewScale;
+    if (scale != kFixedOne) SetDocViewScale(kFixedOne);
+    const std::int16_t device = PrintDeviceKind();
+    PrintDeviceKind() = kDevicePostScript;
+    SetPsStreamError(0);
+    SurveySpreadResources(spread, &rect, keepSpots == 0, separations != 0, colourDevice != 0, true,
+                          static_cast<std::int16_t>(output));
+    const std::int16_t error = GetPsStreamError();
+    PrintDeviceKind() = device;
+    if (scale != kFixedOne) SetDocViewScale(scale);
+
+    // The lists leave the host's record: the caller's go back to it, the
+    // ones made here are freed.
+    job = GetPrintJobRecord();
+    PrintJobRecord result;
+    std::memcpy(&result, job, sizeof result);
+    job->fontPairs = job->fontNames = job->spotPlates = job->customColors = kNoHandle;
+    ClearPrintJobRecord();
+    const Handle after[4] = {result.fontPairs, result.fontNames, result.spotPlates, result.customColors};
+    for (int i = 0; i < 4; i++)
+        if (made[i]) FreeHandle(after[i]);
+    if (made[0]) result.fontPairs = kNoHandle;
+    if (made[1]) result.fontNames = kNoHandle;
+    if (made[2]) result.spotPlates = kNoHandle;
+    if (made[3]) result.customColors = kNoHandle;
+    result.surveyPort = 0;
+    if (callerJob) std::memcpy(callerJob, &result, sizeof result);
+    return error;
+}
+
 void RegisterNumberedDocumentOperations() {
     const struct {
         std::uint32_t number;
@@ -222,6 +309,7 @@ void RegisterNumberedDocumentOperations() {
         {799, Address(&DrawTransformedPictureEntry)},
         {623, Address(&StartEpsPageEntry)},
         {622, Address(&StartEpsPageFromRecordEntry)},
+        {1137, Address(&OutputItemsToPostScriptEntry)},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

@@ -78,4 +78,22 @@ std::uint32_t StartEpsPageEntry(std::int32_t kind, const std::int32_t* area, Fix
 std::uint32_t StartEpsPageFromRecordEntry(std::int32_t kind, const std::int32_t* area, Fixed scale, std::int32_t page,
                                           const ModuleFileSpecRecord* record);
 
+// The PostScript survey of a spread's items that meet an area (in the
+// spread's coordinates, as a page entry's rectangle): the host's job
+// record is cleared and takes the four lists (font pairs, font names, spot
+// plates, custom colours) of the caller's job record, or empty ones of its
+// own where the caller's are 0; the view is at 100 per cent and the output
+// mode is PostScript while the items are surveyed with spot colours
+// resolved to process unless the flag is set, the separations and
+// colour-device flags and the picture output (0 rough, 1 normal, 2 low
+// resolution). The caller's record then receives the job record, with 0
+// for the lists made here, which are freed. 0 or the PostScript stream's
+// error; -50 for no spread of the current document, no area, an output out
+// of range or a list that is no handle with data or is given twice
+// (nothing changed).
+struct PrintJobRecord;
+std::int32_t OutputItemsToPostScriptEntry(ItemRecord* spread, const FixedRect* area, std::uint32_t keepSpots,
+                                          std::uint32_t separations, std::uint32_t colourDevice, std::int32_t output,
+                                          PrintJobRecord* job);
+
 void RegisterNumberedDocumentOperations();

@@ -14,6 +14,7 @@
 #include "../model/model_fixture.h"
 
 #include "callbacks/host_options.h"
+#include "colour/colour_list.h"
 #include "colour/print_settings.h"
 #include "editing/library_edit.h"
 #include "files/document_opening.h"
@@ -24,6 +25,7 @@
 #include "model/group.h"
 #include "model/page_operations.h"
 #include "model/spread.h"
+#include "model/view_state.h"
 #include "pictures/picture_links.h"
 #include "pictures/picture_render.h"
 #include "platform/pixel_map.h"
@@ -385,6 +387,80 @@ TEST_F(NumberedDocumentOperations, TheEpsExportOfAPageIsPrepared) {
     DisposeHostOptionRecord();
     FreePrintRecords();
     FreePageOutputRecord();
+}
+
+// 1137 surveys the items of a spread's area into the caller's job record:
+// a red box keeps its spot plate or goes on the magenta and yellow plates.
+TEST_F(NumberedDocumentOperations, TheItemsOfAnAreaAreSurveyedIntoTheCallersJob) {
+    AllocatePrintRecords();
+    auto output = As<decltype(OutputItemsToPostScriptEntry)>(1137);
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    ItemRecord* box = AddBox(spread, kItemPlain, {page.top + Pt(10), page.left + Pt(10), page.top + Pt(50), page.left + Pt(60)});
+    box->backgroundColor = kColorRed;
+    box->backgroundShade = 0x10000;
+    const FixedRect area = page;
+    const Fixed scale = Pt(2);
+    SetDocViewScale(scale);
+    const auto spots = [](Handle list) {
+        std::vector<std::int16_t> ids(std::size_t(GetHandleSize(list) / 2));
+        if (!ids.empty()) std::memcpy(ids.data(), DerefHandle(list), ids.size() * 2);
+        return ids;
+    };
+    constexpr std::uint32_t kMagentaBit = 1u << 8, kYellowBit = 1u << 9;
+
+    PrintJobRecord job{};
+    const Handle own = AllocateHandle(0);
+    job.spotPlates = own;
+    const std::int32_t handles = CountLiveHandles();
+    ASSERT_EQ(output(spread, &area, 1, 1, 1, 1, &job), 0);
+    EXPECT_EQ(CountLiveHandles(), handles) << "the lists made for the call are gone";
+    EXPECT_EQ(job.spotPlates, own) << "the caller's list comes back to it";
+    EXPECT_EQ(spots(own), std::vector<std::int16_t>{kColorRed}) << "the spot colour kept";
+    EXPECT_EQ(job.fontPairs, kNoHandle) << "a list made for the call is freed";
+    EXPECT_EQ(job.fontNames, kNoHandle);
+    EXPECT_EQ(CurrentDocument->settings.viewScale, scale) << "the view back at its scale";
+    EXPECT_EQ(GetPrintJobRecord()->spotPlates, kNoHandle) << "the host keeps none of the caller's lists";
+
+    ASSERT_TRUE(ResizeHandle(own, 0));
+    job = PrintJobRecord{};
+    job.spotPlates = own;
+    ASSERT_EQ(output(spread, &area, 0, 1, 1, 1, &job), 0);
+    EXPECT_EQ(spots(own), std::vector<std::int16_t>{}) << "resolved to process";
+    EXPECT_EQ(job.pagePlateFlags & (kMagentaBit | kYellowBit), kMagentaBit | kYellowBit);
+    EXPECT_EQ(output(spread, &area, 0, 1, 1, 1, nullptr), 0) << "without a record of the caller's";
+
+    const FixedRect elsewhere{page.bottom + Pt(100), 0, page.bottom + Pt(200), Pt(10)};
+    job = PrintJobRecord{};
+    job.spotPlates = own;
+    ResizeHandle(own, 0);
+    ASSERT_EQ(output(spread, &elsewhere, 1, 1, 1, 1, &job), 0);
+    EXPECT_EQ(spots(own), std::vector<std::int16_t>{}) << "an item outside the area is not surveyed";
+
+    PrintJobRecord twice{};
+    twice.fontPairs = twice.customColors = own;
+    PrintJobRecord stray{};
+    stray.fontNames = 0x7FFFFF01;
+    const struct {
+        const char* why;
+        ItemRecord* spread;
+        const FixedRect* area;
+        std::int32_t output;
+        PrintJobRecord* job;
+    } refused[] = {{"an item that is no spread", box, &area, 1, &job},
+                   {"bytes that are no spread", reinterpret_cast<ItemRecord*>(notAnItem), &area, 1, &job},
+                   {"no area", spread, nullptr, 1, &job},
+                   {"picture output 3", spread, &area, 3, &job},
+                   {"a list that is no handle", spread, &area, 1, &stray},
+                   {"one list given twice", spread, &area, 1, &twice}};
+    for (const auto& r : refused) {
+        const PrintJobRecord before = *r.job;
+        EXPECT_EQ(output(r.spread, r.area, 1, 1, 1, r.output, r.job), -50) << r.why;
+        EXPECT_EQ(std::memcmp(&before, r.job, sizeof before), 0) << r.why;
+    }
+    FreeHandle(own);
+    FreePrintRecords();
 }
 
 }  // namespace
