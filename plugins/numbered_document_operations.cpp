@@ -14,6 +14,9 @@
 #include "model/document.h"
 #include "model/document_slots.h"
 #include "model/group.h"
+#include "model/item_transfer.h"
+#include "model/table_editing.h"
+#include "model/table_grid.h"
 #include "model/spread.h"
 #include "pictures/transformed_drawing.h"
 #include "print/item_drawing.h"
@@ -25,6 +28,7 @@
 #include "platform/offscreen.h"
 #include "plugins/document_entries.h"
 #include "plugins/include/vennar_plugin.h"
+#include "plugins/item_entries.h"
 #include "plugins/preference_field_entries.h"
 #include "plugins/published_copies.h"
 #include "shell/document_window.h"
@@ -79,6 +83,30 @@ bool IsListHandle(Handle handle) {
     if (handle == kNoHandle) return true;
     GetHandleSize(handle);
     return GetMemoryError() == kMemoryOk;
+}
+
+// A slot that holds a document (the clipboard's too), not a library.
+bool IsDocumentSlot(std::int32_t slot) {
+    if (slot < 0 || slot >= kDocumentSlotCount) return false;
+    const auto s = static_cast<std::int16_t>(slot);
+    return IsDocumentSlotInUse(s) && !IsLibrarySlot(s);
+}
+
+// True when the item is a live item on one of the document's spreads (a
+// spread of its list, masters too).
+bool IsItemOfDocument(ItemRecord* item, std::int16_t slot) {
+    if (!item || !IsValidItem(item)) return false;
+    const DocumentRecord* document = GetDocumentRecord(slot);
+    if (!document) return false;
+    const ItemRef spread = item->spread;
+    std::int32_t size = 0;
+    const auto* refs = static_cast<const std::uint8_t*>(DerefHandleWithSize(document->spreadList, &size));
+    for (std::int32_t at = 0; refs && at + 4 <= size; at += 4) {
+        ItemRef ref = kNoItem;
+        std::memcpy(&ref, refs + at, sizeof ref);
+        if (ref == spread && SpreadAt(ref)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -295,6 +323,40 @@ std::int32_t OutputItemsToPostScriptEntry(ItemRecord* item, const FixedRect* are
     return error;
 }
 
+std::int32_t RemoveTableCellsEntry(ItemRecord* table, const std::int16_t* range) {
+    ItemRecord* item = ReferencedLiveItem(reinterpret_cast<std::uintptr_t>(table));
+    std::int16_t columns = 0, rows = 0;
+    if (!item || !GetTableGroup(item) || !range || GetTableDims(item, &columns, &rows) == 0) return kBadArgument;
+    std::int16_t r[4];
+    std::memcpy(r, range, sizeof r);
+    if (r[0] < 0 || r[1] < 0 || r[2] < r[0] || r[3] < r[1] || r[2] >= columns || r[3] >= rows) return kBadArgument;
+    const bool allColumns = r[0] == 0 && r[2] == columns - 1;
+    const bool allRows = r[1] == 0 && r[3] == rows - 1;
+    if (allColumns == allRows) return kBadArgument;
+    const std::int16_t error =
+        allColumns ? DeleteTableRows(item, r[1], static_cast<std::int16_t>(r[3] - r[1] + 1))
+                   : DeleteTableColumns(item, r[0], static_cast<std::int16_t>(r[2] - r[0] + 1));
+    if (error == 0) MarkDocumentModified();
+    return error;
+}
+
+ItemRecord* CopyItemsBetweenDocumentsEntry(std::int32_t sourceSlot, ItemRecord* item, std::int32_t targetSlot,
+                                           ItemRecord* target, std::uint32_t withDefaults) {
+    if (!IsDocumentSlot(sourceSlot) || !IsDocumentSlot(targetSlot)) return nullptr;
+    const auto source = static_cast<std::int16_t>(sourceSlot);
+    const auto destination = static_cast<std::int16_t>(targetSlot);
+    item = ReferencedLiveItem(reinterpret_cast<std::uintptr_t>(item));
+    if (!IsItemOfDocument(item, source) || item->kind == kItemSpread || item->group != kNoItem ||
+        IsAnchoredItem(item))
+        return nullptr;
+    if (!IsItemOfDocument(target, destination) ||
+        (target->kind != kItemSpread && (target->group != kNoItem || IsAnchoredItem(target))))
+        return nullptr;
+    ItemRecord* copy = TransferItemThroughHooks(source, item, destination, target, withDefaults != 0, false);
+    if (copy) GetDocumentRecord(destination)->changeFlags = kChangedPrompt;
+    return copy;
+}
+
 void RegisterNumberedDocumentOperations() {
     const struct {
         std::uint32_t number;
@@ -310,6 +372,8 @@ void RegisterNumberedDocumentOperations() {
         {623, Address(&StartEpsPageEntry)},
         {622, Address(&StartEpsPageFromRecordEntry)},
         {1137, Address(&OutputItemsToPostScriptEntry)},
+        {832, Address(&RemoveTableCellsEntry)},
+        {1122, Address(&CopyItemsBetweenDocumentsEntry)},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

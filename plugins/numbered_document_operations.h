@@ -96,4 +96,22 @@ std::int32_t OutputItemsToPostScriptEntry(ItemRecord* spread, const FixedRect* a
                                           std::uint32_t separations, std::uint32_t colourDevice, std::int32_t output,
                                           PrintJobRecord* job);
 
+// Removes the cells of a range of four 16-bit values (first column, first
+// row, last column, last row, as the table's selection range): a range
+// across every column removes its rows, one across every row its columns.
+// -50 and nothing changed for no table, a null range, a range outside the
+// table, one that covers only part of its rows and columns, or the whole
+// table; else the grid's result (0 on success).
+std::int32_t RemoveTableCellsEntry(ItemRecord* table, const std::int16_t* range);
+
+// Copies an item (a group with everything in it) of one open document into
+// another (or the same): to the front of a spread of the target document,
+// or behind one of its items that stands in no group; with defaults, as a
+// paste takes them. The copy, or null when a slot is no document (a library
+// or an unused slot), the item is no top-level item of the source
+// document, the target no spread or item of the target document, or the
+// copy could not be made. The target document is marked changed.
+ItemRecord* CopyItemsBetweenDocumentsEntry(std::int32_t sourceSlot, ItemRecord* item, std::int32_t targetSlot,
+                                           ItemRecord* target, std::uint32_t withDefaults);
+
 void RegisterNumberedDocumentOperations();

@@ -34,6 +34,9 @@
 #include "platform/offscreen.h"
 #include "platform/transform.h"
 #include "plugins/document_entries.h"
+#include "plugins/host_table_functions.h"
+#include "model/item_list.h"
+#include "model/table_grid.h"
 #include "plugins/numbered_document_operations.h"
 #include "plugins/numbered_single_operations.h"
 #include "plugins/program_host_functions.h"
@@ -461,6 +464,108 @@ TEST_F(NumberedDocumentOperations, TheItemsOfAnAreaAreSurveyedIntoTheCallersJob)
     }
     FreeHandle(own);
     FreePrintRecords();
+}
+
+// 832 removes whole rows or whole columns named by a cell range.
+TEST_F(NumberedDocumentOperations, TableCellsGoByWholeRowsOrColumns) {
+    auto remove = As<decltype(RemoveTableCellsEntry)>(832);
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    const Fixed top = page.top + Pt(100), left = page.left + Pt(100);
+    ItemRecord* plain = AddBox(spread, kItemPlain, {top + Pt(200), left, top + Pt(250), left + Pt(50)});
+    ItemRecord* box = AddBox(spread, kItemPlain, {top, left, top + Pt(100), left + Pt(300)});
+    const GridLineLook line{Pt(1), 0, 1, 0};
+    ItemRecord* table = As<std::remove_pointer_t<MakeTableGridFunction>>(kHostMakeTableGrid)(box, nullptr, 3, 2, &line,
+                                                                                             &line, nullptr);
+    ASSERT_NE(table, nullptr);
+    const auto dims = [&] {
+        std::int16_t c = 0, r = 0;
+        GetTableDims(table, &c, &r);
+        return std::pair<int, int>(c, r);
+    };
+    const struct {
+        const char* why;
+        ItemRecord* table;
+        std::int16_t range[4];
+        bool given;
+    } refused[] = {{"part of a row and of a column", table, {0, 0, 1, 0}, true},
+                   {"the whole table", table, {0, 0, 2, 1}, true},
+                   {"past the last column", table, {0, 0, 3, 0}, true},
+                   {"a negative row", table, {0, -1, 2, 0}, true},
+                   {"last before first", table, {2, 0, 0, 1}, true},
+                   {"no range", table, {}, false},
+                   {"a box that is no table", plain, {0, 0, 2, 0}, true},
+                   {"bytes that are no item", reinterpret_cast<ItemRecord*>(notAnItem), {0, 0, 2, 0}, true}};
+    CurrentDocument->changeFlags = 0;
+    for (const auto& r : refused) {
+        EXPECT_EQ(remove(r.table, r.given ? r.range : nullptr), -50) << r.why;
+        EXPECT_EQ(dims(), std::make_pair(3, 2)) << r.why;
+    }
+    EXPECT_EQ(CurrentDocument->changeFlags, 0);
+    const std::int16_t firstRow[4] = {0, 0, 2, 0};
+    ASSERT_EQ(remove(GetTableCell(table, 1, 1), firstRow), 0) << "any cell names its table";
+    EXPECT_EQ(dims(), std::make_pair(3, 1));
+    EXPECT_EQ(CurrentDocument->changeFlags, kChangedPrompt);
+    const std::int16_t middleColumn[4] = {1, 0, 1, 0};
+    ASSERT_EQ(remove(table, middleColumn), 0);
+    EXPECT_EQ(dims(), std::make_pair(2, 1));
+    ExpectConsistent();
+}
+
+// 1122 copies an item of one open document into a spread of another.
+TEST_F(NumberedDocumentOperations, AnItemIsCopiedIntoAnotherDocument) {
+    auto copy = As<decltype(CopyItemsBetweenDocumentsEntry)>(1122);
+    const std::int16_t source = NewDocument(false);
+    ASSERT_GE(source, 0);
+    SpreadRecord* sourceSpread = GetSpreadByIndex(1);
+    ItemRecord* box = AddBox(sourceSpread, kItemPlain, {Pt(100), Pt(100), Pt(150), Pt(180)});
+    box->backgroundColor = kColorRed;
+    ItemRecord* behind = AddBox(sourceSpread, kItemPlain, {Pt(300), Pt(100), Pt(350), Pt(180)});
+    const std::int16_t target = NewDocument(false);
+    ASSERT_GE(target, 0);
+    SpreadRecord* targetSpread = GetSpreadByIndex(1);
+    ItemRecord* there = AddBox(targetSpread, kItemPlain, {Pt(100), Pt(300), Pt(150), Pt(380)});
+    // Items in stacking order from the spread round to it again.
+    const auto count = [](SpreadRecord* spread) {
+        std::size_t n = 0;
+        for (ItemRecord* i = GetNextItem(spread, false); i && i != spread && n < 100; i = GetNextItem(i, false)) n++;
+        return n;
+    };
+    const std::size_t sourceCount = count(sourceSpread), targetCount = count(targetSpread);
+    GetDocumentRecord(target)->changeFlags = 0;
+
+    const struct {
+        const char* why;
+        std::int32_t source;
+        ItemRecord* item;
+        std::int32_t target;
+        ItemRecord* after;
+    } refused[] = {{"an unused slot", 20, box, target, targetSpread},
+                   {"a slot past the table", source, box, 26, targetSpread},
+                   {"the item is the other document's", target, box, source, sourceSpread},
+                   {"a spread as the item", source, sourceSpread, target, targetSpread},
+                   {"bytes that are no item", source, reinterpret_cast<ItemRecord*>(notAnItem), target, targetSpread},
+                   {"a target of the source document", source, box, target, behind},
+                   {"no target", source, box, target, nullptr}};
+    for (const auto& r : refused) {
+        EXPECT_EQ(copy(r.source, r.item, r.target, r.after, 0), nullptr) << r.why;
+        EXPECT_EQ(count(sourceSpread), sourceCount) << r.why;
+        EXPECT_EQ(count(targetSpread), targetCount) << r.why;
+    }
+    EXPECT_EQ(GetDocumentRecord(target)->changeFlags, 0);
+
+    SetCurrentDocument(source);
+    ItemRecord* made = copy(source, box, target, there, 0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(CurrentDocumentSlot, source) << "the current document stays";
+    EXPECT_EQ(count(targetSpread), targetCount + 1);
+    EXPECT_EQ(count(sourceSpread), sourceCount);
+    EXPECT_EQ(+made->backgroundColor, +box->backgroundColor);
+    EXPECT_EQ(SpreadAt(made->spread), targetSpread);
+    EXPECT_EQ(GetDocumentRecord(target)->changeFlags, kChangedPrompt);
+    ASSERT_NE(copy(source, box, source, sourceSpread, 1), nullptr) << "into the same document";
+    EXPECT_EQ(count(sourceSpread), sourceCount + 1);
 }
 
 }  // namespace
