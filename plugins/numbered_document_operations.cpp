@@ -17,6 +17,7 @@
 #include "model/item_transfer.h"
 #include "model/table_editing.h"
 #include "model/table_grid.h"
+#include "model/text_records.h"
 #include "model/spread.h"
 #include "pictures/transformed_drawing.h"
 #include "print/item_drawing.h"
@@ -33,6 +34,7 @@
 #include "plugins/published_copies.h"
 #include "shell/document_window.h"
 #include "system/draw/draw.h"
+#include "text/text_drawing.h"
 #include "ui/file_dialogs.h"
 
 namespace {
@@ -357,6 +359,18 @@ ItemRecord* CopyItemsBetweenDocumentsEntry(std::int32_t sourceSlot, ItemRecord* 
     return copy;
 }
 
+std::uint32_t DrawTextWithTransformEntry(std::int32_t count, const std::uint8_t* characters, std::int32_t,
+                                         const CharAttributeSet* attributes, Fixed h, Fixed v,
+                                         const TransformRecord* transform) {
+    if (count < 0 || count > 0x7FFF || (count > 0 && !characters) || !attributes || !CurrentPort()) return 0;
+    CharAttributeSet format;
+    std::memcpy(&format, attributes, sizeof format);
+    const std::vector<std::uint8_t> text(characters, characters + count);
+    TransformRecord local;
+    DrawLooseCharacters(text.data(), count, format, h, v, CopiedTransform(transform, &local));
+    return 1;
+}
+
 void RegisterNumberedDocumentOperations() {
     const struct {
         std::uint32_t number;
@@ -374,6 +388,7 @@ void RegisterNumberedDocumentOperations() {
         {1137, Address(&OutputItemsToPostScriptEntry)},
         {832, Address(&RemoveTableCellsEntry)},
         {1122, Address(&CopyItemsBetweenDocumentsEntry)},
+        {1555, Address(&DrawTextWithTransformEntry)},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

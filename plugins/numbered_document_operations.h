@@ -114,4 +114,16 @@ std::int32_t RemoveTableCellsEntry(ItemRecord* table, const std::int16_t* range)
 ItemRecord* CopyItemsBetweenDocumentsEntry(std::int32_t sourceSlot, ItemRecord* item, std::int32_t targetSlot,
                                            ItemRecord* target, std::uint32_t withDefaults);
 
+// Draws count characters (at most 32,767) on the current port at (h, v)
+// in page coordinates, in the 56-byte character attributes given, through
+// the transform (26 bytes; null: upright), underlined or struck through as
+// the attributes' style asks, as the text code draws a run; the text code's
+// own format and drawing state are unchanged after. The option is not
+// used. 1 when drawn, 0 for a null pointer, a count out of range or no
+// port.
+struct CharAttributeSet;
+std::uint32_t DrawTextWithTransformEntry(std::int32_t count, const std::uint8_t* characters, std::int32_t option,
+                                         const CharAttributeSet* attributes, Fixed h, Fixed v,
+                                         const TransformRecord* transform);
+
 void RegisterNumberedDocumentOperations();

@@ -30,6 +30,7 @@
 #include "pictures/picture_render.h"
 #include "platform/pixel_map.h"
 #include "platform/file_manager.h"
+#include "platform/font_table.h"
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
 #include "platform/transform.h"
@@ -37,6 +38,8 @@
 #include "plugins/host_table_functions.h"
 #include "model/item_list.h"
 #include "model/table_grid.h"
+#include "model/text_records.h"
+#include "text/current_format.h"
 #include "plugins/numbered_document_operations.h"
 #include "plugins/numbered_single_operations.h"
 #include "plugins/program_host_functions.h"
@@ -55,6 +58,8 @@ protected:
     void SetUp() override {
         ModelTest::SetUp();
         InstallProgramHostFunctions();
+        // No port an earlier test closed stays current.
+        SetCurrentPort(nullptr);
     }
     std::uint8_t notAnItem[600] = {};
 };
@@ -566,6 +571,77 @@ TEST_F(NumberedDocumentOperations, AnItemIsCopiedIntoAnotherDocument) {
     EXPECT_EQ(GetDocumentRecord(target)->changeFlags, kChangedPrompt);
     ASSERT_NE(copy(source, box, source, sourceSpread, 1), nullptr) << "into the same document";
     EXPECT_EQ(count(sourceSpread), sourceCount + 1);
+}
+
+// 1555 draws a module's characters in a format of its own on the current
+// port, underlined when the style asks, and leaves the text code's format
+// as it was.
+TEST_F(NumberedDocumentOperations, CharactersAreDrawnInTheModulesFormat) {
+    auto draw = As<decltype(DrawTextWithTransformEntry)>(1555);
+    ASSERT_TRUE(BuildFontTable(0, false, "Liberation Sans"));
+    ASSERT_GE(NewDocument(false), 0);
+    constexpr PixelFormat kDirect32 = kFormatMarked | kFormatSection | kFormatDirect | 32;
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    CharAttributeSet format{};
+    format.font = 1;
+    format.size = Pt(30);
+    format.scale = kFixedOne;
+    format.color = kColorBlack;
+    format.shade = kFixedOne;
+    const std::uint8_t text[] = {'H', 'H', 'H'};
+    // Dark pixels of the buffer, row by row.
+    const auto drawn = [&](const CharAttributeSet& f, const TransformRecord* t) {
+        const Handle buffer = NewOffscreenBuffer(kDirect32, PackPoint(0, 0), PackPoint(200, 80), 0, kNoHandle, true, -1, &white);
+        EXPECT_NE(buffer, kNoHandle);
+        GraphicsPort* saved = CurrentPort();
+        GraphicsPort port{};
+        OpenGraphicsPort(&port);
+        SetPortPixelMap(LockOffscreenBuffer(buffer));
+        port.portRect = port.pixelMap->bounds;
+        sys::DeleteDrawingObject(port.visibleRegion);
+        port.visibleRegion = sys::NewRectRegion(0, 0, 200, 80);
+        EXPECT_EQ(draw(3, text, 0, &f, Pt(10), Pt(50), t), 1u);
+        SetPortPixelMap(nullptr);
+        CloseGraphicsPort(&port);
+        SetCurrentPort(saved);
+        UnlockOffscreenBuffer(buffer);
+        std::int32_t w = 0, h = 0;
+        std::vector<std::uint32_t> pixels;
+        ReadOffscreenPixels(buffer, &w, &h, &pixels);
+        DisposeOffscreenBuffer(buffer);
+        std::vector<int> rows(std::size_t(h), 0);
+        for (std::int32_t y = 0; y < h; y++)
+            for (std::int32_t x = 0; x < w; x++)
+                if ((pixels[std::size_t(y * w + x)] & 0xFF) < 0x80) rows[std::size_t(y)]++;
+        return rows;
+    };
+    const auto below = [](const std::vector<int>& rows) {
+        int n = 0;
+        for (std::size_t y = 52; y < rows.size(); y++) n += rows[y];
+        return n;
+    };
+    const auto total = [](const std::vector<int>& rows) {
+        int n = 0;
+        for (int r : rows) n += r;
+        return n;
+    };
+    CurrentTextFormats.character.attributes.size = Pt(7);
+    const std::vector<int> plain = drawn(format, nullptr);
+    ASSERT_GT(total(plain), 0) << "the characters are drawn";
+    EXPECT_EQ(below(plain), 0) << "nothing below the baseline";
+    EXPECT_EQ(CurrentTextFormats.character.attributes.size, Pt(7)) << "the text code's format is its own again";
+    CharAttributeSet underlined = format;
+    underlined.style = kStyleUnderline;
+    EXPECT_GT(below(drawn(underlined, nullptr)), 0) << "the underline below the baseline";
+    TransformRecord shifted;
+    MakeTranslateTransform(Pt(0), Pt(-30), &shifted);
+    EXPECT_LT(total(drawn(format, &shifted)), total(plain)) << "moved up through the transform, partly off the port";
+
+    const std::uint8_t* none = nullptr;
+    EXPECT_EQ(draw(3, text, 0, nullptr, 0, 0, nullptr), 0u) << "no attributes";
+    EXPECT_EQ(draw(-1, text, 0, &format, 0, 0, nullptr), 0u);
+    EXPECT_EQ(draw(0x8000, text, 0, &format, 0, 0, nullptr), 0u);
+    EXPECT_EQ(draw(2, none, 0, &format, 0, 0, nullptr), 0u) << "no characters";
 }
 
 }  // namespace
