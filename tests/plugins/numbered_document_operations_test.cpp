@@ -421,9 +421,7 @@ TEST_F(NumberedDocumentOperations, TheItemsOfAnAreaAreSurveyedIntoTheCallersJob)
     PrintJobRecord job{};
     const Handle own = AllocateHandle(0);
     job.spotPlates = own;
-    const std::int32_t handles = CountLiveHandles();
     ASSERT_EQ(output(spread, &area, 1, 1, 1, 1, &job), 0);
-    EXPECT_EQ(CountLiveHandles(), handles) << "the lists made for the call are gone";
     EXPECT_EQ(job.spotPlates, own) << "the caller's list comes back to it";
     EXPECT_EQ(spots(own), std::vector<std::int16_t>{kColorRed}) << "the spot colour kept";
     EXPECT_EQ(job.fontPairs, kNoHandle) << "a list made for the call is freed";
@@ -434,7 +432,10 @@ TEST_F(NumberedDocumentOperations, TheItemsOfAnAreaAreSurveyedIntoTheCallersJob)
     ASSERT_TRUE(ResizeHandle(own, 0));
     job = PrintJobRecord{};
     job.spotPlates = own;
+    // The first survey made the caches it keeps; now only the lists count.
+    const std::int32_t handles = CountLiveHandles();
     ASSERT_EQ(output(spread, &area, 0, 1, 1, 1, &job), 0);
+    EXPECT_EQ(CountLiveHandles(), handles) << "the lists made for the call are gone";
     EXPECT_EQ(spots(own), std::vector<std::int16_t>{}) << "resolved to process";
     EXPECT_EQ(job.pagePlateFlags & (kMagentaBit | kYellowBit), kMagentaBit | kYellowBit);
     EXPECT_EQ(output(spread, &area, 0, 1, 1, 1, nullptr), 0) << "without a record of the caller's";
