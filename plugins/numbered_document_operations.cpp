@@ -351,6 +351,7 @@ ItemRecord* CopyItemsBetweenDocumentsEntry(std::int32_t sourceSlot, ItemRecord* 
     if (!IsItemOfDocument(item, source) || item->kind == kItemSpread || item->group != kNoItem ||
         IsAnchoredItem(item))
         return nullptr;
+    target = ReferencedLiveItem(reinterpret_cast<std::uintptr_t>(target));
     if (!IsItemOfDocument(target, destination) ||
         (target->kind != kItemSpread && (target->group != kNoItem || IsAnchoredItem(target))))
         return nullptr;
