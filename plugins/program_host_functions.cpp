@@ -14,6 +14,7 @@
 #include "plugins/item_entries.h"
 #include "plugins/module_error_texts.h"
 #include "plugins/older_item_slots.h"
+#include "plugins/numbered_document_operations.h"
 #include "plugins/numbered_operations.h"
 #include "plugins/numbered_platform_entries.h"
 #include "plugins/plugin_tools.h"
@@ -53,6 +54,7 @@ void RegisterProgramHostFunctions() {
     RegisterItemCopyEntries();
     RegisterOlderItemEntries();
     RegisterNumberedPlatformEntries();
+    RegisterNumberedDocumentOperations();
     RegisterHostFunction(kHostChecksumWordGroups, reinterpret_cast<HostFunctionAddress>(&ChecksumWordGroups));
 }
 

@@ -330,6 +330,12 @@ Fixed FindNextTabStop(Fixed position, std::uint8_t* outAlignment, std::uint8_t* 
     return next - position;
 }
 
+void RestoreFormatFont(const FormatFont& saved) {
+    if (CurrentFont.kernTable != kNoHandle) ReleaseKernTable(CurrentFont.kernTable, CurrentFont.kernNumber);
+    CurrentFont = saved;
+    if (saved.kernTable != kNoHandle) CurrentFont.kernTable = AcquireKernTable(saved.kernTable, saved.kernNumber);
+}
+
 Fixed MeasureTabAdvance(TextBoxRecord* box, const LineRecord*, std::int32_t offset, std::int32_t end, Fixed,
                         Fixed lastExtra, std::int16_t, Fixed distance, std::uint8_t alignment, std::uint8_t alignChar) {
     if (alignment == 0 || !box) return std::max<Fixed>(0, distance - lastExtra);

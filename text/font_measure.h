@@ -75,6 +75,10 @@ void SetDropCapScale(std::int16_t scale);
 // Sets up CurrentFont from CurrentTextFormats.character and the current
 // document's typographic settings.
 void PrepareFormatFont();
+// Puts back a set-up saved before other formats were prepared: the kerning
+// table of the set-up made since is released and the saved one's taken
+// again.
+void RestoreFormatFont(const FormatFont& saved);
 
 // True when the character is a word space under the word-space options.
 bool IsWordSpaceChar(std::uint8_t character);

@@ -1329,3 +1329,33 @@ void DrawTextBoxContent(TextBoxRecord* box) {
     DisposeHandleAndClear(&items);
     SetPenState(&pen);
 }
+
+Fixed DrawLooseCharacters(const std::uint8_t* text, std::int32_t count, const CharAttributeSet& attributes, Fixed h,
+                          Fixed v, const TransformRecord* transform) {
+    if (!text || count <= 0) return h;
+    const CharFormatRecord savedFormat = CurrentTextFormats.character;
+    const FormatFont savedFont = CurrentFont;
+    const TextDrawContext savedContext = TextDrawing;
+    const GlyphDrawState savedGlyphs = GlyphDrawing;
+    CurrentTextFormats.character.attributes = attributes;
+    TextDrawing = TextDrawContext{};
+    TextDrawing.mode = kTextDrawScreen;
+    if (transform) {
+        TextDrawing.transform = *transform;
+        TextDrawing.transformed = true;
+    } else {
+        SetIdentityTransform(&TextDrawing.transform);
+    }
+    PrepareFormatFont();
+    Fixed pen = h;
+    for (std::int32_t i = 0; i < count; ++i)
+        pen = static_cast<Fixed>(std::clamp<std::int64_t>(std::int64_t{pen} + GetCharAdvance(text[i]), INT32_MIN, INT32_MAX));
+    ScreenLineSink sink(false, nullptr, ShortRect{});
+    sink.Color(static_cast<std::int16_t>(attributes.color), attributes.shade);
+    sink.String(text, count, h, v, false, 0, false);
+    GlyphDrawing = savedGlyphs;
+    TextDrawing = savedContext;
+    RestoreFormatFont(savedFont);
+    CurrentTextFormats.character = savedFormat;
+    return pen;
+}

@@ -49,6 +49,17 @@ struct TextOutputHooks {
 };
 TextOutputHooks& GetTextOutputHooks();
 
+// Characters that stand in no story (a module's text) drawn on the current
+// port at (h, v) in the character format given: measured and drawn as the
+// text-run drawer draws a run, underlined, word-underlined or struck
+// through as its style asks, through the transform when one is given, in
+// the format's colour (the port's pen keeps it). The current character
+// format, font set-up and text box context are the caller's again
+// afterwards. The pen's end (h for no characters).
+struct CharAttributeSet;
+Fixed DrawLooseCharacters(const std::uint8_t* text, std::int32_t count, const CharAttributeSet& attributes, Fixed h,
+                          Fixed v, const TransformRecord* transform);
+
 // How far the text frame of a text path is raised so that its line's
 // baseline lies on the path's baseline (the path offset by the text's
 // alignment): the first text line's baseline below the frame's top, 0 for
