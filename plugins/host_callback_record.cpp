@@ -40,6 +40,7 @@
 #include "pictures/item_offscreen.h"
 #include "plugins/box_record_services.h"
 #include "plugins/document_entries.h"
+#include "plugins/numbered_document_operations.h"
 #include "plugins/document_stream_hooks.h"
 #include "plugins/hj_entries.h"
 #include "plugins/numbered_platform_operations.h"
@@ -513,7 +514,7 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"ScrollItemIntoView", Routine(&WordAdapter<&ScrollItemIntoView>::Call)},
         {"SetCurrentItem", Routine(&WordAdapter<&SetCurrentItem>::Call)},
         {"InsertPages", Routine(&WordAdapter<&InsertPages>::Call)},
-        {"CopyItemToDocument", Routine(&WordAdapter<&CopyItemToDocument>::Call)},
+        {"CopyItemToDocument", Routine(&WordAdapter<&CheckedCopyItemToDocument>::Call)},
         {"GetNextItem", Routine(&WordAdapter<&GetNextItem>::Call)},
         {"GetPreviousItem", Routine(&WordAdapter<&GetPreviousItem>::Call)},
         {"GetSpreadLastItem", Routine(&WordAdapter<&GetSpreadLastItem>::Call)},

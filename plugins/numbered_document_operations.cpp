@@ -342,19 +342,37 @@ std::int32_t RemoveTableCellsEntry(ItemRecord* table, const std::int16_t* range)
     return error;
 }
 
+namespace {
+
+// The source and target a module names for a copy, resolved to live items
+// of the two documents; false when either is refused.
+bool ResolveCopyOperands(std::int32_t sourceSlot, ItemRecord*& item, std::int32_t targetSlot, ItemRecord*& target) {
+    if (!IsDocumentSlot(sourceSlot) || !IsDocumentSlot(targetSlot)) return false;
+    item = ReferencedLiveItem(reinterpret_cast<std::uintptr_t>(item));
+    if (!IsItemOfDocument(item, static_cast<std::int16_t>(sourceSlot)) || item->kind == kItemSpread ||
+        item->group != kNoItem || IsAnchoredItem(item))
+        return false;
+    target = ReferencedLiveItem(reinterpret_cast<std::uintptr_t>(target));
+    return IsItemOfDocument(target, static_cast<std::int16_t>(targetSlot)) &&
+           (target->kind == kItemSpread || (target->group == kNoItem && !IsAnchoredItem(target)));
+}
+
+}  // namespace
+
+ItemRecord* CheckedCopyItemToDocument(std::int32_t sourceSlot, ItemRecord* item, std::int32_t targetSlot,
+                                      ItemRecord* target) {
+    if (!ResolveCopyOperands(sourceSlot, item, targetSlot, target)) return nullptr;
+    const auto destination = static_cast<std::int16_t>(targetSlot);
+    ItemRecord* copy = CopyItemToDocument(static_cast<std::int16_t>(sourceSlot), item, destination, target);
+    if (copy) GetDocumentRecord(destination)->changeFlags = kChangedPrompt;
+    return copy;
+}
+
 ItemRecord* CopyItemsBetweenDocumentsEntry(std::int32_t sourceSlot, ItemRecord* item, std::int32_t targetSlot,
                                            ItemRecord* target, std::uint32_t withDefaults) {
-    if (!IsDocumentSlot(sourceSlot) || !IsDocumentSlot(targetSlot)) return nullptr;
+    if (!ResolveCopyOperands(sourceSlot, item, targetSlot, target)) return nullptr;
     const auto source = static_cast<std::int16_t>(sourceSlot);
     const auto destination = static_cast<std::int16_t>(targetSlot);
-    item = ReferencedLiveItem(reinterpret_cast<std::uintptr_t>(item));
-    if (!IsItemOfDocument(item, source) || item->kind == kItemSpread || item->group != kNoItem ||
-        IsAnchoredItem(item))
-        return nullptr;
-    target = ReferencedLiveItem(reinterpret_cast<std::uintptr_t>(target));
-    if (!IsItemOfDocument(target, destination) ||
-        (target->kind != kItemSpread && (target->group != kNoItem || IsAnchoredItem(target))))
-        return nullptr;
     ItemRecord* copy = TransferItemThroughHooks(source, item, destination, target, withDefaults != 0, false);
     if (copy) GetDocumentRecord(destination)->changeFlags = kChangedPrompt;
     return copy;

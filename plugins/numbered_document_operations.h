@@ -114,6 +114,13 @@ std::int32_t RemoveTableCellsEntry(ItemRecord* table, const std::int16_t* range)
 ItemRecord* CopyItemsBetweenDocumentsEntry(std::int32_t sourceSlot, ItemRecord* item, std::int32_t targetSlot,
                                            ItemRecord* target, std::uint32_t withDefaults);
 
+// The program's copy of one item into a document, for a module: the same
+// checks of both slots and items as the copy above, then the copy as the
+// program's own duplicate and paste make it (no hooks, no defaults), with
+// the target document marked changed. Null when anything is refused.
+ItemRecord* CheckedCopyItemToDocument(std::int32_t sourceSlot, ItemRecord* item, std::int32_t targetSlot,
+                                      ItemRecord* target);
+
 // Draws count characters (at most 32,767) on the current port at (h, v)
 // in page coordinates, in the 56-byte character attributes given, through
 // the transform (26 bytes; null: upright), underlined or struck through as

@@ -572,6 +572,21 @@ TEST_F(NumberedDocumentOperations, AnItemIsCopiedIntoAnotherDocument) {
     EXPECT_EQ(GetDocumentRecord(target)->changeFlags, kChangedPrompt);
     ASSERT_NE(copy(source, box, source, sourceSpread, 1), nullptr) << "into the same document";
     EXPECT_EQ(count(sourceSpread), sourceCount + 1);
+
+    // 1698, the plain copy of one item, refuses what 1122 refuses.
+    auto plain = As<decltype(CheckedCopyItemToDocument)>(1698);
+    const std::size_t before = count(targetSpread);
+    GetDocumentRecord(target)->changeFlags = 0;
+    for (const auto& r : refused) {
+        EXPECT_EQ(plain(r.source, r.item, r.target, r.after), nullptr) << r.why;
+        EXPECT_EQ(count(targetSpread), before) << r.why;
+    }
+    EXPECT_EQ(GetDocumentRecord(target)->changeFlags, 0);
+    ItemRecord* single = plain(source, box, target, targetSpread);
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(count(targetSpread), before + 1);
+    EXPECT_EQ(SpreadAt(single->spread), targetSpread);
+    EXPECT_EQ(GetDocumentRecord(target)->changeFlags, kChangedPrompt);
 }
 
 // 1555 draws a module's characters in a format of its own on the current
