@@ -9,11 +9,14 @@
 
 #include "../model/model_fixture.h"
 #include "files/host_function_tables.h"
+#include "geometry/tool_state.h"
+#include "model/geometry_snapshot.h"
 #include "model/group.h"
 #include "model/item_caches.h"
 #include "model/item_list.h"
 #include "model/item_outline.h"
 #include "model/outline_settings.h"
+#include "model/selection.h"
 #include "model/page_operations.h"
 #include "model/spread.h"
 #include "model/tagged_data.h"
@@ -230,6 +233,69 @@ TEST_F(ItemEntries, AGroupsMembersAreCopiedAndAMemberMovesWithItsGroup) {
     Entry<decltype(&MoveItemEntry)>(2498)(a, Pt(3), 0, 1);
     EXPECT_EQ(CurrentItem, group) << "the group is moved and made current";
     EXPECT_EQ(b->geometry.box.left, left + Pt(3)) << "with its other member";
+}
+
+// The tools a change of tool went through, with the item current then.
+std::vector<std::pair<std::int16_t, ItemRecord*>> gToolChanges;
+void NoteToolChange(std::int32_t tool, std::int16_t) {
+    CurrentTool = static_cast<std::int16_t>(tool);
+    gToolChanges.emplace_back(CurrentTool, CurrentItem);
+}
+
+TEST_F(ItemEntries, AMemberMovesUnderTheItemToolAndThePreviousToolComesBack) {
+    ItemRecord* a = Box();
+    ItemRecord* b = Box(a);
+    GroupRecord* group = NewGroupItem(GetSpreadByIndex(1));
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(AddItemToGroup(a, false));
+    ASSERT_TRUE(AddItemToGroup(b, true));
+    const ToolChangeHooks kept = GetToolChangeHooks();
+    SetToolChangeHooks({NoteToolChange});
+    struct Case {
+        std::int16_t tool;
+        ItemRecord* moved;
+        std::vector<std::int16_t> changes;
+    };
+    const Case cases[] = {
+        {kToolContent, a, {kToolItem, kToolContent}},
+        {kToolRotation, a, {kToolItem, kToolRotation}},
+        {kToolItem, a, {}},
+        {kToolContent, Box(), {}},  // an item of no group moves under any tool
+    };
+    for (const Case& c : cases) {
+        CurrentTool = c.tool;
+        ReturnTool = kToolContent;
+        gToolChanges.clear();
+        SetCurrentItem(c.moved);
+        const Fixed left = c.moved->geometry.box.left;
+        Entry<decltype(&MoveItemEntry)>(2498)(c.moved, Pt(2), 0, 1);
+        EXPECT_EQ(c.moved->geometry.box.left, left + Pt(2)) << c.tool;
+        std::vector<std::int16_t> tools;
+        for (const auto& [tool, current] : gToolChanges) tools.push_back(tool);
+        EXPECT_EQ(tools, c.changes) << c.tool;
+        EXPECT_EQ(CurrentTool, c.tool) << "the previous tool is current again";
+        EXPECT_EQ(ReturnTool, kToolContent) << c.tool;
+        EXPECT_EQ(ToolScratchItem, nullptr) << "the scratch item is released";
+        if (c.moved->group != kNoItem) {
+            EXPECT_EQ(CurrentItem, group) << c.tool;
+        }
+    }
+    SetToolChangeHooks(kept);
+    CurrentTool = kToolItem;
+}
+
+TEST_F(ItemEntries, ANewNameIsWrittenOverTheItemsPresentBlock) {
+    ItemRecord* a = Box();
+    std::uint8_t first[] = {6, 'a', 'b', 'c', 'd', 'e', 'f'};
+    std::uint8_t second[] = {2, 'x', 'y'};
+    auto set = Entry<decltype(&SetItemName)>(223);
+    ASSERT_EQ(set(a, first), 0);
+    ASSERT_EQ(set(a, second), 0);
+    std::uint8_t read[32] = {};
+    ASSERT_EQ(Entry<decltype(&GetItemName)>(224)(a, read), 0);
+    const std::uint8_t expected[] = {2, 'x', 'y', 'c', 'd', 'e', 'f', 0};
+    EXPECT_EQ(std::memcmp(read, expected, sizeof expected), 0) << "the block's bytes after the name stay";
+    EXPECT_EQ(Entry<decltype(&FindItemByName)>(225)(second, 0, -1), a);
 }
 
 TEST_F(ItemEntries, CopySizesByKindAndTheWalksSkipBit) {
