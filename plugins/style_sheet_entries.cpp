@@ -1,6 +1,7 @@
 #include "plugins/style_sheet_entries.h"
 
 #include <cstring>
+#include <optional>
 
 #include "callbacks/host_api_table.h"
 #include "model/document.h"
@@ -65,7 +66,7 @@ std::uint32_t ApplyOfKind(std::int32_t index, std::uint32_t redraw) {
 }
 template <bool Paragraph>
 std::int32_t CountOfKind() {
-    return CountStyleSheets(Paragraph);
+    return CountStyleSheetEntries(Paragraph);
 }
 template <bool Paragraph>
 std::uint32_t UsedOfKind(std::int32_t number) {
@@ -127,13 +128,13 @@ void RenumberListEntries(Handle lists, std::int16_t deleted) {
 }
 
 // The default style sheets of a kind (STYP 1 with or without their tab
-// lists, or STYT 1) for one change, released unchanged unless written back
-// to the preferences file, as the Style Sheets dialog keeps them. None
-// without a preferences file to keep the change.
+// lists, or STYT 1) for one call, released unchanged unless written back
+// to the preferences file, as the Style Sheets dialog keeps them. None for
+// a change without a preferences file to keep it.
 class DefaultStyles {
 public:
-    DefaultStyles(bool paragraph, bool withTabs) : paragraph_(paragraph), withTabs_(withTabs) {
-        if (GetPreferencesFileReference() == 0) return;
+    DefaultStyles(bool paragraph, bool withTabs, bool forChange = true) : paragraph_(paragraph), withTabs_(withTabs) {
+        if (forChange && GetPreferencesFileReference() == 0) return;
         table_ = paragraph ? LoadDefaultParaStyles(withTabs, false) : LoadResourceByType(MakeFourCharCode("STYT"), 1);
     }
     ~DefaultStyles() { Release(false); }
@@ -261,11 +262,22 @@ std::uint32_t AddStyleSheetEntry(std::int16_t* outIndex, Handle record, std::uin
 
 std::uint32_t GetStyleSheetEntry(std::int32_t index, void* out, std::uint32_t isParagraph) {
     const bool paragraph = isParagraph != 0;
+    if (index < 0 || index > 0x7FFF) return 0;
+    // Without a document the defaults are read, their tab lists with them
+    // for the copy the caller gets, and released after.
+    std::optional<DefaultStyles> defaults;
+    if (!HostDocumentIsOpen()) defaults.emplace(paragraph, true, false);
+    const Handle table = defaults ? defaults->table() : kNoHandle;
+    if (defaults && table == kNoHandle) return 0;
     std::uint8_t* record = nullptr;
-    if (index < 0 || index > 0x7FFF ||
-        !GetStyleSheetByIndex(static_cast<std::int16_t>(index), &record, kNoHandle, paragraph) || !record)
-        return 0;
+    if (!GetStyleSheetByIndex(static_cast<std::int16_t>(index), &record, table, paragraph) || !record) return 0;
     return CopyOut(record, out, paragraph) ? 1 : 0;
+}
+
+std::int32_t CountStyleSheetEntries(bool isParagraph) {
+    if (HostDocumentIsOpen()) return CountStyleSheets(isParagraph);
+    const DefaultStyles defaults(isParagraph, false, false);
+    return CountIn(defaults.table(), isParagraph);
 }
 
 std::uint32_t GetStyleSheetReferenceEntry(std::int32_t number, void* out, std::uint32_t isParagraph) {
@@ -279,10 +291,14 @@ std::uint32_t FindStyleSheetEntry(const char* name, void* out, std::int16_t* out
     if (!name) return 0;
     char own[kStyleNameBytes] = {};
     std::strncpy(own, name, sizeof own - 1);
+    std::optional<DefaultStyles> defaults;
+    if (!HostDocumentIsOpen()) defaults.emplace(paragraph, true, false);
+    const Handle table = defaults ? defaults->table() : kNoHandle;
     std::uint8_t* record = nullptr;
     std::int16_t index = 0;
-    const bool found = FindStyleSheetByName(own, &record, &index, kNoHandle, paragraph) && record;
-    if (outIndex) *outIndex = found ? index : static_cast<std::int16_t>(CountStyleSheets(paragraph));
+    const bool found = (!defaults || table != kNoHandle) &&
+                       FindStyleSheetByName(own, &record, &index, table, paragraph) && record;
+    if (outIndex) *outIndex = found ? index : static_cast<std::int16_t>(CountStyleSheetEntries(paragraph));
     return found && CopyOut(record, out, paragraph) ? 1 : 0;
 }
 

@@ -19,6 +19,9 @@ std::uint32_t GetStyleSheetEntry(std::int32_t index, void* out, std::uint32_t is
 // copied out like GetStyleSheetEntry: the caller gets a copy, never a
 // pointer into the list. False for No Style (0) or a number past the list.
 std::uint32_t GetStyleSheetReferenceEntry(std::int32_t number, void* out, std::uint32_t isParagraph);
+// The number of style sheets of the kind (of the defaults without a
+// document).
+std::int32_t CountStyleSheetEntries(bool isParagraph);
 // *outIndex receives the count when no style has the name.
 std::uint32_t FindStyleSheetEntry(const char* name, void* out, std::int16_t* outIndex, std::uint32_t isParagraph);
 // Removes the style sheet at the index: its text keeps its formatting under

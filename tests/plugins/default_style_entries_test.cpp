@@ -143,6 +143,24 @@ TEST_F(DefaultStyleEntries, ParagraphStylesAreAddedReplacedAndDeletedWithTheirTa
     ASSERT_EQ(GetHandleSize(stops), 16);
     EXPECT_EQ(DerefHandleAs<TabStop>(stops)[1].position, Pt(72));
 
+    // Counting, finding and reading see the defaults; a copy comes with a
+    // tab list of its own.
+    EXPECT_EQ(Entry<std::int32_t (*)()>(1850)(), static_cast<std::int32_t>(before) + 1);
+    ParaStyleRecord found{};
+    std::int16_t at = -1;
+    using FindByName = std::uint32_t (*)(const char*, void*, std::int16_t*);
+    ASSERT_EQ(Entry<FindByName>(1845)("module tabbed", &found, &at), 1u);
+    EXPECT_EQ(at, index);
+    ASSERT_NE(found.tabs, kNoHandle);
+    EXPECT_EQ(GetHandleSize(found.tabs), 16);
+    DisposeHandleAndClear(&found.tabs);
+    ParaStyleRecord read{};
+    ASSERT_EQ(Entry<std::uint32_t (*)(std::int32_t, void*)>(1846)(index, &read), 1u);
+    EXPECT_STREQ(read.header.name, "Module Tabbed");
+    DisposeHandleAndClear(&read.tabs);
+    EXPECT_EQ(Entry<FindByName>(1845)("None Such", nullptr, &at), 0u);
+    EXPECT_EQ(at, static_cast<std::int16_t>(before) + 1) << "the count when absent";
+
     // A name the defaults hold, in any case, is refused with nothing written.
     ParaStyleRecord twin = Paragraph("MODULE TABBED", {});
     record = InHandle(twin);
