@@ -8,6 +8,12 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
+#include "tests/document_window_fixture.h"
+#include "shell/document_window.h"
+#include "shell/screen_invalidation.h"
+#include "model/item_invalidation.h"
+#include "ui/document_windows.h"
+#include "system/window/window.h"
 #include "files/host_function_tables.h"
 #include "geometry/tool_state.h"
 #include "model/geometry_snapshot.h"
@@ -24,6 +30,7 @@
 #include "model/text_records.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/item_entries.h"
+#include "plugins/preference_field_entries.h"
 #include "plugins/service_entries.h"
 #include "plugins/program_host_functions.h"
 #include "text/special_text.h"
@@ -682,6 +689,42 @@ TEST_F(ItemEntries, TheWalkStopsAtTheLastSpread) {
     EXPECT_EQ(find(name, 0, -1), a);
     for (const std::int32_t spread : {65537, -2})
         EXPECT_EQ(find(name, 0, spread), nullptr) << spread << " is no spread";
+}
+
+}  // namespace
+
+namespace {
+
+// A module's move is painted before the call returns: nothing of the old
+// or the new place is left for a later paint.
+class ItemMoveInWindow : public PaintedDocumentTest {
+protected:
+    void SetUp() override {
+        StartDocumentWindows(kDocumentWindowClass);
+        InstallProgramHostFunctions();
+        NewWindowDocument(612, 792, false, 1);
+        OpenDocumentWindow(1400, 900, 0x10000);
+        SetDocumentWindowHandle(slot, window);
+        InstallScreenInvalidationHooks();
+    }
+    void TearDown() override {
+        SetScreenInvalidationHooks({});
+        SetDocumentWindowHandle(slot, 0);
+        CloseDocumentWindows();
+    }
+};
+
+TEST_F(ItemMoveInWindow, TheWindowIsUpToDateWhenTheMoveReturns) {
+    ASSERT_TRUE(HostDocumentIsOpen());
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    ItemRecord* box = AddBox(spread, kItemPlain, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(60), page.left + Pt(80)});
+    ASSERT_NE(box, nullptr);
+    UpdateDocumentWindowNow();
+    ASSERT_TRUE(sys::GetUpdateRects(window).empty());
+    Entry<decltype(&MoveItemEntry)>(2498)(box, Pt(30), Pt(10), 1);
+    EXPECT_EQ(box->geometry.box.left, page.left + Pt(50));
+    EXPECT_TRUE(sys::GetUpdateRects(window).empty()) << "painted at once";
 }
 
 }  // namespace
