@@ -1,5 +1,6 @@
 #include "plugins/hj_entries.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "callbacks/host_api_table.h"
@@ -10,6 +11,7 @@
 #include "text/style_records.h"
 #include "typography/hjs_dialog.h"
 #include "typography/style_tables.h"
+#include "ui/preferences_store.h"
 #include "vennar_plugin.h"
 
 namespace {
@@ -65,6 +67,67 @@ bool NameIn(Handle list, const char* name, std::int32_t except) {
     return false;
 }
 
+// The default H&Js for one change: HJHL 1 as the resource chain gives it,
+// changed in a copy that is written back to the preferences file. None
+// (not ok) without a preferences file to keep the change.
+class DefaultHjs {
+public:
+    DefaultHjs() {
+        if (GetPreferencesFileReference() == 0) return;
+        loaded_ = LoadResourceByType(MakeFourCharCode("HJHL"), kDefaultHJs);
+        const std::int32_t size = loaded_ == kNoHandle ? 0 : GetHandleSize(loaded_);
+        work_ = AllocateHandle(std::max(size, 0));
+        if (work_ != kNoHandle && size > 0) std::memcpy(DerefHandle(work_), DerefHandle(loaded_), static_cast<std::size_t>(size));
+    }
+    ~DefaultHjs() {
+        if (work_ != kNoHandle) FreeHandle(work_);
+        if (loaded_ != kNoHandle) ReleaseResourceHandle(loaded_);
+    }
+    DefaultHjs(const DefaultHjs&) = delete;
+    DefaultHjs& operator=(const DefaultHjs&) = delete;
+    bool ok() const { return work_ != kNoHandle; }
+    Handle& list() { return work_; }
+    bool Store() { return StoreDefaultHjs(loaded_, work_); }
+
+private:
+    Handle loaded_ = kNoHandle;
+    Handle work_ = kNoHandle;
+};
+
+std::int32_t CountIn(Handle list) { return list == kNoHandle ? 0 : GetHandleSize(list) / kHJBytes; }
+
+// Copies the record over the indexed entry unless another entry has its
+// name.
+bool ReplaceIn(Handle list, std::int32_t index, const void* record) {
+    if (!record || index < 0 || index >= CountIn(list)) return false;
+    HJRecord incoming{};
+    std::memcpy(&incoming, record, kHJBytes);
+    incoming.name[kStyleNameBytes - 1] = 0;
+    if (NameIn(list, incoming.name, index)) return false;
+    std::memcpy(DerefHandleAs<HJRecord>(list) + index, &incoming, kHJBytes);
+    return true;
+}
+
+// Appends the record unless its name is taken or the list is full.
+bool AppendTo(Handle* list, const HJRecord& incoming, std::int16_t* at) {
+    const std::int32_t count = CountIn(*list);
+    if (count >= kMostTableEntries || (*list != kNoHandle && NameIn(*list, incoming.name, -1))) return false;
+    if (!SetTableSize(list, (count + 1) * kHJBytes)) return false;
+    std::memcpy(DerefHandleAs<HJRecord>(*list) + count, &incoming, kHJBytes);
+    *at = static_cast<std::int16_t>(count);
+    return true;
+}
+
+bool RemoveFrom(Handle list, std::int32_t index) {
+    const std::int32_t count = CountIn(list);
+    if (index < 0 || index >= count) return false;
+    auto* records = DerefHandleAs<std::uint8_t>(list);
+    std::memmove(records + index * kHJBytes, records + (index + 1) * kHJBytes,
+                 static_cast<std::size_t>((count - index - 1) * kHJBytes));
+    ResizeHandle(list, (count - 1) * kHJBytes);
+    return true;
+}
+
 template <typename F>
 HostFunctionAddress Address(F* function) {
     return reinterpret_cast<HostFunctionAddress>(function);
@@ -115,48 +178,45 @@ std::uint32_t FindHJRecord(const char* name, void* out, std::int16_t* outIndex, 
     return 1;
 }
 
-// Not built: adding to, replacing in and deleting from the default H&Js
-// (no document open, no list given), with their write-back to the
-// preferences file.
 std::uint32_t ReplaceHJRecord(std::int32_t index, const void* record, Handle given) {
-    const Handle list = ChangeableList(given);
-    const std::int32_t count = list == kNoHandle ? 0 : GetHandleSize(list) / kHJBytes;
-    if (!record || index < 0 || index >= count) return 0;
-    HJRecord incoming{};
-    std::memcpy(&incoming, record, kHJBytes);
-    incoming.name[kStyleNameBytes - 1] = 0;
-    if (NameIn(list, incoming.name, index)) return 0;
-    std::memcpy(DerefHandleAs<HJRecord>(list) + index, &incoming, kHJBytes);
+    if (given == kNoHandle && !HostDocumentIsOpen()) {
+        DefaultHjs defaults;
+        if (!defaults.ok() || !ReplaceIn(defaults.list(), index, record)) return 0;
+        return defaults.Store() ? 1 : 0;
+    }
+    if (!ReplaceIn(ChangeableList(given), index, record)) return 0;
     if (given == kNoHandle) MarkDocumentModified();
     return 1;
 }
 
 std::uint32_t AddHJRecord(std::int16_t* outIndex, Handle record) {
     if (outIndex) *outIndex = -1;  // 65535
-    if (record == kNoHandle || GetHandleSize(record) < kHJBytes || !HostDocumentIsOpen()) return 0;
+    if (record == kNoHandle || GetHandleSize(record) < kHJBytes) return 0;
     HJRecord incoming{};
     std::memcpy(&incoming, DerefHandle(record), kHJBytes);
     incoming.name[kStyleNameBytes - 1] = 0;
-    Handle& list = CurrentDocument->hjList;
-    const std::int32_t count = list == kNoHandle ? 0 : GetHandleSize(list) / kHJBytes;
-    if (count >= kMostTableEntries || (list != kNoHandle && NameIn(list, incoming.name, -1))) return 0;
-    if (!SetTableSize(&list, (count + 1) * kHJBytes)) return 0;
-    std::memcpy(DerefHandleAs<HJRecord>(list) + count, &incoming, kHJBytes);
-    if (outIndex) *outIndex = static_cast<std::int16_t>(count);
-    UpdateHjUseFlag(CurrentDocument);
-    MarkDocumentModified();
+    std::int16_t at = -1;
+    if (HostDocumentIsOpen()) {
+        if (!AppendTo(&CurrentDocument->hjList, incoming, &at)) return 0;
+        UpdateHjUseFlag(CurrentDocument);
+        MarkDocumentModified();
+    } else {
+        DefaultHjs defaults;
+        if (!defaults.ok() || !AppendTo(&defaults.list(), incoming, &at) || !defaults.Store()) return 0;
+    }
+    if (outIndex) *outIndex = at;
     return 1;
 }
 
 std::uint32_t DeleteHJRecord(std::int32_t index) {
-    if (!HostDocumentIsOpen()) return 0;
-    const Handle list = CurrentDocument->hjList;
-    const std::int32_t count = list == kNoHandle ? 0 : GetHandleSize(list) / kHJBytes;
-    if (index < 0 || index >= count) return 0;
-    auto* records = DerefHandleAs<std::uint8_t>(list);
-    std::memmove(records + index * kHJBytes, records + (index + 1) * kHJBytes,
-                 static_cast<std::size_t>((count - index - 1) * kHJBytes));
-    ResizeHandle(list, (count - 1) * kHJBytes);
+    if (!HostDocumentIsOpen()) {
+        DefaultHjs defaults;
+        if (!defaults.ok() || !RemoveFrom(defaults.list(), index) || !defaults.Store()) return 0;
+        // The default paragraph style sheets that used it take the first.
+        RemapHjIndexes(static_cast<std::int16_t>(index), 0, true);
+        return 1;
+    }
+    if (!RemoveFrom(CurrentDocument->hjList, index)) return 0;
     // The formats and style sheets that used it take the first H&J; those
     // of the later ones follow them down.
     RemapHjIndexes(static_cast<std::int16_t>(index), 0, true);

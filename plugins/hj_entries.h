@@ -1,8 +1,10 @@
 // H&J records for modules, reached by number: 112-byte records of a list
 // handle given by the module, of the current document's list, or (with
 // neither) of the default H&Js, loaded for the call and released after.
-// Adding, replacing and deleting change a given list or the current
-// document's; names are compared without regard to case.
+// Adding, replacing and deleting change a given list, the current
+// document's or, with neither, the default H&Js, which are then written
+// back to the preferences file (false when none is open or the write
+// fails); names are compared without regard to case.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,7 @@ std::uint32_t FindHJRecord(const char* name, void* out, std::int16_t* outIndex, 
 // False when another H&J of the list has the record's name.
 std::uint32_t ReplaceHJRecord(std::int32_t index, const void* record, Handle list);
 // False (*outIndex 65535) for a name the list holds, a handle smaller than
-// a record, no document or no memory.
+// a record, a full list or no memory.
 std::uint32_t AddHJRecord(std::int16_t* outIndex, Handle record);
 std::uint32_t DeleteHJRecord(std::int32_t index);
 

@@ -8,14 +8,18 @@
 #include "callbacks/callback_registry.h"
 #include "callbacks/host_api_table.h"
 #include "editing/item_redraw.h"
+#include "editing/track_record.h"
+#include "geometry/tool_state.h"
 #include "geometry/regions/shape_region.h"
 #include "model/document.h"
 #include "model/group.h"
+#include "model/geometry_snapshot.h"
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/item_outline.h"
 #include "model/item_rewrap.h"
+#include "model/marching_outline.h"
 #include "model/master_links.h"
 #include "model/outline_settings.h"
 #include "model/page_dialogs.h"
@@ -47,6 +51,11 @@ ItemRecord* OrCurrent(ItemRecord* item) { return item ? item : CurrentItem; }
 bool IsKind(ItemRecord* item, std::uint8_t kind) { return item && item->kind == kind; }
 
 bool Anchored(ItemRecord* item) { return item && item->anchorId != 0; }
+
+// The document's link-source mark as a change of tool keeps it.
+std::int16_t LinkMarkFlag() {
+    return CurrentDocument && (CurrentDocument->documentFlags & kWindowFlagMarchingOutline) ? 1 : 0;
+}
 
 // The top-level items of a spread in stacking order.
 std::vector<ItemRecord*> TopLevelItems(SpreadRecord* spread) {
@@ -166,9 +175,14 @@ std::int32_t SetItemName(ItemRecord* item, std::uint8_t* name) {
         name[0] = kLongestName;
         result = kErrorNameTooLong;
     }
+    // The name goes over the item's present block (a cleared one when it
+    // has none): bytes after the name are the block's own.
+    std::uint8_t present[kNameBlock] = {};
+    HasName(item, present);
     Handle block = AllocateHandleClear(kNameBlock);
     if (block == kNoHandle) return GetMemoryError();
     std::uint8_t* bytes = DerefHandleAs<std::uint8_t>(block);
+    std::memcpy(bytes, present, kNameBlock);
     std::memcpy(bytes, name, static_cast<std::size_t>(name[0]) + 1);
     SetTaggedData(TaggedItem(item), kTaggedItem, kNameTag, block);
     FreeHandle(block);
@@ -260,11 +274,26 @@ void RedrawItem(ItemRecord* item) {
 void MoveItemEntry(ItemRecord* item, Fixed dh, Fixed dv, std::uint32_t withMembers) {
     item = OrCurrent(item);
     if (!item || !HostDocumentIsOpen()) return;
+    const std::int16_t previousTool = CurrentTool;
+    const std::int16_t previousReturnTool = ReturnTool;
+    bool toolChanged = false;
+    bool madeScratch = false;
     if (item->group != kNoItem) {
+        // A member moves as its outermost group does under the Item tool:
+        // the group is the tools' scratch item while it moves.
         item = GetOutermostGroup(item);
+        if (!ToolScratchItem) madeScratch = CopyItemRecord(item) != nullptr;
+        if (CurrentTool != kToolItem) {
+            ChangeCurrentTool(kToolItem, LinkMarkFlag());
+            toolChanged = true;
+        }
         SetCurrentItem(item);
     }
     EndToolState();
+    if (item->kind == kItemGroup && GeometrySnapshot == kNoHandle) {
+        SaveItemGeometry(item, true);
+        FreeItemGeometrySnapshot();
+    }
     ShapeRegion wrapped;
     GetItemUpdateRegion(item, &wrapped);
     MarkSelectedItem(item, false);
@@ -275,7 +304,13 @@ void MoveItemEntry(ItemRecord* item, Fixed dh, Fixed dv, std::uint32_t withMembe
     InvalidateItemAndWrap(item, &wrapped, false);
     DisposeShapeRegion(&wrapped);
     MarkSelectedItem(item, true);
+    if (UseCurrentDocumentPort()) UpdateDocumentWindowNow();
     MarkDocumentModified();
+    if (madeScratch) DisposeItemCopy();
+    if (toolChanged) {
+        ChangeCurrentTool(previousTool, LinkMarkFlag());
+        ReturnTool = previousReturnTool;
+    }
 }
 
 void MoveItemAfter(ItemRecord* item, ItemRecord* after) {

@@ -34,7 +34,8 @@ std::uint32_t EnsureItemId(ItemRecord* item);
 ItemRecord* FindItemById(std::uint32_t id);
 
 // Names are length-prefixed strings of at most 31 characters kept as the
-// item's Vnam tagged data (32 bytes). SetItemName answers 0, -37 when the
+// item's Vnam tagged data (32 bytes); a new name is written over the
+// item's present block. SetItemName answers 0, -37 when the
 // name was cut (the caller's length byte then says 31) or 1 without a
 // document; GetItemName 0, or 1 without a name or a document.
 constexpr std::int32_t kErrorNameTooLong = -37;
@@ -65,7 +66,9 @@ std::uint32_t HasOldRunaround(ItemRecord* item);
 Handle GetGroupMembersEntry(ItemRecord* group, std::int32_t* outCount);
 void RedrawItem(ItemRecord* item);
 // Moves the item (a grouped item: its outermost group, which becomes
-// current) by the distances, with its members when asked, and redraws.
+// current, under the Item tool for the move when another tool is current)
+// by the distances, with its members when asked, and brings the window up
+// to date at once.
 void MoveItemEntry(ItemRecord* item, Fixed dh, Fixed dv, std::uint32_t withMembers);
 // Puts the item behind `after` in the stacking list and redraws it.
 void MoveItemAfter(ItemRecord* item, ItemRecord* after);

@@ -53,17 +53,15 @@ Handle WorkingCopy(Handle path) {
     if (path == kNoHandle || ValidatePathRecord(path) != 0) return kNoHandle;
     Handle copy = NewEmptyPath();
     if (copy == kNoHandle) return kNoHandle;
-    PathCopyInto(path, copy);
-    UpdatePathBounds(copy);
+    if (CopyPath(path, copy) != 0) {
+        FreeHandle(copy);
+        return kNoHandle;
+    }
     return copy;
 }
 
 // The working path back into the module's handle, without curves.
-void WriteBackFlattened(Handle work, Handle destination) {
-    PathCopyInto(work, destination);
-    FlattenPathInPlace(destination);
-    UpdatePathBounds(destination);
-}
+void WriteBackFlattened(Handle work, Handle destination) { CopyPathFlattened(work, destination); }
 
 // A new path handle holding a flattened copy of the value; 0 when memory
 // runs out.

@@ -184,22 +184,13 @@ std::uint8_t gLastDrawingBlock[kPublishedTextDrawingStateSize] = {};
 }  // namespace
 
 void PublishTextDrawingState(const TextDrawingStateBlock& state, std::uint8_t* published) {
-    PublishedTransform transform{};
-    PublishTransform(state.transform, &transform);
-    std::memset(published, 0, kPublishedTextDrawingStateSize);
-    std::memcpy(published, &transform, sizeof transform);
-    std::memcpy(published + 28, &state.first, 4);
-    std::memcpy(published + 32, &state.second, 4);
-    published[36] = state.flag;
+    PublishTransformBlock(state, reinterpret_cast<PublishedTransformBlock*>(published));
 }
 
 void TextDrawingStateFromPublished(const std::uint8_t* published, TextDrawingStateBlock* state) {
-    PublishedTransform transform{};
-    std::memcpy(&transform, published, sizeof transform);
-    TransformFromPublished(transform, &state->transform);
-    std::memcpy(&state->first, published + 28, 4);
-    std::memcpy(&state->second, published + 32, 4);
-    state->flag = published[36];
+    PublishedTransformBlock block;
+    std::memcpy(&block, published, sizeof block);
+    TransformBlockFromPublished(block, state);
 }
 
 TextDrawingStateBlock& OlderTextDrawingState() { return gTextDrawingState; }

@@ -15,6 +15,7 @@
 #endif
 
 #include "platform/transform.h"
+#include "plugins/published_shapes.h"
 #include "vennar_host_record.h"
 
 // The slots the bridge watches, by their place in the 32-bit form, in the
@@ -133,17 +134,9 @@ void SetSavedProcedure329(std::uintptr_t procedure);
 std::uintptr_t GetSavedProcedure329();
 
 // The text drawing state that record offset 2984 lends modules in its
-// published form (38 bytes: the transform with a 32-bit kind, the two
-// values at 28 and 32, the byte at 36, a padding byte).
-// Not built: text display's own drawing state block; until text display
-// keeps one, the state modules hand back is kept here.
-struct TextDrawingStateBlock {
-    TransformRecord transform{};
-    std::int32_t first = 0;
-    std::int32_t second = 0;
-    std::uint8_t flag = 0;
-};
-constexpr std::size_t kPublishedTextDrawingStateSize = 38;
+// published form (PublishedTransformBlock, 38 bytes); until text display
+// keeps its own, the state modules hand back is kept here.
+constexpr std::size_t kPublishedTextDrawingStateSize = sizeof(PublishedTransformBlock);
 TextDrawingStateBlock& OlderTextDrawingState();
 void PublishTextDrawingState(const TextDrawingStateBlock& state, std::uint8_t* published);
 void TextDrawingStateFromPublished(const std::uint8_t* published, TextDrawingStateBlock* state);

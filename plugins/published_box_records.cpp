@@ -95,24 +95,6 @@ std::int16_t NewPolygonOf(Handle path, Handle* out) {
     return 0;
 }
 
-// The first figure of the path's polygon; its bounds in bounds.
-std::int16_t NewSubPolygonOf(Handle path, Handle* out, FixedRect* bounds) {
-    Handle polygon = kNoHandle;
-    *out = kNoHandle;
-    if (const std::int16_t error = NewPolygonOf(path, &polygon)) return error;
-    if (polygon == kNoHandle) return 0;
-    auto* header = DerefHandleAs<PublishedPolygon>(polygon);
-    if (header->count > 0) {
-        auto* handles = reinterpret_cast<std::uint32_t*>(header + 1);
-        *out = handles[0];
-        handles[0] = kNoHandle;
-        const auto* figure = DerefHandleAs<const PublishedSubPolygon>(*out);
-        *bounds = {figure->bounds[0], figure->bounds[1], figure->bounds[2], figure->bounds[3]};
-    }
-    DisposePublishedPolygon(polygon);
-    return 0;
-}
-
 // A path from one published figure (a polygon of that figure alone).
 std::int16_t PathFromFigure(Handle figure, Handle* out) {
     *out = kNoHandle;
@@ -122,9 +104,8 @@ std::int16_t PathFromFigure(Handle figure, Handle* out) {
     DerefHandleAs<PublishedPolygon>(polygon)->count = 1;
     WriteAt<std::uint32_t>(DerefHandle(polygon), sizeof(PublishedPolygon), figure);
     Handle path = NewEmptyPath();
-    std::int16_t error = path == kNoHandle ? MemoryErrorOr(kMemoryFull) : PathFromPolygon(polygon, path);
+    std::int16_t error = path == kNoHandle ? MemoryErrorOr(kMemoryFull) : CopyPathFromPolygon(polygon, path);
     FreeHandle(polygon);  // the figure stays the module's
-    if (error == 0) UpdatePathBounds(path);
     if (error != 0 && path != kNoHandle) FreeHandle(path);
     else *out = path;
     return error;
@@ -135,11 +116,10 @@ std::int16_t PathFromPolygonHandle(Handle polygon, Handle* out) {
     if (polygon == kNoHandle) return 0;
     Handle path = NewEmptyPath();
     if (path == kNoHandle) return MemoryErrorOr(kMemoryFull);
-    if (const std::int16_t error = PathFromPolygon(polygon, path)) {
+    if (const std::int16_t error = CopyPathFromPolygon(polygon, path)) {
         FreeHandle(path);
         return error;
     }
-    UpdatePathBounds(path);
     *out = path;
     return 0;
 }
@@ -341,8 +321,10 @@ std::int16_t BoxRecordFromCopy(const std::uint8_t* copy, PublishedBoxRecord* box
             if (path != kNoHandle && ValidatePathRecord(path) == 0) {
                 Handle flat = NewEmptyPath();
                 if (flat == kNoHandle) return MemoryErrorOr(kMemoryFull);
-                PathCopyInto(path, flat);
-                FlattenPathInPlace(flat);
+                if (const std::int16_t error = CopyPathFlattened(path, flat)) {
+                    FreeHandle(flat);
+                    return error;
+                }
                 WriteAt<Handle>(b, 230, flat);
             }
             break;
@@ -373,11 +355,17 @@ std::int16_t BoxRecordFromCopy(const std::uint8_t* copy, PublishedBoxRecord* box
                 WriteAt<std::int32_t>(b, 164, ReadAt<std::int32_t>(copy, 132));
                 b[168] = shape == kShapeRoundedRect ? 0 : shape == kShapeConcaveRect ? 2 : 1;
             } else if (IsPolygonShape(shape)) {
+                // The figure outlines the whole area; 130 to 145 hold the
+                // path's bounds in place of the rectangle.
+                const Handle path = ReadAt<Handle>(copy, 116);
                 Handle figure = kNoHandle;
-                FixedRect bounds{};
-                if (const std::int16_t error = NewSubPolygonOf(ReadAt<Handle>(copy, 116), &figure, &bounds)) return error;
+                if (const std::int16_t error = SubPolygonFromPath(path, &figure)) return error;
                 WriteAt<Handle>(b, 164, figure);
-                std::memcpy(b + 130, &bounds, 16);
+                if (path != kNoHandle && ValidatePathRecord(path) == 0) {
+                    FixedRect bounds{};
+                    GetPathBounds(path, &bounds);
+                    std::memcpy(b + 130, &bounds, 16);
+                }
             }
             if (kind == kItemPictureBox) {
                 Publish(kPictureFields, copy, b);

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "geometry/clip/path_normalize.h"
 #include "geometry/paths/path_conversions.h"
+#include "geometry/paths/path_join.h"
 #include "geometry/paths/path_record.h"
 #include "platform/graphics_port.h"
 #include "plugins/published_records.h"
@@ -38,6 +40,42 @@ bool IsPathHandle(std::uint32_t id) {
 
 }  // namespace
 
+namespace {
+
+// A published figure of one sub-path of a flattened path in a new handle:
+// 0, -50 for more points than the figure's 16-bit size counts (nothing is
+// made), or the memory error.
+std::int16_t NewFigureOfSubPath(Handle flat, std::int16_t index, Handle* out) {
+    const SubPathRecord* sub = PathSubPath(flat, index);
+    const std::int32_t points = sub ? std::max<std::int16_t>(sub->pointCount, 0) : 0;
+    // The figure's size is a signed 16-bit count of bytes.
+    if (points > kMostPublishedFigurePoints) return kErrorBadPublishedRecord;
+    std::vector<FixedPoint> copied(static_cast<std::size_t>(points));
+    FixedRect b = {0x7FFFFFFF, 0x7FFFFFFF, static_cast<Fixed>(0x80000000), static_cast<Fixed>(0x80000000)};
+    for (std::int32_t k = 0; k < points; k++) {
+        copied[k] = PathGetPoint(flat, index, static_cast<std::int16_t>(k));
+        b.top = std::min(b.top, copied[k].v);
+        b.left = std::min(b.left, copied[k].h);
+        b.bottom = std::max(b.bottom, copied[k].v);
+        b.right = std::max(b.right, copied[k].h);
+    }
+    if (points == 0) b = {0, 0, 0, 0};
+    const std::int32_t size = static_cast<std::int32_t>(sizeof(PublishedSubPolygon)) + 8 * points;
+    Handle figure = AllocateHandleClear(size);
+    if (figure == kNoHandle) return MemoryErrorOr(kMemoryFull);
+    auto* header = DerefHandleAs<PublishedSubPolygon>(figure);
+    header->size = static_cast<std::int16_t>(size);
+    header->bounds[0] = b.top;
+    header->bounds[1] = b.left;
+    header->bounds[2] = b.bottom;
+    header->bounds[3] = b.right;
+    if (points) std::memcpy(header + 1, copied.data(), 8 * static_cast<std::size_t>(points));
+    *out = figure;
+    return 0;
+}
+
+}  // namespace
+
 std::int16_t PolygonFromPath(Handle path, Handle destination) {
     Handle flat = NewEmptyPath();
     if (flat == kNoHandle) return MemoryErrorOr(kMemoryFull);
@@ -60,41 +98,42 @@ std::int16_t PolygonFromPath(Handle path, Handle destination) {
         polygon->bounds[3] = RoundToPoint(record->bounds.bottom);
     }
     for (std::int16_t i = 0; i < count; i++) {
-        const SubPathRecord* sub = PathSubPath(flat, i);
-        const std::int32_t points = sub ? std::max<std::int16_t>(sub->pointCount, 0) : 0;
-        // The figure's size is a signed 16-bit count of bytes.
-        if (points > kMostPublishedFigurePoints) {
+        Handle figure = kNoHandle;
+        if (const std::int16_t error = NewFigureOfSubPath(flat, i, &figure)) {
             FreeHandle(flat);
-            return kErrorBadPublishedRecord;
+            return error;
         }
-        std::vector<FixedPoint> copied(static_cast<std::size_t>(points));
-        FixedRect b = {0x7FFFFFFF, 0x7FFFFFFF, static_cast<Fixed>(0x80000000), static_cast<Fixed>(0x80000000)};
-        for (std::int32_t k = 0; k < points; k++) {
-            copied[k] = PathGetPoint(flat, i, static_cast<std::int16_t>(k));
-            b.top = std::min(b.top, copied[k].v);
-            b.left = std::min(b.left, copied[k].h);
-            b.bottom = std::max(b.bottom, copied[k].v);
-            b.right = std::max(b.right, copied[k].h);
-        }
-        if (points == 0) b = {0, 0, 0, 0};
-        const std::int32_t size = static_cast<std::int32_t>(sizeof(PublishedSubPolygon)) + 8 * points;
-        Handle figure = AllocateHandleClear(size);
-        if (figure == kNoHandle) {
-            FreeHandle(flat);
-            return MemoryErrorOr(kMemoryFull);
-        }
-        auto* header = DerefHandleAs<PublishedSubPolygon>(figure);
-        header->size = static_cast<std::int16_t>(size);
-        header->bounds[0] = b.top;
-        header->bounds[1] = b.left;
-        header->bounds[2] = b.bottom;
-        header->bounds[3] = b.right;
-        if (points) std::memcpy(header + 1, copied.data(), 8 * static_cast<std::size_t>(points));
         auto* handles = reinterpret_cast<std::uint32_t*>(DerefHandleAs<PublishedPolygon>(destination) + 1);
         handles[i] = figure;
     }
     FreeHandle(flat);
     return 0;
+}
+
+std::int16_t SubPolygonFromPath(Handle path, Handle* out) {
+    if (!out || path == kNoHandle || ValidatePathRecord(path) != 0 || PathData(path)->subPathCount <= 0) return 0;
+    Handle work = NewEmptyPath();
+    if (work == kNoHandle) return MemoryErrorOr(kMemoryFull);
+    PathCopyInto(path, work);
+    FlattenPathInPlace(work);
+    // Overlapping figures become one area by the even-odd rule, holes
+    // running against their outlines so that the figure fills alike under
+    // either fill rule; then the later figures are bridged into the first,
+    // which outlines it all.
+    std::int16_t error = NormalizePath(&work, kNormalizeEvenOdd, false, true);
+    if (error == kMemoryFull) {
+        FreeHandle(work);
+        return error;
+    }
+    error = 0;
+    if (work != kNoHandle && ValidatePathRecord(work) == 0 && PathData(work)->subPathCount > 0) {
+        JoinSubPathsIntoOne(work);
+        Handle figure = kNoHandle;
+        error = NewFigureOfSubPath(work, 0, &figure);
+        if (error == 0) *out = figure;
+    }
+    if (work != kNoHandle) FreeHandle(work);
+    return error;
 }
 
 std::int16_t PathFromPolygon(Handle polygon, Handle destination) {
@@ -148,6 +187,32 @@ void DisposePublishedPolygon(Handle polygon) {
     FreeHandle(polygon);
 }
 
+std::int16_t CopyPathFromPolygon(Handle polygon, Handle path) {
+    if (path == kNoHandle) return kErrorBadPublishedRecord;
+    Handle made = NewEmptyPath();
+    if (made == kNoHandle) return MemoryErrorOr(kMemoryFull);
+    std::int16_t error = PathFromPolygon(polygon, made);
+    if (error == 0) error = CopyPath(made, path);
+    FreeHandle(made);
+    return error;
+}
+
+std::int16_t CopyPath(Handle path, Handle destination) {
+    if (path == kNoHandle || destination == kNoHandle || ValidatePathRecord(path) != 0)
+        return kErrorBadPublishedRecord;
+    PathCopyInto(path, destination);
+    if (const std::int16_t error = GetMemoryError()) return error;
+    UpdatePathBounds(destination);
+    return 0;
+}
+
+std::int16_t CopyPathFlattened(Handle path, Handle destination) {
+    if (const std::int16_t error = CopyPath(path, destination)) return error;
+    FlattenPathInPlace(destination);
+    UpdatePathBounds(destination);
+    return GetMemoryError();
+}
+
 std::int16_t AreaFromPublished(std::uint32_t published, ShapeRegion* destination) {
     if (!destination) return kErrorBadPublishedRecord;
     ShapeRegion source;
@@ -172,11 +237,7 @@ std::int16_t AreaFromPublished(std::uint32_t published, ShapeRegion* destination
 }
 
 std::int16_t PublishArea(const ShapeRegion& area, std::uint32_t destination) {
-    if ((area.kind & 0xFF) == kShapeRegionPath) {
-        PathCopyInto(area.handle, destination);
-        FlattenPathInPlace(destination);
-        return GetMemoryError();
-    }
+    if ((area.kind & 0xFF) == kShapeRegionPath) return CopyPathFlattened(area.handle, destination);
     if ((area.kind & 0xFF) == kShapeRegionSystem) {
         ShapeRegion target;
         target.kind = kShapeRegionSystem;
@@ -193,6 +254,29 @@ void PublishTransform(const TransformRecord& t, PublishedTransform* out) {
 
 void TransformFromPublished(const PublishedTransform& p, TransformRecord* out) {
     *out = {static_cast<std::int16_t>(p.kind & 0xFFFF), p.a, p.b, p.c, p.d, p.tx, p.ty};
+}
+
+void PublishTransformBlock(const TextDrawingStateBlock& block, PublishedTransformBlock* out) {
+    PublishedTransform transform{};
+    PublishTransform(block.transform, &transform);
+    PublishedTransformBlock published{};
+    std::memcpy(&published, &transform, sizeof transform);
+    published.first = block.first;
+    published.second = block.second;
+    published.flag = block.flag;
+    published.padding = 0;
+    std::memcpy(out, &published, sizeof published);
+}
+
+void TransformBlockFromPublished(const PublishedTransformBlock& published, TextDrawingStateBlock* out) {
+    PublishedTransformBlock copy;
+    std::memcpy(&copy, &published, sizeof copy);
+    PublishedTransform transform;
+    std::memcpy(&transform, &copy, sizeof transform);
+    TransformFromPublished(transform, &out->transform);
+    out->first = copy.first;
+    out->second = copy.second;
+    out->flag = copy.flag;
 }
 
 namespace {

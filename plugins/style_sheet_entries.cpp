@@ -1,20 +1,26 @@
 #include "plugins/style_sheet_entries.h"
 
 #include <cstring>
+#include <optional>
 
 #include "callbacks/host_api_table.h"
 #include "model/document.h"
 #include "model/text_records.h"
 #include "model/view_state.h"
+#include "platform/four_char_code.h"
 #include "platform/graphics_port.h"
+#include "platform/resource_manager.h"
 #include "plugins/preference_field_entries.h"
 #include "shell/document_menus.h"
 #include "text/reflow.h"
 #include "text/style_records.h"
 #include "typography/apply_style_sheet.h"
+#include "typography/default_para_styles.h"
 #include "typography/style_edit.h"
 #include "typography/style_tables.h"
 #include "ui/palette.h"
+#include "ui/preferences_store.h"
+#include "ui/program_languages.h"
 
 namespace {
 
@@ -60,7 +66,7 @@ std::uint32_t ApplyOfKind(std::int32_t index, std::uint32_t redraw) {
 }
 template <bool Paragraph>
 std::int32_t CountOfKind() {
-    return CountStyleSheets(Paragraph);
+    return CountStyleSheetEntries(Paragraph);
 }
 template <bool Paragraph>
 std::uint32_t UsedOfKind(std::int32_t number) {
@@ -77,8 +83,7 @@ std::int32_t CountIn(Handle table, bool isParagraph) {
 
 // The paragraph style sheets whose character style was the deleted one keep
 // its attributes as their own; those of the later ones follow them down.
-void RenumberCharacterStyleOfParagraphs(std::int16_t deleted, const CharStyleRecord& gone) {
-    const Handle table = CurrentDocument->paragraphStyles;
+void RenumberCharacterStyleOfParagraphs(Handle table, std::int16_t deleted, const CharStyleRecord& gone) {
     for (std::int32_t i = 0; i < CountIn(table, true); i++) {
         ParaStyleRecord record;
         std::uint8_t* at = DerefHandleAs<std::uint8_t>(table) + i * kParaStyleBytes;
@@ -109,6 +114,124 @@ void ClearMarkedStyleNumbers(Handle table, bool isParagraph, std::int16_t marker
     }
 }
 
+// The list definitions' entries for the deleted paragraph style go; those
+// of the later ones follow them down.
+void RenumberListEntries(Handle lists, std::int16_t deleted) {
+    if (lists == kNoHandle) return;
+    Handle oldNumbers = kNoHandle, newNumbers = kNoHandle;
+    const std::int16_t none = 0;
+    CopyBytesToNewHandle(&deleted, &oldNumbers, 2);
+    CopyBytesToNewHandle(&none, &newNumbers, 2);
+    if (oldNumbers != kNoHandle && newNumbers != kNoHandle) RenumberListStyleReferences(lists, oldNumbers, newNumbers);
+    DisposeHandleAndClear(&oldNumbers);
+    DisposeHandleAndClear(&newNumbers);
+}
+
+// The default style sheets of a kind (STYP 1 with or without their tab
+// lists, or STYT 1) for one call, released unchanged unless written back
+// to the preferences file, as the Style Sheets dialog keeps them. None for
+// a change without a preferences file to keep it.
+class DefaultStyles {
+public:
+    DefaultStyles(bool paragraph, bool withTabs, bool forChange = true) : paragraph_(paragraph), withTabs_(withTabs) {
+        if (forChange && GetPreferencesFileReference() == 0) return;
+        table_ = paragraph ? LoadDefaultParaStyles(withTabs, false) : LoadResourceByType(MakeFourCharCode("STYT"), 1);
+    }
+    ~DefaultStyles() { Release(false); }
+    DefaultStyles(const DefaultStyles&) = delete;
+    DefaultStyles& operator=(const DefaultStyles&) = delete;
+    Handle table() const { return table_; }
+    void Release(bool writeBack) {
+        if (table_ == kNoHandle) return;
+        if (paragraph_) {
+            ReleaseDefaultParaStyles(table_, writeBack, withTabs_);
+        } else {
+            if (writeBack) SavePreferencesFile(table_);
+            ReleaseResourceHandle(table_);
+        }
+        table_ = kNoHandle;
+    }
+
+private:
+    bool paragraph_;
+    bool withTabs_;
+    Handle table_ = kNoHandle;
+};
+
+std::uint32_t DeleteDefaultStyleSheet(std::int32_t index, bool paragraph) {
+    DefaultStyles defaults(paragraph, false);
+    const Handle table = defaults.table();
+    const std::int32_t size = RecordSize(paragraph);
+    const std::int32_t count = CountIn(table, paragraph);
+    if (index < 0 || index >= count) return 0;
+    std::uint8_t* records = DerefHandleAs<std::uint8_t>(table);
+    alignas(4) std::uint8_t gone[kParaStyleBytes];
+    std::memcpy(gone, records + index * size, static_cast<std::size_t>(size));
+    // A default paragraph style keeps its tab list as a PTAB resource.
+    if (paragraph) RemoveDefaultTabList(static_cast<std::int16_t>(reinterpret_cast<ParaStyleRecord*>(gone)->tabResource));
+    std::memmove(records + index * size, records + (index + 1) * size, static_cast<std::size_t>((count - index - 1) * size));
+    ResizeHandle(table, (count - 1) * size);
+    const auto number = static_cast<std::int16_t>(index + 1);
+    constexpr auto kMarker = static_cast<std::int16_t>(kNoStyleSheet);
+    RenumberStyleReferences(number, kMarker, table, kNoHandle, paragraph, true);
+    ClearMarkedStyleNumbers(table, paragraph, kMarker);
+    if (paragraph) {
+        // The default list definitions follow, written back with the table.
+        Handle lists = LoadResourceByType(MakeFourCharCode("LIST"), 1);
+        if (lists != kNoHandle) {
+            RenumberListEntries(lists, number);
+            MarkResourceChanged(lists);
+        }
+        defaults.Release(true);
+        if (lists != kNoHandle) ReleaseResourceHandle(lists);
+    } else {
+        CharStyleRecord record;
+        std::memcpy(&record, gone, sizeof record);
+        DefaultStyles paragraphs(true, false);
+        if (paragraphs.table() != kNoHandle) {
+            RenumberCharacterStyleOfParagraphs(paragraphs.table(), number, record);
+            paragraphs.Release(true);
+        }
+        defaults.Release(true);
+    }
+    QueueUpdateBroadcast(2);
+    return 1;
+}
+
+std::uint32_t ReplaceDefaultStyleSheet(std::int32_t index, const void* record, bool paragraph) {
+    // A paragraph style's tab list is replaced: the lists are loaded.
+    DefaultStyles defaults(paragraph, true);
+    const Handle table = defaults.table();
+    const std::int32_t size = RecordSize(paragraph);
+    if (index < 0 || index >= CountIn(table, paragraph)) return 0;
+    alignas(4) std::uint8_t incoming[kParaStyleBytes];
+    std::memcpy(incoming, record, static_cast<std::size_t>(size));
+    StyleSheetHeader header;
+    std::memcpy(&header, incoming, sizeof header);
+    header.name[kStyleNameBytes - 1] = 0;
+    std::int16_t at = 0;
+    if (LookupStyleSheetOfKind(table, paragraph, header.name, &at, kLookupByName) && at != index) return 0;
+    header.workingNumber = 0;
+    std::memcpy(incoming, &header, sizeof header);
+    std::uint8_t* existing = DerefHandleAs<std::uint8_t>(table) + index * size;
+    if (paragraph) {
+        ParaStyleRecord now, next;
+        std::memcpy(&now, existing, sizeof now);
+        std::memcpy(&next, incoming, sizeof next);
+        next.tabResource = now.tabResource;
+        if (next.tabs != kNoHandle && CloneHandleInPlace(&next.tabs) != 0) return 0;
+        // The stops written back are those the list holds, whatever count
+        // the module's record gave.
+        next.tabCount = static_cast<std::uint16_t>(next.tabs != kNoHandle ? GetHandleSize(next.tabs) / 8 : 0);
+        DisposeHandleAndClear(&now.tabs);
+        std::memcpy(existing, &next, sizeof next);
+    } else {
+        std::memcpy(existing, incoming, static_cast<std::size_t>(size));
+    }
+    defaults.Release(true);
+    return 1;
+}
+
 void RedrawDocumentView() {
     if (!UseCurrentDocumentPort()) return;
     ShortRect view{0, 0, 0, 0};
@@ -123,21 +246,38 @@ HostFunctionAddress Address(F* function) {
 
 }  // namespace
 
-// Not built: a language byte of 255 in a paragraph style taking the
-// current language setting.
 std::uint32_t AddStyleSheetEntry(std::int16_t* outIndex, Handle record, std::uint32_t isParagraph) {
     const bool paragraph = isParagraph != 0;
     if (record == kNoHandle || GetHandleSize(record) < RecordSize(paragraph)) return 0;
-    return AddStyleSheet(outIndex, DerefHandle(record), paragraph) ? 1 : 0;
+    alignas(4) std::uint8_t copy[kParaStyleBytes];
+    std::memcpy(copy, DerefHandle(record), static_cast<std::size_t>(RecordSize(paragraph)));
+    // A module's paragraph style of no language (255) takes the current one.
+    if (paragraph) {
+        auto* style = reinterpret_cast<ParaStyleRecord*>(copy);
+        if (static_cast<std::uint8_t>(style->paragraph.language) == 0xFF)
+            style->paragraph.language = static_cast<std::int8_t>(GetInterfaceLanguage());
+    }
+    return AddStyleSheet(outIndex, copy, paragraph) ? 1 : 0;
 }
 
 std::uint32_t GetStyleSheetEntry(std::int32_t index, void* out, std::uint32_t isParagraph) {
     const bool paragraph = isParagraph != 0;
+    if (index < 0 || index > 0x7FFF) return 0;
+    // Without a document the defaults are read, their tab lists with them
+    // for the copy the caller gets, and released after.
+    std::optional<DefaultStyles> defaults;
+    if (!HostDocumentIsOpen()) defaults.emplace(paragraph, true, false);
+    const Handle table = defaults ? defaults->table() : kNoHandle;
+    if (defaults && table == kNoHandle) return 0;
     std::uint8_t* record = nullptr;
-    if (index < 0 || index > 0x7FFF ||
-        !GetStyleSheetByIndex(static_cast<std::int16_t>(index), &record, kNoHandle, paragraph) || !record)
-        return 0;
+    if (!GetStyleSheetByIndex(static_cast<std::int16_t>(index), &record, table, paragraph) || !record) return 0;
     return CopyOut(record, out, paragraph) ? 1 : 0;
+}
+
+std::int32_t CountStyleSheetEntries(bool isParagraph) {
+    if (HostDocumentIsOpen()) return CountStyleSheets(isParagraph);
+    const DefaultStyles defaults(isParagraph, false, false);
+    return CountIn(defaults.table(), isParagraph);
 }
 
 std::uint32_t GetStyleSheetReferenceEntry(std::int32_t number, void* out, std::uint32_t isParagraph) {
@@ -151,18 +291,20 @@ std::uint32_t FindStyleSheetEntry(const char* name, void* out, std::int16_t* out
     if (!name) return 0;
     char own[kStyleNameBytes] = {};
     std::strncpy(own, name, sizeof own - 1);
+    std::optional<DefaultStyles> defaults;
+    if (!HostDocumentIsOpen()) defaults.emplace(paragraph, true, false);
+    const Handle table = defaults ? defaults->table() : kNoHandle;
     std::uint8_t* record = nullptr;
     std::int16_t index = 0;
-    const bool found = FindStyleSheetByName(own, &record, &index, kNoHandle, paragraph) && record;
-    if (outIndex) *outIndex = found ? index : static_cast<std::int16_t>(CountStyleSheets(paragraph));
+    const bool found = (!defaults || table != kNoHandle) &&
+                       FindStyleSheetByName(own, &record, &index, table, paragraph) && record;
+    if (outIndex) *outIndex = found ? index : static_cast<std::int16_t>(CountStyleSheetEntries(paragraph));
     return found && CopyOut(record, out, paragraph) ? 1 : 0;
 }
 
-// Not built: deleting from and replacing in the default lists (no document
-// open), with their write-back to the preferences file.
 std::uint32_t DeleteStyleSheetEntry(std::int32_t index, std::uint32_t isParagraph) {
     const bool paragraph = isParagraph != 0;
-    if (!HostDocumentIsOpen()) return 0;
+    if (!HostDocumentIsOpen()) return DeleteDefaultStyleSheet(index, paragraph);
     Handle& table = TableOf(paragraph);
     const std::int32_t size = RecordSize(paragraph);
     const std::int32_t count = CountIn(table, paragraph);
@@ -186,18 +328,11 @@ std::uint32_t DeleteStyleSheetEntry(std::int32_t index, std::uint32_t isParagrap
     RenumberStyleReferences(number, kMarker, table, kNoHandle, paragraph, true);
     ClearMarkedStyleNumbers(table, paragraph, kMarker);
     if (paragraph) {
-        Handle oldNumbers = kNoHandle, newNumbers = kNoHandle;
-        const std::int16_t none = 0;
-        CopyBytesToNewHandle(&number, &oldNumbers, 2);
-        CopyBytesToNewHandle(&none, &newNumbers, 2);
-        if (oldNumbers != kNoHandle && newNumbers != kNoHandle)
-            RenumberListStyleReferences(CurrentDocument->listStyles, oldNumbers, newNumbers);
-        DisposeHandleAndClear(&oldNumbers);
-        DisposeHandleAndClear(&newNumbers);
+        RenumberListEntries(CurrentDocument->listStyles, number);
     } else {
         CharStyleRecord record;
         std::memcpy(&record, gone, sizeof record);
-        RenumberCharacterStyleOfParagraphs(number, record);
+        RenumberCharacterStyleOfParagraphs(CurrentDocument->paragraphStyles, number, record);
     }
     MarkDocumentModified();
     RedrawDocumentView();
@@ -209,7 +344,8 @@ std::uint32_t DeleteStyleSheetEntry(std::int32_t index, std::uint32_t isParagrap
 std::uint32_t ReplaceStyleSheetEntry(std::int32_t index, const void* record, std::uint32_t isParagraph,
                                      std::uint32_t update) {
     const bool paragraph = isParagraph != 0;
-    if (!record || !HostDocumentIsOpen()) return 0;
+    if (!record) return 0;
+    if (!HostDocumentIsOpen()) return ReplaceDefaultStyleSheet(index, record, paragraph);
     Handle& table = TableOf(paragraph);
     const std::int32_t size = RecordSize(paragraph);
     if (index < 0 || index >= CountIn(table, paragraph)) return 0;

@@ -108,3 +108,16 @@ void ReleaseDefaultParaStyles(Handle table, bool writeBack, bool withTabs) {
     if (writeBack) SavePreferencesFile(table);
     ReleaseResourceHandle(table);
 }
+
+void RemoveDefaultTabList(std::int16_t id) {
+    if (id == 0) return;
+    Handle stored = LoadResourceByType(kTabListType, id);
+    if (stored == kNoHandle) return;
+    // Only the preferences file's lists are the defaults' to remove.
+    if (GetResourceHomeFile(stored) != GetPreferencesFileReference()) {
+        ReleaseResourceHandle(stored);
+        return;
+    }
+    RemoveResource(stored);
+    FreeHandle(stored);
+}

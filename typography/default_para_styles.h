@@ -21,3 +21,7 @@ Handle LoadDefaultParaStyles(bool loadTabs, bool clearIds);
 // record's tab list goes to its PTAB resource (a new one, id 128 or more,
 // when it has none; removed when the record has no tabs any more).
 void ReleaseDefaultParaStyles(Handle table, bool writeBack, bool withTabs);
+// Removes the PTAB resource of the id from the preferences file (for a
+// default style sheet that is deleted); nothing for 0 or a list the
+// preferences file does not hold.
+void RemoveDefaultTabList(std::int16_t id);

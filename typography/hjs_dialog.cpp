@@ -269,29 +269,7 @@ void Ended() {
     gDialog = HjsDialogState{};
 }
 
-// HJHL 1 of the preferences file takes the working table; a table still
-// found only in the program's own file gets its copy there.
-void WriteDefaultHjs() {
-    const std::int16_t preferences = GetPreferencesFileReference();
-    if (preferences == 0) return;
-    Handle resource = gDialog.resourceCopy;
-    const std::int32_t size = GetHandleSize(gSession.table);
-    if (resource != kNoHandle && GetResourceHomeFile(resource) == preferences) {
-        if (!ResizeHandle(resource, size)) return;
-        if (size > 0) std::memcpy(DerefHandle(resource), DerefHandle(gSession.table), static_cast<std::size_t>(size));
-        for (std::int32_t i = 0; i < Count(resource); i++) RecordAt(resource, i)->workingNumber = 0;
-        SavePreferencesFile(resource);
-        return;
-    }
-    Handle copy = CopyOf(gSession.table);
-    if (copy == kNoHandle) return;
-    for (std::int32_t i = 0; i < Count(copy); i++) RecordAt(copy, i)->workingNumber = 0;
-    const std::int16_t previous = GetCurrentResourceFile();
-    SetCurrentResourceFile(preferences);
-    AddResource(copy, MakeFourCharCode("HJHL"), 1, "");
-    SetCurrentResourceFile(previous);
-    if (GetResourceError() == kResourceOk) SavePreferencesFile(copy);
-}
+void WriteDefaultHjs() { StoreDefaultHjs(gDialog.resourceCopy, gSession.table); }
 
 void Initialise() {
     MoveCurrentWindowToStoredPlace(kHjsTemplate);
@@ -893,3 +871,30 @@ void SetHjAppendHook(HjAppendHook hook) { gAppendHook = hook; }
 void SetHjCompareHook(HjCompareHook hook) { gCompareHook = hook; }
 
 void RegisterHjCommands() { RegisterCommandHandler(kCommandHjs, kCommandHjs, &HjsCommand, true, true); }
+
+bool StoreDefaultHjs(Handle loaded, Handle table) {
+    const std::int16_t preferences = GetPreferencesFileReference();
+    if (preferences == 0) return false;
+    const std::int32_t size = GetHandleSize(table);
+    if (size < 0) return false;
+    if (loaded != kNoHandle && GetResourceHomeFile(loaded) == preferences) {
+        if (loaded != table) {
+            if (!ResizeHandle(loaded, size)) return false;
+            if (size > 0) std::memcpy(DerefHandle(loaded), DerefHandle(table), static_cast<std::size_t>(size));
+        }
+        for (std::int32_t i = 0; i < Count(loaded); i++) RecordAt(loaded, i)->workingNumber = 0;
+        return SavePreferencesFile(loaded) == 0;
+    }
+    Handle copy = CopyOf(table);
+    if (copy == kNoHandle) return false;
+    for (std::int32_t i = 0; i < Count(copy); i++) RecordAt(copy, i)->workingNumber = 0;
+    const std::int16_t previous = GetCurrentResourceFile();
+    SetCurrentResourceFile(preferences);
+    AddResource(copy, MakeFourCharCode("HJHL"), 1, "");
+    SetCurrentResourceFile(previous);
+    if (GetResourceError() != kResourceOk) {
+        FreeHandle(copy);
+        return false;
+    }
+    return SavePreferencesFile(copy) == 0;
+}

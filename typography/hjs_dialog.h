@@ -63,6 +63,12 @@ bool ShowHjDescription(std::int32_t list, std::int32_t row, std::int32_t field);
 bool CommitHjEdits(const std::vector<std::uint16_t>& deletedIds, const std::vector<std::uint16_t>& replacements);
 bool IsHjInUse(std::int16_t position);
 void RemapHjIndexes(std::int16_t oldIndex, std::int16_t newIndex, bool closeGap);
+// The default H&Js (HJHL 1 of the preferences file) take the table's
+// records, without their edit numbers: loaded is HJHL 1 as the resource
+// chain gave it (none when there was none); one found only in the
+// program's own file gets a copy in the preferences file. False when no
+// preferences file is open or it could not be written.
+bool StoreDefaultHjs(Handle loaded, Handle table);
 void NoteHjChangeInSpread(ItemRecord* spread, std::int16_t position);
 
 bool RunHjsDialog();

@@ -10,6 +10,7 @@
 #include "text/text_formats.h"
 #include "typography/default_para_styles.h"
 #include "typography/list_definitions.h"
+#include "ui/preferences_store.h"
 #include "ui/palette.h"
 
 namespace {
@@ -125,36 +126,61 @@ std::int32_t CountStyleSheets(bool isParagraph) {
 }
 
 bool AddStyleSheet(std::int16_t* index, const void* record, bool isParagraph) {
-    DocumentRecord* document = Current();
-    // Not built: adding to the default lists (no document) with their
-    // write-back to the preferences file.
-    if (!document || !record) return false;
+    if (!record) return false;
+    // The clipboard's document is no document here: as in the Style Sheets
+    // dialog, the defaults take the style without one. They live in the
+    // preferences file: none open, nothing could keep it.
+    DocumentRecord* document = CurrentDocumentSlot == kClipboardDocumentSlot ? nullptr : Current();
+    if (!document && GetPreferencesFileReference() == 0) return false;
     const std::int32_t size = isParagraph ? kParaStyleBytes : kCharStyleBytes;
-    Handle& table = isParagraph ? document->paragraphStyles : document->characterStyles;
-    std::uint8_t copy[kParaStyleBytes];
+    alignas(4) std::uint8_t copy[kParaStyleBytes];
     std::memcpy(copy, record, static_cast<size_t>(size));
     auto* header = reinterpret_cast<StyleSheetHeader*>(copy);
+    auto* paragraph = isParagraph ? reinterpret_cast<ParaStyleRecord*>(copy) : nullptr;
+    // The defaults are loaded for the call, the paragraph ones with their
+    // tab lists when the new style brings one, and written back after.
+    const bool withTabs = paragraph && paragraph->tabs != kNoHandle;
+    Handle defaults = kNoHandle;
+    if (!document) {
+        defaults = LoadDefaultTable(isParagraph, withTabs);
+        if (defaults == kNoHandle) return false;
+    }
+    auto release = [&](bool write) {
+        if (defaults == kNoHandle) return;
+        if (isParagraph) {
+            ReleaseDefaultParaStyles(defaults, write, withTabs);
+            return;
+        }
+        if (write) SavePreferencesFile(defaults);
+        ReleaseResourceHandle(defaults);
+    };
+    Handle& table = document ? (isParagraph ? document->paragraphStyles : document->characterStyles) : defaults;
     const std::int32_t count = GetHandleSize(table) / size;
     if (header->workingNumber == 0) header->workingNumber = static_cast<std::uint16_t>(count + 1);
     else if (header->workingNumber == 0xFFFF) header->workingNumber = 0;
     char name[kStyleNameBytes] = {};
     CopyName(name, header->name);
     std::int16_t at = 0;
-    if (table != kNoHandle && LookupStyleSheetOfKind(table, isParagraph, name, &at, kLookupByName)) return false;
-    if (isParagraph) {
-        auto* paragraph = reinterpret_cast<ParaStyleRecord*>(copy);
-        if (paragraph->tabs != kNoHandle && CloneHandleInPlace(&paragraph->tabs) != 0) return false;
+    if (table != kNoHandle && LookupStyleSheetOfKind(table, isParagraph, name, &at, kLookupByName)) {
+        release(false);
+        return false;
     }
-    if (table == kNoHandle) {
-        table = AllocateHandle(0);
-        if (table == kNoHandle) return false;
+    if (paragraph) {
+        if (paragraph->tabs != kNoHandle && CloneHandleInPlace(&paragraph->tabs) != 0) {
+            release(false);
+            return false;
+        }
+        // A default style's list gets a PTAB of its own when written back.
+        if (!document) paragraph->tabResource = 0;
     }
-    if (!ResizeHandle(table, (count + 1) * size)) {
-        if (isParagraph) DisposeHandleAndClear(&reinterpret_cast<ParaStyleRecord*>(copy)->tabs);
+    if (!SetTableSize(&table, (count + 1) * size)) {
+        if (paragraph) DisposeHandleAndClear(&paragraph->tabs);
+        release(false);
         return false;
     }
     std::memcpy(DerefHandleAs<std::uint8_t>(table) + count * size, copy, static_cast<size_t>(size));
     if (index) *index = static_cast<std::int16_t>(count);
+    release(true);
     // Style sheet menus and palettes refresh.
     QueueUpdateBroadcast(2);
     return true;

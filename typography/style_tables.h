@@ -37,11 +37,15 @@ bool FindStyleSheetByName(const char* name, std::uint8_t** record, std::int16_t*
                           bool isParagraph);
 std::int32_t CountStyleSheets(bool isParagraph);
 // Appends a copy of a style sheet record (ParaStyleRecord or CharStyleRecord)
-// to the current document's list: false when a style of the list has the
-// same name (without regard to case) or memory runs out. *index receives
-// the new style's 0-based index. A paragraph style's copy gets its own copy
-// of the tab list handle. Called by the RTF reader and the programming
-// interface (host function 1840).
+// to the current document's list, or with no document to the defaults,
+// which are written back to the preferences file (false when none is open):
+// false when a style of the list has the same name (without regard to case)
+// or memory runs out. *index receives the new style's 0-based index. A
+// sequence number of 0 becomes the count + 1, 0xFFFF becomes 0; a paragraph
+// style's copy gets its own copy of the tab list handle (in the defaults a
+// PTAB of its own).
+// Called by the RTF reader and the programming interface (host function
+// 1840).
 bool AddStyleSheet(std::int16_t* index, const void* record, bool isParagraph);
 // Whether text (or, for a paragraph style sheet, a list definition) of the
 // current document uses the 1-based style sheet; else modules are asked.

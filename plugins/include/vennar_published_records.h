@@ -141,6 +141,20 @@ struct PublishedTransform {
 };
 static_assert(sizeof(PublishedTransform) == 28);
 
+// The text drawing state block: the transform, two 32-bit values, a byte
+// and a padding byte.
+struct PublishedTransformBlock {
+    PublishedTransform transform;
+    std::int32_t first;
+    std::int32_t second;
+    std::uint8_t flag;
+    std::uint8_t padding;
+};
+static_assert(sizeof(PublishedTransformBlock) == 38);
+static_assert(offsetof(PublishedTransformBlock, first) == 28);
+static_assert(offsetof(PublishedTransformBlock, second) == 32);
+static_assert(offsetof(PublishedTransformBlock, flag) == 36);
+
 // Records that carry a routine the host calls back during an operation,
 // the routine first. The routine is a native-width address, so these are
 // 22 and 20 bytes here (18 and 16 with 32-bit addresses).

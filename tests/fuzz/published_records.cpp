@@ -37,6 +37,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           GetHandleSize(out) != static_cast<int32_t>(size / sizeof(PublishedLineRecord) * sizeof(LineRecord)))
         std::abort();
       break;
+    case 2: {
+      // A module's path as the path slots copy it: refused with the
+      // destination as it was, or copied into a valid record (without
+      // curves when flattened).
+      Handle destination = NewRectPath({0, 0, 1 << 16, 1 << 16});
+      const std::vector<uint8_t> before(DerefHandleAs<uint8_t>(destination),
+                                        DerefHandleAs<uint8_t>(destination) + GetHandleSize(destination));
+      const bool flatten = size % 2 != 0;
+      const int16_t error = flatten ? CopyPathFlattened(published, destination) : CopyPath(published, destination);
+      if (error == kErrorBadPublishedRecord) {
+        if (GetHandleSize(destination) != static_cast<int32_t>(before.size()) ||
+            std::memcmp(DerefHandle(destination), before.data(), before.size()) != 0)
+          std::abort();
+      } else if (error == 0 && (ValidatePathRecord(destination) != 0 || (flatten && PathHasCurves(destination)))) {
+        std::abort();
+      }
+      FreeHandle(destination);
+      break;
+    }
     case 3: {
       // A polygon header, then figures of a 16-bit length each.
       if (size < sizeof(PublishedPolygon)) break;

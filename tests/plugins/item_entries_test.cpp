@@ -8,12 +8,21 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
+#include "tests/document_window_fixture.h"
+#include "shell/document_window.h"
+#include "shell/screen_invalidation.h"
+#include "model/item_invalidation.h"
+#include "ui/document_windows.h"
+#include "system/window/window.h"
 #include "files/host_function_tables.h"
+#include "geometry/tool_state.h"
+#include "model/geometry_snapshot.h"
 #include "model/group.h"
 #include "model/item_caches.h"
 #include "model/item_list.h"
 #include "model/item_outline.h"
 #include "model/outline_settings.h"
+#include "model/selection.h"
 #include "model/page_operations.h"
 #include "model/spread.h"
 #include "model/tagged_data.h"
@@ -21,6 +30,7 @@
 #include "model/text_records.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/item_entries.h"
+#include "plugins/preference_field_entries.h"
 #include "plugins/service_entries.h"
 #include "plugins/program_host_functions.h"
 #include "text/special_text.h"
@@ -230,6 +240,69 @@ TEST_F(ItemEntries, AGroupsMembersAreCopiedAndAMemberMovesWithItsGroup) {
     Entry<decltype(&MoveItemEntry)>(2498)(a, Pt(3), 0, 1);
     EXPECT_EQ(CurrentItem, group) << "the group is moved and made current";
     EXPECT_EQ(b->geometry.box.left, left + Pt(3)) << "with its other member";
+}
+
+// The tools a change of tool went through, with the item current then.
+std::vector<std::pair<std::int16_t, ItemRecord*>> gToolChanges;
+void NoteToolChange(std::int32_t tool, std::int16_t) {
+    CurrentTool = static_cast<std::int16_t>(tool);
+    gToolChanges.emplace_back(CurrentTool, CurrentItem);
+}
+
+TEST_F(ItemEntries, AMemberMovesUnderTheItemToolAndThePreviousToolComesBack) {
+    ItemRecord* a = Box();
+    ItemRecord* b = Box(a);
+    GroupRecord* group = NewGroupItem(GetSpreadByIndex(1));
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(AddItemToGroup(a, false));
+    ASSERT_TRUE(AddItemToGroup(b, true));
+    const ToolChangeHooks kept = GetToolChangeHooks();
+    SetToolChangeHooks({NoteToolChange});
+    struct Case {
+        std::int16_t tool;
+        ItemRecord* moved;
+        std::vector<std::int16_t> changes;
+    };
+    const Case cases[] = {
+        {kToolContent, a, {kToolItem, kToolContent}},
+        {kToolRotation, a, {kToolItem, kToolRotation}},
+        {kToolItem, a, {}},
+        {kToolContent, Box(), {}},  // an item of no group moves under any tool
+    };
+    for (const Case& c : cases) {
+        CurrentTool = c.tool;
+        ReturnTool = kToolContent;
+        gToolChanges.clear();
+        SetCurrentItem(c.moved);
+        const Fixed left = c.moved->geometry.box.left;
+        Entry<decltype(&MoveItemEntry)>(2498)(c.moved, Pt(2), 0, 1);
+        EXPECT_EQ(c.moved->geometry.box.left, left + Pt(2)) << c.tool;
+        std::vector<std::int16_t> tools;
+        for (const auto& [tool, current] : gToolChanges) tools.push_back(tool);
+        EXPECT_EQ(tools, c.changes) << c.tool;
+        EXPECT_EQ(CurrentTool, c.tool) << "the previous tool is current again";
+        EXPECT_EQ(ReturnTool, kToolContent) << c.tool;
+        EXPECT_EQ(ToolScratchItem, nullptr) << "the scratch item is released";
+        if (c.moved->group != kNoItem) {
+            EXPECT_EQ(CurrentItem, group) << c.tool;
+        }
+    }
+    SetToolChangeHooks(kept);
+    CurrentTool = kToolItem;
+}
+
+TEST_F(ItemEntries, ANewNameIsWrittenOverTheItemsPresentBlock) {
+    ItemRecord* a = Box();
+    std::uint8_t first[] = {6, 'a', 'b', 'c', 'd', 'e', 'f'};
+    std::uint8_t second[] = {2, 'x', 'y'};
+    auto set = Entry<decltype(&SetItemName)>(223);
+    ASSERT_EQ(set(a, first), 0);
+    ASSERT_EQ(set(a, second), 0);
+    std::uint8_t read[32] = {};
+    ASSERT_EQ(Entry<decltype(&GetItemName)>(224)(a, read), 0);
+    const std::uint8_t expected[] = {2, 'x', 'y', 'c', 'd', 'e', 'f', 0};
+    EXPECT_EQ(std::memcmp(read, expected, sizeof expected), 0) << "the block's bytes after the name stay";
+    EXPECT_EQ(Entry<decltype(&FindItemByName)>(225)(second, 0, -1), a);
 }
 
 TEST_F(ItemEntries, CopySizesByKindAndTheWalksSkipBit) {
@@ -616,6 +689,42 @@ TEST_F(ItemEntries, TheWalkStopsAtTheLastSpread) {
     EXPECT_EQ(find(name, 0, -1), a);
     for (const std::int32_t spread : {65537, -2})
         EXPECT_EQ(find(name, 0, spread), nullptr) << spread << " is no spread";
+}
+
+}  // namespace
+
+namespace {
+
+// A module's move is painted before the call returns: nothing of the old
+// or the new place is left for a later paint.
+class ItemMoveInWindow : public PaintedDocumentTest {
+protected:
+    void SetUp() override {
+        StartDocumentWindows(kDocumentWindowClass);
+        InstallProgramHostFunctions();
+        NewWindowDocument(612, 792, false, 1);
+        OpenDocumentWindow(1400, 900, 0x10000);
+        SetDocumentWindowHandle(slot, window);
+        InstallScreenInvalidationHooks();
+    }
+    void TearDown() override {
+        SetScreenInvalidationHooks({});
+        SetDocumentWindowHandle(slot, 0);
+        CloseDocumentWindows();
+    }
+};
+
+TEST_F(ItemMoveInWindow, TheWindowIsUpToDateWhenTheMoveReturns) {
+    ASSERT_TRUE(HostDocumentIsOpen());
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    ItemRecord* box = AddBox(spread, kItemPlain, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(60), page.left + Pt(80)});
+    ASSERT_NE(box, nullptr);
+    UpdateDocumentWindowNow();
+    ASSERT_TRUE(sys::GetUpdateRects(window).empty());
+    Entry<decltype(&MoveItemEntry)>(2498)(box, Pt(30), Pt(10), 1);
+    EXPECT_EQ(box->geometry.box.left, page.left + Pt(50));
+    EXPECT_TRUE(sys::GetUpdateRects(window).empty()) << "painted at once";
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // from item copy records.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
 #include "../model/model_fixture.h"
+#include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "model/outline_settings.h"
@@ -224,6 +226,37 @@ TEST_F(PublishedBoxRecords, AShapedPolygonRecordBecomesAPathPictureBox) {
     ReleaseShapedRecordHandles(&shaped);
     DisposeItemCopyRecord(copy, 1);
     ExpectConsistent();
+}
+
+TEST_F(PublishedBoxRecords, APolygonBoxPublishesOneFigureOfItsWholeArea) {
+    // A path box with a hole: the figure at 164 outlines the frame the
+    // hole leaves, and 130 to 145 hold the path's bounds.
+    ItemRecord* framed = AddBox(spread, kItemPictureBox, {Pt(100), Pt(100), Pt(200), Pt(300)});
+    framed->shape = kShapePathBox;
+    Handle path = NewEmptyPath();
+    for (const FixedRect r : {FixedRect{Pt(100), Pt(100), Pt(200), Pt(300)}, FixedRect{Pt(120), Pt(120), Pt(180), Pt(280)}}) {
+        const FixedPoint corners[] = {{r.top, r.left}, {r.top, r.right}, {r.bottom, r.right}, {r.bottom, r.left}, {r.top, r.left}};
+        PathAddSubPathWithPoints(path, corners, 5, 5, 0, 0);
+    }
+    InvalidatePathCache(path, -1);  // both figures run the same way
+    framed->geometry.path = path;
+    std::uint8_t* copy = MakeItemCopy(nullptr, framed, 0);
+    PublishedBoxRecord box{};
+    ASSERT_EQ(BoxRecordFromCopy(copy, &box, false), 0);
+    EXPECT_EQ(+box.typeCode, 15);
+    const Handle figure = At<Handle>(&box, 164);
+    ASSERT_NE(figure, kNoHandle);
+    const auto* header = DerefHandleAs<const PublishedSubPolygon>(figure);
+    const std::int32_t points = (header->size - 18) / 8;
+    const auto* p = reinterpret_cast<const FixedPoint*>(header + 1);
+    double twice = 0;
+    for (std::int32_t i = 0; i + 1 < points; i++)
+        twice += (p[i].h / 65536.0) * (p[i + 1].v / 65536.0) - (p[i + 1].h / 65536.0) * (p[i].v / 65536.0);
+    EXPECT_NEAR(std::abs(twice) / 2, 200.0 * 100 - 160.0 * 60, 0.5) << "the frame without its hole";
+    const FixedRect bounds = At<FixedRect>(&box, 130);
+    EXPECT_EQ(bounds, (FixedRect{Pt(100), Pt(100), Pt(200), Pt(300)}));
+    ReleaseBoxRecordHandles(&box);
+    DisposeItemCopyRecord(copy, 1);
 }
 
 TEST_F(PublishedBoxRecords, ARunaroundFollowingTheClippingPublishesTheClippingsType) {

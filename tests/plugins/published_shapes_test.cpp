@@ -1,9 +1,17 @@
 // Outlines, areas and transforms in their published forms.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
+#include "../geometry/path_test_support.h"
+#include "geometry/paths/path_builder.h"
+#include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
+#include "geometry/paths/path_segments.h"
 #include "plugins/published_records.h"
 #include "plugins/published_shapes.h"
 #include "system/draw/draw.h"
@@ -105,6 +113,169 @@ TEST(PublishedShapes, BezierFiguresAreFlattened) {
     DisposePublishedPolygon(polygon);
     FreeHandle(back);
     FreeHandle(path);
+}
+
+// Closed straight figures of the corners {v, h} in points, each repeating
+// its first point at the end.
+Handle ClosedFigures(std::initializer_list<std::initializer_list<std::pair<int, int>>> figures) {
+    Handle path = NewOpenPath();
+    for (const auto& corners : figures) {
+        std::vector<FixedPoint> points;
+        for (const auto& [v, h] : corners) points.push_back({F(v), F(h)});
+        points.push_back(points.front());
+        const auto n = static_cast<std::int16_t>(points.size());
+        PathAddSubPathWithPoints(path, points.data(), n, n, 0, 0);
+    }
+    PathData(path)->flags |= kPathClosed;
+    InvalidatePathCache(path, -1);
+    return path;
+}
+
+std::vector<FixedPoint> FigurePoints(Handle figure) {
+    const auto* header = DerefHandleAs<const PublishedSubPolygon>(figure);
+    const auto* points = reinterpret_cast<const FixedPoint*>(header + 1);
+    return std::vector<FixedPoint>(points, points + (header->size - 18) / 8);
+}
+
+// The even-odd area of a figure, in square points.
+double FigureArea(Handle figure) {
+    const std::vector<FixedPoint> p = FigurePoints(figure);
+    double twice = 0;
+    for (std::size_t i = 0; i + 1 < p.size(); i++)
+        twice += (p[i].h / 65536.0) * (p[i + 1].v / 65536.0) - (p[i + 1].h / 65536.0) * (p[i].v / 65536.0);
+    return std::abs(twice) / 2;
+}
+
+TEST(PublishedShapes, OneFigureOutlinesTheWholeAreaOfAPolygonBox) {
+    constexpr Handle kUntouched = 0x7777;
+    struct Case {
+        const char* what;
+        Handle path;
+        std::int16_t result;
+        double area;  // 0: the out handle is left as it was
+        FixedRect bounds;
+    };
+    Handle damaged = ClosedFigures({{{0, 0}, {0, 10}, {10, 10}}});
+    DerefHandleAs<PathRecord>(damaged)->subPathCount = 9;  // past its handle
+    Handle tooMany = NewEmptyPath();
+    const std::int16_t sub = PathAddSubPath(tooMany, 0);
+    for (int k = 0; k < 4094; k++) Insert(tooMany, sub, k, F(k % 2 ? 0 : 100), F(k / 2));
+    const Case cases[] = {
+        {"square with a hole", ClosedFigures({{{0, 0}, {0, 10}, {10, 10}, {10, 0}}, {{3, 3}, {7, 3}, {7, 7}, {3, 7}}}),
+         0, 84, {0, 0, F(10), F(10)}},
+        {"two overlapping squares",
+         ClosedFigures({{{0, 0}, {0, 10}, {10, 10}, {10, 0}}, {{5, 5}, {5, 15}, {15, 15}, {15, 5}}}), 0, 150,
+         {0, 0, F(15), F(15)}},
+        {"no figures", NewEmptyPath(), 0, 0, {}},
+        {"damaged record", damaged, 0, 0, {}},
+        {"too many points", tooMany, kErrorBadPublishedRecord, 0, {}},
+    };
+    for (const Case& c : cases) {
+        Handle out = kUntouched;
+        EXPECT_EQ(SubPolygonFromPath(c.path, &out), c.result) << c.what;
+        if (c.area == 0) {
+            EXPECT_EQ(out, kUntouched) << c.what;
+        } else {
+            ASSERT_NE(out, kUntouched) << c.what;
+            const auto* header = DerefHandleAs<const PublishedSubPolygon>(out);
+            EXPECT_EQ(+header->size, GetHandleSize(out)) << c.what;
+            EXPECT_NEAR(FigureArea(out), c.area, 0.01) << c.what;
+            const FixedRect b{header->bounds[0], header->bounds[1], header->bounds[2], header->bounds[3]};
+            EXPECT_EQ(b, c.bounds) << c.what;
+            FreeHandle(out);
+        }
+        FreeHandle(c.path);
+    }
+
+    // Curves are flattened: two curved figures give one straight figure.
+    Handle curved = BezierPathOfTwoFigures();
+    Handle figure = kNoHandle;
+    ASSERT_EQ(SubPolygonFromPath(curved, &figure), 0);
+    ASSERT_NE(figure, kNoHandle);
+    EXPECT_GT(FigurePoints(figure).size(), 8u) << "both figures, flattened and joined";
+    const auto* header = DerefHandleAs<const PublishedSubPolygon>(figure);
+    EXPECT_GT(+header->bounds[3], F(100)) << "the second figure is in it";
+    FreeHandle(figure);
+    FreeHandle(curved);
+}
+
+TEST(PublishedShapes, PathCopiesAreExactOrFlattenedAndRefuseDamagedPaths) {
+    Handle curved = BezierPathOfTwoFigures();
+    Handle exact = NewRectPath({0, 0, F(1), F(1)});
+    Handle flat = NewRectPath({0, 0, F(1), F(1)});
+    ASSERT_EQ(CopyPath(curved, exact), 0);
+    ASSERT_EQ(CopyPathFlattened(curved, flat), 0);
+    EXPECT_TRUE(PathHasCurves(exact));
+    EXPECT_EQ(PathSubPath(exact, 1)->pointCount, PathSubPath(curved, 1)->pointCount);
+    EXPECT_FALSE(PathHasCurves(flat));
+    EXPECT_EQ(PathData(flat)->subPathCount, 2);
+    for (Handle h : {exact, flat}) {
+        EXPECT_TRUE(PathData(h)->flags & kPathBoundsValid) << "bounds recomputed";
+        EXPECT_GE(PathData(h)->bounds.right, F(140)) << "not the 1-point square's";
+        EXPECT_GE(PathData(h)->bounds.bottom, F(50));
+    }
+
+    // A damaged source, or none, changes nothing.
+    Handle damaged = NewRectPath({0, 0, F(5), F(5)});
+    DerefHandleAs<PathRecord>(damaged)->subPathCount = 4;
+    const std::vector<std::uint8_t> before = PathBytes(exact);
+    for (Handle source : {damaged, Handle{kNoHandle}}) {
+        EXPECT_EQ(CopyPath(source, exact), kErrorBadPublishedRecord);
+        EXPECT_EQ(CopyPathFlattened(source, exact), kErrorBadPublishedRecord);
+        EXPECT_EQ(PathBytes(exact), before);
+    }
+
+    // A polygon copied into a path the caller holds: the figures replace
+    // what it had; a polygon past its handle leaves it as it was.
+    Handle polygon = AllocateEmptyHandle();
+    ASSERT_EQ(PolygonFromPath(curved, polygon), 0);
+    ASSERT_EQ(CopyPathFromPolygon(polygon, exact), 0);
+    EXPECT_EQ(PathData(exact)->flags & 0x8020, 0x8020);
+    EXPECT_EQ(PathData(exact)->subPathCount, 2);
+    EXPECT_FALSE(PathHasCurves(exact));
+    const std::vector<std::uint8_t> made = PathBytes(exact);
+    DerefHandleAs<PublishedPolygon>(polygon)->count = 3;
+    EXPECT_EQ(CopyPathFromPolygon(polygon, exact), kErrorBadPublishedRecord);
+    EXPECT_EQ(PathBytes(exact), made);
+    DerefHandleAs<PublishedPolygon>(polygon)->count = 2;
+    DisposePublishedPolygon(polygon);
+    for (Handle h : {curved, exact, flat, damaged}) FreeHandle(h);
+}
+
+TEST(PublishedShapes, TransformBlocksWidenTheKindAndKeepTheirValues) {
+    TextDrawingStateBlock block;
+    block.transform = {3, F(1), 2, 3, F(1), F(7), F(-9)};
+    block.first = 0x11223344;
+    block.second = -5;
+    block.flag = 0xA5;
+    std::uint8_t bytes[40];
+    std::memset(bytes, 0xEE, sizeof bytes);
+    PublishTransformBlock(block, reinterpret_cast<PublishedTransformBlock*>(bytes));
+    auto at = [&](int offset) {
+        std::int32_t v;
+        std::memcpy(&v, bytes + offset, 4);
+        return v;
+    };
+    EXPECT_EQ(at(0), 3) << "the kind as 32 bits";
+    EXPECT_EQ(at(20), F(7));
+    EXPECT_EQ(at(24), F(-9));
+    EXPECT_EQ(at(28), 0x11223344);
+    EXPECT_EQ(at(32), -5);
+    EXPECT_EQ(bytes[36], 0xA5);
+    EXPECT_EQ(bytes[37], 0) << "padding";
+    EXPECT_EQ(bytes[38], 0xEE) << "38 bytes written";
+
+    const std::int32_t wide = 0x00010003;
+    std::memcpy(bytes, &wide, 4);
+    PublishedTransformBlock published;
+    std::memcpy(&published, bytes, sizeof published);
+    TextDrawingStateBlock back;
+    TransformBlockFromPublished(published, &back);
+    EXPECT_EQ(back.transform.kind, 3);
+    EXPECT_EQ(+back.transform.ty, F(-9));
+    EXPECT_EQ(back.first, 0x11223344);
+    EXPECT_EQ(back.second, -5);
+    EXPECT_EQ(back.flag, 0xA5);
 }
 
 TEST(PublishedShapes, AnAreaIsWhatTheIdNamesOrRefused) {
