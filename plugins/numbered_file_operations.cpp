@@ -111,6 +111,11 @@ FileTypeFilterEntry* const* GetTextFilterListAddress() {
 
 FileTypeFilterEntry* const* GetTextFilterListAddress2() {
     static PublishedFilterList published;
+    return published.Refresh(OpenableFileTypeList());
+}
+
+FileTypeFilterEntry* const* GetTextFilterListAddress3() {
+    static PublishedFilterList published;
     return published.Refresh(TextExportFilterList());
 }
 
@@ -413,7 +418,7 @@ void RegisterNumberedFileOperations() {
         {663, Address(&GetFileInfoRecord)},      {684, Address(&GetTextFileInfo)},
         {678, Address(&GetTextFileRecord)},
         {949, Address(&GetImportFilterListAddress)}, {950, Address(&GetTextFilterListAddress)},
-        {951, Address(&GetTextFilterListAddress2)},
+        {951, Address(&GetTextFilterListAddress2)}, {952, Address(&GetTextFilterListAddress3)},
         {1921, Address(&ConvertRasterPicture)},  {1922, Address(&ReleaseRasterPicture)},
         {1923, Address(&GetPictureFormatEntry)}, {1924, Address(&SetPictureFormatEntry)},
     };

@@ -156,7 +156,8 @@ std::int32_t GetTextFileInfo(Handle fileSpec, std::int32_t count, const std::uin
 std::int32_t GetTextFileRecord(Handle fileSpec, std::int32_t count, const std::uint32_t* types,
                                ModuleFileSpecRecord* record);
 
-// 949 (picture import), 950 (text import), 951 (text export): the address
+// 949 (picture import), 950 (text import), 951 (the further file types the
+// Open dialog offers), 952 (text export): the address
 // of a published copy of the filter list, laid out as the list itself is (a
 // null-terminated array of pointers to 50-byte entries). Each call refreshes
 // the copy from the list, so it is good until the next call of the same
@@ -164,5 +165,6 @@ std::int32_t GetTextFileRecord(Handle fileSpec, std::int32_t count, const std::u
 FileTypeFilterEntry* const* GetImportFilterListAddress();
 FileTypeFilterEntry* const* GetTextFilterListAddress();
 FileTypeFilterEntry* const* GetTextFilterListAddress2();
+FileTypeFilterEntry* const* GetTextFilterListAddress3();
 
 void RegisterNumberedFileOperations();

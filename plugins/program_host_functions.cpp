@@ -15,6 +15,7 @@
 #include "plugins/module_error_texts.h"
 #include "plugins/older_item_slots.h"
 #include "plugins/numbered_operations.h"
+#include "plugins/numbered_text_state_operations.h"
 #include "plugins/plugin_tools.h"
 #include "plugins/preference_field_entries.h"
 #include "plugins/service_entries.h"
@@ -51,6 +52,7 @@ void RegisterProgramHostFunctions() {
     RegisterItemEntries();
     RegisterItemCopyEntries();
     RegisterOlderItemEntries();
+    RegisterNumberedTextStateOperations();
     RegisterHostFunction(kHostChecksumWordGroups, reinterpret_cast<HostFunctionAddress>(&ChecksumWordGroups));
 }
 

@@ -484,13 +484,14 @@ TEST_F(NumberedFileOperations, FileCheckFillsTheReplyOnlyWhenItPasses) {
     if (!known) RegisterFileExtension("txt", text, true);
 }
 
-// 949-951 hand out copies of the filter lists in their own layout: a
+// 949-952 hand out copies of the filter lists in their own layout: a
 // module writing there changes nothing, and the next call shows the list
 // as it is then.
 TEST_F(NumberedFileOperations, FilterListAddressesAreCopies) {
     using Address = FileTypeFilterEntry* const*();
     ResetFilterLists("ASCII Text;TEXT;txt", "Rich Text Format;RTF ;rtf");
     PictureImportFilterList().Add("Tagged", MakeFourCharCode("TIFF"), 3, 0, 0);
+    OpenableFileTypeList().Add("Offered", MakeFourCharCode("OFRD"), 5, 0, 0);
     struct Row {
         std::uint32_t number;
         FileTypeList* list;
@@ -500,7 +501,8 @@ TEST_F(NumberedFileOperations, FilterListAddressesAreCopies) {
     const Row rows[] = {
         {949, &PictureImportFilterList(), "Tagged", 1},
         {950, &TextImportFilterList(), "ASCII Text", 2},
-        {951, &TextExportFilterList(), "ASCII Text", 2},
+        {951, &OpenableFileTypeList(), "Offered", 1},
+        {952, &TextExportFilterList(), "ASCII Text", 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.number);
