@@ -57,19 +57,22 @@ bool UsableFileRecord(Handle record, std::uint32_t flags) {
 
 }  // namespace
 
-TextBoxRecord* HostGetTextRangeBounds(ItemRecord* item, std::int32_t first, std::int32_t last, FixedRect* out) {
-    if (item == nullptr || out == nullptr || IsValidItem(item) == 0 || AsTextBox(item) == nullptr) return nullptr;
+std::uint32_t HostGetTextRangeBounds(std::int32_t first, std::int32_t last, FixedRect* out, ItemRecord** variable) {
+    if (out == nullptr || variable == nullptr) return 0;
+    ItemRecord* item = *variable != nullptr ? *variable : CurrentItem;
+    if (item == nullptr || IsValidItem(item) == 0 || AsTextBox(item) == nullptr) return 0;
     ReflowChangedText(1);
     // Composing may have removed the box.
-    if (IsValidItem(item) == 0) return nullptr;
+    if (IsValidItem(item) == 0) return 0;
     TextBoxRecord* box = AsTextBox(item);
     const Handle story = box ? GetBoxStory(box) : kNoHandle;
-    if (story == kNoHandle || first < 0 || last < first || last > GetStoryLength(story)) return nullptr;
+    if (story == kNoHandle || first < 0 || last < first || last > GetStoryLength(story)) return 0;
     FixedRect bounds{};
     TextBoxRecord* found = nullptr;
-    if (!GetTextRangeBounds(box, first, last, &bounds, &found)) return nullptr;
+    if (!GetTextRangeBounds(box, first, last, &bounds, &found)) return 0;
     *out = bounds;
-    return found;
+    *variable = found;
+    return 1;
 }
 
 std::uint32_t GetTextAttributeBlock(std::uint8_t* out58) {

@@ -11,14 +11,15 @@
 #include "platform/fixed.h"
 #include "platform/memory.h"
 
-// 855 (text box, first offset, last offset, rectangle result): composes what
-// waits to be composed, then writes the page-coordinate bounds of the text
-// of [first, last) in the box of its chain that holds the first offset (its
+// 855 (first offset, last offset, rectangle result, box variable): composes
+// what waits to be composed, then writes the page-coordinate bounds of the
+// text of [first, last) of the variable's text box (the current item when
+// it holds null) in the box of its chain that holds the first offset (its
 // rotation, skew or text path applied; an empty range gives its caret's
-// line) and answers that box. Null, nothing written, for anything but a
-// live text box, a null result, a range outside the story or reversed, or
-// a first offset that no composed line holds.
-TextBoxRecord* HostGetTextRangeBounds(ItemRecord* box, std::int32_t first, std::int32_t last, FixedRect* out);
+// line), and puts that box into the variable. 1, or 0 with nothing written
+// for a null rectangle or variable, anything but a live text box, a range
+// outside the story or reversed, or a first offset no composed line holds.
+std::uint32_t HostGetTextRangeBounds(std::int32_t first, std::int32_t last, FixedRect* out, ItemRecord** box);
 
 // 1951/1952 the 58-byte text attribute block, 1473/1474 the 62-byte text
 // state block: copied out into, or in from, the caller's buffer. 0, or

@@ -3,10 +3,12 @@
 // Text, as modules reach them by number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "host_function_lookup.h"
@@ -17,6 +19,8 @@
 #include "files/text/get_text.h"
 #include "model/item_operations.h"
 #include "platform/font_table.h"
+#include "plugins/host_callback_record.h"
+#include "plugins/include/vennar_host_record.h"
 #include "plugins/include/vennar_plugin.h"
 #include "plugins/numbered_colour_operations.h"
 #include "plugins/numbered_text_state_operations.h"
@@ -187,11 +191,17 @@ TEST_F(NumberedTextState, TextRangeBoundsFollowTheRangeAndTheBox) {
     TextBoxRecord* box = ComposedBox("Bounded text runs\rover a second line");
     ASSERT_NE(box, nullptr);
     if (box->lineCount < 2) GTEST_SKIP() << "no composition here";
+    const auto bounds = [box](std::int32_t first, std::int32_t last, FixedRect* out) {
+        ItemRecord* variable = box;
+        const std::uint32_t done = As<Bounds>(855)(first, last, out, &variable);
+        EXPECT_EQ(variable, box) << "the box holding the start";
+        return done;
+    };
     FixedRect word{}, line{}, two{}, caret{};
-    ASSERT_EQ(As<Bounds>(855)(box, 0, 7, &word), box);
-    ASSERT_EQ(As<Bounds>(855)(box, 0, 17, &line), box);
-    ASSERT_EQ(As<Bounds>(855)(box, 0, 30, &two), box);
-    ASSERT_EQ(As<Bounds>(855)(box, 3, 3, &caret), box);
+    ASSERT_EQ(bounds(0, 7, &word), 1u);
+    ASSERT_EQ(bounds(0, 17, &line), 1u);
+    ASSERT_EQ(bounds(0, 30, &two), 1u);
+    ASSERT_EQ(bounds(3, 3, &caret), 1u);
     const FixedRect frame = box->geometry.box;
     for (const FixedRect& r : {word, line, two, caret}) {
         EXPECT_GE(r.top, frame.top);
@@ -207,11 +217,19 @@ TEST_F(NumberedTextState, TextRangeBoundsFollowTheRangeAndTheBox) {
     EXPECT_EQ(caret.left, caret.right) << "an empty range is its caret";
     EXPECT_GT(caret.left, word.left);
 
+    // The current item stands in for an empty variable.
+    SetCurrentItem(box);
+    ItemRecord* none = nullptr;
+    FixedRect current{};
+    ASSERT_EQ(As<Bounds>(855)(0, 7, &current, &none), 1u);
+    EXPECT_EQ(current, word);
+    EXPECT_EQ(none, box);
+
     // Turned a quarter, the word stands upright.
     box->angle = IntToFixed(90);
     box->cacheFlags = 0;
     FixedRect turned{};
-    ASSERT_EQ(As<Bounds>(855)(box, 0, 7, &turned), box);
+    ASSERT_EQ(bounds(0, 7, &turned), 1u);
     const Fixed wide = word.right - word.left, high = word.bottom - word.top;
     ASSERT_GT(wide, high);
     EXPECT_NEAR(turned.bottom - turned.top, wide, Pt(1));
@@ -220,14 +238,12 @@ TEST_F(NumberedTextState, TextRangeBoundsFollowTheRangeAndTheBox) {
     // Refused: nothing written.
     const FixedRect untouched{1, 2, 3, 4};
     alignas(8) std::uint8_t fake[512] = {};
-    const Handle story = box->content;
-    const std::int32_t length = GetStoryLength(story);
+    const std::int32_t length = GetStoryLength(box->content);
     const struct {
         const char* why;
         ItemRecord* item;
         std::int32_t first, last;
     } refused[] = {
-        {"no box", nullptr, 0, 1},
         {"no item at all", reinterpret_cast<ItemRecord*>(fake), 0, 1},
         {"a reversed range", box, 5, 2},
         {"before the story", box, -1, 2},
@@ -236,10 +252,16 @@ TEST_F(NumberedTextState, TextRangeBoundsFollowTheRangeAndTheBox) {
     for (const auto& r : refused) {
         SCOPED_TRACE(r.why);
         FixedRect out = untouched;
-        EXPECT_EQ(As<Bounds>(855)(r.item, r.first, r.last, &out), nullptr);
+        ItemRecord* variable = r.item;
+        EXPECT_EQ(As<Bounds>(855)(r.first, r.last, &out, &variable), 0u);
         EXPECT_EQ(out, untouched);
+        EXPECT_EQ(variable, r.item);
     }
-    EXPECT_EQ(As<Bounds>(855)(box, 0, 1, nullptr), nullptr);
+    ItemRecord* variable = box;
+    EXPECT_EQ(As<Bounds>(855)(0, 1, nullptr, &variable), 0u);
+    FixedRect out = untouched;
+    EXPECT_EQ(As<Bounds>(855)(0, 1, &out, nullptr), 0u);
+    EXPECT_EQ(out, untouched);
 }
 
 // The text code's blocks go out and come back whole and no further; the
@@ -273,6 +295,36 @@ TEST_F(NumberedTextState, BlocksAndWordsCopyTheirSizeExactly) {
     EXPECT_EQ(word, 0xABCDu);
     EXPECT_EQ(As<decltype(GetHyphenationTableWord)>(941)(nullptr), kNull);
     EXPECT_EQ(As<decltype(GetHyphenationState)>(940)(nullptr), kNull);
+}
+
+// Older modules reach the trap value, the document tables and the palette
+// updates through the record's slots of the same names, words as they are.
+TEST_F(NumberedTextState, RecordSlotsOfTheSameNamesReachTheSameOperations) {
+    HostCallbackRecord* record = CreateHostCallbackRecord();
+    ASSERT_NE(record, nullptr);
+    using A = std::uintptr_t;
+    const auto slot = [record](std::size_t offset) {
+        A routine = 0;
+        std::memcpy(&routine, reinterpret_cast<const std::uint8_t*>(record) + offset, sizeof routine);
+        return routine;
+    };
+    std::int32_t value = 0;
+    const auto trap = reinterpret_cast<A (*)(A, A, A)>(slot(offsetof(HostCallbackRecord, GetTrapValue)));
+    EXPECT_EQ(trap(kColorYellow, kColorBlack, reinterpret_cast<A>(&value)), 0u);
+    EXPECT_EQ(value, GetColorPairTrap(0, kColorYellow, kFixedOne, kColorBlack, kFixedOne));
+    EXPECT_EQ(static_cast<std::uint32_t>(trap(kColorYellow, kColorBlack, 0)), kNull);
+    ASSERT_GE(NewDocument(false), 0);
+    const auto load = reinterpret_cast<A (*)(A)>(slot(offsetof(HostCallbackRecord, LoadDocumentTable)));
+    EXPECT_EQ(static_cast<std::int32_t>(load(0)), 0);
+    EXPECT_EQ(static_cast<std::int32_t>(load(7)), -50);
+    QueueUpdateBroadcast(2);
+    const auto send = reinterpret_cast<A (*)(A)>(slot(offsetof(HostCallbackRecord, SendPaletteCallback)));
+    EXPECT_EQ(send(0), 0u);
+    EXPECT_EQ(GetPendingUpdates(), 0);
+    const std::vector<std::string> missing = ListSlotsNotBuilt();
+    for (const char* name : {"GetTrapValue", "LoadDocumentTable", "SendPaletteCallback"})
+        EXPECT_EQ(std::count(missing.begin(), missing.end(), std::string(name)), 0) << name;
+    DisposeHostCallbackRecord();
 }
 
 // 978 wants a document and one of its three tables; 953 sends what waits.
