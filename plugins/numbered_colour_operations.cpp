@@ -353,16 +353,22 @@ std::uint32_t GetTrapValue(std::uint32_t colorId, std::uint32_t backgroundId, st
     const Handle list = GetCurrentColorList();
     const auto object = static_cast<ColorId>(colorId);
     const auto background = static_cast<ColorId>(backgroundId);
-    const auto known = [list](ColorId id, bool asBackground) {
-        if (id == kNoColorId) return true;
-        if (asBackground && id == kIndeterminateColor) return true;
+    // -4 (0xFFFC, no colour) is an unknown colour: the engine's 0xFFFF,
+    // which as the object does not trap and as the background is the
+    // indeterminate one. -1 is that indeterminate background itself.
+    const auto engineId = [list](ColorId id, bool asBackground, ColorId* out) {
+        if (id == kNoColorId || (asBackground && id == kIndeterminateColor)) {
+            *out = kIndeterminateColor;
+            return true;
+        }
+        *out = id;
         return IsColorInList(list, id);
     };
-    if (GetColorListHeader(list) == nullptr || !known(object, false) || !known(background, true))
+    ColorId engineObject = 0, engineBackground = 0;
+    if (GetColorListHeader(list) == nullptr || !engineId(object, false, &engineObject) ||
+        !engineId(background, true, &engineBackground))
         return kPluginValueOutOfRange;
-    // The engine reads the unknown colour as 0xFFFF, its own "no single colour".
-    const ColorId engineObject = object == kNoColorId ? kIndeterminateColor : object;
-    *value = GetColorPairTrap(list, engineObject, kFixedOne, background, kFixedOne);
+    *value = GetColorPairTrap(list, engineObject, kFixedOne, engineBackground, kFixedOne);
     return 0;
 }
 

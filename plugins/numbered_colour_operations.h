@@ -144,11 +144,11 @@ std::int32_t HostEncodeByteArray(char* text, std::int32_t* position, std::int32_
 std::int32_t GetColorModelOfId(Handle list, std::uint32_t colorId, FourCharCode* model);
 // 1998 (colour id, background colour id, value result): the trap engine's
 // decision for the colour over the background at full shades in the current
-// colour list (GetColorPairTrap), as the Edit Trap dialog shows it; the ids
-// are 16-bit, so -4 is the unknown colour 0xFFFC and -1 the indeterminate
-// background. 0, 0x5A00040D for a null result (nothing written), or
-// 0x5A000412 for an id that is neither a colour of the list nor one of
-// those two.
+// colour list (GetColorPairTrap), as the Edit Trap dialog shows it. The ids
+// are 16-bit: -4 (no colour) is an unknown colour, which as the object does
+// not trap and as the background counts as indeterminate; -1 is the
+// indeterminate background. 0, 0x5A00040D for a null result (nothing
+// written), or 0x5A000412 for another id that is no colour of the list.
 std::uint32_t GetTrapValue(std::uint32_t colorId, std::uint32_t backgroundId, std::int32_t* value);
 
 void RegisterNumberedColourOperations();

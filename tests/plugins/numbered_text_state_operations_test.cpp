@@ -175,6 +175,8 @@ TEST_F(NumberedTextState, ColourModelsAndTrapValuesOfColourIds) {
     EXPECT_EQ(value, 0) << "an unknown colour does not trap";
     ASSERT_EQ(As<Trap>(1998)(kColorCyan, static_cast<std::uint32_t>(-1), &value), 0u);
     EXPECT_EQ(value, full(kColorCyan, 0xFFFF)) << "the Indeterminate preference";
+    ASSERT_EQ(As<Trap>(1998)(kColorCyan, static_cast<std::uint32_t>(-4), &value), 0u);
+    EXPECT_EQ(value, full(kColorCyan, 0xFFFF)) << "an unknown background is indeterminate";
     value = 12345;
     EXPECT_EQ(As<Trap>(1998)(kColorCyan, kColorBlack, nullptr), kNull);
     EXPECT_EQ(As<Trap>(1998)(0x4321, kColorBlack, &value), kPluginValueOutOfRange);
