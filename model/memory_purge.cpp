@@ -825,6 +825,18 @@ std::int16_t PurgeDocumentTableEntry(DocumentCacheTable table, std::int32_t inde
     return 0;
 }
 
+std::int16_t LoadDocumentTable(DocumentCacheTable table) {
+    if (!CurrentDocument || (table != kCacheKerning && table != kCacheHyphenation && table != kCacheFrames))
+        return -50;
+    const std::int32_t count = TableEntryCount(CurrentDocument, table);
+    for (std::int32_t i = 0; i < count; i++) {
+        EntryView e{};
+        if (!ViewEntry(CurrentDocument, table, i, &e) || *e.handle || *e.block == 0) continue;
+        if (const std::int16_t error = ReloadDocumentTable(table, i)) return error;
+    }
+    return 0;
+}
+
 std::int16_t ReloadDocumentTable(DocumentCacheTable table, std::int32_t index) {
     EntryView e{};
     if (!ViewEntry(CurrentDocument, table, index, &e)) return -50;

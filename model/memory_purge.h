@@ -146,3 +146,8 @@ std::int16_t PurgeDocumentTableEntry(DocumentCacheTable table, std::int32_t inde
 // Reads an entry without a handle back; 0 or the error, which is fatal as
 // above (the entry stays without a handle).
 std::int16_t ReloadDocumentTable(DocumentCacheTable table, std::int32_t index);
+// Reads back every entry of the current document's table that has a copy
+// in the scratch file and no handle, in index order: 0, -50 without a
+// document or for another table, or the first error (fatal as above; the
+// entries read before it keep their handles).
+std::int16_t LoadDocumentTable(DocumentCacheTable table);

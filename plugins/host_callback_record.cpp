@@ -43,10 +43,12 @@
 #include "plugins/numbered_document_operations.h"
 #include "plugins/document_stream_hooks.h"
 #include "plugins/hj_entries.h"
+#include "plugins/numbered_colour_operations.h"
 #include "plugins/numbered_platform_operations.h"
 #include "plugins/hyphenation_services.h"
 #include "plugins/item_entries.h"
 #include "plugins/numbered_service_operations.h"
+#include "plugins/numbered_text_state_operations.h"
 #include "plugins/plugin_tools.h"
 #include "plugins/preference_blocks.h"
 #include "plugins/text_services.h"
@@ -566,6 +568,9 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"WriteDocumentBytes", Routine(&WriteDocumentBytesSlot)},
         // The operations of their numbered host functions, arguments as they are.
         {"CountOpenDocuments", Routine(&WordAdapter<&CountOpenDocuments>::Call)},
+        {"GetTrapValue", Routine(&WordAdapter<&GetTrapValue>::Call)},
+        {"LoadDocumentTable", Routine(&WordAdapter<&HostLoadDocumentTable>::Call)},
+        {"SendPaletteCallback", Routine(&WordAdapter<&SendPaletteCallback>::Call)},
         {"GetMaxDocuments", Routine(&WordAdapter<&GetMaxDocuments>::Call)},
         {"GetOpenDocumentSlot", Routine(&WordAdapter<&GetOpenDocumentSlot>::Call)},
         {"ClearDocumentChanged", Routine(&WordAdapter<&ClearDocumentChanged>::Call)},

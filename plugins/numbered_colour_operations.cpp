@@ -8,6 +8,7 @@
 #include "colour/colour_models.h"
 #include "colour/colour_output.h"
 #include "colour/item_trap.h"
+#include "colour/value_encoding.h"
 #include "plugins/include/vennar_plugin.h"
 
 #include <algorithm>
@@ -279,16 +280,109 @@ Fixed GetColorShadeValue(std::uint32_t colorId, Fixed shade) {
     return GetColorDarkness(GetCurrentColorList(), static_cast<ColorId>(colorId), shade);
 }
 
+namespace {
+
+bool CodecArgumentsUsable(const void* text, const std::int32_t* position, std::int32_t count, const void* values) {
+    if (text == nullptr || position == nullptr || *position < 0) return false;
+    // A count below 1 goes to the codec, which reads and writes no number.
+    if (count > kMostEncodedNumbers) return false;
+    return count <= 0 || values != nullptr;
+}
+
+// A decoder given a position past the text's NUL must not read on: the
+// text is walked up to the position first.
+bool PositionWithinText(const char* text, std::int32_t position) {
+    for (std::int32_t i = 0; i < position; i++)
+        if (text[i] == 0) return false;
+    return true;
+}
+
+template <typename T, bool (*Decode)(const char*, std::int32_t*, std::int32_t, T*, std::int32_t)>
+std::int32_t DecodeChecked(const char* text, std::int32_t* position, std::int32_t count, T* values) {
+    if (!CodecArgumentsUsable(text, position, count, values) || !PositionWithinText(text, *position)) return 0;
+    return Decode(text, position, count, values, -1) ? 1 : 0;
+}
+
+template <typename T, bool (*Encode)(char*, std::int32_t*, std::int32_t, const T*)>
+std::int32_t EncodeChecked(char* text, std::int32_t* position, std::int32_t count, const T* values) {
+    if (!CodecArgumentsUsable(text, position, count, values)) return 0;
+    return Encode(text, position, count, values) ? 1 : 0;
+}
+
+constexpr ColorId kIndeterminateColor = 0xFFFF;
+
+}  // namespace
+
+std::int32_t HostDecodeLongArray(const char* text, std::int32_t* position, std::int32_t count, std::int32_t* values) {
+    return DecodeChecked<std::int32_t, &DecodeLongArray>(text, position, count, values);
+}
+std::int32_t HostDecodeWordArray(const char* text, std::int32_t* position, std::int32_t count,
+                                 std::uint16_t* values) {
+    return DecodeChecked<std::uint16_t, &DecodeWordArray>(text, position, count, values);
+}
+std::int32_t HostDecodeByteArray(const char* text, std::int32_t* position, std::int32_t count, std::uint8_t* values) {
+    return DecodeChecked<std::uint8_t, &DecodeByteArray>(text, position, count, values);
+}
+std::int32_t HostEncodeLongArray(char* text, std::int32_t* position, std::int32_t count, const std::int32_t* values) {
+    return EncodeChecked<std::int32_t, &EncodeLongArray>(text, position, count, values);
+}
+std::int32_t HostEncodeWordArray(char* text, std::int32_t* position, std::int32_t count,
+                                 const std::uint16_t* values) {
+    return EncodeChecked<std::uint16_t, &EncodeWordArray>(text, position, count, values);
+}
+std::int32_t HostEncodeByteArray(char* text, std::int32_t* position, std::int32_t count,
+                                 const std::uint8_t* values) {
+    return EncodeChecked<std::uint8_t, &EncodeByteArray>(text, position, count, values);
+}
+
+std::int32_t GetColorModelOfId(Handle list, std::uint32_t colorId, FourCharCode* model) {
+    if (model == nullptr) return 0;
+    const Handle resolved = ResolveColorList(list);
+    if (GetColorListHeader(resolved) == nullptr) return 0;
+    const auto id = static_cast<ColorId>(colorId);
+    if (!IsColorInList(resolved, id)) return 0;
+    FourCharCode found = 0;
+    char value[kColorValueSize] = {};
+    if (GetColorValue(resolved, id, 0, &found, value) == 0) return 0;
+    *model = found;
+    return 1;
+}
+
+std::uint32_t GetTrapValue(std::uint32_t colorId, std::uint32_t backgroundId, std::int32_t* value) {
+    if (value == nullptr) return kPluginNullResult;
+    const Handle list = GetCurrentColorList();
+    const auto object = static_cast<ColorId>(colorId);
+    const auto background = static_cast<ColorId>(backgroundId);
+    // -4 (0xFFFC, no colour) is an unknown colour: the engine's 0xFFFF,
+    // which as the object does not trap and as the background is the
+    // indeterminate one. -1 is that indeterminate background itself.
+    const auto engineId = [list](ColorId id, bool asBackground, ColorId* out) {
+        if (id == kNoColorId || (asBackground && id == kIndeterminateColor)) {
+            *out = kIndeterminateColor;
+            return true;
+        }
+        *out = id;
+        return IsColorInList(list, id);
+    };
+    ColorId engineObject = 0, engineBackground = 0;
+    if (GetColorListHeader(list) == nullptr || !engineId(object, false, &engineObject) ||
+        !engineId(background, true, &engineBackground))
+        return kPluginValueOutOfRange;
+    *value = GetColorPairTrap(list, engineObject, kFixedOne, engineBackground, kFixedOne);
+    return 0;
+}
+
 void RegisterNumberedColourOperations() {
     struct Entry {
         std::uint32_t number;
         HostFunctionAddress address;
     };
     // The colour-model registry, then each model operation under the number
-    // the models' interface gives its wrapper. 268 to 273 lead to no
-    // operation, nor do the registry's own calls without a number
-    // (registering a handler, announcing the models) or the built-in models'
-    // handlers, which modules reach through the models' callback ids.
+    // the models' interface gives its wrapper; 268 to 273 the number-array
+    // codecs that value strings are written in. The registry's own calls
+    // without a number (registering a handler, announcing the models) and
+    // the built-in models' handlers lead to none: modules reach those
+    // through the models' callback ids.
     static const Entry entries[] = {
         {235, Address(&SetColorModelError)},
         {236, Address(&GetColorModelError)},
@@ -323,6 +417,12 @@ void RegisterNumberedColourOperations() {
         {265, Address(&HostModelHasProcessInks)},
         {266, Address(&ModelConvertsSomeDirectly)},
         {267, Address(&ModelCanShade)},
+        {268, Address(&HostDecodeLongArray)},
+        {269, Address(&HostDecodeWordArray)},
+        {270, Address(&HostDecodeByteArray)},
+        {271, Address(&HostEncodeLongArray)},
+        {272, Address(&HostEncodeWordArray)},
+        {273, Address(&HostEncodeByteArray)},
         {274, Address(&HostEncodeModelValueString)},
         {275, Address(&HostDecodeModelValueString)},
         {276, Address(&ModelMatchesSignature)},
@@ -365,6 +465,7 @@ void RegisterNumberedColourOperations() {
         {316, Address(&HostRgbToHsb)},
         {317, Address(&HostHsbToRgb)},
         {332, Address(&GetColorValueEntry)},
+        {339, Address(&GetColorModelOfId)},
         {340, Address(&GetColorComponentsEntry)},
         {366, Address(&PurgeColor)},
         {376, Address(&GetProcessInkInfo)},
@@ -374,6 +475,7 @@ void RegisterNumberedColourOperations() {
         {392, Address(&SetColorFromInfo)},
         {416, Address(&FindProcessInkColor)},
         {1997, Address(&GetColorShadeValue)},
+        {1998, Address(&GetTrapValue)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
 }

@@ -124,4 +124,31 @@ std::int32_t ConvertColorForOutputEntry(Handle list, std::uint32_t id, std::int3
 // 1997: the trap engine's darkness of a colour of the current list at a shade.
 Fixed GetColorShadeValue(std::uint32_t colorId, Fixed shade);
 
+// 268 to 273: the printable number-array codecs (colour value strings and
+// library numbers), each (text, position in and out, count, array) as the
+// codecs take them. False, nothing read or written, for a null text or
+// position, a negative position (or, decoding, one past the text's NUL),
+// a null array with a count above 0, or more than kMostEncodedNumbers
+// numbers; counts below 1 work as the codecs say.
+constexpr std::int32_t kMostEncodedNumbers = 4096;
+std::int32_t HostDecodeLongArray(const char* text, std::int32_t* position, std::int32_t count, std::int32_t* values);
+std::int32_t HostDecodeWordArray(const char* text, std::int32_t* position, std::int32_t count, std::uint16_t* values);
+std::int32_t HostDecodeByteArray(const char* text, std::int32_t* position, std::int32_t count, std::uint8_t* values);
+std::int32_t HostEncodeLongArray(char* text, std::int32_t* position, std::int32_t count, const std::int32_t* values);
+std::int32_t HostEncodeWordArray(char* text, std::int32_t* position, std::int32_t count, const std::uint16_t* values);
+std::int32_t HostEncodeByteArray(char* text, std::int32_t* position, std::int32_t count, const std::uint8_t* values);
+// 339 (list or 0, colour id, model result): the model of the colour's best
+// value (the first of its stored values whose model is registered, else its
+// measured model), as GetColorValue picks it. 1, or 0 with nothing written
+// for a null result, a handle that is no colour list or an unknown colour.
+std::int32_t GetColorModelOfId(Handle list, std::uint32_t colorId, FourCharCode* model);
+// 1998 (colour id, background colour id, value result): the trap engine's
+// decision for the colour over the background at full shades in the current
+// colour list (GetColorPairTrap), as the Edit Trap dialog shows it. The ids
+// are 16-bit: -4 (no colour) is an unknown colour, which as the object does
+// not trap and as the background counts as indeterminate; -1 is the
+// indeterminate background. 0, 0x5A00040D for a null result (nothing
+// written), or 0x5A000412 for another id that is no colour of the list.
+std::uint32_t GetTrapValue(std::uint32_t colorId, std::uint32_t backgroundId, std::int32_t* value);
+
 void RegisterNumberedColourOperations();

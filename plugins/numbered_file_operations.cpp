@@ -99,20 +99,28 @@ struct PublishedFilterList {
 
 }  // namespace
 
-FileTypeFilterEntry* const* GetImportFilterListAddress() {
+namespace {
+
+// The variable holding a published list: its address goes to the module,
+// which reads the list through it.
+template <FileTypeList& (*List)()>
+std::uint32_t PublishFilterList(FilterListVariable* out) {
     static PublishedFilterList published;
-    return published.Refresh(PictureImportFilterList());
+    static FileTypeFilterEntry* const* variable = nullptr;
+    if (out == nullptr) return kPluginNullResult;
+    variable = published.Refresh(List());
+    *out = &variable;
+    return 0;
 }
 
-FileTypeFilterEntry* const* GetTextFilterListAddress() {
-    static PublishedFilterList published;
-    return published.Refresh(TextImportFilterList());
-}
+}  // namespace
 
-FileTypeFilterEntry* const* GetTextFilterListAddress2() {
-    static PublishedFilterList published;
-    return published.Refresh(TextExportFilterList());
+std::uint32_t GetImportFilterListAddress(FilterListVariable* out) {
+    return PublishFilterList<&PictureImportFilterList>(out);
 }
+std::uint32_t GetTextFilterListAddress(FilterListVariable* out) { return PublishFilterList<&TextImportFilterList>(out); }
+std::uint32_t GetTextFilterListAddress2(FilterListVariable* out) { return PublishFilterList<&OpenableFileTypeList>(out); }
+std::uint32_t GetTextFilterListAddress3(FilterListVariable* out) { return PublishFilterList<&TextExportFilterList>(out); }
 
 std::int32_t OpenPictureFile(std::int32_t folder, const char* name, const FileSpec* fileSpec,
                              Handle pictureRecord) {
@@ -341,8 +349,9 @@ std::int32_t OpenLibraryDialog(const FileDialogReply* reply) {
     return OpenLibrary(&copy);
 }
 
-const std::uint32_t* GetFileTypeTableAddress() {
+std::uint32_t GetFileTypeTableAddress(const std::uint32_t** out) {
     static std::uint32_t published[2 * kMaxFileKinds];
+    if (out == nullptr) return kPluginNullResult;
     std::memset(published, 0, sizeof published);
     const int count = std::min(CountFileKinds(), kMaxFileKinds);
     for (int i = 0; i < count; i++) {
@@ -351,7 +360,8 @@ const std::uint32_t* GetFileTypeTableAddress() {
             published[kMaxFileKinds + i] = kind->value;
         }
     }
-    return published;
+    *out = published;
+    return 0;
 }
 
 std::int16_t GetFileInfoRecord(Handle fileSpec, std::int32_t count, const std::uint32_t* types) {
@@ -413,7 +423,7 @@ void RegisterNumberedFileOperations() {
         {663, Address(&GetFileInfoRecord)},      {684, Address(&GetTextFileInfo)},
         {678, Address(&GetTextFileRecord)},
         {949, Address(&GetImportFilterListAddress)}, {950, Address(&GetTextFilterListAddress)},
-        {951, Address(&GetTextFilterListAddress2)},
+        {951, Address(&GetTextFilterListAddress2)}, {952, Address(&GetTextFilterListAddress3)},
         {1921, Address(&ConvertRasterPicture)},  {1922, Address(&ReleaseRasterPicture)},
         {1923, Address(&GetPictureFormatEntry)}, {1924, Address(&SetPictureFormatEntry)},
     };

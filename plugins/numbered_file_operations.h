@@ -54,11 +54,12 @@ std::int32_t CollectFilesOfKinds(Handle searchSpecs);
 std::int32_t OpenLibraryDialog(const FileDialogReply* reply);
 
 // 515: the address of a published copy of the file type table of document
-// opening: ten 32-bit types, then the ten 32-bit values beside them (a
-// module's creator code, 1 for a template kind, 0 for the program's other
-// kinds), unused entries 0. Each call refreshes the copy from the table; a
-// module reads it, and what it writes there changes nothing of the program's.
-const std::uint32_t* GetFileTypeTableAddress();
+// opening, into the result pointer: ten 32-bit types, then the ten 32-bit
+// values beside them (a module's creator code, 1 for a template kind, 0 for
+// the program's other kinds), unused entries 0. Each call refreshes the copy
+// from the table; a module reads it, and what it writes there changes
+// nothing of the program's. 0, or 0x5A00040D for a null result.
+std::uint32_t GetFileTypeTableAddress(const std::uint32_t** out);
 
 // --- A module's picture file ------------------------------------------------
 //
@@ -156,13 +157,17 @@ std::int32_t GetTextFileInfo(Handle fileSpec, std::int32_t count, const std::uin
 std::int32_t GetTextFileRecord(Handle fileSpec, std::int32_t count, const std::uint32_t* types,
                                ModuleFileSpecRecord* record);
 
-// 949 (picture import), 950 (text import), 951 (text export): the address
-// of a published copy of the filter list, laid out as the list itself is (a
-// null-terminated array of pointers to 50-byte entries). Each call refreshes
-// the copy from the list, so it is good until the next call of the same
-// number; a module writing there changes nothing of the program's lists.
-FileTypeFilterEntry* const* GetImportFilterListAddress();
-FileTypeFilterEntry* const* GetTextFilterListAddress();
-FileTypeFilterEntry* const* GetTextFilterListAddress2();
+// 949 (picture import), 950 (text import), 951 (the further file types the
+// Open dialog offers), 952 (text export): into the result pointer, the
+// address of a variable holding a published copy of the filter list, laid
+// out as the list itself is (a null-terminated array of pointers to 50-byte
+// entries). Each call refreshes the copy from the list, so it is good until
+// the next call of the same number; a module writing there changes nothing
+// of the program's lists. 0, or 0x5A00040D for a null result.
+using FilterListVariable = FileTypeFilterEntry* const* const*;
+std::uint32_t GetImportFilterListAddress(FilterListVariable* out);
+std::uint32_t GetTextFilterListAddress(FilterListVariable* out);
+std::uint32_t GetTextFilterListAddress2(FilterListVariable* out);
+std::uint32_t GetTextFilterListAddress3(FilterListVariable* out);
 
 void RegisterNumberedFileOperations();

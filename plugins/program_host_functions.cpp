@@ -17,6 +17,7 @@
 #include "plugins/numbered_document_operations.h"
 #include "plugins/numbered_operations.h"
 #include "plugins/numbered_platform_entries.h"
+#include "plugins/numbered_text_state_operations.h"
 #include "plugins/plugin_tools.h"
 #include "plugins/preference_field_entries.h"
 #include "plugins/service_entries.h"
@@ -55,6 +56,7 @@ void RegisterProgramHostFunctions() {
     RegisterOlderItemEntries();
     RegisterNumberedPlatformEntries();
     RegisterNumberedDocumentOperations();
+    RegisterNumberedTextStateOperations();
     RegisterHostFunction(kHostChecksumWordGroups, reinterpret_cast<HostFunctionAddress>(&ChecksumWordGroups));
 }
 

@@ -326,6 +326,61 @@ bool GetTextOffsetViewRect(TextBoxRecord* box, std::int32_t offset, ShortRect* o
     return true;
 }
 
+bool GetTextRangeBounds(TextBoxRecord* box, std::int32_t start, std::int32_t end, FixedRect* out,
+                        TextBoxRecord** outBox) {
+    TextBoxRecord* found = nullptr;
+    std::int32_t first = 0;
+    Fixed caret = 0;
+    if (!box || !out || end < start || !LocateTextOffset(box, start, false, &found, &first, &caret)) return false;
+    const LineRecord* lines = GetBoxLines(found);
+    if (!lines) return false;
+    BeginTextBoxDrawing(found, 0);
+    const FixedRect& f = TextDrawing.columns.frame;
+    FixedRect bounds{};
+    bool any = false;
+    auto add = [&](const FixedPoint& p) {
+        if (!any) {
+            bounds = FixedRect{p.v, p.h, p.v, p.h};
+            any = true;
+            return;
+        }
+        bounds.top = std::min(bounds.top, p.v);
+        bounds.left = std::min(bounds.left, p.h);
+        bounds.bottom = std::max(bounds.bottom, p.v);
+        bounds.right = std::max(bounds.right, p.h);
+    };
+    for (std::int32_t i = first; i < found->lineCount; ++i) {
+        if (IsLineSentinel(lines[i].kind)) continue;
+        std::int32_t ls = 0, le = 0;
+        LineSpan(found, i, &ls, &le);
+        if (i > first && ls >= end) break;
+        const Fixed h0 = i == first ? caret : lines[i].left;
+        Fixed h1 = end < le ? PositionInLine(found, i, end) : lines[i].right;
+        if (start == end) h1 = caret;
+        h1 = std::max(h1, h0);
+        if (TextDrawing.onPath) {
+            // Along a path the band bends: its edges are sampled as the
+            // highlight samples them.
+            const std::int64_t span = static_cast<std::int64_t>(h1) - h0;
+            const int n = static_cast<int>(std::clamp<std::int64_t>(span / kPathStripStep, 1, kPathStripSamples));
+            for (int k = 0; k <= n; ++k) {
+                const Fixed h = static_cast<Fixed>(h0 + span * k / n);
+                add(FramePointToPage(f.top + lines[i].top, f.left + h));
+                add(FramePointToPage(f.top + lines[i].bottom, f.left + h));
+            }
+        } else {
+            for (const Fixed v : {lines[i].top, lines[i].bottom})
+                for (const Fixed h : {h0, h1}) add(TextToPage(f.top + v, f.left + h));
+        }
+        if (start == end) break;
+    }
+    EndTextBoxDrawing();
+    if (!any) return false;
+    *out = bounds;
+    if (outBox) *outBox = found;
+    return true;
+}
+
 void ScrollTextRangeIntoView(TextBoxRecord* box, std::int32_t start, std::int32_t) {
     ShortRect r;
     if (!box || !CurrentDocument || !CurrentPort() || !GetTextOffsetViewRect(box, start, &r)) return;

@@ -46,6 +46,16 @@ void SetCaretClock(std::uint32_t (*ticks)());
 // when no composed line holds the offset.
 bool GetTextOffsetViewRect(TextBoxRecord* box, std::int32_t offset, ShortRect* out);
 
+// The page-coordinate bounds of the text of [start, end) in the box of the
+// chain that holds start (a caret's line for an empty range): the composed
+// lines the range reaches in that box, each from where the range enters it
+// to where it leaves it, from the line's top to its bottom, with the box's
+// rotation and skew or its text path applied. The box comes back through
+// outBox when given. False, nothing written, for a range that does not
+// begin on a composed line or ends before it begins.
+bool GetTextRangeBounds(TextBoxRecord* box, std::int32_t start, std::int32_t end, FixedRect* out,
+                        TextBoxRecord** outBox);
+
 // Scrolls the view so that the range's start shows.
 void ScrollTextRangeIntoView(TextBoxRecord* box, std::int32_t start, std::int32_t end);
 

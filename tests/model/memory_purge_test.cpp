@@ -719,6 +719,27 @@ TEST_F(DocumentTablePurgeTest, EntriesAreWrittenOutFreedAndReloadedIdentical) {
     EXPECT_LT(BlocksInUse(), blocks);
 }
 
+// A whole table is read back at once: the entries with a copy and no
+// handle, and only those of that table.
+TEST_F(DocumentTablePurgeTest, AWholeTableIsReadBackAtOnce) {
+    ASSERT_GT(PurgeAllDocumentCaches(1 << 20), 0);
+    ASSERT_EQ(+Kerning(1).handle, kNoHandle);
+    const Handle kept = Kerning(0).handle;
+    ASSERT_EQ(LoadDocumentTable(kCacheKerning), 0);
+    EXPECT_EQ(BytesOf(Kerning(1).handle), kern1);
+    EXPECT_EQ(+Kerning(0).handle, kept) << "an entry in memory stays as it is";
+    EXPECT_EQ(+Kerning(2).handle, kNoHandle) << "an absent entry has nothing to read";
+    EXPECT_EQ(+Hyphenation(42).handle, kNoHandle) << "other tables wait";
+    ASSERT_EQ(LoadDocumentTable(kCacheHyphenation), 0);
+    EXPECT_EQ(BytesOf(Hyphenation(42).handle), hyph42);
+    EXPECT_EQ(LoadDocumentTable(static_cast<DocumentCacheTable>(3)), -50);
+    DocumentRecord* const document = CurrentDocument;
+    CurrentDocument = nullptr;
+    EXPECT_EQ(LoadDocumentTable(kCacheFrames), -50);
+    CurrentDocument = document;
+    EXPECT_EQ(+Frame(0).handle, kNoHandle);
+}
+
 // A document table entry that cannot be written or read back is fatal: the
 // error is reported and the files are closed.
 TEST_F(DocumentTablePurgeTest, AFailedWriteOrReloadIsFatal) {

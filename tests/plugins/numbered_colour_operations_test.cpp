@@ -43,8 +43,8 @@ HostFunctionAddress Of(F* function) {
 }
 
 // Every number of the registry and the model messages leads to the
-// operation the models' interface gives it; the numbers it gives none
-// (268 to 273) stay on the not-implemented entry.
+// operation the models' interface gives it; 268 to 273 to the checked
+// number-array codecs.
 TEST_F(NumberedColourOperations, EachNumberLeadsToItsOperation) {
     const struct {
         std::uint32_t number;
@@ -66,10 +66,10 @@ TEST_F(NumberedColourOperations, EachNumberLeadsToItsOperation) {
         {261, Of(&HostIsNumericModel)},       {262, Of(&ModelDescribesColorInfo)},
         {263, Of(&ModelMessage100)},          {264, Of(&ModelMessage200)},
         {265, Of(&HostModelHasProcessInks)},  {266, Of(&ModelConvertsSomeDirectly)},
-        {267, Of(&ModelCanShade)},            {268, Of(&NotImplementedHostFunction)},
-        {269, Of(&NotImplementedHostFunction)}, {270, Of(&NotImplementedHostFunction)},
-        {271, Of(&NotImplementedHostFunction)}, {272, Of(&NotImplementedHostFunction)},
-        {273, Of(&NotImplementedHostFunction)}, {274, Of(&HostEncodeModelValueString)},
+        {267, Of(&ModelCanShade)},            {268, Of(&HostDecodeLongArray)},
+        {269, Of(&HostDecodeWordArray)},      {270, Of(&HostDecodeByteArray)},
+        {271, Of(&HostEncodeLongArray)},      {272, Of(&HostEncodeWordArray)},
+        {273, Of(&HostEncodeByteArray)},      {274, Of(&HostEncodeModelValueString)},
         {275, Of(&HostDecodeModelValueString)}, {276, Of(&ModelMatchesSignature)},
         {277, Of(&ModelPlaneCount)},          {278, Of(&ModelReadsPhotometric)},
         {279, Of(&ModelMatchesInkSet)},       {280, Of(&GetModelComponentCount)},
@@ -278,9 +278,7 @@ TEST_F(NumberedColourOperations, SingleInkLayoutAndDirectConversion) {
     EXPECT_EQ(inks[0], 20000);
 }
 
-// The transforms and colour entries under their numbers; 339 (no piece
-// gives its arguments) and 1998 (its third argument is not defined) stay on
-// the not-implemented entry.
+// The transforms and colour entries under their numbers.
 TEST_F(NumberedColourOperations, TransformAndEntryNumbersLeadToTheirOperations) {
     const struct {
         std::uint32_t number;
@@ -293,7 +291,7 @@ TEST_F(NumberedColourOperations, TransformAndEntryNumbersLeadToTheirOperations) 
         {382, Of(&GetColorHalftoneRecord)}, {383, Of(&SetColorHalftoneRecord)},
         {390, Of(&ConvertColorForOutputEntry)}, {392, Of(&SetColorFromInfo)},
         {416, Of(&FindProcessInkColor)},   {1997, Of(&GetColorShadeValue)},
-        {339, Of(&NotImplementedHostFunction)}, {1998, Of(&NotImplementedHostFunction)},
+        {339, Of(&GetColorModelOfId)},     {1998, Of(&GetTrapValue)},
     };
     for (const auto& row : table) {
         HostFunctionAddress word = row.number;

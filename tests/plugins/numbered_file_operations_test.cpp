@@ -216,7 +216,13 @@ TEST_F(NumberedFileOperations, FileTypeTableIsAPublishedCopy) {
     const std::uint32_t creator = MakeFourCharCode("Mcre");
     ASSERT_GE(AddFileKind(type, creator, "Module files"), 0);
     using Table = decltype(GetFileTypeTableAddress);
-    auto* table = const_cast<std::uint32_t*>(As<Table>(515)());
+    const auto address = [] {
+        const std::uint32_t* table = nullptr;
+        EXPECT_EQ(As<Table>(515)(&table), 0u);
+        return const_cast<std::uint32_t*>(table);
+    };
+    EXPECT_EQ(As<Table>(515)(nullptr), kPluginNullResult);
+    std::uint32_t* table = address();
     ASSERT_NE(table, nullptr);
     const int count = CountFileKinds();
     ASSERT_EQ(count, 6);
@@ -229,8 +235,8 @@ TEST_F(NumberedFileOperations, FileTypeTableIsAPublishedCopy) {
     table[0] = 0;
     EXPECT_EQ(GetFileKind(5)->type, type);
     EXPECT_EQ(FindFileKind(type), 5);
-    EXPECT_EQ(As<Table>(515)()[5], type);
-    EXPECT_NE(As<Table>(515)()[0], 0u);
+    EXPECT_EQ(address()[5], type);
+    EXPECT_NE(address()[0], 0u);
     ResetFileKinds();
 }
 
@@ -484,13 +490,14 @@ TEST_F(NumberedFileOperations, FileCheckFillsTheReplyOnlyWhenItPasses) {
     if (!known) RegisterFileExtension("txt", text, true);
 }
 
-// 949-951 hand out copies of the filter lists in their own layout: a
-// module writing there changes nothing, and the next call shows the list
-// as it is then.
+// 949-952 hand out, through the result pointer, a variable holding a copy
+// of the filter list in its own layout: a module writing there changes
+// nothing, and the next call shows the list as it is then.
 TEST_F(NumberedFileOperations, FilterListAddressesAreCopies) {
-    using Address = FileTypeFilterEntry* const*();
+    using Address = decltype(GetImportFilterListAddress);
     ResetFilterLists("ASCII Text;TEXT;txt", "Rich Text Format;RTF ;rtf");
     PictureImportFilterList().Add("Tagged", MakeFourCharCode("TIFF"), 3, 0, 0);
+    OpenableFileTypeList().Add("Offered", MakeFourCharCode("OFRD"), 5, 0, 0);
     struct Row {
         std::uint32_t number;
         FileTypeList* list;
@@ -500,13 +507,19 @@ TEST_F(NumberedFileOperations, FilterListAddressesAreCopies) {
     const Row rows[] = {
         {949, &PictureImportFilterList(), "Tagged", 1},
         {950, &TextImportFilterList(), "ASCII Text", 2},
-        {951, &TextExportFilterList(), "ASCII Text", 2},
+        {951, &OpenableFileTypeList(), "Offered", 1},
+        {952, &TextExportFilterList(), "ASCII Text", 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.number);
-        Address* get = As<Address>(row.number);
-        ASSERT_NE(get, nullptr);
+        const auto get = [&row] {
+            FilterListVariable variable = nullptr;
+            EXPECT_EQ(As<Address>(row.number)(&variable), 0u);
+            return variable ? *variable : nullptr;
+        };
+        EXPECT_EQ(As<Address>(row.number)(nullptr), kPluginNullResult);
         FileTypeFilterEntry* const* copy = get();
+        ASSERT_NE(copy, nullptr);
         ASSERT_NE(copy, row.list->Entries());
         for (std::int32_t i = 0; i < row.count; i++) {
             ASSERT_NE(copy[i], nullptr);

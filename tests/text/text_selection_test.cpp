@@ -981,4 +981,41 @@ TEST_F(TextTrackingWindowTest, ALineDrawsNothingBeyondTheViewsDrawableRectangle)
     EXPECT_TRUE(cut == expected) << "the part inside is drawn as before, nothing beyond the edge";
 }
 
+// The bounds of a range on a text path follow the path: along a slanting
+// path they are tall as well as wide, and hold the glyphs standing there.
+TEST_F(TextSelectionTest, RangeBoundsOnATextPathFollowThePath) {
+    const std::string text = "Along the path";
+    TextBoxRecord* box = EditBox(text, 10, 10);
+    box->shape = kShapeLine;
+    box->geometry.ends[0] = {Pt(300), Pt(100)};
+    box->geometry.ends[1] = {Pt(100), Pt(400)};
+    InvalidateItemCaches(box, kChangeAll);
+    Recompose(box);
+    ASSERT_GT(box->lineCount, 0);
+    FixedRect all{};
+    TextBoxRecord* holder = nullptr;
+    ASSERT_TRUE(GetTextRangeBounds(box, 0, static_cast<std::int32_t>(text.size()), &all, &holder));
+    EXPECT_EQ(holder, box);
+    EXPECT_GT(all.bottom - all.top, Pt(30)) << "the slant adds height";
+    EXPECT_GT(all.right - all.left, Pt(40));
+    TextColumns columns{};
+    SetupTextColumns(box, &columns);
+    const LineRecord& first = GetBoxLines(box)[0];
+    for (std::int32_t offset : {1, 6, 11}) {
+        SCOPED_TRACE(offset);
+        const Fixed h = columns.frame.left + LocateTextRunPosition(box, 0, offset) + Pt(1);
+        TransformRecord t{};
+        GetItemGeometryHooks().textPathTransform(box, h, &t);
+        const FixedPoint glyph = TransformPoint(columns.frame.top + first.baseline - Pt(4), h, &t);
+        EXPECT_GE(glyph.v, all.top);
+        EXPECT_LE(glyph.v, all.bottom);
+        EXPECT_GE(glyph.h, all.left);
+        EXPECT_LE(glyph.h, all.right);
+    }
+    FixedRect part{};
+    ASSERT_TRUE(GetTextRangeBounds(box, 0, 5, &part, nullptr));
+    EXPECT_LT(part.right - part.left, all.right - all.left);
+    EXPECT_FALSE(GetTextRangeBounds(box, 5, 2, &part, nullptr)) << "a reversed range";
+}
+
 }  // namespace
