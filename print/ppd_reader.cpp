@@ -1095,13 +1095,17 @@ std::int16_t Reader::Apply(const Statement& st) {
     }
     const std::string_view v = st.valueView;
     if (std::int16_t code = Take(v)) return code;
-    auto optionList = [&](OptionList& list, int group) -> std::int16_t {
+    // kept false: a list of which only the default's name is used; its
+    // options count against the file's memory as any other but are not
+    // stored.
+    auto optionList = [&](OptionList& list, int group, bool kept = true) -> std::int16_t {
         if (st.isDefault) {
             list.defaultName = v;
             return 0;
         }
         if (!st.hasOption) return 0;
         if (std::int16_t code = TakeRecord(kListOptionBytes + st.option.size() + st.optionText.size() + 2)) return code;
+        if (!kept) return 0;
         list.options.push_back(ListOption{std::string(st.option), std::string(st.optionText), std::string(v), group ? keywords_.Find(group, st.option) : 0});
         return 0;
     };
@@ -1227,11 +1231,11 @@ std::int16_t Reader::Apply(const Statement& st) {
         }
         case kHwMargins:
             return Numbers(v.data(), info_.hwMargins, 4) ? 0 : kPpdBadHwMargins;
-        case kResolution: return optionList(info_.resolution, 0);
-        case kBitsPerPixel: return optionList(info_.bitsPerPixel, 0);
+        case kResolution: return optionList(info_.resolution, 0, false);
+        case kBitsPerPixel: return optionList(info_.bitsPerPixel, 0, false);
         case kScreenProc: return optionList(info_.screenProc, 0);
         case kZvkCustomHalftone: return optionList(info_.halftones, 0);
-        case kColorModel: return optionList(info_.colorModel, 907);
+        case kColorModel: return optionList(info_.colorModel, 907, false);
         case kZvkPatch: return optionList(info_.patches, 912);
         case kColorSepScreenFreq: case kColorSepScreenAngle: case kColorSepScreenProc: {
             if (!st.hasOption) return 0;
