@@ -787,6 +787,10 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         break;
     }
     Source& s = stack_.back();
+    // The file's text comes fresh from the system's copy, mostly not in
+    // the nearest cache: the text some statements ahead is asked for now,
+    // so that it is there when the scans below reach it.
+    __builtin_prefetch(s.data.data() + s.pos + 1024);
     auto peek = [&] { return s.pos < s.data.size() ? s.data[s.pos] : '\r'; };
     {
         const std::size_t end = WordEnd<kKeywordEnd>(s.data, s.pos);
