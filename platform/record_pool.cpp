@@ -107,6 +107,61 @@ Handle PoolCreate(FourCharCode ownerTag) {
     return pool;
 }
 
+// The most ids a pool reaches: its slots grow in steps while there is
+// room for a step below 65,536.
+constexpr std::int32_t kMostIds = (65535 / kSlotsPerGrowth) * kSlotsPerGrowth;
+
+std::uint16_t PoolBuilder::Add(std::int32_t size, std::uint16_t type) {
+    if (failed_ || size < 0 || static_cast<std::int32_t>(slots_.size()) >= kMostIds ||
+        records_.size() + static_cast<std::size_t>(size) + 8 > kPoolSlotOffsetMask / 2) {
+        failed_ = true;
+        return 0;
+    }
+    const std::size_t at = records_.size();
+    const std::int32_t occupied = RoundUp4(size);
+    records_.resize(at + kRecordHeader + static_cast<std::size_t>(occupied));
+    Write16(records_.data() + at, kRecordHeader);
+    Write16(records_.data() + at + 2, type);
+    slots_.push_back(static_cast<std::uint32_t>(at) | (static_cast<std::uint32_t>(occupied - size) << kPoolSlotPaddingShift));
+    return static_cast<std::uint16_t>(slots_.size());
+}
+
+std::uint16_t PoolBuilder::AddString(const char* text) {
+    if (!text || !*text) return 0;
+    const std::size_t length = std::strlen(text);
+    const std::uint16_t id = Add(static_cast<std::int32_t>(length), kPoolStringType);
+    if (id) std::memcpy(Data(id), text, length);
+    return id;
+}
+
+std::uint8_t* PoolBuilder::Data(std::uint16_t id) {
+    return records_.data() + SlotOffset(slots_[id - 1u]) + kRecordHeader;
+}
+
+Handle PoolBuilder::Finish(FourCharCode ownerTag) const {
+    if (failed_) return kNoHandle;
+    const std::int32_t count = static_cast<std::int32_t>(slots_.size());
+    const std::int32_t start = kSlotsStart + 4 * count;
+    const std::int32_t used = start + static_cast<std::int32_t>(records_.size());
+    Handle pool = AllocateHandle(used);
+    if (pool == kNoHandle) return kNoHandle;
+    std::uint8_t* base = Base(pool);
+    PoolHeader header{};
+    header.ownerTag = ownerTag;
+    header.highestId = static_cast<std::uint16_t>(count);
+    // Compacted: as many slots as ids.
+    header.capacity = static_cast<std::uint16_t>(count);
+    header.allocatedSize = static_cast<std::uint32_t>(used);
+    header.usedSize = static_cast<std::uint32_t>(used);
+    std::memcpy(base, &header, sizeof header);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::uint32_t slot = slots_[static_cast<std::size_t>(i)] + static_cast<std::uint32_t>(start);
+        std::memcpy(base + kSlotsStart + 4 * i, &slot, 4);
+    }
+    if (!records_.empty()) std::memcpy(base + start, records_.data(), records_.size());
+    return pool;
+}
+
 bool PoolDispose(Handle pool) {
     FreeHandle(pool);
     return GetMemoryError() == kMemoryOk;

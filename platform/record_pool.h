@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/four_char_code.h"
 #include "platform/memory.h"
@@ -43,6 +44,37 @@ constexpr std::uint32_t kPoolSlotFreeBit = 0x80000000u;
 constexpr int kPoolSlotPaddingShift = 28;
 
 Handle PoolCreate(FourCharCode ownerTag);
+
+// A pool written in one go, for a maker that adds all its records at once
+// (a description read from a file): the records are put together in plain
+// memory and the pool's handle is made once at the end, holding what
+// PoolCreate, the same PoolAddTypedRecord calls and PoolCompact would give,
+// byte for byte. Data pointers stay valid until the next Add.
+class PoolBuilder {
+public:
+    // New id (0 when the pool would have no more), its data zeroed.
+    std::uint16_t Add(std::int32_t size, std::uint16_t type = 0);
+    // A string record of text without its end (0 for an empty text, as
+    // the description records store none).
+    std::uint16_t AddString(const char* text);
+    std::uint8_t* Data(std::uint16_t id);
+    // The pool's handle (kNoHandle when memory is short or an Add failed).
+    Handle Finish(FourCharCode ownerTag) const;
+    bool Failed() const { return failed_; }
+    // Empty again for the next pool, keeping the room of this one unless
+    // it grew large.
+    void Clear() {
+        if (records_.capacity() > (std::size_t{1} << 20)) std::vector<std::uint8_t>().swap(records_);
+        records_.clear();
+        slots_.clear();
+        failed_ = false;
+    }
+
+private:
+    std::vector<std::uint8_t> records_;  // from the first record on
+    std::vector<std::uint32_t> slots_;   // offset within records_ and padding
+    bool failed_ = false;
+};
 bool PoolDispose(Handle pool);
 
 // Nesting lock: the handle is locked on the first lock and unlocked when the

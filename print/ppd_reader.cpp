@@ -10,6 +10,7 @@
 #include <memory>
 #include <strings.h>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -484,8 +485,9 @@ public:
     // one file after another.
     // codes: the context's store of page size texts, emptied here.
     Reader(const KeywordGroups& keywords, const std::string& path, std::string* spare, WordTable& pages,
-           WordTable& kept, std::string& codes)
-        : keywords_(keywords), path_(path), spare_(spare), pagesByName_(pages), keptByName_(kept), codes_(codes) {
+           WordTable& kept, std::string& codes, PoolBuilder& builder)
+        : keywords_(keywords), path_(path), spare_(spare), pagesByName_(pages), keptByName_(kept), codes_(codes),
+          builder_(builder) {
         pagesByName_.Clear();
         keptByName_.Clear();
         if (codes_.capacity() > kSpareLimit) std::string().swap(codes_);
@@ -498,6 +500,8 @@ public:
 
     std::int16_t Parse();
     std::int16_t Build(Handle* record, std::string* name);
+    template <typename Sink>
+    std::int16_t BuildInto(Sink& sink, Handle* record, std::string* name);
     std::int32_t Line() const { return line_; }
     std::int32_t FileVersion() const { return info_.fileVersion; }
 
@@ -583,6 +587,7 @@ private:
     std::size_t nextGuess_ = 0;  // the page size option PageFor tries first
     std::string_view NameOf(const PageOption& p) const { return std::string_view(codes_).substr(p.name, p.nameLength); }
     std::map<std::pair<int, int>, std::size_t> setsByKey_;
+    PoolBuilder& builder_;  // the context's, for Build
 };
 
 std::int16_t Reader::Open(const std::string& path) {
@@ -787,6 +792,10 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         break;
     }
     Source& s = stack_.back();
+    // The file's text comes fresh from the system's copy, mostly not in
+    // the nearest cache: the text some statements ahead is asked for now,
+    // so that it is there when the scans below reach it.
+    __builtin_prefetch(s.data.data() + s.pos + 1024);
     auto peek = [&] { return s.pos < s.data.size() ? s.data[s.pos] : '\r'; };
     {
         const std::size_t end = WordEnd<kKeywordEnd>(s.data, s.pos);
@@ -1095,13 +1104,17 @@ std::int16_t Reader::Apply(const Statement& st) {
     }
     const std::string_view v = st.valueView;
     if (std::int16_t code = Take(v)) return code;
-    auto optionList = [&](OptionList& list, int group) -> std::int16_t {
+    // kept false: a list of which only the default's name is used; its
+    // options count against the file's memory as any other but are not
+    // stored.
+    auto optionList = [&](OptionList& list, int group, bool kept = true) -> std::int16_t {
         if (st.isDefault) {
             list.defaultName = v;
             return 0;
         }
         if (!st.hasOption) return 0;
         if (std::int16_t code = TakeRecord(kListOptionBytes + st.option.size() + st.optionText.size() + 2)) return code;
+        if (!kept) return 0;
         list.options.push_back(ListOption{std::string(st.option), std::string(st.optionText), std::string(v), group ? keywords_.Find(group, st.option) : 0});
         return 0;
     };
@@ -1227,11 +1240,11 @@ std::int16_t Reader::Apply(const Statement& st) {
         }
         case kHwMargins:
             return Numbers(v.data(), info_.hwMargins, 4) ? 0 : kPpdBadHwMargins;
-        case kResolution: return optionList(info_.resolution, 0);
-        case kBitsPerPixel: return optionList(info_.bitsPerPixel, 0);
+        case kResolution: return optionList(info_.resolution, 0, false);
+        case kBitsPerPixel: return optionList(info_.bitsPerPixel, 0, false);
         case kScreenProc: return optionList(info_.screenProc, 0);
         case kZvkCustomHalftone: return optionList(info_.halftones, 0);
-        case kColorModel: return optionList(info_.colorModel, 907);
+        case kColorModel: return optionList(info_.colorModel, 907, false);
         case kZvkPatch: return optionList(info_.patches, 912);
         case kColorSepScreenFreq: case kColorSepScreenAngle: case kColorSepScreenProc: {
             if (!st.hasOption) return 0;
@@ -1296,27 +1309,92 @@ T* RecordAt(Handle pool, std::uint16_t id) {
     return offset ? reinterpret_cast<T*>(DerefHandleAs<std::uint8_t>(pool) + offset) : nullptr;
 }
 
+// Where Build puts the record: a pool grown record by record (needed when
+// ink names are looked up in it as they are added), or one written in one
+// go. Both give the same bytes.
+struct PoolSink {
+    Handle pool = kNoHandle;
+    bool failed = false;
+    bool Start() {
+        pool = CreatePrinterDescriptionRecord();
+        return pool != kNoHandle;
+    }
+    // Adds text as it is (even empty).
+    void AddText(const char* text) {
+        if (!PoolAddString(pool, text)) failed = true;
+    }
+    // A string record of text, none for an empty one.
+    std::uint16_t String(const char* text) {
+        if (!*text) return 0;
+        const std::uint16_t id = PoolAddString(pool, text);
+        if (!id) failed = true;
+        return id;
+    }
+    // A zeroed record of T's size.
+    template <typename T>
+    std::uint16_t Add() {
+        std::int32_t offset = 0;
+        const std::uint16_t id = PoolAddRecord(pool, sizeof(T), &offset);
+        if (!id) failed = true;
+        return id;
+    }
+    template <typename T>
+    T* At(std::uint16_t id) {
+        return RecordAt<T>(pool, id);
+    }
+    Handle Finish() {
+        if (failed) {
+            PoolDispose(pool);
+            return kNoHandle;
+        }
+        CompactPrinterDescriptionRecord(pool);
+        return pool;
+    }
+};
+
+struct BuilderSink {
+    PoolBuilder& builder;  // the context's, whose room serves one file after another
+    bool Start() {
+        builder.Clear();
+        std::uint16_t ids[5];
+        for (int i = 0; i < 5; ++i) ids[i] = builder.Add(kDescriptionFixedRecordSizes[i]);
+        if (builder.Failed()) return false;
+        DescriptionDirectory directory{};
+        directory.device = ids[1];
+        directory.pageSetup = ids[2];
+        directory.jobCodeHolder = ids[3];
+        directory.featureHolder = ids[4];
+        std::memcpy(builder.Data(ids[0]), &directory, sizeof directory);
+        return true;
+    }
+    void AddText(const char* text) {
+        const std::size_t length = std::strlen(text);
+        if (const std::uint16_t id = builder.Add(static_cast<std::int32_t>(length), kPoolStringType))
+            std::memcpy(builder.Data(id), text, length);
+    }
+    std::uint16_t String(const char* text) { return builder.AddString(text); }
+    template <typename T>
+    std::uint16_t Add() {
+        return builder.Add(sizeof(T));
+    }
+    template <typename T>
+    T* At(std::uint16_t id) {
+        return id ? reinterpret_cast<T*>(builder.Data(id)) : nullptr;
+    }
+    Handle Finish() { return builder.Finish(kDescriptionPoolTag); }
+};
+
 // Adds a record of T, filled, linked behind *last (or as *head); 0 on failure.
-template <typename T>
-std::uint16_t Append(Handle pool, const T& value, std::uint16_t& head, std::uint16_t& last) {
-    std::int32_t offset = 0;
-    const std::uint16_t id = PoolAddRecord(pool, sizeof(T), &offset);
+template <typename T, typename Sink>
+std::uint16_t Append(Sink& sink, const T& value, std::uint16_t& head, std::uint16_t& last) {
+    const std::uint16_t id = sink.template Add<T>();
     if (!id) return 0;
-    std::memcpy(DerefHandleAs<std::uint8_t>(pool) + offset, &value, sizeof(T));
-    if (last) RecordAt<T>(pool, last)->next = id;
+    std::memcpy(sink.template At<T>(id), &value, sizeof(T));
+    if (last) sink.template At<T>(last)->next = id;
     else head = id;
     last = id;
     return id;
 }
-
-std::uint16_t String(Handle pool, const char* text, bool& failed) {
-    if (!*text) return 0;
-    const std::uint16_t id = PoolAddString(pool, text);
-    if (!id) failed = true;
-    return id;
-}
-
-std::uint16_t String(Handle pool, const std::string& text, bool& failed) { return String(pool, text.c_str(), failed); }
 
 int ResolutionOf(const std::string& text) {
     const char* p = text.c_str();
@@ -1330,9 +1408,19 @@ int ResolutionOf(const std::string& text) {
 }
 
 std::int16_t Reader::Build(Handle* out, std::string* name) {
-    Handle pool = CreatePrinterDescriptionRecord();
-    if (pool == kNoHandle) return kPpdOutOfMemory;
-    bool failed = false;
+    // Ink names are found in the pool as they are added: with screens the
+    // pool is grown record by record.
+    if (!info_.separations.empty()) {
+        PoolSink sink;
+        return BuildInto(sink, out, name);
+    }
+    BuilderSink sink{builder_};
+    return BuildInto(sink, out, name);
+}
+
+template <typename Sink>
+std::int16_t Reader::BuildInto(Sink& sink, Handle* out, std::string* name) {
+    if (!sink.Start()) return kPpdOutOfMemory;
     std::string description;
     for (const std::string* candidate :
          {&info_.modelName, &info_.nickName, &info_.shortNickName, &info_.product, &info_.pcFileName})
@@ -1343,9 +1431,9 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
     if (description.empty()) description = path_;
     description = Mapped(description);
     if (description.size() > 255) description.resize(255);
-    if (!PoolAddString(pool, description.c_str())) failed = true;
+    sink.AddText(description.c_str());
 
-    const DescriptionDirectory directory = *RecordAt<DescriptionDirectory>(pool, 1);
+    const DescriptionDirectory directory = *sink.template At<DescriptionDirectory>(1);
     // Device.
     DescriptionDevice device{};
     device.colourKind = !info_.colorDevice ? kColourKindBlackWhite
@@ -1356,7 +1444,7 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
     const int resolution = ResolutionOf(info_.resolution.defaultName);
     device.resolution = static_cast<std::int16_t>(resolution > 0 ? resolution : 300);
     if (info_.languageLevel > 1) device.flags |= kDeviceLevel2;
-    *RecordAt<DescriptionDevice>(pool, directory.device) = device;
+    *sink.template At<DescriptionDevice>(directory.device) = device;
 
     // Page setup.
     DescriptionPageSetup setup{};
@@ -1384,7 +1472,7 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
     custom = custom && CustomSizeOrdersValid(setup);
     if (custom) {
         setup.customSize = 1;
-        setup.customSizeCode = String(pool, info_.customCode, failed);
+        setup.customSizeCode = sink.String(info_.customCode.c_str());
     } else {
         for (CustomSizeParameter& p : setup.parameters) p = CustomSizeParameter{};
     }
@@ -1417,21 +1505,17 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
                     text = info_.pageSizes[i - 1].text;
                     break;
                 }
-        // The strings first, then the record, filled where it lies in the
-        // pool (which zeroed it) rather than built aside and copied.
+        // The strings first, then the record, filled where it lies (zeroed)
+        // rather than built aside and copied.
         // A translation went through the character map as it was read.
         const std::uint16_t nameId =
-            text ? String(pool, codes_.c_str() + text, failed) : String(pool, Mapped(std::string(NameOf(*p))), failed);
+            text ? sink.String(codes_.c_str() + text) : sink.String(Mapped(std::string(NameOf(*p))).c_str());
         const char* regionCode = codes_.c_str() + p->regionCode;
         const char* sizeCode = codes_.c_str() + p->sizeCode;
-        const std::uint16_t regionId = String(pool, regionCode, failed);
-        const std::uint16_t sizeId = std::strcmp(sizeCode, regionCode) != 0 ? String(pool, sizeCode, failed) : 0;
-        std::int32_t offset = 0;
-        const std::uint16_t id = PoolAddRecord(pool, sizeof(DescriptionPageSize), &offset);
-        if (!id) {
-            failed = true;
-        } else {
-            auto* e = reinterpret_cast<DescriptionPageSize*>(DerefHandleAs<std::uint8_t>(pool) + offset);
+        const std::uint16_t regionId = sink.String(regionCode);
+        const std::uint16_t sizeId = std::strcmp(sizeCode, regionCode) != 0 ? sink.String(sizeCode) : 0;
+        if (const std::uint16_t id = sink.template Add<DescriptionPageSize>()) {
+            auto* e = sink.template At<DescriptionPageSize>(id);
             const Fixed llx = p->area[0], lly = p->area[1], urx = p->area[2], ury = p->area[3];
             const Fixed width = p->dimension[0], height = p->dimension[1];
             e->paper[0] = DescriptionPoints(-llx);
@@ -1444,49 +1528,52 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
             e->name = nameId;
             e->regionCode = regionId;
             e->sizeCode = sizeId;
-            if (last) RecordAt<DescriptionPageSize>(pool, last)->next = id;
+            if (last) sink.template At<DescriptionPageSize>(last)->next = id;
             else head = id;
             last = id;
         }
         ++setup.pageSizeCount;
     }
     setup.firstPageSize = head;
-    *RecordAt<DescriptionPageSetup>(pool, directory.pageSetup) = setup;
+    *sink.template At<DescriptionPageSetup>(directory.pageSetup) = setup;
 
     // Features: screen sets and named halftones.
     DescriptionFeatureHolder holder{};
-    if (const ListOption* proc = info_.screenProc.Default()) holder.defaultSpotFunction = String(pool, proc->value, failed);
-    *RecordAt<DescriptionFeatureHolder>(pool, directory.featureHolder) = holder;
+    if (const ListOption* proc = info_.screenProc.Default()) holder.defaultSpotFunction = sink.String(proc->value.c_str());
+    *sink.template At<DescriptionFeatureHolder>(directory.featureHolder) = holder;
     std::uint16_t featureHead = 0, featureLast = 0;
-    for (const SeparationSet& set : info_.separations) {
-        if (set.frequency <= 14) continue;
-        DescriptionFeature f{};
-        f.kind = kFeatureScreenSet;
-        f.resolution = static_cast<std::int16_t>(set.resolution ? set.resolution : device.resolution);
-        f.frequency = static_cast<std::int16_t>(set.frequency);
-        std::uint16_t screenHead = 0, screenLast = 0;
-        for (const SeparationScreen& screen : set.screens) {
-            DescriptionPlateScreen ps{};
-            ps.frequency = screen.frequency;
-            ps.angle = screen.angle;
-            ps.spotFunction = String(pool, screen.spotFunction, failed);
-            ps.namePosition = static_cast<std::uint16_t>(FindOrAddInkName(pool, screen.ink.c_str(), kAddInkName));
-            if (ps.namePosition == 0 && !screen.ink.empty()) failed = true;
-            ps.plate = static_cast<std::int16_t>(screen.inkPosition >= 1 && screen.inkPosition <= 4 ? screen.inkPosition - 1 : -1);
-            if (!Append(pool, ps, screenHead, screenLast)) failed = true;
+    if constexpr (std::is_same_v<Sink, PoolSink>) {
+        const Handle pool = sink.pool;
+        for (const SeparationSet& set : info_.separations) {
+            if (set.frequency <= 14) continue;
+            DescriptionFeature f{};
+            f.kind = kFeatureScreenSet;
+            f.resolution = static_cast<std::int16_t>(set.resolution ? set.resolution : device.resolution);
+            f.frequency = static_cast<std::int16_t>(set.frequency);
+            std::uint16_t screenHead = 0, screenLast = 0;
+            for (const SeparationScreen& screen : set.screens) {
+                DescriptionPlateScreen ps{};
+                ps.frequency = screen.frequency;
+                ps.angle = screen.angle;
+                ps.spotFunction = sink.String(screen.spotFunction.c_str());
+                ps.namePosition = static_cast<std::uint16_t>(FindOrAddInkName(pool, screen.ink.c_str(), kAddInkName));
+                if (ps.namePosition == 0 && !screen.ink.empty()) sink.failed = true;
+                ps.plate = static_cast<std::int16_t>(screen.inkPosition >= 1 && screen.inkPosition <= 4 ? screen.inkPosition - 1 : -1);
+                if (!Append(sink, ps, screenHead, screenLast)) sink.failed = true;
+            }
+            f.link = screenHead;
+            if (!Append(sink, f, featureHead, featureLast)) sink.failed = true;
         }
-        f.link = screenHead;
-        if (!Append(pool, f, featureHead, featureLast)) failed = true;
     }
     for (const ListOption& o : info_.halftones.options) {
         if (o.value.empty()) continue;
         DescriptionFeature f{};
         f.kind = kFeatureHalftone;
-        f.name = String(pool, Mapped(o.name), failed);
-        f.link = String(pool, o.value, failed);
-        if (!Append(pool, f, featureHead, featureLast)) failed = true;
+        f.name = sink.String(Mapped(o.name).c_str());
+        f.link = sink.String(o.value.c_str());
+        Append(sink, f, featureHead, featureLast);
     }
-    RecordAt<DescriptionFeatureHolder>(pool, directory.featureHolder)->firstFeature = featureHead;
+    sink.template At<DescriptionFeatureHolder>(directory.featureHolder)->firstFeature = featureHead;
 
     // Job code by section.
     std::uint16_t codeHead = 0, codeLast = 0;
@@ -1494,16 +1581,13 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
         if (o.value.empty() || o.position < 1 || o.position > 8) continue;
         DescriptionJobCode c{};
         c.kind = static_cast<std::uint8_t>(o.position);
-        c.code = String(pool, o.value, failed);
-        if (!Append(pool, c, codeHead, codeLast)) failed = true;
+        c.code = sink.String(o.value.c_str());
+        Append(sink, c, codeHead, codeLast);
     }
-    RecordAt<DescriptionJobCodeHolder>(pool, directory.jobCodeHolder)->first = codeHead;
+    sink.template At<DescriptionJobCodeHolder>(directory.jobCodeHolder)->first = codeHead;
 
-    if (failed) {
-        PoolDispose(pool);
-        return kPpdOutOfMemory;
-    }
-    CompactPrinterDescriptionRecord(pool);
+    const Handle pool = sink.Finish();
+    if (pool == kNoHandle) return kPpdOutOfMemory;
     *out = pool;
     *name = description;
     return 0;
@@ -1518,6 +1602,7 @@ struct ReaderContext {
     std::string spare;  // the room of the last main file's text
     WordTable pages, kept;  // the readers' tables of page size names
     std::string codes;      // the readers' store of page size texts
+    PoolBuilder builder;    // the readers' room for the records they build
 };
 
 ReaderContext& Context() {
@@ -1580,6 +1665,7 @@ void ReleasePpdReader() {
         c.pages = WordTable{};
         c.kept = WordTable{};
         std::string().swap(c.codes);
+        c.builder = PoolBuilder{};
     }
 }
 
@@ -1601,7 +1687,7 @@ std::int16_t ReadPpdFileAtPath(const std::string& path, PpdReadResult& result, H
         }
         context.table = table;
     }
-    Reader reader(context.groups, path, &context.spare, context.pages, context.kept, context.codes);
+    Reader reader(context.groups, path, &context.spare, context.pages, context.kept, context.codes, context.builder);
     std::int16_t code = reader.Parse();
     if (code == 0) code = reader.Build(&result.record, &result.name);
     result.code = code;

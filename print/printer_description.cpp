@@ -50,7 +50,7 @@ void WriteSpacing(bool lineEnd, bool space) {
 Handle CreatePrinterDescriptionRecord() {
     Handle pool = PoolCreate(kDescriptionPoolTag);
     if (pool == kNoHandle) return kNoHandle;
-    static constexpr std::int32_t kSizes[] = {16, 10, 78, 2, 6};
+    const std::int32_t* kSizes = kDescriptionFixedRecordSizes;
     std::uint16_t ids[5];
     for (int i = 0; i < 5; ++i) {
         std::int32_t offset = 0;

@@ -18,6 +18,9 @@
 
 // The owner tag as stored: the little-endian value whose bytes read "SALZ".
 constexpr FourCharCode kDescriptionPoolTag = MakeFourCharCode("SALZ");
+// The data sizes of the records every description starts with: the
+// directory, the device, the page setup and the two holders.
+constexpr std::int32_t kDescriptionFixedRecordSizes[5] = {16, 10, 78, 2, 6};
 constexpr FourCharCode kDescriptionResourceType = MakeFourCharCode("LASR");
 
 // ---- Record layouts (little-endian, as stored) ---------------------------------------

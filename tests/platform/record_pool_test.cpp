@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -244,6 +245,65 @@ TEST_F(PoolTest, AfterReadRefusesDamagedBlocks) {
     EXPECT_EQ(PoolAfterRead(tiny, 0, nullptr, nullptr), 0);
     FreeHandle(tiny);
     EXPECT_EQ(PoolAfterRead(kNoHandle, 0, nullptr, nullptr), 0);
+}
+
+// A pool written in one go holds the bytes of the same records added one by
+// one and compacted: sizes of every padding, string records, an empty
+// string, and enough records for the slots to grow twice (their growth
+// moves the records, the compaction moves them back).
+TEST_F(PoolTest, APoolBuiltInOneGoHoldsTheBytesOfOneBuiltRecordByRecord) {
+    for (const int count : {1, 5, 128, 129, 300}) {
+        Handle grown = PoolCreate(kTag);
+        PoolBuilder builder;
+        for (int i = 0; i < count; ++i) {
+            const std::int32_t size = (i * 7) % 23;
+            const std::uint16_t type = static_cast<std::uint16_t>(i % 3);
+            if (i % 4 == 3) {
+                const std::string text(static_cast<std::size_t>(size), static_cast<char>('a' + i % 26));
+                const std::uint16_t a = PoolAddString(grown, text.c_str());
+                const std::uint16_t b = text.empty() ? builder.Add(0, kPoolStringType) : builder.AddString(text.c_str());
+                ASSERT_EQ(a, b);
+                continue;
+            }
+            std::int32_t offset = 0;
+            const std::uint16_t a = PoolAddTypedRecord(grown, size, type, &offset);
+            for (std::int32_t k = 0; k < size; ++k) DerefHandleAs<std::uint8_t>(grown)[offset + k] = std::uint8_t(i + k);
+            const std::uint16_t b = builder.Add(size, type);
+            ASSERT_EQ(a, b);
+            for (std::int32_t k = 0; k < size; ++k) builder.Data(b)[k] = std::uint8_t(i + k);
+        }
+        EXPECT_EQ(builder.AddString(""), 0);
+        PoolCompact(grown);
+        const Handle built = builder.Finish(kTag);
+        ASSERT_NE(built, kNoHandle);
+        ASSERT_EQ(GetHandleSize(built), GetHandleSize(grown)) << count;
+        EXPECT_EQ(std::memcmp(DerefHandle(built), DerefHandle(grown), static_cast<std::size_t>(GetHandleSize(grown))), 0)
+            << count;
+        PoolDispose(built);
+        PoolDispose(grown);
+    }
+}
+
+// Past the most ids a pool reaches, the builder fails as adding would.
+TEST_F(PoolTest, APoolBuilderStopsWhereAPoolRunsOutOfIds) {
+    PoolBuilder builder;
+    std::uint16_t last = 0;
+    for (int i = 0; i < 70000 && !builder.Failed(); ++i) {
+        const std::uint16_t id = builder.Add(0);
+        if (id) last = id;
+    }
+    EXPECT_TRUE(builder.Failed());
+    EXPECT_EQ(builder.Finish(kTag), kNoHandle);
+    Handle grown = PoolCreate(kTag);
+    std::uint16_t most = 0;
+    for (int i = 0; i < 70000; ++i) {
+        std::int32_t offset = 0;
+        const std::uint16_t id = PoolAddRecord(grown, 0, &offset);
+        if (!id) break;
+        most = id;
+    }
+    EXPECT_EQ(last, most);
+    PoolDispose(grown);
 }
 
 }  // namespace
