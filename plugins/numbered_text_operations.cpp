@@ -26,6 +26,8 @@
 #include "text/composition_records.h"
 #include "platform/graphics_port.h"
 #include "text/reflow.h"
+#include "text/font_refresh.h"
+#include "model/item_invalidation.h"
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_selection.h"
@@ -216,7 +218,13 @@ std::int32_t SetHyphenationMethod(std::int32_t language, std::int32_t method) {
     // language without an explicit choice gets one.
     choices[language].initial = value == 0 ? 1 : 0;
     choices[language].current = value;
-    return CommitMethodChoices(choices) ? 1 : 0;
+    if (!CommitMethodChoices(choices)) return 0;
+    // The document's text is set again at once with the language's method.
+    if (DocumentChoosesMethods()) {
+        ResetTextFontCache();
+        RecomposeAllText(true);
+    }
+    return 1;
 }
 
 TextBoxRecord* HostLocateTextOffset(ItemRecord* box, std::int32_t offset, Fixed* outH, std::int16_t* outLine,

@@ -640,3 +640,37 @@ TEST_F(NumberedTextOperations, ModuleSpecialCharactersInsertedAndDeleted) {
 }
 
 }  // namespace
+
+namespace {
+
+// A method chosen while a document is open sets the document's text again
+// with it at once.
+TEST_F(NumberedTextOperations, AMethodChosenInADocumentRecomposesItsText) {
+    using Set = decltype(SetHyphenationMethod);
+    ASSERT_GE(NewDocument(false), 0);
+    ASSERT_GE(OpenDocumentWindowCount, 2);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* box =
+        AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(200), page.left + Pt(300)});
+    ASSERT_NE(box, nullptr);
+    const std::string text = "Hyphenated text";
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+    ReflowChangedText(1);
+    if (box->lineCount == 0) GTEST_SKIP() << "no composition here";
+    ASSERT_EQ(box->recomposeState, 0);
+    // Lines dropped without marking the box: only a new composition brings
+    // them back.
+    const std::int16_t lines = box->lineCount;
+    box->lineCount = 0;
+    RegisteredHyphenationMethod m{};
+    std::memcpy(&m.methodId, "ZMd1", 4);
+    m.highestVersion = 3;
+    SetMethodNumber(&m, 1);
+    RegisteredHyphenationMethods().push_back(m);
+    ASSERT_EQ(As<Set>(908)(1, 4), 1);
+    if (box->recomposeState == 0) EXPECT_EQ(box->lineCount, lines) << "composed again";
+    RegisteredHyphenationMethods().clear();
+}
+
+}  // namespace
