@@ -20,6 +20,7 @@
 #include "typography/font_lists.h"
 #include "typography/hyphenation_methods.h"
 #include "typography/hyphenation_word.h"
+#include "typography/document_hyphenation.h"
 #include "model/preference_records.h"
 #include "platform/resource_manager.h"
 #include "shell/main_initialisation.h"
@@ -245,6 +246,44 @@ TEST_F(HyphenationMethodEntries, BuiltInAndModuleMethodsByTheirFixedNumbers) {
     // A method no longer registered reads back as 0.
     RegisteredHyphenationMethods().erase(RegisteredHyphenationMethods().begin() + 2);
     EXPECT_EQ(As<Get>(907)(1), 0);
+}
+
+// Without a method list entry the method is read from the settings: the
+// language's bit selects the second method, the third-method flag adds one
+// for language 0 only.
+TEST_F(HyphenationMethodEntries, BuiltInMethodsAreReadFromTheSettings) {
+    using Get = decltype(GetHyphenationMethod);
+    DocumentSettings* settings = GetDefaultDocumentPreferences();
+    ASSERT_NE(settings, nullptr);
+    // Language 0 and another language without an entry in the preferences' list.
+    bool listed[100] = {};
+    if (const Handle list = GetPreferenceMethodList(); list != kNoHandle) {
+        for (std::int32_t at = 0; at + 44 <= GetHandleSize(list); at += 44) {
+            HyphenationMethodRecord r;
+            std::memcpy(&r, DerefHandleAs<const std::uint8_t>(list) + at, sizeof r);
+            if (r.language >= 0 && r.language < 100) listed[r.language] = true;
+        }
+    }
+    ASSERT_FALSE(listed[0]);
+    std::int32_t other = 5;
+    while (other < 32 && listed[other]) other++;
+    ASSERT_LT(other, 32);
+    const std::uint32_t withBits[4] = {(1u << 0) | (1u << other), 0, 0, 0}, none[4] = {};
+    struct Case {
+        const std::uint32_t* set;
+        bool flag;
+        std::int32_t language, method;
+    };
+    for (const Case c : {Case{withBits, true, 0, 3}, Case{withBits, false, 0, 2}, Case{withBits, true, other, 2},
+                         Case{withBits, false, other, 2}, Case{none, true, other, 1}, Case{none, true, 0, 2},
+                         Case{none, false, 0, 1}}) {
+        SetEnhancedSet(*settings, c.set);
+        SetExpandedFlag(*settings, c.flag);
+        EXPECT_EQ(As<Get>(907)(c.language), c.method) << c.language << (c.flag ? " flag" : "");
+    }
+    EXPECT_EQ(As<Get>(907)(100), 0);
+    SetEnhancedSet(*settings, none);
+    SetExpandedFlag(*settings, false);
 }
 
 TEST_F(HyphenationMethodEntries, RefusalsChangeNothing) {
