@@ -586,6 +586,7 @@ std::uint32_t InsertPagesNow(std::int32_t position, std::int32_t count, std::uin
         return 0;
     }
     MarkDocumentModified();
+    InvalidateLayoutPalette();
     return 1;
 }
 
