@@ -2,6 +2,8 @@
 // called through the addresses their numbers resolve to.
 #include <gtest/gtest.h>
 
+#include "editing/window_drop.h"
+
 #include "model/layout_palette_state.h"
 
 #include "host_function_lookup.h"
@@ -967,8 +969,10 @@ TEST_F(NumberedSingleOperations, CurrentItemIntoALibrary) {
         EXPECT_EQ(As<Add>(998)(r.library, r.position), 0u) << r.why;
         EXPECT_EQ(CountLibraryEntriesOf(library), 0) << r.why;
     }
+    CurrentLibraryIndex = -1;
     ASSERT_EQ(As<Add>(998)(library, -1), 1u);
     EXPECT_EQ(CountLibraryEntriesOf(library), 1);
+    EXPECT_EQ(CurrentLibraryIndex, library) << "the library is the current one";
     EXPECT_EQ(CurrentDocumentSlot, document);
     EXPECT_EQ(CurrentItem, box);
     EXPECT_EQ(GetLibrarySelection().library, library);
