@@ -713,3 +713,27 @@ TEST_F(NumberedTextOperations, AMethodChosenInADocumentRecomposesItsText) {
 }
 
 }  // namespace
+
+#include "text/character_classes.h"
+
+namespace {
+
+// 1989 answers for the class bits 2 to 32 only; class 1 and anything that is
+// not one bit of those is false whatever the table holds.
+TEST_F(NumberedTextOperations, CharacterClassesByTheirBit) {
+    auto* isClass = As<bool(std::uint8_t, std::int32_t)>(1989);
+    const std::uint8_t* table = GetCharacterClassTable();
+    ASSERT_NE(table, nullptr);
+    int lettersSeen = 0;
+    for (int c = 0; c < 256; c++) {
+        for (const std::int32_t bit : {2, 4, 8, 16, 32})
+            EXPECT_EQ(isClass(static_cast<std::uint32_t>(c), bit), (table[c] & bit) != 0) << c << " " << bit;
+        for (const std::int32_t other : {1, 3, 6, 64, 128, 0, -4}) EXPECT_FALSE(isClass(static_cast<std::uint32_t>(c), other));
+        lettersSeen += (table[c] & 4) != 0;
+    }
+    EXPECT_TRUE(isClass('a', 4)) << "a letter";
+    EXPECT_FALSE(isClass('5', 4));
+    EXPECT_GT(lettersSeen, 26);
+}
+
+}  // namespace
