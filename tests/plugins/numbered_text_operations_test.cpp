@@ -587,19 +587,19 @@ TEST_F(NumberedTextOperations, TheChainBoxHoldingAnOffsetGivesItsLines) {
     ItemRecord* box = first;
     alignas(8) std::uint8_t fake[512] = {};
     ItemRecord* bad = reinterpret_cast<ItemRecord*>(fake);
-    EXPECT_EQ(As<Lines>(866)(&bad, &offset, 1, columns, kNoHandle), 0u);
-    EXPECT_EQ(As<Lines>(866)(nullptr, &offset, 1, columns, kNoHandle), 0u);
-    EXPECT_EQ(As<Lines>(866)(&box, nullptr, 1, columns, kNoHandle), 0u);
-    EXPECT_EQ(As<Lines>(866)(&box, &offset, 1, nullptr, kNoHandle), 0u);
+    EXPECT_EQ(As<Lines>(866)(&bad, &offset, 1, columns, kNoHandle), -50);
+    EXPECT_EQ(As<Lines>(866)(nullptr, &offset, 1, columns, kNoHandle), -50);
+    EXPECT_EQ(As<Lines>(866)(&box, nullptr, 1, columns, kNoHandle), -50);
+    EXPECT_EQ(As<Lines>(866)(&box, &offset, 1, nullptr, kNoHandle), -50);
     offset = 99;
-    EXPECT_EQ(As<Lines>(866)(&box, &offset, 1, columns, kNoHandle), 0u);
-    EXPECT_EQ(As<Lines>(866)(&box, &offset, 0, columns, 0xDEAD), 0u) << "a handle that is none";
+    EXPECT_EQ(As<Lines>(866)(&box, &offset, 1, columns, kNoHandle), -50);
+    EXPECT_NE(As<Lines>(866)(&box, &offset, 0, columns, 0xDEAD), 0) << "a handle that is none";
     EXPECT_EQ(offset, 99);
     EXPECT_EQ(box, first);
 
     offset = 5;
     const Handle lines = AllocateEmptyHandle();
-    ASSERT_EQ(As<Lines>(866)(&box, &offset, 1, columns, lines), 1u);
+    ASSERT_EQ(As<Lines>(866)(&box, &offset, 1, columns, lines), 0) << "no memory error";
     EXPECT_EQ(box, first) << "a single box holds all of its story";
     EXPECT_EQ(offset, first->firstCharOffset);
     EXPECT_EQ(GetHandleSize(lines), first->lineCount * static_cast<std::int32_t>(sizeof(LineRecord)));
@@ -617,12 +617,12 @@ TEST_F(NumberedTextOperations, TheChainBoxHoldingAnOffsetGivesItsLines) {
         GTEST_SKIP() << "no composition across the chain here";
     box = first;
     offset = second->firstCharOffset + 1;
-    ASSERT_EQ(As<Lines>(866)(&box, &offset, 1, columns, lines), 1u);
+    ASSERT_EQ(As<Lines>(866)(&box, &offset, 1, columns, lines), 0) << "no memory error";
     EXPECT_EQ(box, second);
     EXPECT_EQ(offset, second->firstCharOffset);
     box = first;
     offset = second->firstCharOffset + 1;
-    ASSERT_EQ(As<Lines>(866)(&box, &offset, 0, columns, kNoHandle), 1u);
+    ASSERT_EQ(As<Lines>(866)(&box, &offset, 0, columns, kNoHandle), 0);
     EXPECT_EQ(box, first) << "without following the chain";
     FreeHandle(lines);
 }
