@@ -47,7 +47,8 @@ bool Place(std::int32_t page, std::int32_t spreadFlag, GuidePlace* out) {
     PageLocation location{};
     if (!FindPageEntry(static_cast<std::int16_t>(page), true)) return false;
     LocatePage(&location, static_cast<std::int16_t>(page), true);
-    out->spread = GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex));
+    // The located page's document spread, also while the masters are shown.
+    out->spread = GetSpreadListEntry(CurrentDocument->settings.masterSpreadCount + location.spreadIndex - 1);
     out->pageIndex = location.pageIndex;
     return out->spread != nullptr;
 }

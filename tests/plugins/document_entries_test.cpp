@@ -242,7 +242,15 @@ TEST_F(DocumentEntries, SectionsAndPageNumbersAreTheDocumentPagesInMasterView) {
     EXPECT_EQ(DerefHandleAs<std::int16_t>(shown)[0], 200);
     EXPECT_EQ(DerefHandleAs<std::int16_t>(shown)[1], 201);
 
+    // A page's guides are that page's, whatever the view shows.
+    const PublishedGuide guide{Pt(72), 0, 0, 0};
+    ASSERT_EQ(Entry<decltype(&AddGuide)>(894)(201, 1, &guide, 0), 1u);
     CurrentDocument->masterView = 1;
+    EXPECT_EQ(Entry<decltype(&CountGuidesEntry)>(891)(201, 1, 0), 1);
+    EXPECT_EQ(Entry<decltype(&CountGuidesEntry)>(891)(200, 1, 0), 0);
+    PublishedGuide read{};
+    ASSERT_EQ(Entry<decltype(&GetGuide)>(892)(201, 1, 0, &read, 0), 0u);
+    EXPECT_EQ(read.position, Pt(72));
     const Handle inMasters = numbers(spread);
     ASSERT_NE(inMasters, kNoHandle) << "the document spreads are read";
     EXPECT_EQ(GetHandleSize(inMasters), 4);
