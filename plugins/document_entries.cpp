@@ -140,8 +140,21 @@ std::uint32_t AddGuide(std::int32_t page, std::int32_t vertical, const Published
     GuideEntry stored;
     GuideFromPublished(*guide, &stored);
     stored.position = guide->position + kStoredGuideOffset;
+    const std::int32_t before = CountGuidesEntry(page, vertical, spreadFlag);
     AddRulerGuide(Orientation(vertical), place.spread, place.pageIndex, stored);
-    return 1;
+    if (CountGuidesEntry(page, vertical, spreadFlag) > before) return 1;
+    // Not added: 1 only when the list holds a guide at that place already
+    // (the ruler adds none where the view does not show the page, or past
+    // the most guides a list takes).
+    GuideListHeader header;
+    const Handle list = ListOf(page, spreadFlag, &header);
+    const std::int32_t count = vertical ? header.verticalCount : header.horizontalCount;
+    for (std::int32_t i = 0; list != kNoHandle && i < count; i++) {
+        GuideEntry held;
+        std::memcpy(&held, DerefHandleAs<std::uint8_t>(list) + GuideOffset(header, vertical, i), sizeof held);
+        if (held.position == stored.position) return 1;
+    }
+    return 0;
 }
 
 std::uint32_t DeleteGuide(std::int32_t page, std::int32_t vertical, std::int32_t index, std::int32_t spreadFlag) {

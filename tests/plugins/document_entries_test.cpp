@@ -251,6 +251,10 @@ TEST_F(DocumentEntries, SectionsAndPageNumbersAreTheDocumentPagesInMasterView) {
     PublishedGuide read{};
     ASSERT_EQ(Entry<decltype(&GetGuide)>(892)(201, 1, 0, &read, 0), 0u);
     EXPECT_EQ(read.position, Pt(72));
+    EXPECT_EQ(Entry<decltype(&AddGuide)>(894)(201, 1, &guide, 0), 1u) << "held there already";
+    const PublishedGuide unseen{Pt(90), 0, 0, 0};
+    EXPECT_EQ(Entry<decltype(&AddGuide)>(894)(201, 1, &unseen, 0), 0u) << "a page the view does not show";
+    EXPECT_EQ(Entry<decltype(&CountGuidesEntry)>(891)(201, 1, 0), 1);
     const Handle inMasters = numbers(spread);
     ASSERT_NE(inMasters, kNoHandle) << "the document spreads are read";
     EXPECT_EQ(GetHandleSize(inMasters), 4);
