@@ -1,5 +1,6 @@
 #include "model/page_sections.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,13 +19,15 @@ static_assert(kBookNumberingTag == MakeTag("VZSS"));
 static_assert(kOpenChapterTag == MakeTag("VZBO"));
 
 bool SetSection(std::int32_t page, std::int32_t start, std::int16_t format, const char* prefix) {
+    // A start whose magnitude has no 32-bit value is no section number.
+    if (start == INT32_MIN) return false;
     const bool byBook = start < 0;
     if (byBook) start = -start;
     const std::size_t prefixLength = prefix ? std::strlen(prefix) : 0;
     if (page < 1 || page > GetLastPageNumber() || start > 9999 || format < 0 || format > 5 || prefixLength > 4 ||
         (start != 0 && format == 0))
         return false;
-    PageEntry* entry = FindPageEntry(static_cast<std::int16_t>(page), false);
+    PageEntry* entry = FindPageEntry(static_cast<std::int16_t>(page), true);
     if (!entry) return false;
     char padded[4] = {};
     std::memcpy(padded, prefix ? prefix : "", prefixLength);
@@ -38,7 +41,7 @@ bool SetSection(std::int32_t page, std::int32_t start, std::int16_t format, cons
         bytes[6] = static_cast<std::uint8_t>(format);
         SetTaggedData(0, kTaggedDocument, kBookNumberingTag, mark);
         FreeHandle(mark);
-        entry = FindPageEntry(static_cast<std::int16_t>(page), false);
+        entry = FindPageEntry(static_cast<std::int16_t>(page), true);
         if (!entry) return false;
     }
     const bool authorsOwn = entry->numberFormat > 0 && !(entry->pageFlags & kPageBookChapterStart);

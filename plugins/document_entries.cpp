@@ -15,6 +15,7 @@
 #include "model/document_view_hooks.h"
 #include "model/layout_palette.h"
 #include "model/master_page_view.h"
+#include "model/page_sections.h"
 #include "model/page_numbering.h"
 #include "model/spread_layout.h"
 #include "model/tagged_data.h"
@@ -46,7 +47,8 @@ bool Place(std::int32_t page, std::int32_t spreadFlag, GuidePlace* out) {
     PageLocation location{};
     if (!FindPageEntry(static_cast<std::int16_t>(page), true)) return false;
     LocatePage(&location, static_cast<std::int16_t>(page), true);
-    out->spread = GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex));
+    // The located page's document spread, also while the masters are shown.
+    out->spread = GetSpreadListEntry(CurrentDocument->settings.masterSpreadCount + location.spreadIndex - 1);
     out->pageIndex = location.pageIndex;
     return out->spread != nullptr;
 }
@@ -138,8 +140,21 @@ std::uint32_t AddGuide(std::int32_t page, std::int32_t vertical, const Published
     GuideEntry stored;
     GuideFromPublished(*guide, &stored);
     stored.position = guide->position + kStoredGuideOffset;
+    const std::int32_t before = CountGuidesEntry(page, vertical, spreadFlag);
     AddRulerGuide(Orientation(vertical), place.spread, place.pageIndex, stored);
-    return 1;
+    if (CountGuidesEntry(page, vertical, spreadFlag) > before) return 1;
+    // Not added: 1 only when the list holds a guide at that place already
+    // (the ruler adds none where the view does not show the page, or past
+    // the most guides a list takes).
+    GuideListHeader header;
+    const Handle list = ListOf(page, spreadFlag, &header);
+    const std::int32_t count = vertical ? header.verticalCount : header.horizontalCount;
+    for (std::int32_t i = 0; list != kNoHandle && i < count; i++) {
+        GuideEntry held;
+        std::memcpy(&held, DerefHandleAs<std::uint8_t>(list) + GuideOffset(header, vertical, i), sizeof held);
+        if (held.position == stored.position) return 1;
+    }
+    return 0;
 }
 
 std::uint32_t DeleteGuide(std::int32_t page, std::int32_t vertical, std::int32_t index, std::int32_t spreadFlag) {
@@ -231,57 +246,25 @@ void SpreadRectToPage(FixedRect* rect) {
 }
 
 Handle GetSpreadPageNumbers(std::int32_t spreadIndex) {
-    if (!HostDocumentIsOpen() || spreadIndex < 1 || spreadIndex > CountViewSpreads()) return kNoHandle;
-    std::int32_t first = 1;
-    for (std::int16_t s = 1; s < spreadIndex; s++) first += CountSpreadPages(GetSpreadByIndex(s));
-    const std::int32_t pages = CountSpreadPages(GetSpreadByIndex(static_cast<std::int16_t>(spreadIndex)));
+    // The document spreads, also while the masters are shown.
+    if (!HostDocumentIsOpen() || spreadIndex < 1 || spreadIndex > CurrentDocument->settings.documentSpreadCount)
+        return kNoHandle;
+    const SpreadRecord* spread = GetSpreadListEntry(CurrentDocument->settings.masterSpreadCount + spreadIndex - 1);
+    if (!spread) return kNoHandle;
+    const std::int32_t pages = CountSpreadPages(spread);
     const Handle numbers = pages > 0 ? AllocateHandle(pages * 2) : AllocateEmptyHandle();
     if (numbers == kNoHandle) return kNoHandle;
     auto* out = DerefHandleAs<std::int16_t>(numbers);
-    for (std::int32_t i = 0; i < pages; i++) out[i] = static_cast<std::int16_t>(first + i);
+    for (std::int32_t i = 0; i < pages; i++) out[i] = static_cast<std::int16_t>(spread->firstPageNumber + i);
     return numbers;
 }
 
 std::uint32_t SetSection(std::int32_t page, std::int32_t start, std::int32_t format, const char* prefix) {
-    constexpr std::uint16_t kBookSection = 0x0100;  // page flags bit 8
     if (!HostDocumentIsOpen()) return 0;
-    const bool book = start < 0;
-    if (book) start = -start;
-    const std::size_t prefixLength = prefix ? strnlen(prefix, 5) : 0;
-    if (page < 1 || page > GetLastPageNumber() || start > 9999 || format < 0 || format > 5 || prefixLength > 4 ||
-        (start != 0 && format == 0))
-        return 0;
-    PageEntry* entry = FindPageEntry(static_cast<std::int16_t>(page), false);
-    if (!entry) return 0;
-    char padded[4] = {};
-    if (prefixLength) std::memcpy(padded, prefix, prefixLength);
-    if (book) {
-        std::uint8_t numbering[8] = {};
-        std::memcpy(numbering, padded, 4);
-        numbering[4] = static_cast<std::uint8_t>(start & 0xFF);
-        numbering[5] = static_cast<std::uint8_t>(start >> 8);
-        numbering[6] = static_cast<std::uint8_t>(format);
-        Handle data = kNoHandle;
-        if (CopyBytesToNewHandle(numbering, &data, sizeof numbering) == 0) {
-            SetTaggedData(0, kTaggedDocument, MakeTag("VZSS"), data);
-            FreeHandle(data);
-        }
-    }
-    // A section the user set on the page stays when a book sets one.
-    const bool userSection = entry->numberFormat > 0 && (entry->pageFlags & kBookSection) == 0;
-    if (!(book && userSection)) {
-        entry->sectionNumber = static_cast<std::uint16_t>(start);
-        entry->numberFormat = static_cast<std::int8_t>(format);
-        entry->pageFlags = static_cast<std::uint16_t>(book ? entry->pageFlags | kBookSection
-                                                           : entry->pageFlags & ~kBookSection);
-        std::memcpy(entry->sectionPrefix, padded, 4);
-    }
-    MarkDocumentModified();
-    RenumberPages();
-    ReflowPagesIntoSpreads();
-    RequestReflowOfAllSpreads();
-    ResetViewOrigin();
-    ViewUpdatePageField(0);
+    // A module's prefix is read no further than its fifth character.
+    if (prefix && strnlen(prefix, 5) > 4) return 0;
+    bool (*const setSection)(std::int32_t, std::int32_t, std::int16_t, const char*) = &::SetSection;
+    if (!setSection(page, start, static_cast<std::int16_t>(format < 0 || format > 5 ? -1 : format), prefix)) return 0;
     InvalidateLayoutPalette();
     return 1;
 }
@@ -338,7 +321,7 @@ void RegisterDocumentEntries() {
         {1704, Address(&GetSpreadPageNumbers)}, {1703, Address(&SpreadRectToPage)},
         {1003, Address(&IsLibraryOpen)},    {999, Address(&CountLibraryEntriesOf)},
         {1000, Address(&GetLibraryEntryLabel)}, {1001, Address(&SetLibraryEntryLabel)},
-        {1002, Address(&GetCurrentLibrary)}, {1699, Address(&SetSection)},
+        {1002, Address(&GetCurrentLibrary)}, {1699, Address(static_cast<std::uint32_t (*)(std::int32_t, std::int32_t, std::int32_t, const char*)>(&SetSection))},
         {1012, Address(&ShowMasterPage)},   {1133, Address(&RedrawDocument)},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);

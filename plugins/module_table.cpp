@@ -1,4 +1,5 @@
 #include "plugins/module_table.h"
+#include "plugins/plugin_tools.h"
 
 #include <algorithm>
 #include <array>
@@ -666,6 +667,7 @@ std::int16_t ShutDownModules() {
     quit = CallbackHeader{};
     DispatchModuleCallback(kTargetEveryone, kCallbackQuitSecond, &quit);
     ReleaseModulePictureFiles();
+    DisposePluginTools();
     std::int16_t error = 0;
     std::string enabledFolder, disabledFolder;
     bool namesFetched = false;

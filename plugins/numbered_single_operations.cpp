@@ -57,6 +57,7 @@
 #include "model/view_state.h"
 #include "model/new_document.h"
 #include "plugins/item_entries.h"
+#include "editing/window_drop.h"
 #include "model/memory_purge.h"
 #include "model/layout_palette.h"
 #include "model/master_apply.h"
@@ -586,6 +587,7 @@ std::uint32_t InsertPagesNow(std::int32_t position, std::int32_t count, std::uin
         return 0;
     }
     MarkDocumentModified();
+    InvalidateLayoutPalette();
     return 1;
 }
 
@@ -600,6 +602,7 @@ std::uint32_t AddItemToLibrary(std::int32_t library, std::int32_t position) {
     SetCurrentDocument(source);
     SetCurrentItem(item);
     if (IsLibraryReadOnly(slot, false)) return 0;
+    CurrentLibraryIndex = slot;
     // The palette's Paste at the position: negative inserts before entry
     // -position, positive replaces that entry.
     LibrarySelection& selection = GetLibrarySelection();

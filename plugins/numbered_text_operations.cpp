@@ -26,6 +26,8 @@
 #include "text/composition_records.h"
 #include "platform/graphics_port.h"
 #include "text/reflow.h"
+#include "text/font_refresh.h"
+#include "model/item_invalidation.h"
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_selection.h"
@@ -216,7 +218,13 @@ std::int32_t SetHyphenationMethod(std::int32_t language, std::int32_t method) {
     // language without an explicit choice gets one.
     choices[language].initial = value == 0 ? 1 : 0;
     choices[language].current = value;
-    return CommitMethodChoices(choices) ? 1 : 0;
+    if (!CommitMethodChoices(choices)) return 0;
+    // The document's text is set again at once with the language's method.
+    if (DocumentChoosesMethods()) {
+        ResetTextFontCache();
+        RecomposeAllText(true);
+    }
+    return 1;
 }
 
 TextBoxRecord* HostLocateTextOffset(ItemRecord* box, std::int32_t offset, Fixed* outH, std::int16_t* outLine,
@@ -413,20 +421,21 @@ std::int32_t GetLanguageList(std::int16_t* count, std::int16_t* languages) {
     return 0;
 }
 
-std::uint32_t GetBoxLines(ItemRecord** boxInOut, std::int32_t* offset, std::int32_t followChain, std::uint8_t* columns,
-                          Handle lines) {
-    if (boxInOut == nullptr || offset == nullptr || columns == nullptr) return 0;
+std::int32_t GetBoxLines(ItemRecord** boxInOut, std::int32_t* offset, std::int32_t followChain, std::uint8_t* columns,
+                         Handle lines) {
+    constexpr std::int32_t kBad = -50;
+    if (boxInOut == nullptr || offset == nullptr || columns == nullptr) return kBad;
     ItemRecord* item = *boxInOut;
-    if (item == nullptr || IsValidItem(item) == 0 || AsTextBox(item) == nullptr) return 0;
+    if (item == nullptr || IsValidItem(item) == 0 || AsTextBox(item) == nullptr) return kBad;
     ReflowChangedText(1);
-    if (IsValidItem(item) == 0) return 0;
+    if (IsValidItem(item) == 0) return kBad;
     TextBoxRecord* box = AsTextBox(item);
-    if (box == nullptr) return 0;
+    if (box == nullptr) return kBad;
     if (followChain != 0) {
         std::int32_t length = 0;
-        if (!GetStorySelection(box, nullptr, nullptr, nullptr, &length) || *offset < 0 || *offset > length) return 0;
+        if (!GetStorySelection(box, nullptr, nullptr, nullptr, &length) || *offset < 0 || *offset > length) return kBad;
         TextBoxRecord* at = FindChainStartForStory(GetBoxStory(box));
-        if (at == nullptr) return 0;
+        if (at == nullptr) return kBad;
         // The last box whose text starts at or before the offset holds it.
         for (ItemRecord* next = GetNextChainBox(at); next != nullptr; next = GetNextChainBox(next)) {
             TextBoxRecord* following = AsTextBox(next);
@@ -437,10 +446,13 @@ std::uint32_t GetBoxLines(ItemRecord** boxInOut, std::int32_t* offset, std::int3
     }
     const std::int32_t bytes = std::int32_t(box->lineCount) * static_cast<std::int32_t>(sizeof(LineRecord));
     if (lines != kNoHandle) {
-        if (bytes > 0 && (box->lineTable == kNoHandle || GetHandleSize(box->lineTable) < bytes)) return 0;
+        if (bytes > 0 && (box->lineTable == kNoHandle || GetHandleSize(box->lineTable) < bytes)) return kBad;
         if (GetHandleSize(lines) <= 0) ReallocateHandleData(lines, bytes);
         else ResizeHandle(lines, bytes);
-        if (GetHandleSize(lines) != bytes) return 0;
+        if (GetHandleSize(lines) != bytes) {
+            const MemoryError error = GetMemoryError();
+            return error != 0 ? std::int32_t(error) : std::int32_t(kMemoryFull);
+        }
         if (bytes > 0) std::memcpy(DerefHandle(lines), DerefHandle(box->lineTable), std::size_t(bytes));
     }
     const std::int32_t count = box->columnCount;
@@ -449,7 +461,7 @@ std::uint32_t GetBoxLines(ItemRecord** boxInOut, std::int32_t* offset, std::int3
     std::memcpy(columns + 4, &gutter, 4);
     *boxInOut = box;
     *offset = box->firstCharOffset;
-    return 1;
+    return 0;
 }
 
 std::uint32_t GetBoxLine(ItemRecord* item, std::int32_t index, std::uint8_t* columns, LineRecord* line) {

@@ -98,10 +98,10 @@ std::int32_t GetLanguageList(std::int16_t* count, std::int16_t* languages);
 // must lie in the story). The box and its first character offset come back
 // through the first two arguments, its column values (as 867) through the
 // third, and a copy of its composed lines (64 bytes each) in the module's
-// handle when one is given. 1, or 0 with nothing written for anything but
-// a live text box, null results, an offset outside the story or a handle
-// that cannot be resized.
-std::uint32_t GetBoxLines(ItemRecord** box, std::int32_t* offset, std::int32_t followChain, std::uint8_t* columns,
+// handle when one is given. 0, the memory error of a handle that cannot be
+// resized, or -50 for anything but a live text box, null results or an
+// offset outside the story; nothing is written but on 0.
+std::int32_t GetBoxLines(ItemRecord** box, std::int32_t* offset, std::int32_t followChain, std::uint8_t* columns,
                           Handle lines);
 // 932 (story, offset, special-kind word, data length, data, data
 // attributes or null): inserts a module's special character at the offset

@@ -8,6 +8,7 @@
 #include "platform/memory.h"
 #include "shell/new_items.h"
 #include "shell/tool_palette.h"
+#include "system/draw/draw.h"
 
 namespace {
 
@@ -102,6 +103,13 @@ void ForgetPluginTools() {
     gToolCount = 0;
     if (gFrameStyles != kNoHandle) FreeHandle(gFrameStyles);
     gFrameStyles = kNoHandle;
+}
+
+void DisposePluginTools() {
+    for (const PluginToolSlot& slot : gSlots)
+        for (const std::uint32_t picture : {slot.picture, slot.olderPicture, slot.secondPicture})
+            if (picture != 0) sys::DeleteDrawingObject(picture);
+    ForgetPluginTools();
 }
 
 std::int16_t RegisterFrameStyle(std::uint32_t id, std::uint32_t value, std::uint32_t first, std::uint32_t second) {

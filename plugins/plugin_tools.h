@@ -31,8 +31,10 @@ std::uint32_t RegisterOlderPluginItemType(std::uint32_t id, std::uint32_t olderP
 // The slot of a tool number 5 to 14, null for another number or a free slot.
 const PluginToolSlot* GetPluginToolSlot(std::int16_t tool);
 std::int16_t CountPluginTools();
-// Empties every slot and the frame style table (quit, tests).
+// Empties every slot and the frame style table (tests).
 void ForgetPluginTools();
+// At quit: deletes the picture objects the slots hold, then empties them.
+void DisposePluginTools();
 
 // Frame styles modules register: 12-byte entries in registration order.
 #pragma pack(push, 2)

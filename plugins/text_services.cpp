@@ -6,6 +6,7 @@
 #include "model/document.h"
 #include "model/text_records.h"
 #include "plugins/host_state_entries.h"
+#include "plugins/item_entries.h"
 #include "plugins/preference_field_entries.h"
 #include "text/text_formats.h"
 #include "typography/font_info.h"
@@ -17,7 +18,12 @@ namespace {
 constexpr std::uint16_t kStorySelectionHidden = 0x0002;  // flags word bit 1
 constexpr std::uint32_t kNoTabList = 65535;
 
-TextBoxRecord* BoxOrCurrent(ItemRecord* item) { return AsTextBox(item ? item : CurrentItem); }
+// The text box a module names (the current item for null); a pointer that
+// is no live item of the program is never read.
+TextBoxRecord* BoxOrCurrent(ItemRecord* item) {
+    ItemRecord* named = item ? item : CurrentItem;
+    return named && IsValidItem(named) ? AsTextBox(named) : nullptr;
+}
 
 StoryRecord* StoryOf(TextBoxRecord* box) {
     return box && box->content != kNoHandle ? DerefStory(box->content) : nullptr;
@@ -41,6 +47,15 @@ std::int32_t CopyRuns(ItemRecord* item, bool paragraphs, std::int32_t* outCount,
     if (bytes > 0) std::memcpy(DerefHandle(into), DerefHandle(runs), static_cast<std::size_t>(bytes));
     if (outCount) *outCount = count;
     return count;
+}
+
+// The story's own run table and its count (not copied); -1 for no text box.
+std::int32_t StoryRuns(ItemRecord* item, bool paragraphs, std::int32_t* outCount, Handle* outRuns) {
+    StoryRecord* story = StoryOf(BoxOrCurrent(item));
+    if (!story || !outCount || !outRuns) return -1;
+    *outCount = paragraphs ? story->paraRunCount : story->charRunCount;
+    *outRuns = paragraphs ? story->paraRuns : story->charRuns;
+    return *outCount;
 }
 
 template <typename F>
@@ -80,6 +95,14 @@ std::uint32_t GetTabList(std::int32_t index, void* out) {
     }
     std::memcpy(out, &copy, sizeof copy);
     return 0;
+}
+
+std::int32_t GetCharRunsEntry(ItemRecord* box, std::int32_t* outCount, Handle* outRuns) {
+    return StoryRuns(box, false, outCount, outRuns);
+}
+
+std::int32_t GetParaRunsEntry(ItemRecord* box, std::int32_t* outCount, Handle* outRuns) {
+    return StoryRuns(box, true, outCount, outRuns);
 }
 
 std::int32_t CopyCharRuns(ItemRecord* box, std::int32_t* outCount, Handle into) {
@@ -133,6 +156,7 @@ Fixed GetFontMetric(std::int32_t fontId, Fixed size, std::int32_t selector) {
     const FontInfoRecord* info = GetFontInfoRecord(static_cast<std::int16_t>(fontId));
     if (!info) return -1;
     const std::uint16_t m = info->heights[selector - 1];
+    if (m == 0) return -1;
     return FixedMultiply(static_cast<Fixed>(m) * 16, size);
 }
 
@@ -143,7 +167,8 @@ void RegisterTextServices() {
     } entries[] = {
         {872, Address(&GetCharFormat)},           {873, Address(&GetParaFormat)},
         {874, Address(&GetTabList)},              {868, Address(&CopyCharRuns)},
-        {869, Address(&CopyParaRuns)},            {1827, Address(&GetStoryFormatChanged)},
+        {869, Address(&CopyParaRuns)},            {875, Address(&GetCharRunsEntry)},
+        {876, Address(&GetParaRunsEntry)},            {1827, Address(&GetStoryFormatChanged)},
         {1828, Address(&GetStorySelectionHidden)}, {1830, Address(&GetBoxSelectionHidden)},
         {1829, Address(&SetStorySelectionHidden)}, {1831, Address(&SetBoxSelectionHidden)},
         {1995, Address(&ShowSelection)},           {777, Address(&GetFontMetric)},

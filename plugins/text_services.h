@@ -18,6 +18,10 @@ std::uint32_t GetParaFormat(std::int32_t index, void* out, std::uint16_t* outSty
 std::uint32_t GetTabList(std::int32_t index, void* out);
 // The run count of the box's story, the 8-byte runs copied into the
 // caller's handle (resized); -1 for no text box or a handle that cannot grow.
+// The run count of the box's story and its own run table (not a copy);
+// -1, nothing written, for no live text box or a null output.
+std::int32_t GetCharRunsEntry(ItemRecord* box, std::int32_t* outCount, Handle* outRuns);
+std::int32_t GetParaRunsEntry(ItemRecord* box, std::int32_t* outCount, Handle* outRuns);
 std::int32_t CopyCharRuns(ItemRecord* box, std::int32_t* outCount, Handle into);
 std::int32_t CopyParaRuns(ItemRecord* box, std::int32_t* outCount, Handle into);
 
@@ -34,8 +38,8 @@ std::uint32_t SetBoxSelectionHidden(ItemRecord* box, std::uint32_t value);
 void ShowSelection();
 
 // Height metric 1 to 3 of the font's information record (1/4096 em) at the
-// size: the Fixed product of (m * 16) and the size; -1 for another selector
-// or a font without a record.
+// size: the Fixed product of (m * 16) and the size; -1 for another selector,
+// a font without a record or a metric of 0.
 Fixed GetFontMetric(std::int32_t fontId, Fixed size, std::int32_t selector);
 
 void RegisterTextServices();

@@ -871,7 +871,17 @@ std::int32_t CopyTrapSpecs(const LongMapEntry* colourMap, std::int32_t count, Ha
 }
 
 bool IsHJNameFreeIn(Handle table, const char* name) { return NameFree(table, 112, 48, name); }
-bool IsDashNameFreeIn(Handle table, const char* name) { return NameFree(table, 252, 176, name); }
+bool IsDashNameFreeIn(Handle table, const char* name) { return IsDashNameFree(name, table, -1, nullptr); }
+
+bool IsDashNameFree(const char* name, Handle list, std::int32_t ownIndex, std::int32_t* outIndex) {
+    if (!name) return true;
+    for (std::int32_t i = 0; i < Count(list, 252); i++) {
+        if (i == ownIndex || !SameTableName(NameAt(At(list, 252, i), 176).c_str(), name)) continue;
+        if (outIndex) *outIndex = i;
+        return false;
+    }
+    return true;
+}
 bool IsParaStyleNameFreeIn(Handle table, const char* name) { return NameFree(table, 244, 0, name); }
 bool IsCharStyleNameFreeIn(Handle table, const char* name) { return NameFree(table, 140, 0, name); }
 bool IsListNameFreeIn(Handle table, const char* name) { return NameFree(table, 324, 0, name); }

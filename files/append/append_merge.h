@@ -62,6 +62,10 @@ void AutoRenameEntry(char* name, std::int16_t maxLength, AppendNameTest isNameFr
 // Names free in a table of each kind (without regard to case).
 bool IsHJNameFreeIn(Handle table, const char* name);
 bool IsDashNameFreeIn(Handle table, const char* name);
+// Whether no entry of the dash and stripe list but the one at ownIndex (-1
+// for none) has the name, without regard to case; true for an empty list.
+// When another entry has it, its index goes to outIndex (when given).
+bool IsDashNameFree(const char* name, Handle list, std::int32_t ownIndex, std::int32_t* outIndex);
 bool IsParaStyleNameFreeIn(Handle table, const char* name);
 bool IsCharStyleNameFreeIn(Handle table, const char* name);
 bool IsListNameFreeIn(Handle table, const char* name);

@@ -221,3 +221,62 @@ TEST_F(DocumentEntries, SectionsAreCheckedBeforeAnythingChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sections and page numbers are the document pages' also while the masters
+// are shown; a start whose magnitude has no 32-bit value is refused.
+TEST_F(DocumentEntries, SectionsAndPageNumbersAreTheDocumentPagesInMasterView) {
+    ASSERT_GE(NewDocument(true), 0);
+    ASSERT_TRUE(InsertPages(1, 200, 0, nullptr));
+    ASSERT_EQ(GetLastPageNumber(), 201);
+    // The spread of page 200 shows 200 and 201.
+    PageLocation location{};
+    LocatePage(&location, 200, true);
+    ASSERT_EQ(location.pageIndex, 0);
+    const auto spread = static_cast<std::int32_t>(location.spreadIndex);
+    auto numbers = Entry<decltype(&GetSpreadPageNumbers)>(1704);
+    const Handle shown = numbers(spread);
+    ASSERT_NE(shown, kNoHandle);
+    ASSERT_EQ(GetHandleSize(shown), 4);
+    EXPECT_EQ(DerefHandleAs<std::int16_t>(shown)[0], 200);
+    EXPECT_EQ(DerefHandleAs<std::int16_t>(shown)[1], 201);
+
+    // A page's guides are that page's, whatever the view shows.
+    const PublishedGuide guide{Pt(72), 0, 0, 0};
+    ASSERT_EQ(Entry<decltype(&AddGuide)>(894)(201, 1, &guide, 0), 1u);
+    CurrentDocument->masterView = 1;
+    EXPECT_EQ(Entry<decltype(&CountGuidesEntry)>(891)(201, 1, 0), 1);
+    EXPECT_EQ(Entry<decltype(&CountGuidesEntry)>(891)(200, 1, 0), 0);
+    PublishedGuide read{};
+    ASSERT_EQ(Entry<decltype(&GetGuide)>(892)(201, 1, 0, &read, 0), 0u);
+    EXPECT_EQ(read.position, Pt(72));
+    EXPECT_EQ(Entry<decltype(&AddGuide)>(894)(201, 1, &guide, 0), 1u) << "held there already";
+    const PublishedGuide unseen{Pt(90), 0, 0, 0};
+    EXPECT_EQ(Entry<decltype(&AddGuide)>(894)(201, 1, &unseen, 0), 0u) << "a page the view does not show";
+    EXPECT_EQ(Entry<decltype(&CountGuidesEntry)>(891)(201, 1, 0), 1);
+    const Handle inMasters = numbers(spread);
+    ASSERT_NE(inMasters, kNoHandle) << "the document spreads are read";
+    EXPECT_EQ(GetHandleSize(inMasters), 4);
+    if (GetHandleSize(inMasters) == 4) EXPECT_EQ(std::memcmp(DerefHandle(inMasters), DerefHandle(shown), 4), 0);
+    if (inMasters != kNoHandle) FreeHandle(inMasters);
+    FreeHandle(shown);
+
+    auto set = Entry<decltype(&SetSection)>(1699);
+    // The page 1 of the view is a master page now.
+    const PageEntry* viewed = FindPageEntry(1, false);
+    const std::uint16_t viewedStart = viewed ? viewed->sectionNumber : 0;
+    ASSERT_EQ(set(1, 40, 1, "M"), 1u);
+    if (viewed) EXPECT_EQ(viewed->sectionNumber, viewedStart) << "no master page takes the section";
+    CurrentDocument->masterView = 0;
+    const PageEntry* first = FindPageEntry(1, true);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->sectionNumber, 40);
+
+    PageEntry before;
+    std::memcpy(&before, FindPageEntry(2, true), sizeof before);
+    EXPECT_EQ(set(2, INT32_MIN, 1, ""), 0u);
+    EXPECT_EQ(std::memcmp(&before, FindPageEntry(2, true), sizeof before), 0) << "the page unchanged";
+}
+
+}  // namespace

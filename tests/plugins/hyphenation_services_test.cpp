@@ -120,19 +120,22 @@ TEST_F(HyphenationServices, TheExceptionListIsAPrivateCopyUntilItCloses) {
     };
     for (const Case c : {Case{"hy-phen-ate", 1, 2}, Case{"ab1cd-ef", 0, 2} /* a digit */,
                          Case{"fo-ur", 1, 2} /* four letters: not added */, Case{"a-bs.cd", 0, 2},
-                         Case{"hyphen-ate", 1, 2} /* held already: new breaks */}) {
+                         Case{"hyphen-ate", 1, 2} /* held already: new breaks */,
+                         Case{"hy-dra", 1, 3} /* five letters */}) {
         EXPECT_EQ(add(c.word), c.result) << c.word;
         EXPECT_EQ(count(), c.countAfter) << c.word;
     }
-    // By first letter: h before p.
+    // By first letter, h before p; within a letter the shorter words first.
     ASSERT_EQ(get(0, out), 1u);
-    EXPECT_STREQ(out, "hyphen-ate");
+    EXPECT_STREQ(out, "hy-dra");
     ASSERT_EQ(get(1, out), 1u);
+    EXPECT_STREQ(out, "hyphen-ate");
+    ASSERT_EQ(get(2, out), 1u);
     EXPECT_STREQ(out, "print-er");
-    EXPECT_EQ(get(2, out), 0u);
+    EXPECT_EQ(get(3, out), 0u);
     EXPECT_EQ(get(-1, out), 0u);
     remove("printer");
-    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(count(), 2);
     std::string held;
     EXPECT_TRUE(FindExceptionWord(list_, "printer", &held)) << "the language's list is untouched while open";
     EXPECT_FALSE(FindExceptionWord(list_, "hyphenate", &held));

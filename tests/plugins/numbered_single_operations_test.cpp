@@ -2,6 +2,10 @@
 // called through the addresses their numbers resolve to.
 #include <gtest/gtest.h>
 
+#include "editing/window_drop.h"
+
+#include "model/layout_palette_state.h"
+
 #include "host_function_lookup.h"
 #include "../model/model_fixture.h"
 #include "tests/document_window_fixture.h"
@@ -872,7 +876,9 @@ TEST_F(NumberedSingleOperations, NewMasterSpreadNamedAndNumbered) {
     const std::uint16_t pagesTake = settings.newPageMaster;
     const std::int32_t before = settings.masterSpreadCount;
     CurrentDocument->changeFlags = 0;
+    LayoutPalette.layoutReady = 0;
     ASSERT_EQ(As<NewMaster>(1016)(0, 0, "Chapter"), 1u);
+    EXPECT_EQ(LayoutPalette.layoutReady, 1) << "the layout palette is drawn again";
     ASSERT_EQ(settings.masterSpreadCount, before + 1);
     EXPECT_EQ(GetMasterSpreadName(static_cast<std::uint16_t>(before + 1)), "Chapter");
     EXPECT_EQ(settings.newPageMaster, pagesTake);
@@ -921,7 +927,9 @@ TEST_F(NumberedSingleOperations, InsertPagesNowKeepsTheSetting) {
         EXPECT_EQ(settings.newPageMaster, pagesTake) << r.why;
     }
     CurrentDocument->changeFlags = 0;
+    LayoutPalette.layoutReady = 0;
     ASSERT_EQ(As<Insert>(1135)(pages, 2, 0, nullptr, 1), 1u);
+    EXPECT_EQ(LayoutPalette.layoutReady, 1) << "the layout palette is drawn again";
     EXPECT_EQ(GetViewLastPageNumber(), pages + 2);
     EXPECT_EQ(settings.newPageMaster, 1);
     EXPECT_EQ(CurrentDocument->changeFlags, kChangedPrompt);
@@ -961,8 +969,10 @@ TEST_F(NumberedSingleOperations, CurrentItemIntoALibrary) {
         EXPECT_EQ(As<Add>(998)(r.library, r.position), 0u) << r.why;
         EXPECT_EQ(CountLibraryEntriesOf(library), 0) << r.why;
     }
+    CurrentLibraryIndex = -1;
     ASSERT_EQ(As<Add>(998)(library, -1), 1u);
     EXPECT_EQ(CountLibraryEntriesOf(library), 1);
+    EXPECT_EQ(CurrentLibraryIndex, library) << "the library is the current one";
     EXPECT_EQ(CurrentDocumentSlot, document);
     EXPECT_EQ(CurrentItem, box);
     EXPECT_EQ(GetLibrarySelection().library, library);

@@ -20,6 +20,7 @@
 #include "typography/font_lists.h"
 #include "typography/hyphenation_methods.h"
 #include "typography/hyphenation_word.h"
+#include "typography/document_hyphenation.h"
 #include "model/preference_records.h"
 #include "platform/resource_manager.h"
 #include "shell/main_initialisation.h"
@@ -245,6 +246,44 @@ TEST_F(HyphenationMethodEntries, BuiltInAndModuleMethodsByTheirFixedNumbers) {
     // A method no longer registered reads back as 0.
     RegisteredHyphenationMethods().erase(RegisteredHyphenationMethods().begin() + 2);
     EXPECT_EQ(As<Get>(907)(1), 0);
+}
+
+// Without a method list entry the method is read from the settings: the
+// language's bit selects the second method, the third-method flag adds one
+// for language 0 only.
+TEST_F(HyphenationMethodEntries, BuiltInMethodsAreReadFromTheSettings) {
+    using Get = decltype(GetHyphenationMethod);
+    DocumentSettings* settings = GetDefaultDocumentPreferences();
+    ASSERT_NE(settings, nullptr);
+    // Language 0 and another language without an entry in the preferences' list.
+    bool listed[100] = {};
+    if (const Handle list = GetPreferenceMethodList(); list != kNoHandle) {
+        for (std::int32_t at = 0; at + 44 <= GetHandleSize(list); at += 44) {
+            HyphenationMethodRecord r;
+            std::memcpy(&r, DerefHandleAs<const std::uint8_t>(list) + at, sizeof r);
+            if (r.language >= 0 && r.language < 100) listed[r.language] = true;
+        }
+    }
+    ASSERT_FALSE(listed[0]);
+    std::int32_t other = 5;
+    while (other < 32 && listed[other]) other++;
+    ASSERT_LT(other, 32);
+    const std::uint32_t withBits[4] = {(1u << 0) | (1u << other), 0, 0, 0}, none[4] = {};
+    struct Case {
+        const std::uint32_t* set;
+        bool flag;
+        std::int32_t language, method;
+    };
+    for (const Case c : {Case{withBits, true, 0, 3}, Case{withBits, false, 0, 2}, Case{withBits, true, other, 2},
+                         Case{withBits, false, other, 2}, Case{none, true, other, 1}, Case{none, true, 0, 2},
+                         Case{none, false, 0, 1}}) {
+        SetEnhancedSet(*settings, c.set);
+        SetExpandedFlag(*settings, c.flag);
+        EXPECT_EQ(As<Get>(907)(c.language), c.method) << c.language << (c.flag ? " flag" : "");
+    }
+    EXPECT_EQ(As<Get>(907)(100), 0);
+    SetEnhancedSet(*settings, none);
+    SetExpandedFlag(*settings, false);
 }
 
 TEST_F(HyphenationMethodEntries, RefusalsChangeNothing) {
@@ -548,19 +587,19 @@ TEST_F(NumberedTextOperations, TheChainBoxHoldingAnOffsetGivesItsLines) {
     ItemRecord* box = first;
     alignas(8) std::uint8_t fake[512] = {};
     ItemRecord* bad = reinterpret_cast<ItemRecord*>(fake);
-    EXPECT_EQ(As<Lines>(866)(&bad, &offset, 1, columns, kNoHandle), 0u);
-    EXPECT_EQ(As<Lines>(866)(nullptr, &offset, 1, columns, kNoHandle), 0u);
-    EXPECT_EQ(As<Lines>(866)(&box, nullptr, 1, columns, kNoHandle), 0u);
-    EXPECT_EQ(As<Lines>(866)(&box, &offset, 1, nullptr, kNoHandle), 0u);
+    EXPECT_EQ(As<Lines>(866)(&bad, &offset, 1, columns, kNoHandle), -50);
+    EXPECT_EQ(As<Lines>(866)(nullptr, &offset, 1, columns, kNoHandle), -50);
+    EXPECT_EQ(As<Lines>(866)(&box, nullptr, 1, columns, kNoHandle), -50);
+    EXPECT_EQ(As<Lines>(866)(&box, &offset, 1, nullptr, kNoHandle), -50);
     offset = 99;
-    EXPECT_EQ(As<Lines>(866)(&box, &offset, 1, columns, kNoHandle), 0u);
-    EXPECT_EQ(As<Lines>(866)(&box, &offset, 0, columns, 0xDEAD), 0u) << "a handle that is none";
+    EXPECT_EQ(As<Lines>(866)(&box, &offset, 1, columns, kNoHandle), -50);
+    EXPECT_NE(As<Lines>(866)(&box, &offset, 0, columns, 0xDEAD), 0) << "a handle that is none";
     EXPECT_EQ(offset, 99);
     EXPECT_EQ(box, first);
 
     offset = 5;
     const Handle lines = AllocateEmptyHandle();
-    ASSERT_EQ(As<Lines>(866)(&box, &offset, 1, columns, lines), 1u);
+    ASSERT_EQ(As<Lines>(866)(&box, &offset, 1, columns, lines), 0) << "no memory error";
     EXPECT_EQ(box, first) << "a single box holds all of its story";
     EXPECT_EQ(offset, first->firstCharOffset);
     EXPECT_EQ(GetHandleSize(lines), first->lineCount * static_cast<std::int32_t>(sizeof(LineRecord)));
@@ -578,12 +617,12 @@ TEST_F(NumberedTextOperations, TheChainBoxHoldingAnOffsetGivesItsLines) {
         GTEST_SKIP() << "no composition across the chain here";
     box = first;
     offset = second->firstCharOffset + 1;
-    ASSERT_EQ(As<Lines>(866)(&box, &offset, 1, columns, lines), 1u);
+    ASSERT_EQ(As<Lines>(866)(&box, &offset, 1, columns, lines), 0) << "no memory error";
     EXPECT_EQ(box, second);
     EXPECT_EQ(offset, second->firstCharOffset);
     box = first;
     offset = second->firstCharOffset + 1;
-    ASSERT_EQ(As<Lines>(866)(&box, &offset, 0, columns, kNoHandle), 1u);
+    ASSERT_EQ(As<Lines>(866)(&box, &offset, 0, columns, kNoHandle), 0);
     EXPECT_EQ(box, first) << "without following the chain";
     FreeHandle(lines);
 }
@@ -637,6 +676,64 @@ TEST_F(NumberedTextOperations, ModuleSpecialCharactersInsertedAndDeleted) {
     EXPECT_EQ(length(), 6);
     EXPECT_EQ(GetSpecialKindAt(story, 2), 0u);
     FreeHandle(other);
+}
+
+}  // namespace
+
+namespace {
+
+// A method chosen while a document is open sets the document's text again
+// with it at once.
+TEST_F(NumberedTextOperations, AMethodChosenInADocumentRecomposesItsText) {
+    using Set = decltype(SetHyphenationMethod);
+    ASSERT_GE(NewDocument(false), 0);
+    ASSERT_GE(OpenDocumentWindowCount, 2);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* box =
+        AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(200), page.left + Pt(300)});
+    ASSERT_NE(box, nullptr);
+    const std::string text = "Hyphenated text";
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+    ReflowChangedText(1);
+    if (box->lineCount == 0) GTEST_SKIP() << "no composition here";
+    ASSERT_EQ(box->recomposeState, 0);
+    // Lines dropped without marking the box: only a new composition brings
+    // them back.
+    const std::int16_t lines = box->lineCount;
+    box->lineCount = 0;
+    RegisteredHyphenationMethod m{};
+    std::memcpy(&m.methodId, "ZMd1", 4);
+    m.highestVersion = 3;
+    SetMethodNumber(&m, 1);
+    RegisteredHyphenationMethods().push_back(m);
+    ASSERT_EQ(As<Set>(908)(1, 4), 1);
+    if (box->recomposeState == 0) EXPECT_EQ(box->lineCount, lines) << "composed again";
+    RegisteredHyphenationMethods().clear();
+}
+
+}  // namespace
+
+#include "text/character_classes.h"
+
+namespace {
+
+// 1989 answers for the class bits 2 to 32 only; class 1 and anything that is
+// not one bit of those is false whatever the table holds.
+TEST_F(NumberedTextOperations, CharacterClassesByTheirBit) {
+    auto* isClass = As<bool(std::uint8_t, std::int32_t)>(1989);
+    const std::uint8_t* table = GetCharacterClassTable();
+    ASSERT_NE(table, nullptr);
+    int lettersSeen = 0;
+    for (int c = 0; c < 256; c++) {
+        for (const std::int32_t bit : {2, 4, 8, 16, 32})
+            EXPECT_EQ(isClass(static_cast<std::uint32_t>(c), bit), (table[c] & bit) != 0) << c << " " << bit;
+        for (const std::int32_t other : {1, 3, 6, 64, 128, 0, -4}) EXPECT_FALSE(isClass(static_cast<std::uint32_t>(c), other));
+        lettersSeen += (table[c] & 4) != 0;
+    }
+    EXPECT_TRUE(isClass('a', 4)) << "a letter";
+    EXPECT_FALSE(isClass('5', 4));
+    EXPECT_GT(lettersSeen, 26);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // resolve to.
 #include <gtest/gtest.h>
 
+#include "system/draw/draw.h"
+
 #include <cstring>
 #include <string>
 
@@ -56,6 +58,18 @@ TEST_F(PluginTools, TenSlotsThenNoMoreAndNoIdTwice) {
     EXPECT_EQ(reg(99, 0, 1, 0), 0u) << "the eleventh";
     EXPECT_EQ(GetPluginToolSlot(15), nullptr);
     EXPECT_EQ(GetPluginToolSlot(4), nullptr);
+}
+
+// At quit the slots' picture objects go with them.
+TEST_F(PluginTools, QuitDeletesTheSlotsPictures) {
+    const sys::DrawObject pictures[3] = {sys::NewPen(0, 1, 0), sys::NewPen(0, 2, 0), sys::NewPen(0, 3, 0)};
+    for (const sys::DrawObject p : pictures) ASSERT_NE(sys::GetDrawingObjectKind(p), 0);
+    ASSERT_EQ(Entry<decltype(&RegisterPluginItemType)>(2541)(0x51000001, 0, pictures[0], 0), 5u);
+    ASSERT_EQ(RegisterOlderPluginItemType(0x51000002, pictures[1], pictures[2]), 6u);
+    DisposePluginTools();
+    for (const sys::DrawObject p : pictures) EXPECT_EQ(sys::GetDrawingObjectKind(p), 0) << p;
+    EXPECT_EQ(CountPluginTools(), 0);
+    EXPECT_EQ(GetPluginToolSlot(5), nullptr);
 }
 
 TEST_F(PluginTools, AnItemMadeWithTheToolTakesTheSlotsTypeAndModule) {

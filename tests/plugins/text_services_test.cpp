@@ -10,6 +10,9 @@
 #include "plugins/program_host_functions.h"
 #include "plugins/text_services.h"
 #include "text/text_formats.h"
+#include "platform/font_table.h"
+#include "typography/font_info.h"
+#include "typography/font_lists.h"
 
 namespace {
 
@@ -119,6 +122,85 @@ TEST_F(TextServices, FontMetricsNeedASelectorOneToThreeAndARecord) {
     auto metric = Entry<decltype(&GetFontMetric)>(777);
     for (const std::int32_t selector : {0, 4, -1}) EXPECT_EQ(metric(0, Pt(12), selector), -1) << selector;
     EXPECT_EQ(metric(0x7ABC, Pt(12), 1), -1) << "a font without an information record";
+}
+
+// The run tables a module reads are the story's own; a box that is no live
+// text box gives nothing, its outputs left as they were.
+TEST_F(TextServices, StoryRunsAreTheStorysOwnTables) {
+    using Runs = std::int32_t (*)(ItemRecord*, std::int32_t*, Handle*);
+    const StoryRecord* story = DerefStory(box->content);
+    const Handle charRuns = story->charRuns, paraRuns = story->paraRuns;
+    const std::int32_t charCount = story->charRunCount, paraCount = story->paraRunCount;
+    struct Case {
+        std::uint32_t number;
+        Handle runs;
+        std::int32_t count;
+    };
+    for (const Case c : {Case{875, charRuns, charCount}, Case{876, paraRuns, paraCount}}) {
+        std::int32_t count = -5;
+        Handle runs = kNoHandle;
+        EXPECT_EQ(Entry<Runs>(c.number)(box, &count, &runs), c.count) << c.number;
+        EXPECT_EQ(count, c.count) << c.number;
+        EXPECT_EQ(runs, c.runs) << c.number << ": not a copy";
+        SetCurrentItem(box);
+        count = -5;
+        EXPECT_EQ(Entry<Runs>(c.number)(nullptr, &count, &runs), c.count) << c.number << ": the current item";
+        SetCurrentItem(nullptr);
+
+        ItemRecord* plain = AddBox(GetSpreadByIndex(1), kItemPlain, {Pt(10), Pt(10), Pt(20), Pt(20)});
+        alignas(8) std::uint8_t copy[sizeof(TextBoxRecord)];
+        std::memcpy(copy, box, sizeof copy);
+        for (ItemRecord* bad : {plain, reinterpret_cast<ItemRecord*>(copy)}) {
+            count = -5;
+            runs = 77;
+            EXPECT_EQ(Entry<Runs>(c.number)(bad, &count, &runs), -1) << c.number;
+            EXPECT_EQ(count, -5);
+            EXPECT_EQ(runs, 77u);
+        }
+        EXPECT_EQ(Entry<Runs>(c.number)(box, nullptr, nullptr), -1) << c.number << ": nowhere to write";
+    }
+}
+
+// A copy of a live box's record is no item: the story bits it names stay.
+TEST_F(TextServices, ServicesTakeOnlyLiveItems) {
+    alignas(8) std::uint8_t copy[sizeof(TextBoxRecord)];
+    std::memcpy(copy, box, sizeof copy);
+    auto* fake = reinterpret_cast<ItemRecord*>(copy);
+    EXPECT_EQ(Entry<decltype(&SetStorySelectionHidden)>(1829)(fake, 0, 1), 0u);
+    EXPECT_EQ(Entry<decltype(&GetStorySelectionHidden)>(1828)(box, 0), 0u) << "the live story unchanged";
+    Handle into = AllocateEmptyHandle();
+    std::int32_t count = -5;
+    EXPECT_EQ(Entry<decltype(&CopyCharRuns)>(868)(fake, &count, into), -1);
+    EXPECT_EQ(GetHandleSize(into), 0);
+    FreeHandle(into);
+}
+
+}  // namespace
+
+#include "tests/typography/font_fixture.h"
+
+namespace {
+
+// A metric of 0 is no metric; the others scale with the size.
+class FontMetricEntry : public font_fixture::FontFolderTest {};
+
+TEST_F(FontMetricEntry, AMetricOfZeroIsNone) {
+    ASSERT_EQ(BuildInstalledFontList(), 0);
+    struct Forget {
+        ~Forget() {
+            FreeInstalledFontLists();
+            FreeFontInfoTables();
+        }
+    } forget;
+    InstallProgramHostFunctions();
+    auto metric = Entry<decltype(&GetFontMetric)>(777);
+    auto* info = const_cast<FontInfoRecord*>(GetFontInfoRecord(font_fixture::kFourFaces));
+    ASSERT_NE(info, nullptr);
+    const std::uint16_t heights[3] = {0, 2048, 4096};
+    std::memcpy(reinterpret_cast<std::uint8_t*>(info) + offsetof(FontInfoRecord, heights), heights, sizeof heights);
+    EXPECT_EQ(metric(font_fixture::kFourFaces, Pt(12), 1), -1);
+    EXPECT_EQ(metric(font_fixture::kFourFaces, Pt(12), 2), Pt(6));
+    EXPECT_EQ(metric(font_fixture::kFourFaces, Pt(12), 3), Pt(12));
 }
 
 }  // namespace

@@ -591,3 +591,32 @@ TEST_F(AppendMergeTest, AColoursTrapRecordsCountInItsComparison) {
         EXPECT_EQ(script_.asked, c.asked);
     }
 }
+
+namespace {
+
+// A dash's name is free for itself; another entry's, in any case, is not,
+// and its index is given when asked.
+TEST(DashNames, AnEntrysOwnNameIsFreeForItOnly) {
+    Handle list = AllocateHandleClear(3 * 252);
+    ASSERT_NE(list, kNoHandle);
+    const char* names[] = {"Solid", "Dotted", "Stripes"};
+    for (int i = 0; i < 3; i++) std::strcpy(DerefHandleAs<char>(list) + i * 252 + 176, names[i]);
+    struct Case {
+        const char* name;
+        std::int32_t own;
+        bool free;
+        std::int32_t index;
+    };
+    for (const Case c : {Case{"Dotted", 1, true, -7}, Case{"dotted", 0, false, 1}, Case{"STRIPES", -1, false, 2},
+                         Case{"Dashed", -1, true, -7}}) {
+        std::int32_t index = -7;
+        EXPECT_EQ(IsDashNameFree(c.name, list, c.own, &index), c.free) << c.name;
+        EXPECT_EQ(index, c.index) << c.name;
+        EXPECT_EQ(IsDashNameFree(c.name, list, c.own, nullptr), c.free) << c.name;
+    }
+    EXPECT_FALSE(IsDashNameFreeIn(list, "solid"));
+    FreeHandle(list);
+    EXPECT_TRUE(IsDashNameFree("Solid", kNoHandle, -1, nullptr)) << "an empty list";
+}
+
+}  // namespace
