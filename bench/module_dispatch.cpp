@@ -5,7 +5,9 @@
 // window). Targets: the dispatch at most 0.1 times the message's handling,
 // the test with no subscriber at most 0.01 times. The same callback through
 // the older-interface bridge to one older module that hears it (mask 0x80),
-// in the same run: at most 3 times the dispatch to one subscriber.
+// in the same run: at most 3 times the dispatch to one subscriber. Beside
+// them, the part of the bridge's work that its meaning fixes: the 26
+// procedure slots saved before the module runs and compared after it.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -13,7 +15,9 @@
 #include "callbacks/callback_registry.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
+#include "callbacks/host_options.h"
 #include "plugins/host_callback_record.h"
+#include "plugins/older_interface_thunks.h"
 #include "system/module/module.h"
 #include "plugins/module_table.h"
 #include "shell/message_loop.h"
@@ -122,5 +126,28 @@ BENCHMARK(BM_EventCallbackThroughTheBridgeToOneOlderModule);
 
 void BM_EventCallbackThroughTheBridgeToADeafOlderModule(benchmark::State& state) { DispatchThroughTheBridge(state, 0); }
 BENCHMARK(BM_EventCallbackThroughTheBridgeToADeafOlderModule);
+
+// What every dispatch that a module hears does with the procedure slots and
+// nothing else: saved as they stand before the module runs, compared after
+// it (the clobber stands for the module's call, after which every word is
+// read afresh).
+void BM_ProcedureSlotsSavedAndCompared(benchmark::State& state) {
+    const bool ownOptions = GetHostOptionRecord() == nullptr;
+    HostCallbackRecord* record = CreateHostCallbackRecord();
+    if (!record) {
+        state.SkipWithError("no host callback record");
+        if (ownOptions) DisposeHostOptionRecord();
+        return;
+    }
+    ProcedureSlotWords saved;
+    for (auto _ : state) {
+        SaveProcedureSlots(record, &saved);
+        benchmark::ClobberMemory();
+        benchmark::DoNotOptimize(ProcedureSlotsChanged(saved, record));
+    }
+    DisposeHostCallbackRecord();
+    if (ownOptions) DisposeHostOptionRecord();
+}
+BENCHMARK(BM_ProcedureSlotsSavedAndCompared);
 
 }  // namespace

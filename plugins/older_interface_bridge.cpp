@@ -94,9 +94,15 @@ void ApplyRecordStateToHost() {
 
 namespace {
 
+// Calls one module with a message. The dispatch's own loop passes the
+// record's class, code and first parameter with its resource file already
+// in place (fromRecord), so they are not written again.
+template <bool fromRecord>
 [[gnu::always_inline]] inline void CallOlderModuleIn(HostCallbackRecord* record, ModuleRecord* module, std::int16_t slot,
-                       std::uint32_t messageClass, std::uintptr_t code, std::uintptr_t parameter) {
+                                                     std::uint32_t messageClass, std::uintptr_t code,
+                                                     std::uintptr_t parameter) {
     const bool nested = gNesting++ > 0;
+    // The outer message's fields, kept only under a nested message.
     struct Saved {
         std::uint32_t messageClass;
         std::uintptr_t code;
@@ -104,35 +110,39 @@ namespace {
         std::uint8_t flag;
         std::uint8_t stop;
         std::uintptr_t parameter;
-    } saved{};
-    if (nested)
+    } saved;
+    if (nested) [[unlikely]]
         saved = {record->call4, record->call8, record->call12, record->call18, record->call19, record->call68};
 
     CopyHostStateToRecord(record);
-    record->call4 = messageClass;
-    record->call8 = code;
-    record->call68 = parameter;
+    if constexpr (!fromRecord) {
+        record->call4 = messageClass;
+        record->call8 = code;
+        record->call68 = parameter;
+    }
     record->call19 = 0;
     const std::int16_t resources = GetCurrentResourceFile();
     record->call2472 = static_cast<std::uint16_t>(resources);
     const std::int16_t moduleResources = static_cast<std::int16_t>(module->resourceFile);
 
-    std::uint32_t* creator = module->creatorEntry;
+    // The creator cell as it stood before the call; only the
+    // initialisation message looks at it.
+    std::uint32_t* const creator = messageClass == kOlderClassInitialise ? module->creatorEntry : nullptr;
     const std::uint32_t mask = module->messageMask;
     if (mask & messageClass) {
-        record->call2 = module->resourceFile;
+        if constexpr (!fromRecord) record->call2 = module->resourceFile;
         record->call12 = mask;
         record->call20 = static_cast<std::uint16_t>(slot);
         if (moduleResources != resources) SetCurrentResourceFile(moduleResources);
         void* entry = module->entryPoint;
         if (entry) reinterpret_cast<OlderEntry>(entry)(record, 0, 0);
-        if (messageClass == kOlderClassInitialise) {
+        if (messageClass == kOlderClassInitialise) [[unlikely]] {
             module->order = kOlderInterfaceOrder;
             if (creator && creator[0] == 0) {
                 creator[0] = kUnknownCreator;
                 record->call12 = 0;
             }
-        } else if (messageClass == kOlderClassQuit) {
+        } else if (messageClass == kOlderClassQuit) [[unlikely]] {
             if (slot == static_cast<std::int16_t>(kNoModule)) {
                 for (std::int16_t i = 1; i < GetModuleCount(); ++i) FreeOlderLibrary(GetModuleRecord(i));
                 // Not built: the icon objects of item kinds that modules register.
@@ -149,7 +159,7 @@ namespace {
     // current; nothing to do when it is current).
     SetCurrentResourceFile(resources);
     --gNesting;
-    if (nested) {
+    if (nested) [[unlikely]] {
         record->call4 = saved.messageClass;
         record->call8 = saved.code;
         record->call12 = saved.mask;
@@ -165,7 +175,7 @@ void CallOlderModule(std::int16_t slot, std::uint32_t messageClass, std::uintptr
     HostCallbackRecord* record = GetHostCallbackRecord();
     ModuleRecord* module = GetModuleRecord(slot);
     if (!record || !module) return;
-    CallOlderModuleIn(record, module, slot, messageClass, code, parameter);
+    CallOlderModuleIn<false>(record, module, slot, messageClass, code, parameter);
 }
 
 std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, void* param, std::uint32_t) {
@@ -239,7 +249,7 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
             SaveProcedureSlots(record, &saved);
             slotsSaved = true;
         }
-        CallOlderModuleIn(record, module, slot, record->call4, record->call8, record->call68);
+        CallOlderModuleIn<true>(record, module, slot, record->call4, record->call8, record->call68);
         called = true;
         if (setup) {
             const std::uint16_t status = module->status;
