@@ -419,24 +419,25 @@ TEST_F(NumberedPlatformEntries, DrawingProceduresAndPortsOfModules) {
     SetCurrentPort(before);
 }
 
-// Pointers checked before use and handle variables freed and cleared.
+// Pointers checked before use and handle variables freed and cleared. A
+// module reads each answer as a whole 32-bit word.
 TEST_F(NumberedPlatformEntries, MemoryManagerPointersAndHandleVariables) {
-    auto live = As<decltype(IsLivePointer)>(2783);
-    auto dispose = As<decltype(DisposeHandleAndClear)>(2784);
+    auto live = As<std::int32_t(const void*)>(2783);
+    auto dispose = As<std::int32_t(Handle*)>(2784);
     void* p = AllocatePointer(16);
     int local = 0;
-    EXPECT_TRUE(live(p));
-    EXPECT_FALSE(live(&local));
-    EXPECT_FALSE(live(nullptr));
+    EXPECT_EQ(live(p), 1);
+    EXPECT_EQ(live(&local), 0);
+    EXPECT_EQ(live(nullptr), 0);
     FreePointer(p);
-    EXPECT_FALSE(live(p)) << "a freed block";
+    EXPECT_EQ(live(p), 0) << "a freed block";
     const std::int32_t handles = CountLiveHandles();
     Handle h = AllocateHandle(8);
-    EXPECT_TRUE(dispose(&h));
+    EXPECT_EQ(dispose(&h), 1);
     EXPECT_EQ(h, kNoHandle);
     EXPECT_EQ(CountLiveHandles(), handles);
-    EXPECT_FALSE(dispose(&h)) << "an empty variable";
-    EXPECT_FALSE(dispose(nullptr));
+    EXPECT_EQ(dispose(&h), 0) << "an empty variable";
+    EXPECT_EQ(dispose(nullptr), 0);
 }
 
 class NumberedComboEntries : public FrameworkTest {
