@@ -246,6 +246,9 @@ Handle HostLoadResourceInFile(std::int16_t file, FourCharCode type, std::int16_t
     return found;
 }
 
+std::int32_t HostIsLivePointer(const void* address) { return IsLivePointer(address) ? 1 : 0; }
+std::int32_t HostDisposeHandleAndClear(Handle* variable) { return DisposeHandleAndClear(variable) ? 1 : 0; }
+
 void RegisterNumberedPlatformEntries() {
     struct Entry {
         std::uint32_t number;
@@ -275,8 +278,8 @@ void RegisterNumberedPlatformEntries() {
         {1531, Address(&GetContainerLockCount)},
         {1532, Address(&FindContainerEntryOfAddress)},
         // The memory manager (pointers and relocatable handles).
-        {2783, Address(&IsLivePointer)},
-        {2784, Address(&DisposeHandleAndClear)},
+        {2783, Address(&HostIsLivePointer)},
+        {2784, Address(&HostDisposeHandleAndClear)},
         // Dialog combo boxes and colour swatches.
         {1030, Address(&HostDisposeComboBoxItems)},
         {1037, Address(&HostDrawLabelledSwatch)},

@@ -26,11 +26,27 @@ static_assert(sizeof(EntryDescriptor) == 16);
 
 constexpr std::uint32_t kContainerMagic = 0x58444443;  // "XDDC"
 
+// The header, or null for anything but a container whose counts fit its
+// handles: the descriptors it counts lie inside the header handle and the
+// bytes in use inside a data handle of its own. A container's handles are
+// within a module's reach, so nothing is read on the header's word alone.
 ContainerHeader* Header(DataContainer container) {
-    if (container == kNoHandle || GetHandleSize(container) < static_cast<std::int32_t>(sizeof(ContainerHeader)))
-        return nullptr;
+    const std::int32_t size = container == kNoHandle ? 0 : GetHandleSize(container);
+    if (size < static_cast<std::int32_t>(sizeof(ContainerHeader))) return nullptr;
     auto* header = DerefHandleAs<ContainerHeader>(container);
-    return header && header->magic == kContainerMagic ? header : nullptr;
+    if (!header || header->magic != kContainerMagic) return nullptr;
+    const std::uint64_t room = (static_cast<std::uint64_t>(size) - sizeof(ContainerHeader)) / sizeof(EntryDescriptor);
+    if (header->entryCount > room || header->data == container) return nullptr;
+    const std::int32_t dataSize = GetHandleSize(header->data);
+    if (header->dataUsed > static_cast<std::uint32_t>(dataSize < 0 ? 0 : dataSize)) return nullptr;
+    // Every place, free ones too (allocation reuses them), lies within the
+    // bytes in use.
+    const auto* entries = reinterpret_cast<const EntryDescriptor*>(header + 1);
+    for (std::uint32_t i = 0; i < header->entryCount; ++i)
+        if (entries[i].size > entries[i].capacity ||
+            std::uint64_t{entries[i].offset} + entries[i].capacity > header->dataUsed)
+            return nullptr;
+    return header;
 }
 
 EntryDescriptor* Entries(DataContainer container) {

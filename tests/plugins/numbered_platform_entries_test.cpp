@@ -351,6 +351,45 @@ TEST_F(NumberedPlatformEntries, ContainerEntriesCopiedResizedAndWalked) {
     ASSERT_EQ(DisposeDataContainer(c), 0u);
 }
 
+// A container header whose counts or entry places pass what its handles
+// hold (a module's bytes, say) is refused before anything is read or moved.
+TEST_F(NumberedPlatformEntries, ContainersWhoseCountsPassTheirHandlesAreRefused) {
+    DataContainer c = kNoHandle;
+    ASSERT_EQ(NewDataContainer(0, &c), 0u);
+    std::uint32_t a = 0;
+    void* address = nullptr;
+    ASSERT_EQ(AllocContainerEntry(c, 8, &a, &address), 0u);
+    const std::int32_t headerBytes = GetHandleSize(c);
+    struct Forgery {
+        const char* why;
+        std::int32_t offset;  // of the 32-bit word changed
+        std::uint32_t value;
+    } rows[] = {{"more entries than the header holds", 16, 1000},
+                {"more bytes in use than the data holds", 8, 1u << 20},
+                {"an entry placed past the bytes in use", 24, 4096},
+                {"an entry larger than the bytes in use", 28, 4096}};
+    for (const Forgery& row : rows) {
+        Handle forged = AllocateHandle(headerBytes);
+        ASSERT_NE(forged, kNoHandle);
+        std::memcpy(DerefHandle(forged), DerefHandle(c), static_cast<std::size_t>(headerBytes));
+        std::memcpy(static_cast<std::uint8_t*>(DerefHandle(forged)) + row.offset, &row.value, 4);
+        std::int32_t n = -1;
+        std::uint32_t out = 99;
+        void* at = nullptr;
+        const char bytes[4] = {};
+        for (auto failed : {CountContainerEntries(forged, &n), GetNextContainerEntry(forged, 0, &out),
+                            FindContainerEntryOfAddress(forged, bytes, &out), CopyContainerEntry(forged, 1, &out),
+                            ResizeContainerEntry(forged, 1, 64), GetContainerEntryPtr(forged, 1, &at)})
+            EXPECT_EQ(failed, kFrameworkBadArgument) << row.why;
+        EXPECT_EQ(GetHandleSize(forged), headerBytes) << row.why;
+        FreeHandle(forged);
+    }
+    std::int32_t n = 0;
+    ASSERT_EQ(CountContainerEntries(c, &n), 0u);
+    EXPECT_EQ(n, 1);
+    ASSERT_EQ(DisposeDataContainer(c), 0u);
+}
+
 // Menu entries from a list text and menu texts with their marks; every bad
 // input leaves the menu as it was.
 TEST_F(NumberedPlatformEntries, MenuEntriesFromListsAndTheirMarks) {
@@ -419,24 +458,25 @@ TEST_F(NumberedPlatformEntries, DrawingProceduresAndPortsOfModules) {
     SetCurrentPort(before);
 }
 
-// Pointers checked before use and handle variables freed and cleared.
+// Pointers checked before use and handle variables freed and cleared. A
+// module reads each answer as a whole 32-bit word.
 TEST_F(NumberedPlatformEntries, MemoryManagerPointersAndHandleVariables) {
-    auto live = As<decltype(IsLivePointer)>(2783);
-    auto dispose = As<decltype(DisposeHandleAndClear)>(2784);
+    auto live = As<std::int32_t(const void*)>(2783);
+    auto dispose = As<std::int32_t(Handle*)>(2784);
     void* p = AllocatePointer(16);
     int local = 0;
-    EXPECT_TRUE(live(p));
-    EXPECT_FALSE(live(&local));
-    EXPECT_FALSE(live(nullptr));
+    EXPECT_EQ(live(p), 1);
+    EXPECT_EQ(live(&local), 0);
+    EXPECT_EQ(live(nullptr), 0);
     FreePointer(p);
-    EXPECT_FALSE(live(p)) << "a freed block";
+    EXPECT_EQ(live(p), 0) << "a freed block";
     const std::int32_t handles = CountLiveHandles();
     Handle h = AllocateHandle(8);
-    EXPECT_TRUE(dispose(&h));
+    EXPECT_EQ(dispose(&h), 1);
     EXPECT_EQ(h, kNoHandle);
     EXPECT_EQ(CountLiveHandles(), handles);
-    EXPECT_FALSE(dispose(&h)) << "an empty variable";
-    EXPECT_FALSE(dispose(nullptr));
+    EXPECT_EQ(dispose(&h), 0) << "an empty variable";
+    EXPECT_EQ(dispose(nullptr), 0);
 }
 
 class NumberedComboEntries : public FrameworkTest {
