@@ -1,4 +1,5 @@
 #include "editing/outline_preview.h"
+#include "callbacks/host_function_address.h"
 
 #include <algorithm>
 #include <cmath>
@@ -836,5 +837,5 @@ void InvalidateOutlinePreview(std::uint16_t redraw) {
 }
 
 void RegisterOutlinePreviewHostFunctions() {
-    RegisterHostFunction(1171, reinterpret_cast<HostFunctionAddress>(&InvalidateOutlinePreviewHost));
+    RegisterHostFunction(1171, HostAddress<&InvalidateOutlinePreviewHost>());
 }

@@ -1,4 +1,5 @@
 #include "pictures/trace_panes.h"
+#include "callbacks/host_function_address.h"
 
 #include <string>
 
@@ -165,7 +166,7 @@ std::uint32_t AddOutlineType(const char* name, std::uint32_t moduleTypeId, std::
 
 void RegisterTracePaneHostFunctions() {
   for (std::uint32_t number : {1168u, 1169u})
-    RegisterHostFunction(number, reinterpret_cast<HostFunctionAddress>(&AddOutlineTypeHostEntry));
+    RegisterHostFunction(number, HostAddress<&AddOutlineTypeHostEntry>());
 }
 
 void OutlineProgressDialogProc(DialogEventRecord* event) {

@@ -1,4 +1,5 @@
 #include "plugins/application_preference_entries.h"
+#include "callbacks/host_function_address.h"
 
 #include <cstring>
 
@@ -29,11 +30,6 @@ constexpr int kMarginColour = 6, kGridColour = 7, kRulerColour = 8;
 
 std::uint16_t With(std::uint16_t word, std::uint16_t bits, bool on) {
     return static_cast<std::uint16_t>(on ? (word | bits) : (word & ~bits));
-}
-
-template <typename F>
-HostFunctionAddress Address(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
 }
 
 }  // namespace
@@ -185,13 +181,13 @@ void RegisterApplicationPreferenceEntries() {
         std::uint32_t number;
         HostFunctionAddress address;
     } entries[] = {
-        {1382, Address(&GetDisplayDpi)},      {1383, Address(&SetDisplayDpi)},
-        {1390, Address(&GetGuideColors)},     {1391, Address(&SetGuideColors)},
-        {1399, Address(&SetQuotesFormat)},    {1405, Address(&SetShowToolTips)},
-        {1413, Address(&SetLiveRefresh)},     {1414, Address(&GetDragDelay)},
-        {1415, Address(&SetDragDelay)},       {1411, Address(&SetPasteboardWidth)},
-        {1421, Address(&SetAutoSaveInterval)}, {582, Address(&SetEditMode)},
-        {1427, Address(&SetDefaultEditOption)},
+        {1382, HostAddress<&GetDisplayDpi>()},      {1383, HostAddress<&SetDisplayDpi>()},
+        {1390, HostAddress<&GetGuideColors>()},     {1391, HostAddress<&SetGuideColors>()},
+        {1399, HostAddress<&SetQuotesFormat>()},    {1405, HostAddress<&SetShowToolTips>()},
+        {1413, HostAddress<&SetLiveRefresh>()},     {1414, HostAddress<&GetDragDelay>()},
+        {1415, HostAddress<&SetDragDelay>()},       {1411, HostAddress<&SetPasteboardWidth>()},
+        {1421, HostAddress<&SetAutoSaveInterval>()}, {582, HostAddress<&SetEditMode>()},
+        {1427, HostAddress<&SetDefaultEditOption>()},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

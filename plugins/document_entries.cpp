@@ -1,4 +1,5 @@
 #include "plugins/document_entries.h"
+#include "callbacks/host_function_address.h"
 
 #include <cstring>
 #include <string>
@@ -74,11 +75,6 @@ std::int32_t GuideOffset(const GuideListHeader& header, std::int32_t vertical, s
     const std::int32_t count = vertical ? header.verticalCount : header.horizontalCount;
     if (index < 0 || index >= count) return -1;
     return kHeader + kGuide * (vertical ? index : header.verticalCount + index);
-}
-
-template <typename F>
-HostFunctionAddress Address(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
 }
 
 }  // namespace
@@ -311,18 +307,18 @@ void RegisterDocumentEntries() {
         std::uint32_t number;
         HostFunctionAddress address;
     } entries[] = {
-        {891, Address(&CountGuidesEntry)}, {897, Address(&GetGuideListEntry)}, {890, Address(&CopyGuideList)},
-        {892, Address(&GetGuide)},         {893, Address(&SetGuide)},          {894, Address(&AddGuide)},
-        {895, Address(&DeleteGuide)},      {553, Address(&CountOpenDocuments)}, {554, Address(&GetMaxDocuments)},
-        {824, Address(&GetOpenDocumentSlot)}, {823, Address(&ClearDocumentChanged)},
-        {550, Address(&RegisterFileType)},
-        {1014, Address(&CountMasterSpreads)}, {1015, Address(&GetMasterPageCount)},
-        {1701, Address(&PagePointToSpread)}, {1702, Address(&PageRectToSpread)},
-        {1704, Address(&GetSpreadPageNumbers)}, {1703, Address(&SpreadRectToPage)},
-        {1003, Address(&IsLibraryOpen)},    {999, Address(&CountLibraryEntriesOf)},
-        {1000, Address(&GetLibraryEntryLabel)}, {1001, Address(&SetLibraryEntryLabel)},
-        {1002, Address(&GetCurrentLibrary)}, {1699, Address(static_cast<std::uint32_t (*)(std::int32_t, std::int32_t, std::int32_t, const char*)>(&SetSection))},
-        {1012, Address(&ShowMasterPage)},   {1133, Address(&RedrawDocument)},
+        {891, HostAddress<&CountGuidesEntry>()}, {897, HostAddress<&GetGuideListEntry>()}, {890, HostAddress<&CopyGuideList>()},
+        {892, HostAddress<&GetGuide>()},         {893, HostAddress<&SetGuide>()},          {894, HostAddress<&AddGuide>()},
+        {895, HostAddress<&DeleteGuide>()},      {553, HostAddress<&CountOpenDocuments>()}, {554, HostAddress<&GetMaxDocuments>()},
+        {824, HostAddress<&GetOpenDocumentSlot>()}, {823, HostAddress<&ClearDocumentChanged>()},
+        {550, HostAddress<&RegisterFileType>()},
+        {1014, HostAddress<&CountMasterSpreads>()}, {1015, HostAddress<&GetMasterPageCount>()},
+        {1701, HostAddress<&PagePointToSpread>()}, {1702, HostAddress<&PageRectToSpread>()},
+        {1704, HostAddress<&GetSpreadPageNumbers>()}, {1703, HostAddress<&SpreadRectToPage>()},
+        {1003, HostAddress<&IsLibraryOpen>()},    {999, HostAddress<&CountLibraryEntriesOf>()},
+        {1000, HostAddress<&GetLibraryEntryLabel>()}, {1001, HostAddress<&SetLibraryEntryLabel>()},
+        {1002, HostAddress<&GetCurrentLibrary>()}, {1699, HostAddress<static_cast<std::uint32_t (*)(std::int32_t, std::int32_t, std::int32_t, const char*)>(&SetSection)>()},
+        {1012, HostAddress<&ShowMasterPage>()},   {1133, HostAddress<&RedrawDocument>()},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

@@ -1,4 +1,5 @@
 #include "plugins/document_stream_hooks.h"
+#include "callbacks/host_function_address.h"
 
 #include <cstddef>
 #include <cstring>
@@ -26,11 +27,6 @@ std::uintptr_t Replacement(std::size_t offset, std::uintptr_t own) {
 }
 
 using SlotRoutine = std::uintptr_t (*)(std::uintptr_t, std::uintptr_t);
-
-template <typename F>
-HostFunctionAddress Address(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
-}
 
 }  // namespace
 
@@ -77,8 +73,8 @@ std::uintptr_t WriteDocumentBytesSlot(std::uintptr_t buffer, std::uintptr_t coun
 }
 
 void RegisterDocumentStreamHooks() {
-    RegisterHostFunction(744, Address(&ReadDocumentBytesEntry));
-    RegisterHostFunction(745, Address(&WriteDocumentBytesEntry));
-    RegisterHostFunction(746, Address(&SetReadHook));
-    RegisterHostFunction(747, Address(&SetWriteHook));
+    RegisterHostFunction(744, HostAddress<&ReadDocumentBytesEntry>());
+    RegisterHostFunction(745, HostAddress<&WriteDocumentBytesEntry>());
+    RegisterHostFunction(746, HostAddress<&SetReadHook>());
+    RegisterHostFunction(747, HostAddress<&SetWriteHook>());
 }

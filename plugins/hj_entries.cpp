@@ -1,4 +1,5 @@
 #include "plugins/hj_entries.h"
+#include "callbacks/host_function_address.h"
 
 #include <algorithm>
 #include <cstring>
@@ -128,11 +129,6 @@ bool RemoveFrom(Handle list, std::int32_t index) {
     return true;
 }
 
-template <typename F>
-HostFunctionAddress Address(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
-}
-
 }  // namespace
 
 std::uint32_t GetHJPointer(std::int32_t index, HJRecord** out, Handle list) {
@@ -230,9 +226,9 @@ void RegisterHJEntries() {
         std::uint32_t number;
         HostFunctionAddress address;
     } entries[] = {
-        {909, Address(&GetHJPointer)}, {905, Address(&GetHJRecord)},     {910, Address(&FindHJ)},
-        {911, Address(&FindHJInList)}, {906, Address(&FindHJRecord)},    {912, Address(&ReplaceHJRecord)},
-        {913, Address(&AddHJRecord)},  {914, Address(&DeleteHJRecord)},
+        {909, HostAddress<&GetHJPointer>()}, {905, HostAddress<&GetHJRecord>()},     {910, HostAddress<&FindHJ>()},
+        {911, HostAddress<&FindHJInList>()}, {906, HostAddress<&FindHJRecord>()},    {912, HostAddress<&ReplaceHJRecord>()},
+        {913, HostAddress<&AddHJRecord>()},  {914, HostAddress<&DeleteHJRecord>()},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

@@ -1,4 +1,5 @@
 #include "plugins/host_state_entries.h"
+#include "callbacks/host_function_address.h"
 
 #include <utility>
 
@@ -28,11 +29,6 @@ std::uint32_t Put(T* out, T value) {
     if (!out) return kFrameworkNullResult;
     *out = value;
     return 0;
-}
-
-template <typename F>
-HostFunctionAddress Address(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
 }
 
 // The calling module's record, or null while no module is being called.
@@ -191,7 +187,7 @@ std::uint32_t SetParamBlockFlag(std::uint32_t value) {
 
 template <std::size_t... N>
 void RegisterSwitches(std::index_sequence<N...>) {
-    (RegisterHostFunction(159 + N, Address(&SetHostSwitch<N>)), ...);
+    (RegisterHostFunction(159 + N, HostAddress<&SetHostSwitch<N>>()), ...);
 }
 
 }  // namespace
@@ -227,52 +223,52 @@ void RegisterHostStateEntries() {
         std::uint32_t number;
         HostFunctionAddress address;
     } entries[] = {
-        {kHostGetWindowListChanged, Address(&GetWindowListChangedEntry)},
-        {kHostSetWindowListChanged, Address(&SetWindowListChangedEntry)},
-        {516, Address(&GetFileTypeCount)},
-        {517, Address(&SetFileTypeCount)},
-        {504, Address(&GetDocumentRecordCount)},
-        {509, Address(&GetCurrentDocumentEntry)},
-        {510, Address(&SetCurrentDocumentPointer)},
-        {511, Address(&GetCurrentDocumentAddress)},
-        {506, Address(&GetCurrentDocumentIndexAddress)},
-        {507, Address(&GetCurrentDocumentIndex)},
-        {508, Address(&SetCurrentDocumentIndex)},
-        {216, Address(&GetCurrentItemAddress)},
-        {217, Address(&GetCurrentItemEntry)},
-        {218, Address(&SetCurrentItemEntry)},
-        {143, Address(&IsQuittingEntry)},
-        {144, Address(&GetSharedStringBuffer)},
-        {1523, Address(&GetProgramResourceFileEntry)},
-        {1524, Address(&GetPreferencesResourceFile)},
-        {146, Address(&GetInterfaceLanguageEntry)},
-        {2526, Address(&GetNotImplementedEntry)},
-        {2527, Address(&GetModuleCountEntry)},
-        {2528, Address(&GetHostVersion11)},
-        {2529, Address(&GetHostRecordVersion)},
-        {2524, Address(&GetModuleStatus)},
-        {2533, Address(&GetCallingModuleOrder)},
-        {2530, Address(&GetModuleResourceFile)},
-        {2531, Address(&GetModuleFlag3)},
-        {2532, Address(&SetModuleFlag3)},
-        {152, Address(&GetReservedFlag)},
-        {147, Address(&GetConstant<66>)},
-        {1692, Address(&GetConstant<0x102>)},
-        {154, Address(&GetConstant<0x204>)},
-        {2548, Address(&GetConstant<5>)},
-        {2549, Address(&GetConstant<6>)},
-        {535, Address(&GetConstant<0>)},
-        {2552, Address(&GetConstant<0>)},
-        {2553, Address(&GetConstant<0>)},
-        {672, Address(&GetReservedValue2)},
-        {673, Address(&SetReservedValue2)},
-        {148, Address(&GetHostOptionValue)},
-        {149, Address(&SetHostOptionValue)},
-        {155, Address(&GetHostOptionValue2)},
-        {150, Address(&GetHostOptionByteAddress)},
-        {151, Address(&GetHostOptionByte2Address)},
-        {2539, Address(&GetParamBlockFlag)},
-        {2540, Address(&SetParamBlockFlag)},
+        {kHostGetWindowListChanged, HostAddress<&GetWindowListChangedEntry>()},
+        {kHostSetWindowListChanged, HostAddress<&SetWindowListChangedEntry>()},
+        {516, HostAddress<&GetFileTypeCount>()},
+        {517, HostAddress<&SetFileTypeCount>()},
+        {504, HostAddress<&GetDocumentRecordCount>()},
+        {509, HostAddress<&GetCurrentDocumentEntry>()},
+        {510, HostAddress<&SetCurrentDocumentPointer>()},
+        {511, HostAddress<&GetCurrentDocumentAddress>()},
+        {506, HostAddress<&GetCurrentDocumentIndexAddress>()},
+        {507, HostAddress<&GetCurrentDocumentIndex>()},
+        {508, HostAddress<&SetCurrentDocumentIndex>()},
+        {216, HostAddress<&GetCurrentItemAddress>()},
+        {217, HostAddress<&GetCurrentItemEntry>()},
+        {218, HostAddress<&SetCurrentItemEntry>()},
+        {143, HostAddress<&IsQuittingEntry>()},
+        {144, HostAddress<&GetSharedStringBuffer>()},
+        {1523, HostAddress<&GetProgramResourceFileEntry>()},
+        {1524, HostAddress<&GetPreferencesResourceFile>()},
+        {146, HostAddress<&GetInterfaceLanguageEntry>()},
+        {2526, HostAddress<&GetNotImplementedEntry>()},
+        {2527, HostAddress<&GetModuleCountEntry>()},
+        {2528, HostAddress<&GetHostVersion11>()},
+        {2529, HostAddress<&GetHostRecordVersion>()},
+        {2524, HostAddress<&GetModuleStatus>()},
+        {2533, HostAddress<&GetCallingModuleOrder>()},
+        {2530, HostAddress<&GetModuleResourceFile>()},
+        {2531, HostAddress<&GetModuleFlag3>()},
+        {2532, HostAddress<&SetModuleFlag3>()},
+        {152, HostAddress<&GetReservedFlag>()},
+        {147, HostAddress<&GetConstant<66>>()},
+        {1692, HostAddress<&GetConstant<0x102>>()},
+        {154, HostAddress<&GetConstant<0x204>>()},
+        {2548, HostAddress<&GetConstant<5>>()},
+        {2549, HostAddress<&GetConstant<6>>()},
+        {535, HostAddress<&GetConstant<0>>()},
+        {2552, HostAddress<&GetConstant<0>>()},
+        {2553, HostAddress<&GetConstant<0>>()},
+        {672, HostAddress<&GetReservedValue2>()},
+        {673, HostAddress<&SetReservedValue2>()},
+        {148, HostAddress<&GetHostOptionValue>()},
+        {149, HostAddress<&SetHostOptionValue>()},
+        {155, HostAddress<&GetHostOptionValue2>()},
+        {150, HostAddress<&GetHostOptionByteAddress>()},
+        {151, HostAddress<&GetHostOptionByte2Address>()},
+        {2539, HostAddress<&GetParamBlockFlag>()},
+        {2540, HostAddress<&SetParamBlockFlag>()},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
     RegisterSwitches(std::make_index_sequence<12>{});

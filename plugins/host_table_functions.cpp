@@ -1,4 +1,5 @@
 #include "plugins/host_table_functions.h"
+#include "callbacks/host_function_address.h"
 
 #include <cstring>
 #include <limits>
@@ -101,11 +102,6 @@ ItemRecord* SelectTableCellsEntry(ItemRecord* item, std::int16_t* column, std::i
     return MoveToAdjacentCell(item, column, row, d, select != 0);
 }
 
-template <typename F>
-HostFunctionAddress Address(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
-}
-
 }  // namespace
 
 void RegisterTableHostFunctions() {
@@ -114,21 +110,21 @@ void RegisterTableHostFunctions() {
         HostFunctionAddress address;
     };
     const Entry entries[] = {
-        {kHostMakeTableGrid, Address(&MakeTableGridEntry)},
-        {kHostLayoutTableCells, Address(&LayoutTableCellsEntry)},
-        {kHostInsertTableRows, Address(&InsertEntry<false>)},
-        {kHostInsertTableColumns, Address(&InsertEntry<true>)},
-        {kHostDeleteTableRows, Address(&DeleteEntry<false>)},
-        {kHostDeleteTableColumns, Address(&DeleteEntry<true>)},
-        {kHostInsertTableRowAt, Address(&MoveEntry<false>)},
-        {kHostInsertTableColumnAt, Address(&MoveEntry<true>)},
-        {kHostInvertTableCellFrame, Address(&InvertCellHighlightEntry)},
-        {kHostInvertTableCellIfFlagged, Address(&RedrawCellSelectionEntry)},
-        {kHostMergeTableCells, Address(&MergeTableCellsEntry)},
-        {kHostRelayoutTable, Address(&RelayoutTableEntry)},
-        {kHostGetDefaultCellRect, Address(&GetDefaultCellSize)},
-        {kHostRepairTableGroup, Address(&RepairTableGroupEntry)},
-        {kHostSelectTableCells, Address(&SelectTableCellsEntry)},
+        {kHostMakeTableGrid, HostAddress<&MakeTableGridEntry>()},
+        {kHostLayoutTableCells, HostAddress<&LayoutTableCellsEntry>()},
+        {kHostInsertTableRows, HostAddress<&InsertEntry<false>>()},
+        {kHostInsertTableColumns, HostAddress<&InsertEntry<true>>()},
+        {kHostDeleteTableRows, HostAddress<&DeleteEntry<false>>()},
+        {kHostDeleteTableColumns, HostAddress<&DeleteEntry<true>>()},
+        {kHostInsertTableRowAt, HostAddress<&MoveEntry<false>>()},
+        {kHostInsertTableColumnAt, HostAddress<&MoveEntry<true>>()},
+        {kHostInvertTableCellFrame, HostAddress<&InvertCellHighlightEntry>()},
+        {kHostInvertTableCellIfFlagged, HostAddress<&RedrawCellSelectionEntry>()},
+        {kHostMergeTableCells, HostAddress<&MergeTableCellsEntry>()},
+        {kHostRelayoutTable, HostAddress<&RelayoutTableEntry>()},
+        {kHostGetDefaultCellRect, HostAddress<&GetDefaultCellSize>()},
+        {kHostRepairTableGroup, HostAddress<&RepairTableGroupEntry>()},
+        {kHostSelectTableCells, HostAddress<&SelectTableCellsEntry>()},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
 }
@@ -141,20 +137,20 @@ HostFunctionAddress TableSlotAddress(const char* slotName) {
     // The default cell slot takes three words where the operation takes one
     // point: it stays unserved rather than guess what the other two are.
     static const Slot slots[] = {
-        {"MakeTableGrid", Address(&MakeTableGridEntry)},
-        {"LayoutPublishedTableCells", Address(&LayoutTableCellsEntry)},
-        {"InsertTableRows", Address(&InsertEntry<false>)},
-        {"InsertTableColumns", Address(&InsertEntry<true>)},
-        {"DeleteTableRows", Address(&DeleteEntry<false>)},
-        {"DeleteTableColumns", Address(&DeleteEntry<true>)},
-        {"InsertTableRowAt", Address(&MoveEntry<false>)},
-        {"InsertTableColumnAt", Address(&MoveEntry<true>)},
-        {"InvertTableCellFrame", Address(&InvertCellHighlightEntry)},
-        {"InvertTableCellIfFlagged", Address(&RedrawCellSelectionEntry)},
-        {"MergeTableCells", Address(&MergeTableCellsEntry)},
-        {"RelayoutTable", Address(&RelayoutTableEntry)},
-        {"RepairTableGroup", Address(&RepairTableGroupEntry)},
-        {"SelectTableCells", Address(&SelectTableCellsEntry)},
+        {"MakeTableGrid", HostAddress<&MakeTableGridEntry>()},
+        {"LayoutPublishedTableCells", HostAddress<&LayoutTableCellsEntry>()},
+        {"InsertTableRows", HostAddress<&InsertEntry<false>>()},
+        {"InsertTableColumns", HostAddress<&InsertEntry<true>>()},
+        {"DeleteTableRows", HostAddress<&DeleteEntry<false>>()},
+        {"DeleteTableColumns", HostAddress<&DeleteEntry<true>>()},
+        {"InsertTableRowAt", HostAddress<&MoveEntry<false>>()},
+        {"InsertTableColumnAt", HostAddress<&MoveEntry<true>>()},
+        {"InvertTableCellFrame", HostAddress<&InvertCellHighlightEntry>()},
+        {"InvertTableCellIfFlagged", HostAddress<&RedrawCellSelectionEntry>()},
+        {"MergeTableCells", HostAddress<&MergeTableCellsEntry>()},
+        {"RelayoutTable", HostAddress<&RelayoutTableEntry>()},
+        {"RepairTableGroup", HostAddress<&RepairTableGroupEntry>()},
+        {"SelectTableCells", HostAddress<&SelectTableCellsEntry>()},
     };
     if (!slotName) return 0;
     for (const Slot& slot : slots)

@@ -1,4 +1,5 @@
 #include "plugins/hyphenation_registration.h"
+#include "callbacks/host_function_address.h"
 
 #include <cstring>
 #include <vector>
@@ -45,7 +46,7 @@ std::uint32_t RegisterHyphenationMethod(std::uint32_t id, std::uint32_t lowestVe
 }
 
 void RegisterHyphenationHostFunctions() {
-    const auto address = reinterpret_cast<HostFunctionAddress>(&RegisterHyphenationMethod);
+    const auto address = HostAddress<&RegisterHyphenationMethod>();
     RegisterHostFunction(922, address);
     RegisterHostFunction(923, address);
 }

@@ -1,4 +1,5 @@
 #include "plugins/hyphenation_services.h"
+#include "callbacks/host_function_address.h"
 
 #include <cstring>
 #include <string>
@@ -45,11 +46,6 @@ bool HasLength(Handle list, int letters) {
     std::uint32_t offset = 0;
     std::memcpy(&offset, DerefHandleAs<std::uint8_t>(list) + at, 4);
     return offset != 0;
-}
-
-template <typename F>
-HostFunctionAddress Address(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
 }
 
 }  // namespace
@@ -163,10 +159,10 @@ void RegisterHyphenationServices() {
         std::uint32_t number;
         HostFunctionAddress address;
     } entries[] = {
-        {943, Address(&HyphenateWord)},     {917, Address(&OpenExceptionList)},
-        {918, Address(&CloseExceptionList)}, {919, Address(&AddException)},
-        {915, Address(&RemoveException)},    {920, Address(&CountExceptions)},
-        {921, Address(&GetException)},
+        {943, HostAddress<&HyphenateWord>()},     {917, HostAddress<&OpenExceptionList>()},
+        {918, HostAddress<&CloseExceptionList>()}, {919, HostAddress<&AddException>()},
+        {915, HostAddress<&RemoveException>()},    {920, HostAddress<&CountExceptions>()},
+        {921, HostAddress<&GetException>()},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

@@ -1,4 +1,5 @@
 #include "plugins/item_copy_records.h"
+#include "callbacks/host_function_address.h"
 
 #include <algorithm>
 #include <cstring>
@@ -230,11 +231,6 @@ SpreadRecord* SpreadOfPage(std::int32_t page) {
     PageLocation location{};
     if (page <= 0 || page > 0x7FFF || !LocatePage(&location, static_cast<std::int16_t>(page), false)) return nullptr;
     return GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex));
-}
-
-template <typename F>
-HostFunctionAddress Address(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
 }
 
 }  // namespace
@@ -593,10 +589,10 @@ void RegisterItemCopyEntries() {
         std::uint32_t number;
         HostFunctionAddress address;
     } entries[] = {
-        {2491, Address(&MakeItemCopy)},         {2490, Address(&NewItemCopy)},
-        {2489, Address(&DisposeItemCopyRecord)}, {221, Address(&CreateItemFromCopy)},
-        {135, Address(&CreateAnchoredItemFromCopyEntry)}, {2492, Address(&ReplaceItemFromCopy)},
-        {230, Address(&TestItemPlacement)},
+        {2491, HostAddress<&MakeItemCopy>()},         {2490, HostAddress<&NewItemCopy>()},
+        {2489, HostAddress<&DisposeItemCopyRecord>()}, {221, HostAddress<&CreateItemFromCopy>()},
+        {135, HostAddress<&CreateAnchoredItemFromCopyEntry>()}, {2492, HostAddress<&ReplaceItemFromCopy>()},
+        {230, HostAddress<&TestItemPlacement>()},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

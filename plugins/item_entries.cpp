@@ -1,4 +1,5 @@
 #include "plugins/item_entries.h"
+#include "callbacks/host_function_address.h"
 
 #include <algorithm>
 #include <cstring>
@@ -109,11 +110,6 @@ std::uint32_t ItemWalkService(std::int32_t selector, std::int32_t a, std::int32_
                               std::uint32_t d) {
     if (selector == 1) ForEachItem(a, b, reinterpret_cast<ItemWalkProcedure>(c), d);
     return 0;
-}
-
-template <typename F>
-HostFunctionAddress Address(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
 }
 
 }  // namespace
@@ -510,28 +506,28 @@ void RegisterItemEntries() {
         std::uint32_t number;
         HostFunctionAddress address;
     } entries[] = {
-        {957, Address(&IsTextBox)},        {958, Address(&IsGroup)},
-        {959, Address(&IsGroupFlagSet)},   {960, Address(&GetItemKind)},
-        {961, Address(&IsPictureBox)},     {962, Address(&IsPluginItem)},
-        {963, Address(&IsEmptyBox)},       {965, Address(&IsAnchoredItem)},
-        {136, Address(&IsAnchoredBit1Clear)}, {137, Address(&IsAnchoredBit1Set)},
-        {138, Address(&IsAnchoredBit2Set)}, {139, Address(&GetAnchoredItemCount)},
-        {222, Address(&IsValidItem)},      {2495, Address(&GetPrevChainBox)},
-        {2496, Address(&GetNextChainBox)}, {967, Address(&GetItemGroup)},
-        {226, Address(&EnsureItemId)},     {227, Address(&GetItemId)},
-        {228, Address(&FindItemById)},     {223, Address(&SetItemName)},
-        {224, Address(&GetItemName)},      {225, Address(&FindItemByName)},
-        {2545, Address(&ForEachItem)},     {1994, Address(&ItemWalkService)},
-        {964, Address(&HasOldRunaround)},  {889, Address(&GetGroupMembersEntry)},
-        {2497, Address(&RedrawItem)},      {2498, Address(&MoveItemEntry)},
-        {2499, Address(&MoveItemAfter)},   {232, Address(&SetItemId)},
-        {2500, Address(&GetItemCopySize)}, {231, Address(&SetItemFlagBit3)},
-        {132, Address(&MoveAnchoredItem)}, {133, Address(&GetAnchoredItemValue)},
-        {134, Address(&DeleteAnchoredItem)}, {807, Address(&GetRunaroundValue)},
-        {808, Address(&NudgeSelection)},   {847, Address(&GetItemOutsetValue)},
-        {848, Address(&SetItemOutsetValue)}, {206, Address(&SetItemRunaroundRecord)},
-        {2025, Address(&MoveCurrentItemTo)}, {196, Address(&FindTaggedItem)},
-        {865, Address(&GetItemRunaroundOutset)},
+        {957, HostAddress<&IsTextBox>()},        {958, HostAddress<&IsGroup>()},
+        {959, HostAddress<&IsGroupFlagSet>()},   {960, HostAddress<&GetItemKind>()},
+        {961, HostAddress<&IsPictureBox>()},     {962, HostAddress<&IsPluginItem>()},
+        {963, HostAddress<&IsEmptyBox>()},       {965, HostAddress<&IsAnchoredItem>()},
+        {136, HostAddress<&IsAnchoredBit1Clear>()}, {137, HostAddress<&IsAnchoredBit1Set>()},
+        {138, HostAddress<&IsAnchoredBit2Set>()}, {139, HostAddress<&GetAnchoredItemCount>()},
+        {222, HostAddress<&IsValidItem>()},      {2495, HostAddress<&GetPrevChainBox>()},
+        {2496, HostAddress<&GetNextChainBox>()}, {967, HostAddress<&GetItemGroup>()},
+        {226, HostAddress<&EnsureItemId>()},     {227, HostAddress<&GetItemId>()},
+        {228, HostAddress<&FindItemById>()},     {223, HostAddress<&SetItemName>()},
+        {224, HostAddress<&GetItemName>()},      {225, HostAddress<&FindItemByName>()},
+        {2545, HostAddress<&ForEachItem>()},     {1994, HostAddress<&ItemWalkService>()},
+        {964, HostAddress<&HasOldRunaround>()},  {889, HostAddress<&GetGroupMembersEntry>()},
+        {2497, HostAddress<&RedrawItem>()},      {2498, HostAddress<&MoveItemEntry>()},
+        {2499, HostAddress<&MoveItemAfter>()},   {232, HostAddress<&SetItemId>()},
+        {2500, HostAddress<&GetItemCopySize>()}, {231, HostAddress<&SetItemFlagBit3>()},
+        {132, HostAddress<&MoveAnchoredItem>()}, {133, HostAddress<&GetAnchoredItemValue>()},
+        {134, HostAddress<&DeleteAnchoredItem>()}, {807, HostAddress<&GetRunaroundValue>()},
+        {808, HostAddress<&NudgeSelection>()},   {847, HostAddress<&GetItemOutsetValue>()},
+        {848, HostAddress<&SetItemOutsetValue>()}, {206, HostAddress<&SetItemRunaroundRecord>()},
+        {2025, HostAddress<&MoveCurrentItemTo>()}, {196, HostAddress<&FindTaggedItem>()},
+        {865, HostAddress<&GetItemRunaroundOutset>()},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

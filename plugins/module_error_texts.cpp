@@ -1,4 +1,5 @@
 #include "plugins/module_error_texts.h"
+#include "callbacks/host_function_address.h"
 
 #include <algorithm>
 #include <cstring>
@@ -98,6 +99,6 @@ void ForgetModuleErrorTexts() {
 }
 
 void RegisterErrorTextHostFunctions() {
-    RegisterHostFunction(641, reinterpret_cast<HostFunctionAddress>(&RegisterErrorTextEntry));
-    RegisterHostFunction(642, reinterpret_cast<HostFunctionAddress>(&RegisterNegativeCodeEntry));
+    RegisterHostFunction(641, HostAddress<&RegisterErrorTextEntry>());
+    RegisterHostFunction(642, HostAddress<&RegisterNegativeCodeEntry>());
 }

@@ -1,4 +1,5 @@
 #include "plugins/numbered_document_operations.h"
+#include "callbacks/host_function_address.h"
 
 #include <cstring>
 #include <string>
@@ -41,11 +42,6 @@ namespace {
 
 constexpr std::int32_t kBadArgument = -50;
 constexpr std::uint16_t kEpsKeepFileOpen = 0x0008;
-
-template <typename F>
-HostFunctionAddress Address(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
-}
 
 // The module's transform, copied out of its memory; null stays null.
 const TransformRecord* CopiedTransform(const TransformRecord* given, TransformRecord* local) {
@@ -395,19 +391,19 @@ void RegisterNumberedDocumentOperations() {
         std::uint32_t number;
         HostFunctionAddress address;
     } entries[] = {
-        {822, Address(&GetDocumentInfoEntry)},
-        {1013, Address(&IsFacingMasterPageEntry)},
-        {996, Address(&GetDocumentWindowTableEntry)},
-        {1004, Address(&RunLibraryEntryCommandEntry)},
-        {619, Address(&ParseEpsHeaderEntry)},
-        {797, Address(&DrawTransformedRasterEntry)},
-        {799, Address(&DrawTransformedPictureEntry)},
-        {623, Address(&StartEpsPageEntry)},
-        {622, Address(&StartEpsPageFromRecordEntry)},
-        {1137, Address(&OutputItemsToPostScriptEntry)},
-        {832, Address(&RemoveTableCellsEntry)},
-        {1122, Address(&CopyItemsBetweenDocumentsEntry)},
-        {1555, Address(&DrawTextWithTransformEntry)},
+        {822, HostAddress<&GetDocumentInfoEntry>()},
+        {1013, HostAddress<&IsFacingMasterPageEntry>()},
+        {996, HostAddress<&GetDocumentWindowTableEntry>()},
+        {1004, HostAddress<&RunLibraryEntryCommandEntry>()},
+        {619, HostAddress<&ParseEpsHeaderEntry>()},
+        {797, HostAddress<&DrawTransformedRasterEntry>()},
+        {799, HostAddress<&DrawTransformedPictureEntry>()},
+        {623, HostAddress<&StartEpsPageEntry>()},
+        {622, HostAddress<&StartEpsPageFromRecordEntry>()},
+        {1137, HostAddress<&OutputItemsToPostScriptEntry>()},
+        {832, HostAddress<&RemoveTableCellsEntry>()},
+        {1122, HostAddress<&CopyItemsBetweenDocumentsEntry>()},
+        {1555, HostAddress<&DrawTextWithTransformEntry>()},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

@@ -1,4 +1,5 @@
 #include "plugins/numbered_file_operations.h"
+#include "callbacks/host_function_address.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,11 +21,6 @@
 #include "ui/filter_registry.h"
 
 namespace {
-
-template <typename F>
-HostFunctionAddress Address(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
-}
 
 constexpr std::uint16_t kKeptSearchFlags = 0xC000;
 
@@ -410,22 +406,22 @@ void RegisterNumberedFileOperations() {
         HostFunctionAddress address;
     };
     static const Entry entries[] = {
-        {686, Address(&ConvertFileRecord)},      {685, Address(&ConvertFileRecordBack)},
-        {552, Address(&OpenDocumentFromRecord)}, {556, Address(&OpenDocumentFromSpecEx)},
-        {997, Address(&OpenLibraryFromRecord)},  {743, Address(&CollectFilesOfKinds)},
-        {679, Address(&RunOpenDialogForModule)}, {680, Address(&RunSaveDialogForModule)},
-        {515, Address(&GetFileTypeTableAddress)},
-        {994, Address(&OpenLibraryDialog)},
-        {1913, Address(&OpenPictureFile)},       {1914, Address(&ClosePictureFile)},
-        {1916, Address(&ResetRasterState)},      {1917, Address(&ReadPictureHeader)},
-        {1918, Address(&GetRasterPictureInfo)},  {1919, Address(&CloseOpenPictureFile)},
-        {1920, Address(&ReadModuleRasterPicture)}, {683, Address(&ExpandPath)},
-        {663, Address(&GetFileInfoRecord)},      {684, Address(&GetTextFileInfo)},
-        {678, Address(&GetTextFileRecord)},
-        {949, Address(&GetImportFilterListAddress)}, {950, Address(&GetTextFilterListAddress)},
-        {951, Address(&GetTextFilterListAddress2)}, {952, Address(&GetTextFilterListAddress3)},
-        {1921, Address(&ConvertRasterPicture)},  {1922, Address(&ReleaseRasterPicture)},
-        {1923, Address(&GetPictureFormatEntry)}, {1924, Address(&SetPictureFormatEntry)},
+        {686, HostAddress<&ConvertFileRecord>()},      {685, HostAddress<&ConvertFileRecordBack>()},
+        {552, HostAddress<&OpenDocumentFromRecord>()}, {556, HostAddress<&OpenDocumentFromSpecEx>()},
+        {997, HostAddress<&OpenLibraryFromRecord>()},  {743, HostAddress<&CollectFilesOfKinds>()},
+        {679, HostAddress<&RunOpenDialogForModule>()}, {680, HostAddress<&RunSaveDialogForModule>()},
+        {515, HostAddress<&GetFileTypeTableAddress>()},
+        {994, HostAddress<&OpenLibraryDialog>()},
+        {1913, HostAddress<&OpenPictureFile>()},       {1914, HostAddress<&ClosePictureFile>()},
+        {1916, HostAddress<&ResetRasterState>()},      {1917, HostAddress<&ReadPictureHeader>()},
+        {1918, HostAddress<&GetRasterPictureInfo>()},  {1919, HostAddress<&CloseOpenPictureFile>()},
+        {1920, HostAddress<&ReadModuleRasterPicture>()}, {683, HostAddress<&ExpandPath>()},
+        {663, HostAddress<&GetFileInfoRecord>()},      {684, HostAddress<&GetTextFileInfo>()},
+        {678, HostAddress<&GetTextFileRecord>()},
+        {949, HostAddress<&GetImportFilterListAddress>()}, {950, HostAddress<&GetTextFilterListAddress>()},
+        {951, HostAddress<&GetTextFilterListAddress2>()}, {952, HostAddress<&GetTextFilterListAddress3>()},
+        {1921, HostAddress<&ConvertRasterPicture>()},  {1922, HostAddress<&ReleaseRasterPicture>()},
+        {1923, HostAddress<&GetPictureFormatEntry>()}, {1924, HostAddress<&SetPictureFormatEntry>()},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
 }

@@ -1,4 +1,5 @@
 #include "plugins/numbered_font_operations.h"
+#include "callbacks/host_function_address.h"
 
 #include <cstring>
 #include <vector>
@@ -44,11 +45,6 @@ void Append(std::vector<std::uint8_t>& bytes, T value) {
 void RebuildFontMenus(std::int16_t flag) { FontsChanged(flag); }
 std::int16_t RebuildFontList() { return BuildInstalledFontList(); }
 void AddFontsToDocument(Handle list, std::int16_t kind) { ActivateDocumentFonts(list, kind); }
-
-template <typename F>
-HostFunctionAddress Address(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
-}
 
 }  // namespace
 
@@ -145,20 +141,20 @@ void RegisterNumberedFontOperations() {
         HostFunctionAddress address;
     };
     static const Entry entries[] = {
-        {490, Address(&UpdateDocumentFontsEntry)},
-        {764, Address(&AddFontsToDocument)},
-        {766, Address(&CheckDocumentFontUseEntry)},
-        {770, Address(&RebuildFontMenus)},
-        {972, Address(&RemoveKernTableEntry)},
-        {976, Address(&RebuildFontList)},
-        {977, Address(&RebuildFontListAll)},
-        {990, Address(&SetInstalledNameListEntry)},
-        {991, Address(&GetInstalledFaceListEntry)},
-        {992, Address(&SetInstalledFaceListEntry)},
-        {1942, Address(&WritePsFontTextEntry)},
-        {2537, Address(&GetModuleTableEntry)},
-        {2538, Address(&GetModuleSetTableEntry)},
-        {2843, Address(&FindFontFileNameEntry)},
+        {490, HostAddress<&UpdateDocumentFontsEntry>()},
+        {764, HostAddress<&AddFontsToDocument>()},
+        {766, HostAddress<&CheckDocumentFontUseEntry>()},
+        {770, HostAddress<&RebuildFontMenus>()},
+        {972, HostAddress<&RemoveKernTableEntry>()},
+        {976, HostAddress<&RebuildFontList>()},
+        {977, HostAddress<&RebuildFontListAll>()},
+        {990, HostAddress<&SetInstalledNameListEntry>()},
+        {991, HostAddress<&GetInstalledFaceListEntry>()},
+        {992, HostAddress<&SetInstalledFaceListEntry>()},
+        {1942, HostAddress<&WritePsFontTextEntry>()},
+        {2537, HostAddress<&GetModuleTableEntry>()},
+        {2538, HostAddress<&GetModuleSetTableEntry>()},
+        {2843, HostAddress<&FindFontFileNameEntry>()},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
 }

@@ -1,4 +1,5 @@
 #include "plugins/numbered_platform_entries.h"
+#include "callbacks/host_function_address.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,11 +31,6 @@
 namespace {
 
 constexpr std::int32_t kBadArgument = -50;
-
-template <typename F>
-HostFunctionAddress Address(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
-}
 
 std::int32_t CopyOut(const std::string& text, char* out, std::int32_t size) {
     const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
@@ -255,34 +251,34 @@ void RegisterNumberedPlatformEntries() {
         HostFunctionAddress address;
     };
     static const Entry entries[] = {
-        {638, Address(&HostGetErrorMessage)},
-        {643, Address(&HostGetErrorCodeText)},
-        {661, Address(&HostResolveFolderPath)},
-        {734, Address(&HostRegisterFileFilterEx)},
-        {1522, Address(&HostReadNeResourceTable)},
-        {1535, Address(&CopyContainerEntry)},
-        {1537, Address(&ResizeContainerEntry)},
-        {2449, Address(&HostParseMenuItemList)},
-        {2579, Address(&GetStandardDrawingProcs)},
-        {2684, Address(&HostOpenGraphicsPort)},
-        {2732, Address(&HostLoadResourceInFile)},
+        {638, HostAddress<&HostGetErrorMessage>()},
+        {643, HostAddress<&HostGetErrorCodeText>()},
+        {661, HostAddress<&HostResolveFolderPath>()},
+        {734, HostAddress<&HostRegisterFileFilterEx>()},
+        {1522, HostAddress<&HostReadNeResourceTable>()},
+        {1535, HostAddress<&CopyContainerEntry>()},
+        {1537, HostAddress<&ResizeContainerEntry>()},
+        {2449, HostAddress<&HostParseMenuItemList>()},
+        {2579, HostAddress<&GetStandardDrawingProcs>()},
+        {2684, HostAddress<&HostOpenGraphicsPort>()},
+        {2732, HostAddress<&HostLoadResourceInFile>()},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
     // Numbers that stand for an operation of their area, as paired here.
     static const Entry areaEntries[] = {
         // Window utilities (bitmaps, fonts, menu items, tracking loops).
-        {1875, Address(&HostConvertMenuAmpersands)},
+        {1875, HostAddress<&HostConvertMenuAmpersands>()},
         // List data containers: walking a container's entries.
-        {1529, Address(&CountContainerEntries)},
-        {1530, Address(&GetNextContainerEntry)},
-        {1531, Address(&GetContainerLockCount)},
-        {1532, Address(&FindContainerEntryOfAddress)},
+        {1529, HostAddress<&CountContainerEntries>()},
+        {1530, HostAddress<&GetNextContainerEntry>()},
+        {1531, HostAddress<&GetContainerLockCount>()},
+        {1532, HostAddress<&FindContainerEntryOfAddress>()},
         // The memory manager (pointers and relocatable handles).
-        {2783, Address(&HostIsLivePointer)},
-        {2784, Address(&HostDisposeHandleAndClear)},
+        {2783, HostAddress<&HostIsLivePointer>()},
+        {2784, HostAddress<&HostDisposeHandleAndClear>()},
         // Dialog combo boxes and colour swatches.
-        {1030, Address(&HostDisposeComboBoxItems)},
-        {1037, Address(&HostDrawLabelledSwatch)},
+        {1030, HostAddress<&HostDisposeComboBoxItems>()},
+        {1037, HostAddress<&HostDrawLabelledSwatch>()},
     };
     for (const Entry& e : areaEntries) RegisterHostFunction(e.number, e.address);
 }

@@ -1,4 +1,5 @@
 #include "plugins/numbered_platform_operations.h"
+#include "callbacks/host_function_address.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,11 +23,6 @@
 #include "plugins/preference_field_entries.h"
 
 namespace {
-
-template <typename F>
-HostFunctionAddress Address(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
-}
 
 void CopyOut(const std::string& text, char* out, std::int32_t size) {
     const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
@@ -193,62 +189,62 @@ void RegisterNumberedPlatformOperations() {
     };
     static const Entry entries[] = {
         // Files and folders.
-        {2712, Address(&RenameFile)},
-        {2713, Address(&ResetFileLock)},
-        {2716, Address(&SetCurrentDirectoryRef)},
-        {2864, Address(&HostBuildFullPath)},
+        {2712, HostAddress<&RenameFile>()},
+        {2713, HostAddress<&ResetFileLock>()},
+        {2716, HostAddress<&SetCurrentDirectoryRef>()},
+        {2864, HostAddress<&HostBuildFullPath>()},
         // Resources.
-        {2723, Address(&CountTypesInCurrentFile)},
-        {2726, Address(&CountAllTypes)},
-        {2727, Address(&HostOpenResourceFileByName)},
-        {2731, Address(&GetNthTypeInCurrentFile)},
-        {2734, Address(&GetNthTypeInAllFiles)},
-        {2739, Address(&HostGetResourceInfo)},
-        {2756, Address(&GetUnusedResourceIdInAllFiles)},
+        {2723, HostAddress<&CountTypesInCurrentFile>()},
+        {2726, HostAddress<&CountAllTypes>()},
+        {2727, HostAddress<&HostOpenResourceFileByName>()},
+        {2731, HostAddress<&GetNthTypeInCurrentFile>()},
+        {2734, HostAddress<&GetNthTypeInAllFiles>()},
+        {2739, HostAddress<&HostGetResourceInfo>()},
+        {2756, HostAddress<&GetUnusedResourceIdInAllFiles>()},
         // Fixed-point arithmetic.
-        {2780, Address(&FixedAtan2)},
-        {2785, Address(&FixedSquareRoot)},
+        {2780, HostAddress<&FixedAtan2>()},
+        {2785, HostAddress<&FixedSquareRoot>()},
         // Menus.
-        {2819, Address(&HostSetMenuEntryCheck)},
+        {2819, HostAddress<&HostSetMenuEntryCheck>()},
         // Print records.
-        {2828, Address(&HostResetPrintRecord)},
-        {2830, Address(&CopyPrintSettings)},
-        {2835, Address(&HostRunPrintSetupDialog)},
+        {2828, HostAddress<&HostResetPrintRecord>()},
+        {2830, HostAddress<&CopyPrintSettings>()},
+        {2835, HostAddress<&HostRunPrintSetupDialog>()},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
     // Numbers that stand for an operation of their area, as paired here.
     static const Entry areaEntries[] = {
         // Other operations of the platform layer.
-        {181, Address(&SetFileLock)},
-        {182, Address(&CountIndexedStrings)},
-        {636, Address(&GetProgramResourceFile)},
-        {156, Address(&GetResourceInstance)},
-        {649, Address(&GetResourceAutoLoad)},
-        {2431, Address(&GetFileFolderNumber)},
+        {181, HostAddress<&SetFileLock>()},
+        {182, HostAddress<&CountIndexedStrings>()},
+        {636, HostAddress<&GetProgramResourceFile>()},
+        {156, HostAddress<&GetResourceInstance>()},
+        {649, HostAddress<&GetResourceAutoLoad>()},
+        {2431, HostAddress<&GetFileFolderNumber>()},
         // Cursors, graphics devices and palettes.
-        {2698, Address(&GetScreenDepth)},
-        {2771, Address(&GetScreenResolution)},
-        {2773, Address(&IsGraphicsStarted)},
+        {2698, HostAddress<&GetScreenDepth>()},
+        {2771, HostAddress<&GetScreenResolution>()},
+        {2773, HostAddress<&IsGraphicsStarted>()},
         // Icon drawing and offscreen graphics worlds.
-        {2774, Address(&HostNewOffscreenWorld)},
-        {2912, Address(&HostNewWorldDevice)},
+        {2774, HostAddress<&HostNewOffscreenWorld>()},
+        {2912, HostAddress<&HostNewWorldDevice>()},
         // Dialog and control utilities of the platform layer.
-        {2802, Address(&SetControlHilite)},
-        {2803, Address(&LoadDialogTemplate)},
-        {2807, Address(&GetMessageParameterText)},
-        {2853, Address(&LoadBitmapFromResource)},
-        {2854, Address(&LoadIconOfType)},
-        {2855, Address(&GetAttentionFlashCount)},
+        {2802, HostAddress<&SetControlHilite>()},
+        {2803, HostAddress<&LoadDialogTemplate>()},
+        {2807, HostAddress<&GetMessageParameterText>()},
+        {2853, HostAddress<&LoadBitmapFromResource>()},
+        {2854, HostAddress<&LoadIconOfType>()},
+        {2855, HostAddress<&GetAttentionFlashCount>()},
         // Pixel maps and pixel copying.
-        {2591, Address(&TransferModeRop)},
-        {2666, Address(&HostCopyPixelMapRecord)},
-        {2668, Address(&MakeInverseColorTable)},
-        {2678, Address(&StandardColorCount)},
-        {2679, Address(&NextColorTableSeed)},
-        {2859, Address(&ColorTableCount)},
-        {1164, Address(&GetDibBits)},
-        {1870, Address(&GetPatternTableAddress)},
-        {1835, Address(&AddStringToResource)},
+        {2591, HostAddress<&TransferModeRop>()},
+        {2666, HostAddress<&HostCopyPixelMapRecord>()},
+        {2668, HostAddress<&MakeInverseColorTable>()},
+        {2678, HostAddress<&StandardColorCount>()},
+        {2679, HostAddress<&NextColorTableSeed>()},
+        {2859, HostAddress<&ColorTableCount>()},
+        {1164, HostAddress<&GetDibBits>()},
+        {1870, HostAddress<&GetPatternTableAddress>()},
+        {1835, HostAddress<&AddStringToResource>()},
     };
     for (const Entry& e : areaEntries) RegisterHostFunction(e.number, e.address);
 }

@@ -1,4 +1,5 @@
 #include "plugins/numbered_service_operations.h"
+#include "callbacks/host_function_address.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,11 +39,6 @@
 #include "ui/menu_handle_table.h"
 
 namespace {
-
-template <typename F>
-HostFunctionAddress Address(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
-}
 
 std::int32_t gUtilitiesEntries = 0;
 std::int32_t gPictureStyleEntries = 0;
@@ -282,17 +278,17 @@ void RegisterNumberedServiceOperations() {
         HostFunctionAddress address;
     };
     static const Entry entries[] = {
-        {1063, Address(&AppendModuleMenuEntry)}, {1064, Address(&InsertModuleMenuEntry)},
-        {1065, Address(&GetModuleMenu)},         {870, Address(&GetSpaceAlignSettings)},
-        {871, Address(&SetSpaceAlignSettings)},  {1185, Address(&SetPictureLinkMark)},
-        {1134, Address(&HostGetLastPageNumber)}, {1700, Address(&CountDocumentSpreads)},
-        {785, Address(&DrawPublishedPolygon)},   {804, Address(&GetPublishedTextContentInverseTransform)},
-        {896, Address(&SetGuideColor)},         {1697, Address(&SpreadPointToPage)},
-        {1616, Address(&IsPathValid)},           {494, Address(&GetDocumentTitle)},
-        {530, Address(&GetProgramFolderReference)}, {2551, Address(&GetModuleFolderNamesEntry)},
-        {1440, Address(&GetToolDefaultsCopy)},   {1441, Address(&GetToolDefaultsCopy2)},
-        {1442, Address(&SaveToolDefaultsEntry)}, {2547, Address(&ShowModuleAboutEntry)},
-        {2550, Address(&AddAboutRow)},
+        {1063, HostAddress<&AppendModuleMenuEntry>()}, {1064, HostAddress<&InsertModuleMenuEntry>()},
+        {1065, HostAddress<&GetModuleMenu>()},         {870, HostAddress<&GetSpaceAlignSettings>()},
+        {871, HostAddress<&SetSpaceAlignSettings>()},  {1185, HostAddress<&SetPictureLinkMark>()},
+        {1134, HostAddress<&HostGetLastPageNumber>()}, {1700, HostAddress<&CountDocumentSpreads>()},
+        {785, HostAddress<&DrawPublishedPolygon>()},   {804, HostAddress<&GetPublishedTextContentInverseTransform>()},
+        {896, HostAddress<&SetGuideColor>()},         {1697, HostAddress<&SpreadPointToPage>()},
+        {1616, HostAddress<&IsPathValid>()},           {494, HostAddress<&GetDocumentTitle>()},
+        {530, HostAddress<&GetProgramFolderReference>()}, {2551, HostAddress<&GetModuleFolderNamesEntry>()},
+        {1440, HostAddress<&GetToolDefaultsCopy>()},   {1441, HostAddress<&GetToolDefaultsCopy2>()},
+        {1442, HostAddress<&SaveToolDefaultsEntry>()}, {2547, HostAddress<&ShowModuleAboutEntry>()},
+        {2550, HostAddress<&AddAboutRow>()},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
     // Numbers that stand for an operation of their area, as paired here:
@@ -300,16 +296,16 @@ void RegisterNumberedServiceOperations() {
     // slot it checks.
     static const Entry areaEntries[] = {
         // Other operations of the application shell.
-        {1034, Address(&GetLanguageModuleCount)},
-        {2253, Address(&IsContextHelpMode)},
-        {2488, Address(&GetKeyboardLanguage)},
+        {1034, HostAddress<&GetLanguageModuleCount>()},
+        {2253, HostAddress<&IsContextHelpMode>()},
+        {2488, HostAddress<&GetKeyboardLanguage>()},
         // Other operations of document files, libraries, books and text filters.
-        {1083, Address(&CountFileKinds)},
-        {1084, Address(&IsAutoLibrarySaveOn)},
+        {1083, HostAddress<&CountFileKinds>()},
+        {1084, HostAddress<&IsAutoLibrarySaveOn>()},
         // Other operations of printing and PostScript output.
-        {1446, Address(&GetOpiSetting)},
-        {1447, Address(&GetPsStreamError)},
-        {1941, Address(&PsExportingEps)},
+        {1446, HostAddress<&GetOpiSetting>()},
+        {1447, HostAddress<&GetPsStreamError>()},
+        {1941, HostAddress<&PsExportingEps>()},
     };
     for (const Entry& e : areaEntries) RegisterHostFunction(e.number, e.address);
 }

@@ -1,4 +1,5 @@
 #include "plugins/numbered_single_operations.h"
+#include "callbacks/host_function_address.h"
 
 #include <algorithm>
 #include <cstring>
@@ -66,11 +67,6 @@
 #include "platform/file_manager.h"
 
 namespace {
-
-template <typename F>
-HostFunctionAddress Address(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
-}
 
 bool HaveCurrentItem() { return HostDocumentIsOpen() && CurrentItem != nullptr; }
 
@@ -643,62 +639,62 @@ void RegisterNumberedSingleOperations() {
         HostFunctionAddress address;
     };
     static const Entry entries[] = {
-        {171, Address(&RequestQuit)},
-        {172, Address(&SelectAllInPageField)},
-        {436, Address(&SnapPointToGuides)},
-        {819, Address(&SetDocTextFlags)},
-        {1428, Address(&GetBackupFolder)},
-        {1429, Address(&SetBackupFolder)},
-        {677, Address(&SetBackupFolderData)},
-        {825, Address(&IsDocumentEditLocked)},
-        {826, Address(&SetDocumentEditLocked)},
-        {1186, Address(&RefreshPictureDisplay)},
-        {1187, Address(&GetPictureTransfer)},
-        {1160, Address(&GetPictureFileName)},
-        {1161, Address(&GetPictureLinkInfo)},
-        {740, Address(&HostRtfImportFromMemory)},
-        {816, Address(&SetCurrentDocumentFromWindow)},
-        {555, Address(&HostNewDocument)},
-        {551, Address(&AutoSaveDocumentNow)},
-        {1541, Address(&ScrollDocumentView)},
-        {1475, Address(&GetUnitLabel)},
-        {998, Address(&AddItemToLibrary)},
-        {1016, Address(&NewMasterPageEntry)},
-        {1135, Address(&InsertPagesNow)},
-        {1832, Address(&GetNextStoryBox)},
-        {1990, Address(&SetSelectionDisplay)},
-        {879, Address(&UngroupCurrentItem)},
-        {884, Address(&CommandSendToBack)},
-        {885, Address(&CommandBringToFront)},
-        {1544, Address(&CommandSendBackward)},
-        {1545, Address(&CommandBringForward)},
-        {1643, Address(&PathUnion)},
-        {1644, Address(&PathExclusiveOr)},
-        {1647, Address(&PathsCoverSameArea)},
-        {1660, Address(&SetPathToRectCorners)},
-        {1661, Address(&ClearPath)},
-        {2786, Address(&HostGetIndexedString)},
-        {1124, Address(&HostGetPageNumberText)},
-        {1011, Address(&GetPageLabelText)},
-        {1010, Address(&HostGetMasterPageName)},
-        {2710, Address(&HostGetCurrentDirectoryRef)},
-        {676, Address(&GetBackupFolderCopy)},
-        {1029, Address(&PurgeMemoryEntry)},
-        {916, Address(&GetHyphenationMethodList)},
-        {1136, Address(&GetViewPageLocation)},
-        {1017, Address(&HostApplyMasterToPages)},
+        {171, HostAddress<&RequestQuit>()},
+        {172, HostAddress<&SelectAllInPageField>()},
+        {436, HostAddress<&SnapPointToGuides>()},
+        {819, HostAddress<&SetDocTextFlags>()},
+        {1428, HostAddress<&GetBackupFolder>()},
+        {1429, HostAddress<&SetBackupFolder>()},
+        {677, HostAddress<&SetBackupFolderData>()},
+        {825, HostAddress<&IsDocumentEditLocked>()},
+        {826, HostAddress<&SetDocumentEditLocked>()},
+        {1186, HostAddress<&RefreshPictureDisplay>()},
+        {1187, HostAddress<&GetPictureTransfer>()},
+        {1160, HostAddress<&GetPictureFileName>()},
+        {1161, HostAddress<&GetPictureLinkInfo>()},
+        {740, HostAddress<&HostRtfImportFromMemory>()},
+        {816, HostAddress<&SetCurrentDocumentFromWindow>()},
+        {555, HostAddress<&HostNewDocument>()},
+        {551, HostAddress<&AutoSaveDocumentNow>()},
+        {1541, HostAddress<&ScrollDocumentView>()},
+        {1475, HostAddress<&GetUnitLabel>()},
+        {998, HostAddress<&AddItemToLibrary>()},
+        {1016, HostAddress<&NewMasterPageEntry>()},
+        {1135, HostAddress<&InsertPagesNow>()},
+        {1832, HostAddress<&GetNextStoryBox>()},
+        {1990, HostAddress<&SetSelectionDisplay>()},
+        {879, HostAddress<&UngroupCurrentItem>()},
+        {884, HostAddress<&CommandSendToBack>()},
+        {885, HostAddress<&CommandBringToFront>()},
+        {1544, HostAddress<&CommandSendBackward>()},
+        {1545, HostAddress<&CommandBringForward>()},
+        {1643, HostAddress<&PathUnion>()},
+        {1644, HostAddress<&PathExclusiveOr>()},
+        {1647, HostAddress<&PathsCoverSameArea>()},
+        {1660, HostAddress<&SetPathToRectCorners>()},
+        {1661, HostAddress<&ClearPath>()},
+        {2786, HostAddress<&HostGetIndexedString>()},
+        {1124, HostAddress<&HostGetPageNumberText>()},
+        {1011, HostAddress<&GetPageLabelText>()},
+        {1010, HostAddress<&HostGetMasterPageName>()},
+        {2710, HostAddress<&HostGetCurrentDirectoryRef>()},
+        {676, HostAddress<&GetBackupFolderCopy>()},
+        {1029, HostAddress<&PurgeMemoryEntry>()},
+        {916, HostAddress<&GetHyphenationMethodList>()},
+        {1136, HostAddress<&GetViewPageLocation>()},
+        {1017, HostAddress<&HostApplyMasterToPages>()},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
     // Other operations of document files, libraries, books and text filters.
     static const Entry fileEntries[] = {
-        {189, Address(&CountOpenBooks)},
-        {190, Address(&IsBookPrinting)},
-        {342, Address(&AppendDocumentOpen)},
-        {498, Address(&HostIsHJNameFree)},
-        {499, Address(&HostIsDashNameFree)},
-        {944, Address(&HostIsParaStyleNameFree)},
-        {993, Address(&HostIsCharStyleNameFree)},
-        {1081, Address(&HostIsListNameFree)},
+        {189, HostAddress<&CountOpenBooks>()},
+        {190, HostAddress<&IsBookPrinting>()},
+        {342, HostAddress<&AppendDocumentOpen>()},
+        {498, HostAddress<&HostIsHJNameFree>()},
+        {499, HostAddress<&HostIsDashNameFree>()},
+        {944, HostAddress<&HostIsParaStyleNameFree>()},
+        {993, HostAddress<&HostIsCharStyleNameFree>()},
+        {1081, HostAddress<&HostIsListNameFree>()},
     };
     for (const Entry& e : fileEntries) RegisterHostFunction(e.number, e.address);
 }

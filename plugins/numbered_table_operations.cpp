@@ -1,4 +1,5 @@
 #include "plugins/numbered_table_operations.h"
+#include "callbacks/host_function_address.h"
 
 #include <cstring>
 #include <vector>
@@ -54,11 +55,6 @@ std::int32_t SetSizes(ItemRecord* item, const Fixed* sizes, std::int32_t count, 
     return error;
 }
 
-template <typename F>
-HostFunctionAddress Address(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
-}
-
 struct Named {
     std::uint32_t number;
     const char* slot;
@@ -67,21 +63,21 @@ struct Named {
 
 const Named* Entries(std::size_t* count) {
     static const Named entries[] = {
-        {829, "GetTableFirstCell", Address(&GetTableFirstCellEntry)},
-        {835, "GetTableColumnWidths", Address(&GetTableColumnWidthsEntry)},
-        {836, "SetTableColumnWidths", Address(&SetTableColumnWidthsEntry)},
-        {837, "GetTableRowRange", Address(&GetTableRowHeightsEntry)},
-        {838, "SetTableRowHeights", Address(&SetTableRowHeightsEntry)},
-        {839, "GetTableGridRect", Address(&GetTableGridRectEntry)},
-        {840, "SetTableGridRect", Address(&SetTableGridRectEntry)},
-        {841, "GetTableCellPosition", Address(&GetTableCellPositionEntry)},
-        {842, "GetTableCellRecord", Address(&GetTableCellRecordEntry)},
-        {843, "GetTableCellFlag", Address(&GetTableCellFlagEntry)},
-        {844, "SetTableCellValue", Address(&SetTableCellValueEntry)},
-        {956, "IsTableCellShared", Address(&IsTableCellSharedEntry)},
-        {833, "GetTableSelection", Address(&GetTableSelectionEntry)},
-        {834, "SetTableSelection", Address(&SetTableSelectionEntry)},
-        {846, "GetTableCellRects", Address(&GetTableCellRectsEntry)},
+        {829, "GetTableFirstCell", HostAddress<&GetTableFirstCellEntry>()},
+        {835, "GetTableColumnWidths", HostAddress<&GetTableColumnWidthsEntry>()},
+        {836, "SetTableColumnWidths", HostAddress<&SetTableColumnWidthsEntry>()},
+        {837, "GetTableRowRange", HostAddress<&GetTableRowHeightsEntry>()},
+        {838, "SetTableRowHeights", HostAddress<&SetTableRowHeightsEntry>()},
+        {839, "GetTableGridRect", HostAddress<&GetTableGridRectEntry>()},
+        {840, "SetTableGridRect", HostAddress<&SetTableGridRectEntry>()},
+        {841, "GetTableCellPosition", HostAddress<&GetTableCellPositionEntry>()},
+        {842, "GetTableCellRecord", HostAddress<&GetTableCellRecordEntry>()},
+        {843, "GetTableCellFlag", HostAddress<&GetTableCellFlagEntry>()},
+        {844, "SetTableCellValue", HostAddress<&SetTableCellValueEntry>()},
+        {956, "IsTableCellShared", HostAddress<&IsTableCellSharedEntry>()},
+        {833, "GetTableSelection", HostAddress<&GetTableSelectionEntry>()},
+        {834, "SetTableSelection", HostAddress<&SetTableSelectionEntry>()},
+        {846, "GetTableCellRects", HostAddress<&GetTableCellRectsEntry>()},
     };
     *count = sizeof entries / sizeof entries[0];
     return entries;

@@ -1,4 +1,5 @@
 #include "plugins/numbered_text_operations.h"
+#include "callbacks/host_function_address.h"
 
 #include <cstring>
 #include <string>
@@ -38,11 +39,6 @@
 #include "typography/missing_fonts.h"
 
 namespace {
-
-template <typename F>
-HostFunctionAddress Address(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
-}
 
 constexpr std::uint16_t kStyleBitsCompared = 0xE01F;
 
@@ -491,37 +487,37 @@ void RegisterNumberedTextOperations() {
         HostFunctionAddress address;
     };
     static const Entry entries[] = {
-        {775, Address(&LookupFontName)},
-        {776, Address(&ListUsedFonts)},
+        {775, HostAddress<&LookupFontName>()},
+        {776, HostAddress<&ListUsedFonts>()},
         // The method numbering of the hyphenation entries themselves (fixed
         // built-in numbers, modules from 4), not the Paragraph pane's
         // per-language count.
-        {907, Address(&GetHyphenationMethod)},
-        {908, Address(&SetHyphenationMethod)},
-        {435, Address(&HostLocateTextOffset)},
-        {817, Address(&ReplaceTextOfStory)},
-        {854, Address(&SelectTextRange)},
-        {1937, Address(&InvertTextSelection)},
-        {1948, Address(&FindSpecialRunStart)},
-        {1949, Address(&FindSpecialRunEnd)},
-        {1991, Address(&SelectTextRanges)},
-        {1883, Address(&GetLanguageList)},
-        {866, Address(&GetBoxLines)},
-        {932, Address(&InsertSpecialCharacter)},
-        {933, Address(&DeleteSpecialCharacter)},
-        {867, Address(&GetBoxLine)},
+        {907, HostAddress<&GetHyphenationMethod>()},
+        {908, HostAddress<&SetHyphenationMethod>()},
+        {435, HostAddress<&HostLocateTextOffset>()},
+        {817, HostAddress<&ReplaceTextOfStory>()},
+        {854, HostAddress<&SelectTextRange>()},
+        {1937, HostAddress<&InvertTextSelection>()},
+        {1948, HostAddress<&FindSpecialRunStart>()},
+        {1949, HostAddress<&FindSpecialRunEnd>()},
+        {1991, HostAddress<&SelectTextRanges>()},
+        {1883, HostAddress<&GetLanguageList>()},
+        {866, HostAddress<&GetBoxLines>()},
+        {932, HostAddress<&InsertSpecialCharacter>()},
+        {933, HostAddress<&DeleteSpecialCharacter>()},
+        {867, HostAddress<&GetBoxLine>()},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
     // Numbers that stand for an operation of their area, as paired here.
     static const Entry areaEntries[] = {
         // Other operations of typography and text services.
-        {767, Address(&FontNameForId)},
-        {768, Address(&DocumentHasMissingFonts)},
-        {783, Address(&GetFontCountAtLastRebuild)},
-        {1836, Address(&DocumentUsesOwnTables)},
+        {767, HostAddress<&FontNameForId>()},
+        {768, HostAddress<&DocumentHasMissingFonts>()},
+        {783, HostAddress<&GetFontCountAtLastRebuild>()},
+        {1836, HostAddress<&DocumentUsesOwnTables>()},
         // Other operations of text storage, composition and display.
-        {851, Address(&CountPendingReflows)},
-        {929, Address(&IsComposingText)},
+        {851, HostAddress<&CountPendingReflows>()},
+        {929, HostAddress<&IsComposingText>()},
     };
     for (const Entry& e : areaEntries) RegisterHostFunction(e.number, e.address);
 }

@@ -1,4 +1,5 @@
 #include "plugins/numbered_text_state_operations.h"
+#include "callbacks/host_function_address.h"
 
 #include <cstring>
 
@@ -16,11 +17,6 @@
 #include "ui/palette.h"
 
 namespace {
-
-template <typename F>
-HostFunctionAddress Address(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
-}
 
 constexpr std::int16_t kBadArgument = -50;
 constexpr std::int16_t kMessageNoBox = 132;  // "no text or picture box is current"
@@ -123,18 +119,18 @@ void RegisterNumberedTextStateOperations() {
         HostFunctionAddress address;
     };
     static const Entry entries[] = {
-        {855, Address(&HostGetTextRangeBounds)},
-        {1951, Address(&GetTextAttributeBlock)},
-        {1952, Address(&SetTextAttributeBlock)},
-        {1473, Address(&GetTextStateBlock)},
-        {1474, Address(&SetTextStateBlock)},
-        {940, Address(&GetHyphenationState)},
-        {941, Address(&GetHyphenationTableWord)},
-        {942, Address(&SetHyphenationTableWord)},
-        {978, Address(&HostLoadDocumentTable)},
-        {953, Address(&SendPaletteCallback)},
-        {738, Address(&SaveTextCommand)},
-        {741, Address(&ImportIntoBoxToggled)},
+        {855, HostAddress<&HostGetTextRangeBounds>()},
+        {1951, HostAddress<&GetTextAttributeBlock>()},
+        {1952, HostAddress<&SetTextAttributeBlock>()},
+        {1473, HostAddress<&GetTextStateBlock>()},
+        {1474, HostAddress<&SetTextStateBlock>()},
+        {940, HostAddress<&GetHyphenationState>()},
+        {941, HostAddress<&GetHyphenationTableWord>()},
+        {942, HostAddress<&SetHyphenationTableWord>()},
+        {978, HostAddress<&HostLoadDocumentTable>()},
+        {953, HostAddress<&SendPaletteCallback>()},
+        {738, HostAddress<&SaveTextCommand>()},
+        {741, HostAddress<&ImportIntoBoxToggled>()},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
 }

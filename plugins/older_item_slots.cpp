@@ -1,4 +1,5 @@
 #include "plugins/older_item_slots.h"
+#include "callbacks/host_function_address.h"
 
 #include <algorithm>
 #include <cstring>
@@ -375,6 +376,6 @@ void GetScratchItemRecord(void* out) {
 }
 
 void RegisterOlderItemEntries() {
-    RegisterHostFunction(220, reinterpret_cast<HostFunctionAddress>(&GetScratchItemRecord));
-    RegisterHostFunction(2022, reinterpret_cast<HostFunctionAddress>(&StoreItemInSpread));
+    RegisterHostFunction(220, HostAddress<&GetScratchItemRecord>());
+    RegisterHostFunction(2022, HostAddress<&StoreItemInSpread>());
 }

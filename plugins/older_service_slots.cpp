@@ -1,4 +1,5 @@
 #include "plugins/older_service_slots.h"
+#include "callbacks/host_function_address.h"
 
 #include <algorithm>
 #include <cstring>
@@ -511,11 +512,6 @@ std::uint32_t GetPrintPortEntry(std::uintptr_t* out) {
     return 0;
 }
 
-template <typename F>
-HostFunctionAddress Address(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
-}
-
 }  // namespace
 
 void RegisterServiceSlotNumbers() {
@@ -524,12 +520,12 @@ void RegisterServiceSlotNumbers() {
         HostFunctionAddress address;
     };
     static const Entry entries[] = {
-        {968, Address(&AcquireKernTable)},
-        {969, Address(&ReleaseKernTable)},
-        {973, Address(&GetFontTrackRecord)},
-        {974, Address(&SetFontTrackRecord)},
-        {989, Address(&GetFontNameListEntry)},
-        {1464, Address(&GetPrintPortEntry)},
+        {968, HostAddress<&AcquireKernTable>()},
+        {969, HostAddress<&ReleaseKernTable>()},
+        {973, HostAddress<&GetFontTrackRecord>()},
+        {974, HostAddress<&SetFontTrackRecord>()},
+        {989, HostAddress<&GetFontNameListEntry>()},
+        {1464, HostAddress<&GetPrintPortEntry>()},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
 }

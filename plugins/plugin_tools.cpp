@@ -1,4 +1,5 @@
 #include "plugins/plugin_tools.h"
+#include "callbacks/host_function_address.h"
 
 #include <cstring>
 
@@ -145,9 +146,9 @@ std::int16_t RegisterBlendStyleEntry(const char* name, std::uint32_t creator, st
 }
 
 void RegisterPluginToolServices() {
-    RegisterHostFunction(2541, reinterpret_cast<HostFunctionAddress>(&RegisterPluginItemType));
-    RegisterHostFunction(787, reinterpret_cast<HostFunctionAddress>(&RegisterFrameStyle));
-    RegisterHostFunction(333, reinterpret_cast<HostFunctionAddress>(&RegisterBlendStyleEntry));
+    RegisterHostFunction(2541, HostAddress<&RegisterPluginItemType>());
+    RegisterHostFunction(787, HostAddress<&RegisterFrameStyle>());
+    RegisterHostFunction(333, HostAddress<&RegisterBlendStyleEntry>());
 }
 
 void InstallPluginToolSources() {

@@ -1,4 +1,5 @@
 #include "plugins/preference_field_entries.h"
+#include "callbacks/host_function_address.h"
 
 #include <cstddef>
 #include <cstring>
@@ -498,27 +499,22 @@ std::uint32_t SetPair(PublishedFixedPair pair) {
     return SetValues(kFields[I], Document, values);
 }
 
-template <typename F>
-HostFunctionAddress Address(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
-}
-
 template <std::size_t I, bool Document>
 HostFunctionAddress Getter() {
     constexpr Field f = kFields[I];
-    if constexpr (f.pair || f.count == 1) return Address(&Get1<I, Document>);
-    else if constexpr (f.count == 2) return Address(&Get2<I, Document>);
-    else if constexpr (f.count == 3) return Address(&Get3<I, Document>);
-    else return Address(&Get4<I, Document>);
+    if constexpr (f.pair || f.count == 1) return HostAddress<&Get1<I, Document>>();
+    else if constexpr (f.count == 2) return HostAddress<&Get2<I, Document>>();
+    else if constexpr (f.count == 3) return HostAddress<&Get3<I, Document>>();
+    else return HostAddress<&Get4<I, Document>>();
 }
 template <std::size_t I, bool Document>
 HostFunctionAddress Setter() {
     constexpr Field f = kFields[I];
     if constexpr (f.setterReads) return Getter<I, Document>();
-    else if constexpr (f.pair) return Address(&SetPair<I, Document>);
-    else if constexpr (f.count == 1) return Address(&Set1<I, Document>);
-    else if constexpr (f.count == 2) return Address(&Set2<I, Document>);
-    else return Address(&Set3<I, Document>);
+    else if constexpr (f.pair) return HostAddress<&SetPair<I, Document>>();
+    else if constexpr (f.count == 1) return HostAddress<&Set1<I, Document>>();
+    else if constexpr (f.count == 2) return HostAddress<&Set2<I, Document>>();
+    else return HostAddress<&Set3<I, Document>>();
 }
 
 template <std::size_t I>
@@ -556,6 +552,6 @@ std::uint32_t SaveDefaultPreferences() {
 
 void RegisterPreferenceFieldEntries() {
     RegisterFields(std::make_index_sequence<std::size(kFields)>{});
-    RegisterHostFunction(kHostSaveDefaultPreferences, Address(&SaveDefaultPreferences));
-    RegisterHostFunction(kHostGetDocSharedData, Address(&GetDocSharedData));
+    RegisterHostFunction(kHostSaveDefaultPreferences, HostAddress<&SaveDefaultPreferences>());
+    RegisterHostFunction(kHostGetDocSharedData, HostAddress<&GetDocSharedData>());
 }

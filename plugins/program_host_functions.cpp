@@ -1,4 +1,5 @@
 #include "plugins/program_host_functions.h"
+#include "callbacks/host_function_address.h"
 
 #include "callbacks/host_api_table.h"
 #include "plugins/application_preference_entries.h"
@@ -57,7 +58,7 @@ void RegisterProgramHostFunctions() {
     RegisterNumberedPlatformEntries();
     RegisterNumberedDocumentOperations();
     RegisterNumberedTextStateOperations();
-    RegisterHostFunction(kHostChecksumWordGroups, reinterpret_cast<HostFunctionAddress>(&ChecksumWordGroups));
+    RegisterHostFunction(kHostChecksumWordGroups, HostAddress<&ChecksumWordGroups>());
 }
 
 // A text filter's anchored boxes are the programming interface's item copy

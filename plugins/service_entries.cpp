@@ -1,4 +1,5 @@
 #include "plugins/service_entries.h"
+#include "callbacks/host_function_address.h"
 
 #include <algorithm>
 #include <cstring>
@@ -314,11 +315,6 @@ std::int32_t SetParaStyleTable(Handle table) {
     return 0;
 }
 
-template <typename F>
-HostFunctionAddress Address(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
-}
-
 }  // namespace
 
 std::int32_t AllocateModuleNumber() { return Take(&gNextModuleNumber, kLastModuleNumber); }
@@ -504,25 +500,25 @@ void RegisterServiceEntries() {
         std::uint32_t number;
         HostFunctionAddress address;
     } entries[] = {
-        {2042, Address(&AllocateModuleNumber)}, {1041, Address(&AllocateMenuCommandId)},
-        {1042, Address(&AllocatePopupId)},      {2515, Address(&AlwaysTrue)},
-        {1915, Address(&AlwaysFalse)},          {1889, Address(&GetConstantOne)},
-        {763, Address(&Reserved763)},           {2046, Address(&Unavailable5)},
-        {2047, Address(&Unavailable6)},         {2048, Address(&Unavailable1)},
-        {2049, Address(&Unavailable1)},         {2050, Address(&Unavailable2)},
-        {2051, Address(&Unavailable4)},         {2052, Address(&Unavailable4)},
-        {761, Address(&ShrinkFixedRectByTwo)},  {762, Address(&GrowFixedRectByTwo)},
-        {887, Address(&GetGroupMemberEntry)},   {888, Address(&RebuildGroupMembersEntry)},
-        {1884, Address(&GetDocumentTableEntry)}, {1885, Address(&SetDocumentTableEntry)},
-        {810, Address(&ScalePointToViewEntry)}, {811, Address(&ScalePointFromViewEntry)},
-        {812, Address(&TransformPointEntry)},   {813, Address(&GetTransformedRectBoundsEntry)},
-        {1138, Address(&LocatePageEntry)},      {2493, Address(&LocateItemPageEntry)},
-        {1886, Address(&GetCurrentToolEntry)},  {1890, Address(&SetCurrentToolEntry)},
-        {153, Address(&GetCurrentToolState)},   {1881, Address(&SelectItemEntry)},
-        {1887, Address(&GetDuplicateOffset)},   {1888, Address(&SetDuplicateOffset)},
-        {331, Address(&GetColorRgbEntry)},      {229, Address(&GetModuleFieldByCreator)},
-        {2494, Address(&GetItemKindAndShape)},  {1882, Address(&GetProgramVersion)},
-        {2542, Address(&GetModuleIdentity)},    {818, Address(&GetDocTextFlags)},
+        {2042, HostAddress<&AllocateModuleNumber>()}, {1041, HostAddress<&AllocateMenuCommandId>()},
+        {1042, HostAddress<&AllocatePopupId>()},      {2515, HostAddress<&AlwaysTrue>()},
+        {1915, HostAddress<&AlwaysFalse>()},          {1889, HostAddress<&GetConstantOne>()},
+        {763, HostAddress<&Reserved763>()},           {2046, HostAddress<&Unavailable5>()},
+        {2047, HostAddress<&Unavailable6>()},         {2048, HostAddress<&Unavailable1>()},
+        {2049, HostAddress<&Unavailable1>()},         {2050, HostAddress<&Unavailable2>()},
+        {2051, HostAddress<&Unavailable4>()},         {2052, HostAddress<&Unavailable4>()},
+        {761, HostAddress<&ShrinkFixedRectByTwo>()},  {762, HostAddress<&GrowFixedRectByTwo>()},
+        {887, HostAddress<&GetGroupMemberEntry>()},   {888, HostAddress<&RebuildGroupMembersEntry>()},
+        {1884, HostAddress<&GetDocumentTableEntry>()}, {1885, HostAddress<&SetDocumentTableEntry>()},
+        {810, HostAddress<&ScalePointToViewEntry>()}, {811, HostAddress<&ScalePointFromViewEntry>()},
+        {812, HostAddress<&TransformPointEntry>()},   {813, HostAddress<&GetTransformedRectBoundsEntry>()},
+        {1138, HostAddress<&LocatePageEntry>()},      {2493, HostAddress<&LocateItemPageEntry>()},
+        {1886, HostAddress<&GetCurrentToolEntry>()},  {1890, HostAddress<&SetCurrentToolEntry>()},
+        {153, HostAddress<&GetCurrentToolState>()},   {1881, HostAddress<&SelectItemEntry>()},
+        {1887, HostAddress<&GetDuplicateOffset>()},   {1888, HostAddress<&SetDuplicateOffset>()},
+        {331, HostAddress<&GetColorRgbEntry>()},      {229, HostAddress<&GetModuleFieldByCreator>()},
+        {2494, HostAddress<&GetItemKindAndShape>()},  {1882, HostAddress<&GetProgramVersion>()},
+        {2542, HostAddress<&GetModuleIdentity>()},    {818, HostAddress<&GetDocTextFlags>()},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

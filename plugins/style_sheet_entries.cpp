@@ -1,4 +1,5 @@
 #include "plugins/style_sheet_entries.h"
+#include "callbacks/host_function_address.h"
 
 #include <cstring>
 #include <optional>
@@ -239,11 +240,6 @@ void RedrawDocumentView() {
     InvalidatePortRect(view);
 }
 
-template <typename F>
-HostFunctionAddress Address(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
-}
-
 }  // namespace
 
 std::uint32_t AddStyleSheetEntry(std::int16_t* outIndex, Handle record, std::uint32_t isParagraph) {
@@ -411,18 +407,18 @@ void RegisterStyleSheetEntries() {
         std::uint32_t number;
         HostFunctionAddress address;
     } entries[] = {
-        {1840, Address(&AddStyleSheetEntry)},   {1849, Address(&AddOfKind<true>)},
-        {1857, Address(&AddOfKind<false>)},     {1841, Address(&GetStyleSheetEntry)},
-        {1833, Address(&GetStyleSheetReferenceEntry)},
-        {1846, Address(&GetOfKind<true>)},      {1854, Address(&GetOfKind<false>)},
-        {1863, Address(&FindStyleSheetEntry)},  {1845, Address(&FindOfKind<true>)},
-        {1853, Address(&FindOfKind<false>)},    {1862, Address(&ApplyStyleSheetEntry)},
-        {1852, Address(&ApplyOfKind<true>)},    {1860, Address(&ApplyOfKind<false>)},
-        {1850, Address(&CountOfKind<true>)},    {1858, Address(&CountOfKind<false>)},
-        {1851, Address(&UsedOfKind<true>)},     {1859, Address(&UsedOfKind<false>)},
-        {1861, Address(&DeleteStyleSheetEntry)}, {1848, Address(&DeleteOfKind<true>)},
-        {1856, Address(&DeleteOfKind<false>)},  {1864, Address(&ReplaceStyleSheetEntry)},
-        {1847, Address(&ReplaceOfKind<true>)},  {1855, Address(&ReplaceOfKind<false>)},
+        {1840, HostAddress<&AddStyleSheetEntry>()},   {1849, HostAddress<&AddOfKind<true>>()},
+        {1857, HostAddress<&AddOfKind<false>>()},     {1841, HostAddress<&GetStyleSheetEntry>()},
+        {1833, HostAddress<&GetStyleSheetReferenceEntry>()},
+        {1846, HostAddress<&GetOfKind<true>>()},      {1854, HostAddress<&GetOfKind<false>>()},
+        {1863, HostAddress<&FindStyleSheetEntry>()},  {1845, HostAddress<&FindOfKind<true>>()},
+        {1853, HostAddress<&FindOfKind<false>>()},    {1862, HostAddress<&ApplyStyleSheetEntry>()},
+        {1852, HostAddress<&ApplyOfKind<true>>()},    {1860, HostAddress<&ApplyOfKind<false>>()},
+        {1850, HostAddress<&CountOfKind<true>>()},    {1858, HostAddress<&CountOfKind<false>>()},
+        {1851, HostAddress<&UsedOfKind<true>>()},     {1859, HostAddress<&UsedOfKind<false>>()},
+        {1861, HostAddress<&DeleteStyleSheetEntry>()}, {1848, HostAddress<&DeleteOfKind<true>>()},
+        {1856, HostAddress<&DeleteOfKind<false>>()},  {1864, HostAddress<&ReplaceStyleSheetEntry>()},
+        {1847, HostAddress<&ReplaceOfKind<true>>()},  {1855, HostAddress<&ReplaceOfKind<false>>()},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

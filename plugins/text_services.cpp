@@ -1,4 +1,5 @@
 #include "plugins/text_services.h"
+#include "callbacks/host_function_address.h"
 
 #include <cstring>
 
@@ -56,11 +57,6 @@ std::int32_t StoryRuns(ItemRecord* item, bool paragraphs, std::int32_t* outCount
     *outCount = paragraphs ? story->paraRunCount : story->charRunCount;
     *outRuns = paragraphs ? story->paraRuns : story->charRuns;
     return *outCount;
-}
-
-template <typename F>
-HostFunctionAddress Address(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
 }
 
 }  // namespace
@@ -165,13 +161,13 @@ void RegisterTextServices() {
         std::uint32_t number;
         HostFunctionAddress address;
     } entries[] = {
-        {872, Address(&GetCharFormat)},           {873, Address(&GetParaFormat)},
-        {874, Address(&GetTabList)},              {868, Address(&CopyCharRuns)},
-        {869, Address(&CopyParaRuns)},            {875, Address(&GetCharRunsEntry)},
-        {876, Address(&GetParaRunsEntry)},            {1827, Address(&GetStoryFormatChanged)},
-        {1828, Address(&GetStorySelectionHidden)}, {1830, Address(&GetBoxSelectionHidden)},
-        {1829, Address(&SetStorySelectionHidden)}, {1831, Address(&SetBoxSelectionHidden)},
-        {1995, Address(&ShowSelection)},           {777, Address(&GetFontMetric)},
+        {872, HostAddress<&GetCharFormat>()},           {873, HostAddress<&GetParaFormat>()},
+        {874, HostAddress<&GetTabList>()},              {868, HostAddress<&CopyCharRuns>()},
+        {869, HostAddress<&CopyParaRuns>()},            {875, HostAddress<&GetCharRunsEntry>()},
+        {876, HostAddress<&GetParaRunsEntry>()},            {1827, HostAddress<&GetStoryFormatChanged>()},
+        {1828, HostAddress<&GetStorySelectionHidden>()}, {1830, HostAddress<&GetBoxSelectionHidden>()},
+        {1829, HostAddress<&SetStorySelectionHidden>()}, {1831, HostAddress<&SetBoxSelectionHidden>()},
+        {1995, HostAddress<&ShowSelection>()},           {777, HostAddress<&GetFontMetric>()},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

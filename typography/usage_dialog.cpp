@@ -1,4 +1,5 @@
 #include "typography/usage_dialog.h"
+#include "callbacks/host_function_address.h"
 
 #include <algorithm>
 #include <cstring>
@@ -383,7 +384,7 @@ std::uint32_t OpenUsageDialogForModule(std::intptr_t parameter, std::uint32_t* w
 }
 
 void RegisterUsageHostFunctions() {
-    RegisterHostFunction(kHostOpenUsageDialog, reinterpret_cast<HostFunctionAddress>(&OpenUsageDialogForModule));
+    RegisterHostFunction(kHostOpenUsageDialog, HostAddress<&OpenUsageDialogForModule>());
 }
 
 // ---- Rows and the list ------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "files/text/get_text.h"
+#include "callbacks/host_function_address.h"
 
 #include <algorithm>
 #include <cctype>
@@ -353,9 +354,9 @@ std::int16_t HostImportFileIntoBox(Handle fileRecord, std::uint32_t flags) {
 }
 
 void RegisterTextHostFunctions() {
-    RegisterHostFunction(kHostSaveTextOfBox, reinterpret_cast<HostFunctionAddress>(&HostSaveTextOfBox));
-    RegisterHostFunction(kHostImportFileIntoBox, reinterpret_cast<HostFunctionAddress>(&HostImportFileIntoBox));
-    RegisterHostFunction(kHostRtfImportFromMemory, reinterpret_cast<HostFunctionAddress>(&RtfImportFromMemory));
+    RegisterHostFunction(kHostSaveTextOfBox, HostAddress<&HostSaveTextOfBox>());
+    RegisterHostFunction(kHostImportFileIntoBox, HostAddress<&HostImportFileIntoBox>());
+    RegisterHostFunction(kHostRtfImportFromMemory, HostAddress<&RtfImportFromMemory>());
 }
 
 std::string FileRecordPath(Handle fileRecord) {

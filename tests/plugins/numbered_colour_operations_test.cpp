@@ -1,6 +1,8 @@
 // The messages to colour models as modules send them by number.
 #include <gtest/gtest.h>
 
+#include "callbacks/host_function_address.h"
+
 #include <cstring>
 
 #include "callbacks/host_api_table.h"
@@ -37,11 +39,6 @@ protected:
 
 const FourCharCode kUnknown = MakeFourCharCode("QQQQ");
 
-template <typename F>
-HostFunctionAddress Of(F* function) {
-    return reinterpret_cast<HostFunctionAddress>(function);
-}
-
 // Every number of the registry and the model messages leads to the
 // operation the models' interface gives it; 268 to 273 to the checked
 // number-array codecs.
@@ -50,43 +47,43 @@ TEST_F(NumberedColourOperations, EachNumberLeadsToItsOperation) {
         std::uint32_t number;
         HostFunctionAddress address;
     } table[] = {
-        {235, Of(&SetColorModelError)},       {236, Of(&GetColorModelError)},
-        {237, Of(&ClearColorModelError)},     {238, Of(&RegisterColorModelCallback)},
-        {239, Of(&HostIsColorModelRegistered)}, {240, Of(&InitColorModelRequest)},
-        {241, Of(&SendColorModelRequest)},    {242, Of(&GetColorModelCallback)},
-        {243, Of(&SetColorModelData)},        {244, Of(&GetColorModelData)},
-        {245, Of(&CountColorModels)},         {246, Of(&GetFirstColorModel)},
-        {247, Of(&GetNextColorModel)},        {248, Of(&ModelMessage15)},
-        {249, Of(&ModelShortName)},           {250, Of(&HostModelValueText)},
-        {251, Of(&ModelTakesValue)},          {252, Of(&HostModelValuesEqual)},
-        {253, Of(&HostModelTrapDarkness)},    {254, Of(&ModelAcceptsArgument)},
-        {255, Of(&ModelSpaceWord)},           {256, Of(&ModelMessage10)},
-        {257, Of(&HostModelMeasuredValue)},   {258, Of(&ModelMessage16)},
-        {259, Of(&ModelMessage17)},           {260, Of(&ModelMessage500)},
-        {261, Of(&HostIsNumericModel)},       {262, Of(&ModelDescribesColorInfo)},
-        {263, Of(&ModelMessage100)},          {264, Of(&ModelMessage200)},
-        {265, Of(&HostModelHasProcessInks)},  {266, Of(&ModelConvertsSomeDirectly)},
-        {267, Of(&ModelCanShade)},            {268, Of(&HostDecodeLongArray)},
-        {269, Of(&HostDecodeWordArray)},      {270, Of(&HostDecodeByteArray)},
-        {271, Of(&HostEncodeLongArray)},      {272, Of(&HostEncodeWordArray)},
-        {273, Of(&HostEncodeByteArray)},      {274, Of(&HostEncodeModelValueString)},
-        {275, Of(&HostDecodeModelValueString)}, {276, Of(&ModelMatchesSignature)},
-        {277, Of(&ModelPlaneCount)},          {278, Of(&ModelReadsPhotometric)},
-        {279, Of(&ModelMatchesInkSet)},       {280, Of(&GetModelComponentCount)},
-        {281, Of(&GetModelComponentDescriptor)}, {282, Of(&HostModelComponentName)},
-        {283, Of(&ModelComponentsFromTagged)}, {284, Of(&GetModelWhite)},
-        {285, Of(&GetModelBlack)},            {286, Of(&GetModelSignedComponents)},
-        {287, Of(&ModelMessage201)},          {288, Of(&ModelMessage202)},
-        {289, Of(&ModelMessage203)},          {290, Of(&FindModelSwatchByName)},
-        {291, Of(&HostGetProcessComponentIndex)}, {292, Of(&HostModelSingleInkValue)},
-        {293, Of(&GetModelKeyComponent)},     {294, Of(&ModelInkScreen)},
-        {295, Of(&FindModelPlateName)},       {296, Of(&ModelMessage501)},
-        {297, Of(&ModelMessage502)},          {298, Of(&ModelMessage503)},
-        {299, Of(&GetModelSwatchEntry)},      {300, Of(&GetModelSwatchLayout)},
-        {301, Of(&ModelConvertsDirectlyTo)},  {302, Of(&ModelConvertDirectly)},
-        {303, Of(&GetModelNumber)},           {304, Of(&GetModelLabSource)},
-        {305, Of(&ModelValueFromColorInfo)},  {306, Of(&ModelColorInfoFromValue)},
-        {307, Of(&ShadeModelComponents)},
+        {235, HostAddress<&SetColorModelError>()},       {236, HostAddress<&GetColorModelError>()},
+        {237, HostAddress<&ClearColorModelError>()},     {238, HostAddress<&RegisterColorModelCallback>()},
+        {239, HostAddress<&HostIsColorModelRegistered>()}, {240, HostAddress<&InitColorModelRequest>()},
+        {241, HostAddress<&SendColorModelRequest>()},    {242, HostAddress<&GetColorModelCallback>()},
+        {243, HostAddress<&SetColorModelData>()},        {244, HostAddress<&GetColorModelData>()},
+        {245, HostAddress<&CountColorModels>()},         {246, HostAddress<&GetFirstColorModel>()},
+        {247, HostAddress<&GetNextColorModel>()},        {248, HostAddress<&ModelMessage15>()},
+        {249, HostAddress<&ModelShortName>()},           {250, HostAddress<&HostModelValueText>()},
+        {251, HostAddress<&ModelTakesValue>()},          {252, HostAddress<&HostModelValuesEqual>()},
+        {253, HostAddress<&HostModelTrapDarkness>()},    {254, HostAddress<&ModelAcceptsArgument>()},
+        {255, HostAddress<&ModelSpaceWord>()},           {256, HostAddress<&ModelMessage10>()},
+        {257, HostAddress<&HostModelMeasuredValue>()},   {258, HostAddress<&ModelMessage16>()},
+        {259, HostAddress<&ModelMessage17>()},           {260, HostAddress<&ModelMessage500>()},
+        {261, HostAddress<&HostIsNumericModel>()},       {262, HostAddress<&ModelDescribesColorInfo>()},
+        {263, HostAddress<&ModelMessage100>()},          {264, HostAddress<&ModelMessage200>()},
+        {265, HostAddress<&HostModelHasProcessInks>()},  {266, HostAddress<&ModelConvertsSomeDirectly>()},
+        {267, HostAddress<&ModelCanShade>()},            {268, HostAddress<&HostDecodeLongArray>()},
+        {269, HostAddress<&HostDecodeWordArray>()},      {270, HostAddress<&HostDecodeByteArray>()},
+        {271, HostAddress<&HostEncodeLongArray>()},      {272, HostAddress<&HostEncodeWordArray>()},
+        {273, HostAddress<&HostEncodeByteArray>()},      {274, HostAddress<&HostEncodeModelValueString>()},
+        {275, HostAddress<&HostDecodeModelValueString>()}, {276, HostAddress<&ModelMatchesSignature>()},
+        {277, HostAddress<&ModelPlaneCount>()},          {278, HostAddress<&ModelReadsPhotometric>()},
+        {279, HostAddress<&ModelMatchesInkSet>()},       {280, HostAddress<&GetModelComponentCount>()},
+        {281, HostAddress<&GetModelComponentDescriptor>()}, {282, HostAddress<&HostModelComponentName>()},
+        {283, HostAddress<&ModelComponentsFromTagged>()}, {284, HostAddress<&GetModelWhite>()},
+        {285, HostAddress<&GetModelBlack>()},            {286, HostAddress<&GetModelSignedComponents>()},
+        {287, HostAddress<&ModelMessage201>()},          {288, HostAddress<&ModelMessage202>()},
+        {289, HostAddress<&ModelMessage203>()},          {290, HostAddress<&FindModelSwatchByName>()},
+        {291, HostAddress<&HostGetProcessComponentIndex>()}, {292, HostAddress<&HostModelSingleInkValue>()},
+        {293, HostAddress<&GetModelKeyComponent>()},     {294, HostAddress<&ModelInkScreen>()},
+        {295, HostAddress<&FindModelPlateName>()},       {296, HostAddress<&ModelMessage501>()},
+        {297, HostAddress<&ModelMessage502>()},          {298, HostAddress<&ModelMessage503>()},
+        {299, HostAddress<&GetModelSwatchEntry>()},      {300, HostAddress<&GetModelSwatchLayout>()},
+        {301, HostAddress<&ModelConvertsDirectlyTo>()},  {302, HostAddress<&ModelConvertDirectly>()},
+        {303, HostAddress<&GetModelNumber>()},           {304, HostAddress<&GetModelLabSource>()},
+        {305, HostAddress<&ModelValueFromColorInfo>()},  {306, HostAddress<&ModelColorInfoFromValue>()},
+        {307, HostAddress<&ShadeModelComponents>()},
     };
     std::uint32_t expected = 235;
     for (const auto& row : table) {
@@ -284,14 +281,14 @@ TEST_F(NumberedColourOperations, TransformAndEntryNumbersLeadToTheirOperations) 
         std::uint32_t number;
         HostFunctionAddress address;
     } table[] = {
-        {314, Of(&HostCmykToRgb)},         {315, Of(&HostRgbToCmyk)},
-        {316, Of(&HostRgbToHsb)},          {317, Of(&HostHsbToRgb)},
-        {332, Of(&GetColorValueEntry)},    {340, Of(&GetColorComponentsEntry)},
-        {366, Of(&PurgeColor)},            {376, Of(&GetProcessInkInfo)},
-        {382, Of(&GetColorHalftoneRecord)}, {383, Of(&SetColorHalftoneRecord)},
-        {390, Of(&ConvertColorForOutputEntry)}, {392, Of(&SetColorFromInfo)},
-        {416, Of(&FindProcessInkColor)},   {1997, Of(&GetColorShadeValue)},
-        {339, Of(&GetColorModelOfId)},     {1998, Of(&GetTrapValue)},
+        {314, HostAddress<&HostCmykToRgb>()},         {315, HostAddress<&HostRgbToCmyk>()},
+        {316, HostAddress<&HostRgbToHsb>()},          {317, HostAddress<&HostHsbToRgb>()},
+        {332, HostAddress<&GetColorValueEntry>()},    {340, HostAddress<&GetColorComponentsEntry>()},
+        {366, HostAddress<&PurgeColor>()},            {376, HostAddress<&GetProcessInkInfo>()},
+        {382, HostAddress<&GetColorHalftoneRecord>()}, {383, HostAddress<&SetColorHalftoneRecord>()},
+        {390, HostAddress<&ConvertColorForOutputEntry>()}, {392, HostAddress<&SetColorFromInfo>()},
+        {416, HostAddress<&FindProcessInkColor>()},   {1997, HostAddress<&GetColorShadeValue>()},
+        {339, HostAddress<&GetColorModelOfId>()},     {1998, HostAddress<&GetTrapValue>()},
     };
     for (const auto& row : table) {
         HostFunctionAddress word = row.number;
