@@ -284,8 +284,12 @@ std::int32_t OutputItemsToPostScriptEntry(ItemRecord* item, const FixedRect* are
             return kMemoryFull;
         }
     }
-    ClearPrintJobRecord();
+    // A job under way keeps its record and lists: the survey runs in a
+    // cleared record, and the job's record comes back after it.
     PrintJobRecord* job = GetPrintJobRecord();
+    PrintJobRecord running;
+    std::memcpy(&running, job, sizeof running);
+    std::memset(static_cast<void*>(job), 0, sizeof *job);
     job->fontPairs = lists[0];
     job->fontNames = lists[1];
     job->spotPlates = lists[2];
@@ -309,6 +313,7 @@ std::int32_t OutputItemsToPostScriptEntry(ItemRecord* item, const FixedRect* are
     std::memcpy(&result, job, sizeof result);
     job->fontPairs = job->fontNames = job->spotPlates = job->customColors = kNoHandle;
     ClearPrintJobRecord();
+    std::memcpy(static_cast<void*>(job), &running, sizeof running);
     const Handle after[4] = {result.fontPairs, result.fontNames, result.spotPlates, result.customColors};
     for (int i = 0; i < 4; i++)
         if (made[i]) FreeHandle(after[i]);

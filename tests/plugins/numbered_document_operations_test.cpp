@@ -440,6 +440,21 @@ TEST_F(NumberedDocumentOperations, TheItemsOfAnAreaAreSurveyedIntoTheCallersJob)
     EXPECT_EQ(job.pagePlateFlags & (kMagentaBit | kYellowBit), kMagentaBit | kYellowBit);
     EXPECT_EQ(output(spread, &area, 0, 1, 1, 1, nullptr), 0) << "without a record of the caller's";
 
+    // A survey asked for while a job holds the record leaves the job's
+    // lists to it.
+    const Handle jobPlates = AllocateHandle(2);
+    const Handle jobNames = AllocateHandleClear(2);
+    *DerefHandleAs<std::int16_t>(jobPlates) = 300;
+    GetPrintJobRecord()->spotPlates = jobPlates;
+    GetPrintJobRecord()->fontNames = jobNames;
+    GetPrintJobRecord()->pagePlateFlags = 7;
+    ASSERT_EQ(output(spread, &area, 1, 1, 1, 1, nullptr), 0);
+    EXPECT_EQ(GetPrintJobRecord()->spotPlates, jobPlates);
+    EXPECT_EQ(GetPrintJobRecord()->fontNames, jobNames);
+    EXPECT_EQ(GetPrintJobRecord()->pagePlateFlags, 7u);
+    EXPECT_EQ(spots(jobPlates), std::vector<std::int16_t>{300}) << "the job's list is live and unchanged";
+    ClearPrintJobRecord();
+
     const FixedRect elsewhere{page.bottom + Pt(100), 0, page.bottom + Pt(200), Pt(10)};
     job = PrintJobRecord{};
     job.spotPlates = own;
