@@ -1612,6 +1612,65 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     // in a band every layer that meets it counts. What a layer covers is
     // taken from what is left of the zone; what is left at the end meets
     // the paper.
+    // What a layer covers is taken from the zone only when a later question
+    // needs it: a layer clear of every cut still waiting (their bounds apart
+    // by the margin, or their rectangles not overlapping) meets the zone as
+    // it meets the zone before them, and one whose rectangles clearly meet
+    // the zone outside the cuts' bounds meets it after them. Otherwise the
+    // cuts are made, in the order they came, as they would have been at once.
+    struct Cut {
+        Area layer;
+        FixedRect bounds;
+        std::vector<FixedRect> pieces;
+    };
+    std::vector<Cut> cuts;
+    std::vector<FixedRect> cutBounds;
+    const auto cut = [&](Area&& layer, std::vector<FixedRect>&& pieces) {
+        if (area.Empty() || layer.Empty()) return;
+        const FixedRect bounds = layer.Bounds();
+        cutBounds.push_back(bounds);
+        cuts.push_back({std::move(layer), bounds, std::move(pieces)});
+    };
+    const auto settle = [&] {
+        for (const Cut& c : cuts) area.Remove(c.layer);
+        cuts.clear();
+        cutBounds.clear();
+    };
+    const auto overlap = [](const FixedRect& x, const FixedRect& y) {
+        return x.left < y.right && y.left < x.right && x.top < y.bottom && y.top < x.bottom;
+    };
+    const auto clearOfCuts = [&](const FixedRect& bounds, const std::vector<FixedRect>* inside) {
+        for (const Cut& c : cuts) {
+            const FixedRect grown = Inset(c.bounds, -kClearRectMargin);
+            if (!IntersectFixedRects(bounds, grown, nullptr)) continue;
+            if (!inside || inside->empty() || c.pieces.empty()) return false;
+            for (const FixedRect& x : *inside)
+                for (const FixedRect& y : c.pieces)
+                    if (overlap(x, y)) return false;
+        }
+        return true;
+    };
+    // Whether anything of the zone is left, the cuts made only when no
+    // corner of the zone lies clear of them. A rectangle covering the
+    // zone's bounds leaves nothing, whatever came before it. (The zone's
+    // bounds while cuts wait hold what is left, so the walk may look at
+    // items beyond it; their layers meet nothing that is left.)
+    const auto zoneLeft = [&] {
+        if (area.Empty()) return false;
+        if (cuts.empty()) return true;
+        const FixedRect zoneBounds = area.Bounds();
+        for (const Cut& c : cuts)
+            if (c.pieces.size() == 1 && c.pieces[0].left <= zoneBounds.left && c.pieces[0].top <= zoneBounds.top &&
+                c.pieces[0].right >= zoneBounds.right && c.pieces[0].bottom >= zoneBounds.bottom) {
+                cuts.clear();
+                cutBounds.clear();
+                area = Area();
+                return false;
+            }
+        if (PathHasAnchorClearOf(area.path(), cutBounds)) return true;
+        settle();
+        return !area.Empty();
+    };
     // Whether the layer leaves the core is asked first: the core stays as
     // it was while the zone is cut into pieces, so that test is the cheaper,
     // and it keeps a layer inside the zone from being set against them.
@@ -1619,9 +1678,20 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     // its frame as four sides, a text's lines) is answered from them where
     // the answer is clear, without its outline set against the zone.
     const FixedRect coreBounds = core.Bounds();
+    std::vector<FixedRect> clearPieces;
     const auto counts = [&](const Area& layer, const std::vector<FixedRect>* inside = nullptr) {
         if (areaZone && !core.Empty() && !(inside && RectsClearlyLeave(*inside, coreBounds)) && !layer.Leaves(core))
             return false;
+        if (!cuts.empty() && !layer.Empty() && !area.Empty() && !clearOfCuts(layer.Bounds(), inside)) {
+            if (inside && !inside->empty()) {
+                std::vector<FixedRect> grown;
+                for (const FixedRect& r : cutBounds) grown.push_back(Inset(r, -kClearRectMargin));
+                clearPieces.clear();
+                for (const FixedRect& r : *inside) RectLessRects(r, grown, &clearPieces);
+                if (!clearPieces.empty() && RectUnionMeetsPathClearly(clearPieces, area.path()) == 1) return true;
+            }
+            settle();
+        }
         if (inside && !inside->empty() && !layer.Empty() && !area.Empty()) {
             const int clear = RectUnionMeetsPathClearly(*inside, area.path());
             if (clear >= 0) return clear == 1;
@@ -1640,7 +1710,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             const bool frameNone = behind->lineFlags & kLineColorNone;
             if (!frameNone || gapsColoured) {
                 std::vector<FixedRect> sides;
-                const Area frame = line ? ShapeAt(behind, 0) : Ring(behind, 0, behind->frameWidth, &sides);
+                Area frame = line ? ShapeAt(behind, 0) : Ring(behind, 0, behind->frameWidth, &sides);
                 if (counts(frame, &sides)) {
                     found |= kLayerFrame;
                     // A frame or line wide enough and without open gaps
@@ -1649,7 +1719,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                         !(otherStyled && other.count >= 2) && (line || behind->frameKind != kFrameKindBitmap);
                     if (behind->frameWidth >= limits.coveringFrameWidth && !frameNone &&
                         (solid || !(behind->lineFlags & kGapColorNone)))
-                        area.Remove(frame);
+                        cut(std::move(frame), std::move(sides));
                 }
             }
         }
@@ -1661,7 +1731,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             shown.Keep(RectArea(pictureRect));
             if (counts(shown)) {
                 found |= kLayerPicture;
-                if (PictureColorKind(behind) != 1) area.Remove(shown);
+                if (PictureColorKind(behind) != 1) cut(std::move(shown), {});
             }
         }
         const bool textBehind = behind->kind == kItemTextBox && HoldsText(behind);
@@ -1672,12 +1742,12 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             if (counts(text, lineRects)) found |= kLayerText;
         }
         if (!line && !(behind->flags & kTransparentBackground) && !area.Empty()) {
-            const Area inside = ShapeAt(behind, HasFrame(behind) ? behind->frameWidth : 0);
+            Area inside = ShapeAt(behind, HasFrame(behind) ? behind->frameWidth : 0);
             std::vector<FixedRect> held;
             if (!inside.Empty() && IsPathRectangle(inside.path())) held.push_back(inside.Bounds());
             if (counts(inside, &held)) {
                 found |= kLayerInside;
-                area.Remove(inside);
+                cut(std::move(inside), std::move(held));
             }
         }
         return found;
@@ -1766,15 +1836,19 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         if (recording) walk.steps.push_back({behind, found});
         addLayers(behind, found);
         if (stops()) {
-            if (recording && !walk.KeepArea(area)) walk.Clear();
+            if (recording) {
+                settle();
+                if (!walk.KeepArea(area)) walk.Clear();
+            }
             return finish(a);
         }
     }
+    const bool left = zoneLeft();
     if (recording) {
         walk.complete = true;
-        walk.areaEmpty = area.Empty();
+        walk.areaEmpty = !left;
     }
-    if (!area.Empty()) a = AddBackgroundColor(a, kColorWhite, 0);
+    if (left) a = AddBackgroundColor(a, kColorWhite, 0);
     return finish(a);
 }
 
