@@ -244,6 +244,12 @@ public:
     ~Area() { DisposeHandleAndClear(&path_); }
 
     Handle path() const { return path_; }
+    // The path, which the area no longer owns.
+    Handle Release() {
+        const Handle path = path_;
+        path_ = kNoHandle;
+        return path;
+    }
     bool Empty() const { return path_ == kNoHandle || IsPathEmpty(&path_); }
     FixedRect Bounds() const {
         FixedRect r{};
@@ -1408,7 +1414,10 @@ struct BehindWalk {
     bool ignoreTextBehind = false, ignorePicturesBehind = false;
     std::vector<Step> steps;
     bool complete = false, areaEmpty = false;
+    // What was left of the zone, less the layers' covers not yet taken
+    // from it (made, in their order, only when a next part needs it).
     Handle left = kNoHandle;
+    std::vector<Handle> leftCuts;
 
     bool Matches(const ItemRecord* of, std::uint8_t z, bool area, const TrapLimits& limits) const {
         return item == of && zone == z && areaZone == area && coveringFrameWidth == limits.coveringFrameWidth &&
@@ -1424,21 +1433,29 @@ struct BehindWalk {
         ignoreTextBehind = limits.ignoreTextBehind;
         ignorePicturesBehind = limits.ignorePicturesBehind;
     }
-    // A copy of what is left of the zone; false when none could be had.
-    bool KeepArea(const Area& area) {
+    // Takes what is left of the zone and the covers still to be taken from
+    // it; false when nothing is left.
+    bool KeepArea(Area&& area, std::vector<Area>&& cuts) {
         if (area.Empty()) return false;
-        left = NewEmptyPath();
-        if (left == kNoHandle) return false;
-        PathCopyInto(area.path(), left);
+        left = area.Release();
+        for (Area& cut : cuts) leftCuts.push_back(cut.Release());
         return true;
     }
-    Handle TakeArea() {
-        const Handle taken = left;
+    Area TakeArea() {
+        Area taken(left);
         left = kNoHandle;
+        for (Handle& cut : leftCuts) {
+            const Area layer(cut);
+            cut = kNoHandle;
+            taken.Remove(layer);
+        }
+        leftCuts.clear();
         return taken;
     }
     void Clear() {
         DisposeHandleAndClear(&left);
+        for (Handle& cut : leftCuts) DisposeHandleAndClear(&cut);
+        leftCuts.clear();
         item = nullptr;
         steps.clear();
         complete = areaEmpty = false;
@@ -1820,7 +1837,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         }
         // The first part's walk stopped early: on from where it stopped,
         // with what it left of the zone.
-        area = Area(walk.TakeArea());
+        area = walk.TakeArea();
         from = GetNextItem(walk.steps.back().behind, false);
         walk.Clear();
     } else if (shares) {
@@ -1837,8 +1854,9 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         addLayers(behind, found);
         if (stops()) {
             if (recording) {
-                settle();
-                if (!walk.KeepArea(area)) walk.Clear();
+                std::vector<Area> waiting;
+                for (Cut& c : cuts) waiting.push_back(std::move(c.layer));
+                if (!walk.KeepArea(std::move(area), std::move(waiting))) walk.Clear();
             }
             return finish(a);
         }

@@ -172,7 +172,7 @@ void RectLessRects(const FixedRect& rect, const std::vector<FixedRect>& cuts, st
 
 bool PathHasAnchorClearOf(Handle path, const std::vector<FixedRect>& rects) {
   PathRecord* record = PathData(path);
-  if (!record || !(record->flags & kPathClosed)) return false;  // an open path holds no area
+  if (!record) return false;
   const double m = kClearRectMargin;
   const auto outside = [&](const FixedPoint& p, const FixedRect& r) {
     return p.h < r.left - m || p.h > r.right + m || p.v < r.top - m || p.v > r.bottom + m;
@@ -196,6 +196,7 @@ bool PathHasAnchorClearOf(Handle path, const std::vector<FixedRect>& rects) {
   std::vector<FixedPoint> anchors;
   for (int16_t s = 0; s < record->subPathCount; ++s) {
     const SubPathRecord* sp = subPath(s);
+    if (!IsSubPathClosed(sp)) continue;  // an open sub-path holds no area
     // Polygons only (a Bezier sub-path whose control points all lie on
     // their anchors is one), holding at least the margin's square. A lone
     // sub-path must run clockwise on the page: the set operations take one

@@ -40,8 +40,8 @@ void RectLessRects(const FixedRect& rect, const std::vector<FixedRect>& cuts, st
 // Whether a corner of the path lies outside every rectangle grown by the
 // margin: the path's piece at that corner is then untouched by their union,
 // so the path less any areas within those rectangles keeps it (is not
-// empty). Only a true corner of a closed path counts: of a polygon sub-path
-// holding the margin's square (running clockwise on the page when it is the
+// empty). Only a true corner counts: of a closed polygon sub-path holding
+// the margin's square (running clockwise on the page when it is the
 // only one), its edges there at least the margin long and at an angle, no
 // other sub-path's bounds within the margin of it. False says nothing.
 bool PathHasAnchorClearOf(Handle path, const std::vector<FixedRect>& rects);

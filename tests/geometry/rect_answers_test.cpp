@@ -237,8 +237,10 @@ Handle Area(std::initializer_list<FixedPoint> points) {
   return path;
 }
 
-Handle Closed(Handle path) {
-  PathData(path)->flags |= kPathClosed;
+// The same points left open: the last does not repeat the first.
+Handle Unclosed(std::initializer_list<FixedPoint> points) {
+  Handle path = NewEmptyPath();
+  AddPolygonSubPath(path, points);
   return path;
 }
 
@@ -269,14 +271,14 @@ TEST(RectAnswers, ACornerClearOfRectanglesLeavesTheGeneralDifferenceNotEmpty) {
       {"a sliver of no width", Area({P(120, 90), P(120, 120), P(120, 110)}), boxes, false},
       {"a piece smaller than the margin", Area({P(120, 90), P(120, 90.1), P(120.1, 90.1), P(120.1, 90)}), boxes,
        false},
-      {"a straight Bezier rectangle", Closed(StraightBezierRect(Rect(110, 90, 130, 120))), boxes, true},
+      {"a straight Bezier rectangle", StraightBezierRect(Rect(110, 90, 130, 120)), boxes, true},
       {"a circle", Circle(120, 90, 10), boxes, false},
       {"a ring whose hole alone has corners out",
        Ring(Rect(95, 95, 145, 207), Rect(97, 97, 143, 205)),
        {Rect(95, 95, 145, 96), Rect(144, 95, 145, 207), Rect(95, 95, 145, 96), Rect(95, 206, 145, 207),
         Rect(95, 95, 96, 207)},
        false},
-      {"an open polygon, which holds no area", Polygon({P(120, 90), P(130, 110), P(120, 130), P(110, 110)}), boxes,
+      {"an open sub-path, which holds no area", Unclosed({P(120, 90), P(110, 110), P(120, 130), P(130, 110)}), boxes,
        false},
       {"a ring with an outer corner out", Ring(Rect(95, 95, 145, 207), Rect(97, 97, 143, 205)), boxes, true},
   };
