@@ -1695,17 +1695,22 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     // its frame as four sides, a text's lines) is answered from them where
     // the answer is clear, without its outline set against the zone.
     const FixedRect coreBounds = core.Bounds();
-    std::vector<FixedRect> clearPieces;
+    std::vector<FixedRect> clearPieces, grownCuts;
     const auto counts = [&](const Area& layer, const std::vector<FixedRect>* inside = nullptr) {
         if (areaZone && !core.Empty() && !(inside && RectsClearlyLeave(*inside, coreBounds)) && !layer.Leaves(core))
             return false;
         if (!cuts.empty() && !layer.Empty() && !area.Empty() && !clearOfCuts(layer.Bounds(), inside)) {
             if (inside && !inside->empty()) {
-                std::vector<FixedRect> grown;
-                for (const FixedRect& r : cutBounds) grown.push_back(Inset(r, -kClearRectMargin));
-                clearPieces.clear();
-                for (const FixedRect& r : *inside) RectLessRects(r, grown, &clearPieces);
-                if (!clearPieces.empty() && RectUnionMeetsPathClearly(clearPieces, area.path()) == 1) return true;
+                // Rectangle by rectangle, those that reach the zone's bounds.
+                const FixedRect zoneBounds = area.Bounds();
+                grownCuts.clear();
+                for (const FixedRect& r : cutBounds) grownCuts.push_back(Inset(r, -kClearRectMargin));
+                for (const FixedRect& r : *inside) {
+                    if (!IntersectFixedRects(r, zoneBounds, nullptr)) continue;
+                    clearPieces.clear();
+                    RectLessRects(r, grownCuts, &clearPieces);
+                    if (!clearPieces.empty() && RectUnionMeetsPathClearly(clearPieces, area.path()) == 1) return true;
+                }
             }
             settle();
         }
