@@ -371,9 +371,19 @@ struct KeptTextLines {
     std::vector<FixedRect> pageRects;
     bool rectsOnPage = false;
 };
+// A box's frame as the search behind made it (the ring and, for a
+// rectangular one, its four sides), with what it was made from.
+struct KeptFrameRing {
+    FixedRect bounds{};
+    Fixed width = 0;
+    std::uint8_t shape = 0;
+    Area ring;
+    std::vector<FixedRect> sides;
+};
 struct JobMemo {
     bool active = false;
     std::unordered_map<const ItemRecord*, KeptTextLines> textLines;
+    std::unordered_map<const ItemRecord*, KeptFrameRing> frameRings;
     std::unordered_map<ColourMemoKey, RememberedInks, ColourMemoKeyHash> inks;
     std::unordered_map<ColourMemoKey, std::int32_t, ColourMemoKeyHash> greys;
     std::unordered_map<ColourMemoKey, bool, ColourMemoKeyHash> richBlacks;
@@ -387,12 +397,34 @@ struct JobMemo {
         richBlacks.clear();
         plateComponents.clear();
         textLines.clear();
+        frameRings.clear();
         RememberPlateInks(on);
     }
 };
 JobMemo gMemo;
 
 bool Remembering() { return gMemo.active && PostScriptOutput(); }
+
+// A box's whole frame as a ring, with its sides where it is rectangular;
+// kept for the job while a job remembers (its items do not change then).
+Area FrameRingOf(ItemRecord* item, std::vector<FixedRect>* sides) {
+    if (!Remembering()) return Ring(item, 0, item->frameWidth, sides);
+    const FixedRect bounds = BoundsOf(item);
+    KeptFrameRing& kept = gMemo.frameRings[item];
+    if (!(kept.bounds == bounds) || kept.width != item->frameWidth || kept.shape != item->shape || kept.ring.Empty()) {
+        kept.sides.clear();
+        kept.ring = Ring(item, 0, item->frameWidth, &kept.sides);
+        kept.bounds = bounds;
+        kept.width = item->frameWidth;
+        kept.shape = item->shape;
+    }
+    *sides = kept.sides;
+    if (kept.ring.Empty()) return Area();
+    Area copy(NewEmptyPath());
+    if (copy.path() == kNoHandle) return Ring(item, 0, item->frameWidth, sides);
+    PathCopyInto(kept.ring.path(), copy.path());
+    return copy;
+}
 
 // MapProcessColorId, remembered while a job remembers.
 ColorId ProcessColorIdOf(Handle list, ColorId id) {
@@ -1732,7 +1764,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             const bool frameNone = behind->lineFlags & kLineColorNone;
             if (!frameNone || gapsColoured) {
                 std::vector<FixedRect> sides;
-                Area frame = line ? ShapeAt(behind, 0) : Ring(behind, 0, behind->frameWidth, &sides);
+                Area frame = line ? ShapeAt(behind, 0) : FrameRingOf(behind, &sides);
                 if (counts(frame, &sides)) {
                     found |= kLayerFrame;
                     // A frame or line wide enough and without open gaps
