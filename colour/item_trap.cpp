@@ -1434,6 +1434,14 @@ enum : std::uint8_t { kLayerFrame = 1, kLayerPicture = 2, kLayerText = 4, kLayer
 // went to its end (then whether anything of the zone was left) or stopped
 // early (then what was left of the zone). Only the geometry decides what
 // counts; the colours are the part's own.
+// A layer's cover still to be taken from a zone: its outline, its bounds
+// and, where it is a union of rectangles, those.
+struct WaitingCut {
+    Area layer;
+    FixedRect bounds;
+    std::vector<FixedRect> pieces;
+};
+
 struct BehindWalk {
     struct Step {
         ItemRecord* behind;
@@ -1447,9 +1455,9 @@ struct BehindWalk {
     std::vector<Step> steps;
     bool complete = false, areaEmpty = false;
     // What was left of the zone, less the layers' covers not yet taken
-    // from it (made, in their order, only when a next part needs it).
+    // from it, which a next part that goes on takes as its own.
     Handle left = kNoHandle;
-    std::vector<Handle> leftCuts;
+    std::vector<WaitingCut> leftCuts;
 
     bool Matches(const ItemRecord* of, std::uint8_t z, bool area, const TrapLimits& limits) const {
         return item == of && zone == z && areaZone == area && coveringFrameWidth == limits.coveringFrameWidth &&
@@ -1467,26 +1475,21 @@ struct BehindWalk {
     }
     // Takes what is left of the zone and the covers still to be taken from
     // it; false when nothing is left.
-    bool KeepArea(Area&& area, std::vector<Area>&& cuts) {
+    bool KeepArea(Area&& area, std::vector<WaitingCut>&& cuts) {
         if (area.Empty()) return false;
         left = area.Release();
-        for (Area& cut : cuts) leftCuts.push_back(cut.Release());
+        leftCuts = std::move(cuts);
         return true;
     }
-    Area TakeArea() {
+    Area TakeArea(std::vector<WaitingCut>* cuts) {
         Area taken(left);
         left = kNoHandle;
-        for (Handle& cut : leftCuts) {
-            const Area layer(cut);
-            cut = kNoHandle;
-            taken.Remove(layer);
-        }
+        *cuts = std::move(leftCuts);
         leftCuts.clear();
         return taken;
     }
     void Clear() {
         DisposeHandleAndClear(&left);
-        for (Handle& cut : leftCuts) DisposeHandleAndClear(&cut);
         leftCuts.clear();
         item = nullptr;
         steps.clear();
@@ -1667,12 +1670,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     // it meets the zone before them, and one whose rectangles clearly meet
     // the zone outside the cuts' bounds meets it after them. Otherwise the
     // cuts are made, in the order they came, as they would have been at once.
-    struct Cut {
-        Area layer;
-        FixedRect bounds;
-        std::vector<FixedRect> pieces;
-    };
-    std::vector<Cut> cuts;
+    std::vector<WaitingCut> cuts;
     std::vector<FixedRect> cutBounds;
     const auto cut = [&](Area&& layer, std::vector<FixedRect>&& pieces) {
         if (area.Empty() || layer.Empty()) return;
@@ -1681,7 +1679,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         cuts.push_back({std::move(layer), bounds, std::move(pieces)});
     };
     const auto settle = [&] {
-        for (const Cut& c : cuts) area.Remove(c.layer);
+        for (const WaitingCut& c : cuts) area.Remove(c.layer);
         cuts.clear();
         cutBounds.clear();
     };
@@ -1689,7 +1687,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         return x.left < y.right && y.left < x.right && x.top < y.bottom && y.top < x.bottom;
     };
     const auto clearOfCuts = [&](const FixedRect& bounds, const std::vector<FixedRect>* inside) {
-        for (const Cut& c : cuts) {
+        for (const WaitingCut& c : cuts) {
             const FixedRect grown = Inset(c.bounds, -kClearRectMargin);
             if (!IntersectFixedRects(bounds, grown, nullptr)) continue;
             if (!inside || inside->empty() || c.pieces.empty()) return false;
@@ -1708,7 +1706,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         if (area.Empty()) return false;
         if (cuts.empty()) return true;
         const FixedRect zoneBounds = area.Bounds();
-        for (const Cut& c : cuts)
+        for (const WaitingCut& c : cuts)
             if (c.pieces.size() == 1 && c.pieces[0].left <= zoneBounds.left && c.pieces[0].top <= zoneBounds.top &&
                 c.pieces[0].right >= zoneBounds.right && c.pieces[0].bottom >= zoneBounds.bottom) {
                 cuts.clear();
@@ -1874,7 +1872,8 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         }
         // The first part's walk stopped early: on from where it stopped,
         // with what it left of the zone.
-        area = walk.TakeArea();
+        area = walk.TakeArea(&cuts);
+        for (const WaitingCut& c : cuts) cutBounds.push_back(c.bounds);
         from = GetNextItem(walk.steps.back().behind, false);
         walk.Clear();
     } else if (shares) {
@@ -1890,11 +1889,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         if (recording) walk.steps.push_back({behind, found});
         addLayers(behind, found);
         if (stops()) {
-            if (recording) {
-                std::vector<Area> waiting;
-                for (Cut& c : cuts) waiting.push_back(std::move(c.layer));
-                if (!walk.KeepArea(std::move(area), std::move(waiting))) walk.Clear();
-            }
+            if (recording && !walk.KeepArea(std::move(area), std::move(cuts))) walk.Clear();
             return finish(a);
         }
     }
