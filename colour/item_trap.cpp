@@ -1672,8 +1672,20 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     // cuts are made, in the order they came, as they would have been at once.
     std::vector<WaitingCut> cuts;
     std::vector<FixedRect> cutBounds;
+    // The zone's emptiness and bounds, read again only after it changed
+    // (the walk asks them for every item behind).
+    bool zoneKnown = false, zoneEmpty = true;
+    FixedRect zoneBox{};
+    const auto noZone = [&] {
+        if (!zoneKnown) {
+            zoneEmpty = area.Empty();
+            zoneBox = area.Bounds();
+            zoneKnown = true;
+        }
+        return zoneEmpty;
+    };
     const auto cut = [&](Area&& layer, std::vector<FixedRect>&& pieces) {
-        if (area.Empty() || layer.Empty()) return;
+        if (noZone() || layer.Empty()) return;
         const FixedRect bounds = layer.Bounds();
         cutBounds.push_back(bounds);
         cuts.push_back({std::move(layer), bounds, std::move(pieces)});
@@ -1682,6 +1694,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         for (const WaitingCut& c : cuts) area.Remove(c.layer);
         cuts.clear();
         cutBounds.clear();
+        zoneKnown = false;
     };
     const auto overlap = [](const FixedRect& x, const FixedRect& y) {
         return x.left < y.right && y.left < x.right && x.top < y.bottom && y.top < x.bottom;
@@ -1703,15 +1716,16 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     // bounds while cuts wait hold what is left, so the walk may look at
     // items beyond it; their layers meet nothing that is left.)
     const auto zoneLeft = [&] {
-        if (area.Empty()) return false;
+        if (noZone()) return false;
         if (cuts.empty()) return true;
-        const FixedRect zoneBounds = area.Bounds();
+        const FixedRect zoneBounds = zoneBox;
         for (const WaitingCut& c : cuts)
             if (c.pieces.size() == 1 && c.pieces[0].left <= zoneBounds.left && c.pieces[0].top <= zoneBounds.top &&
                 c.pieces[0].right >= zoneBounds.right && c.pieces[0].bottom >= zoneBounds.bottom) {
                 cuts.clear();
                 cutBounds.clear();
                 area = Area();
+                zoneKnown = false;
                 return false;
             }
         if (PathHasAnchorClearOf(area.path(), cutBounds)) return true;
@@ -1729,10 +1743,10 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     const auto counts = [&](const Area& layer, const std::vector<FixedRect>* inside = nullptr) {
         if (areaZone && !core.Empty() && !(inside && RectsClearlyLeave(*inside, coreBounds)) && !layer.Leaves(core))
             return false;
-        if (!cuts.empty() && !layer.Empty() && !area.Empty() && !clearOfCuts(layer.Bounds(), inside)) {
+        if (!cuts.empty() && !layer.Empty() && !noZone() && !clearOfCuts(layer.Bounds(), inside)) {
             if (inside && !inside->empty()) {
                 // Rectangle by rectangle, those that reach the zone's bounds.
-                const FixedRect zoneBounds = area.Bounds();
+                const FixedRect zoneBounds = zoneBox;
                 grownCuts.clear();
                 for (const FixedRect& r : cutBounds) grownCuts.push_back(Inset(r, -kClearRectMargin));
                 for (const FixedRect& r : *inside) {
@@ -1744,7 +1758,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             }
             settle();
         }
-        if (inside && !inside->empty() && !layer.Empty() && !area.Empty()) {
+        if (inside && !inside->empty() && !layer.Empty() && !noZone()) {
             const int clear = RectUnionMeetsPathClearly(*inside, area.path());
             if (clear >= 0) return clear == 1;
         }
@@ -1777,7 +1791,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         }
         PictureBoxRecord* pictureBox = AsPictureBox(behind);
         FixedRect pictureRect{};
-        if (!limits.ignorePicturesBehind && pictureBox && !area.Empty() &&
+        if (!limits.ignorePicturesBehind && pictureBox && !noZone() &&
             !(pictureBox->pictureFlags & (kPictureNotDrawn | kPictureNoPrint)) && PictureArea(behind, &pictureRect)) {
             Area shown = ShapeAt(behind, HasFrame(behind) ? behind->frameWidth : 0);
             shown.Keep(RectArea(pictureRect));
@@ -1787,13 +1801,13 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             }
         }
         const bool textBehind = behind->kind == kItemTextBox && HoldsText(behind);
-        if (!limits.ignoreTextBehind && textBehind && part != kTrapPartText && !area.Empty()) {
+        if (!limits.ignoreTextBehind && textBehind && part != kTrapPartText && !noZone()) {
             Area scratch;
             const std::vector<FixedRect>* lineRects = nullptr;
             const Area& text = line ? (scratch = RectArea(b)) : TextLinesAreaOf(behind, &scratch, &lineRects);
             if (counts(text, lineRects)) found |= kLayerText;
         }
-        if (!line && !(behind->flags & kTransparentBackground) && !area.Empty()) {
+        if (!line && !(behind->flags & kTransparentBackground) && !noZone()) {
             Area inside = ShapeAt(behind, HasFrame(behind) ? behind->frameWidth : 0);
             std::vector<FixedRect> held;
             if (!inside.Empty() && IsPathRectangle(inside.path())) held.push_back(inside.Bounds());
@@ -1873,6 +1887,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         // The first part's walk stopped early: on from where it stopped,
         // with what it left of the zone.
         area = walk.TakeArea(&cuts);
+        zoneKnown = false;
         for (const WaitingCut& c : cuts) cutBounds.push_back(c.bounds);
         from = GetNextItem(walk.steps.back().behind, false);
         walk.Clear();
@@ -1880,11 +1895,11 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         walk.Start(item, sharedZone, areaZone, limits);
     }
     const bool recording = shares && walk.item == item;
-    for (ItemRecord* behind = from; behind && !area.Empty(); behind = GetNextItem(behind, false)) {
+    for (ItemRecord* behind = from; behind && !noZone(); behind = GetNextItem(behind, false)) {
         if (behind->kind == kItemSpread || behind->kind == kItemGroup || (behind->flags & kSuppressPrintout)) continue;
         FixedRect b{};
         GetItemBounds(behind, &b, true, 0);
-        if (!IntersectFixedRects(b, area.Bounds(), nullptr)) continue;
+        if (!IntersectFixedRects(b, zoneBox, nullptr)) continue;
         const std::uint8_t found = layersCounting(behind, b);
         if (recording) walk.steps.push_back({behind, found});
         addLayers(behind, found);
