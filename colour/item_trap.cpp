@@ -1616,6 +1616,19 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     // parts a band across the edge it traps (half the frame's width to
     // either side) or along its middle; a line's stroke for its parts. A box too small
     // for its shape to hold any area is taken by its bounds.
+    // A frame's two parts on one side of an edge (the frame and its gaps)
+    // share their zone, as a line's parts share its stroke: the walk of the
+    // first is taken again for the next while a job remembers, its layers'
+    // colours added anew. A walk that went to its end needs no zone.
+    const std::uint8_t sharedZone = part == kTrapPartFrameInside || part == kTrapPartGapInside     ? 1
+                                    : part == kTrapPartFrameOutside || part == kTrapPartGapOutside ? 2
+                                    : part == kTrapPartLine || part == kTrapPartGap ||
+                                            part == kTrapPartLineMiddle
+                                        ? 3
+                                        : 0;
+    BehindWalk& walk = gBehindWalk;
+    const bool shares = sharedZone != 0 && Remembering();
+    const bool replaysWhole = shares && walk.Matches(item, sharedZone, areaZone, limits) && walk.complete;
     const Fixed w = item->frameWidth;
     const bool lineItem = ShapeInMask(item->shape, kLineShapeMask);
     const Fixed content = framed ? w : 0;
@@ -1624,7 +1637,9 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         area = Ring(item, from, to);
         if (areaZone) core = Ring(item, from + kEdgeSliver, to - kEdgeSliver);
     };
-    if (lineItem || part == kTrapPartLine || part == kTrapPartGap || part == kTrapPartLineMiddle) {
+    if (replaysWhole) {
+        // The kept walk answers: no zone is made.
+    } else if (lineItem || part == kTrapPartLine || part == kTrapPartGap || part == kTrapPartLineMiddle) {
         area = ShapeAt(item, 0);
     } else if (part == kTrapPartFrameInside || part == kTrapPartGapInside) {
         band(w / 2, w + w / 2);  // across the frame's inner edge
@@ -1651,13 +1666,13 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             if (areaZone) core.Keep(RectArea(Inset(picture, kEdgeSliver)));
         }
     }
-    if (area.Empty()) {
+    if (!replaysWhole && area.Empty()) {
         // Too small for its shape: its bounds, as when no shape could be made.
         area = RectArea(part == kTrapPartBackground && framed ? Inset(BoundsOf(item), w) : BoundsOf(item));
         if (area.Empty()) area = RectArea(BoundsOf(item));
         core = Area();
     }
-    if (area.Empty()) return finish(AddBackgroundColor(a, kColorWhite, 0));
+    if (!replaysWhole && area.Empty()) return finish(AddBackgroundColor(a, kColorWhite, 0));
 
     // The items behind, nearest first. In an area zone a layer counts where
     // it reaches the zone's edge (one lying wholly inside is passed over);
@@ -1862,18 +1877,6 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                (part == kTrapPartText && IsChoke(a) && !(gState.flags & kTrapChokeAllowed)) ||
                (overridePresent && (gState.flags & kTrapSeveralBackgrounds));
     };
-    // A frame's two parts on one side of an edge (the frame and its gaps)
-    // share their zone, as a line's parts share its stroke: the walk of the
-    // first is taken again for the next while a job remembers, its layers'
-    // colours added anew.
-    const std::uint8_t sharedZone = part == kTrapPartFrameInside || part == kTrapPartGapInside     ? 1
-                                    : part == kTrapPartFrameOutside || part == kTrapPartGapOutside ? 2
-                                    : part == kTrapPartLine || part == kTrapPartGap ||
-                                            part == kTrapPartLineMiddle
-                                        ? 3
-                                        : 0;
-    BehindWalk& walk = gBehindWalk;
-    const bool shares = sharedZone != 0 && Remembering();
     ItemRecord* from = GetNextItem(item, false);
     if (shares && walk.Matches(item, sharedZone, areaZone, limits)) {
         for (const BehindWalk::Step& step : walk.steps) {
