@@ -244,6 +244,12 @@ public:
     ~Area() { DisposeHandleAndClear(&path_); }
 
     Handle path() const { return path_; }
+    // The path, which the area no longer owns.
+    Handle Release() {
+        const Handle path = path_;
+        path_ = kNoHandle;
+        return path;
+    }
     bool Empty() const { return path_ == kNoHandle || IsPathEmpty(&path_); }
     FixedRect Bounds() const {
         FixedRect r{};
@@ -365,9 +371,19 @@ struct KeptTextLines {
     std::vector<FixedRect> pageRects;
     bool rectsOnPage = false;
 };
+// A box's frame as the search behind made it (the ring and, for a
+// rectangular one, its four sides), with what it was made from.
+struct KeptFrameRing {
+    FixedRect bounds{};
+    Fixed width = 0;
+    std::uint8_t shape = 0;
+    Area ring;
+    std::vector<FixedRect> sides;
+};
 struct JobMemo {
     bool active = false;
     std::unordered_map<const ItemRecord*, KeptTextLines> textLines;
+    std::unordered_map<const ItemRecord*, KeptFrameRing> frameRings;
     std::unordered_map<ColourMemoKey, RememberedInks, ColourMemoKeyHash> inks;
     std::unordered_map<ColourMemoKey, std::int32_t, ColourMemoKeyHash> greys;
     std::unordered_map<ColourMemoKey, bool, ColourMemoKeyHash> richBlacks;
@@ -381,12 +397,34 @@ struct JobMemo {
         richBlacks.clear();
         plateComponents.clear();
         textLines.clear();
+        frameRings.clear();
         RememberPlateInks(on);
     }
 };
 JobMemo gMemo;
 
 bool Remembering() { return gMemo.active && PostScriptOutput(); }
+
+// A box's whole frame as a ring, with its sides where it is rectangular;
+// kept for the job while a job remembers (its items do not change then).
+Area FrameRingOf(ItemRecord* item, std::vector<FixedRect>* sides) {
+    if (!Remembering()) return Ring(item, 0, item->frameWidth, sides);
+    const FixedRect bounds = BoundsOf(item);
+    KeptFrameRing& kept = gMemo.frameRings[item];
+    if (!(kept.bounds == bounds) || kept.width != item->frameWidth || kept.shape != item->shape || kept.ring.Empty()) {
+        kept.sides.clear();
+        kept.ring = Ring(item, 0, item->frameWidth, &kept.sides);
+        kept.bounds = bounds;
+        kept.width = item->frameWidth;
+        kept.shape = item->shape;
+    }
+    *sides = kept.sides;
+    if (kept.ring.Empty()) return Area();
+    Area copy(NewEmptyPath());
+    if (copy.path() == kNoHandle) return Ring(item, 0, item->frameWidth, sides);
+    PathCopyInto(kept.ring.path(), copy.path());
+    return copy;
+}
 
 // MapProcessColorId, remembered while a job remembers.
 ColorId ProcessColorIdOf(Handle list, ColorId id) {
@@ -1396,6 +1434,14 @@ enum : std::uint8_t { kLayerFrame = 1, kLayerPicture = 2, kLayerText = 4, kLayer
 // went to its end (then whether anything of the zone was left) or stopped
 // early (then what was left of the zone). Only the geometry decides what
 // counts; the colours are the part's own.
+// A layer's cover still to be taken from a zone: its outline, its bounds
+// and, where it is a union of rectangles, those.
+struct WaitingCut {
+    Area layer;
+    FixedRect bounds;
+    std::vector<FixedRect> pieces;
+};
+
 struct BehindWalk {
     struct Step {
         ItemRecord* behind;
@@ -1408,7 +1454,10 @@ struct BehindWalk {
     bool ignoreTextBehind = false, ignorePicturesBehind = false;
     std::vector<Step> steps;
     bool complete = false, areaEmpty = false;
+    // What was left of the zone, less the layers' covers not yet taken
+    // from it, which a next part that goes on takes as its own.
     Handle left = kNoHandle;
+    std::vector<WaitingCut> leftCuts;
 
     bool Matches(const ItemRecord* of, std::uint8_t z, bool area, const TrapLimits& limits) const {
         return item == of && zone == z && areaZone == area && coveringFrameWidth == limits.coveringFrameWidth &&
@@ -1424,21 +1473,24 @@ struct BehindWalk {
         ignoreTextBehind = limits.ignoreTextBehind;
         ignorePicturesBehind = limits.ignorePicturesBehind;
     }
-    // A copy of what is left of the zone; false when none could be had.
-    bool KeepArea(const Area& area) {
+    // Takes what is left of the zone and the covers still to be taken from
+    // it; false when nothing is left.
+    bool KeepArea(Area&& area, std::vector<WaitingCut>&& cuts) {
         if (area.Empty()) return false;
-        left = NewEmptyPath();
-        if (left == kNoHandle) return false;
-        PathCopyInto(area.path(), left);
+        left = area.Release();
+        leftCuts = std::move(cuts);
         return true;
     }
-    Handle TakeArea() {
-        const Handle taken = left;
+    Area TakeArea(std::vector<WaitingCut>* cuts) {
+        Area taken(left);
         left = kNoHandle;
+        *cuts = std::move(leftCuts);
+        leftCuts.clear();
         return taken;
     }
     void Clear() {
         DisposeHandleAndClear(&left);
+        leftCuts.clear();
         item = nullptr;
         steps.clear();
         complete = areaEmpty = false;
@@ -1564,6 +1616,19 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     // parts a band across the edge it traps (half the frame's width to
     // either side) or along its middle; a line's stroke for its parts. A box too small
     // for its shape to hold any area is taken by its bounds.
+    // A frame's two parts on one side of an edge (the frame and its gaps)
+    // share their zone, as a line's parts share its stroke: the walk of the
+    // first is taken again for the next while a job remembers, its layers'
+    // colours added anew. A walk that went to its end needs no zone.
+    const std::uint8_t sharedZone = part == kTrapPartFrameInside || part == kTrapPartGapInside     ? 1
+                                    : part == kTrapPartFrameOutside || part == kTrapPartGapOutside ? 2
+                                    : part == kTrapPartLine || part == kTrapPartGap ||
+                                            part == kTrapPartLineMiddle
+                                        ? 3
+                                        : 0;
+    BehindWalk& walk = gBehindWalk;
+    const bool shares = sharedZone != 0 && Remembering();
+    const bool replaysWhole = shares && walk.Matches(item, sharedZone, areaZone, limits) && walk.complete;
     const Fixed w = item->frameWidth;
     const bool lineItem = ShapeInMask(item->shape, kLineShapeMask);
     const Fixed content = framed ? w : 0;
@@ -1572,7 +1637,9 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         area = Ring(item, from, to);
         if (areaZone) core = Ring(item, from + kEdgeSliver, to - kEdgeSliver);
     };
-    if (lineItem || part == kTrapPartLine || part == kTrapPartGap || part == kTrapPartLineMiddle) {
+    if (replaysWhole) {
+        // The kept walk answers: no zone is made.
+    } else if (lineItem || part == kTrapPartLine || part == kTrapPartGap || part == kTrapPartLineMiddle) {
         area = ShapeAt(item, 0);
     } else if (part == kTrapPartFrameInside || part == kTrapPartGapInside) {
         band(w / 2, w + w / 2);  // across the frame's inner edge
@@ -1599,19 +1666,87 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             if (areaZone) core.Keep(RectArea(Inset(picture, kEdgeSliver)));
         }
     }
-    if (area.Empty()) {
+    if (!replaysWhole && area.Empty()) {
         // Too small for its shape: its bounds, as when no shape could be made.
         area = RectArea(part == kTrapPartBackground && framed ? Inset(BoundsOf(item), w) : BoundsOf(item));
         if (area.Empty()) area = RectArea(BoundsOf(item));
         core = Area();
     }
-    if (area.Empty()) return finish(AddBackgroundColor(a, kColorWhite, 0));
+    if (!replaysWhole && area.Empty()) return finish(AddBackgroundColor(a, kColorWhite, 0));
 
     // The items behind, nearest first. In an area zone a layer counts where
     // it reaches the zone's edge (one lying wholly inside is passed over);
     // in a band every layer that meets it counts. What a layer covers is
     // taken from what is left of the zone; what is left at the end meets
     // the paper.
+    // What a layer covers is taken from the zone only when a later question
+    // needs it: a layer clear of every cut still waiting (their bounds apart
+    // by the margin, or their rectangles not overlapping) meets the zone as
+    // it meets the zone before them, and one whose rectangles clearly meet
+    // the zone outside the cuts' bounds meets it after them. Otherwise the
+    // cuts are made, in the order they came, as they would have been at once.
+    std::vector<WaitingCut> cuts;
+    std::vector<FixedRect> cutBounds;
+    // The zone's emptiness and bounds, read again only after it changed
+    // (the walk asks them for every item behind).
+    bool zoneKnown = false, zoneEmpty = true;
+    FixedRect zoneBox{};
+    const auto noZone = [&] {
+        if (!zoneKnown) {
+            zoneEmpty = area.Empty();
+            zoneBox = area.Bounds();
+            zoneKnown = true;
+        }
+        return zoneEmpty;
+    };
+    const auto cut = [&](Area&& layer, std::vector<FixedRect>&& pieces) {
+        if (noZone() || layer.Empty()) return;
+        const FixedRect bounds = layer.Bounds();
+        cutBounds.push_back(bounds);
+        cuts.push_back({std::move(layer), bounds, std::move(pieces)});
+    };
+    const auto settle = [&] {
+        for (const WaitingCut& c : cuts) area.Remove(c.layer);
+        cuts.clear();
+        cutBounds.clear();
+        zoneKnown = false;
+    };
+    const auto overlap = [](const FixedRect& x, const FixedRect& y) {
+        return x.left < y.right && y.left < x.right && x.top < y.bottom && y.top < x.bottom;
+    };
+    const auto clearOfCuts = [&](const FixedRect& bounds, const std::vector<FixedRect>* inside) {
+        for (const WaitingCut& c : cuts) {
+            const FixedRect grown = Inset(c.bounds, -kClearRectMargin);
+            if (!IntersectFixedRects(bounds, grown, nullptr)) continue;
+            if (!inside || inside->empty() || c.pieces.empty()) return false;
+            for (const FixedRect& x : *inside)
+                for (const FixedRect& y : c.pieces)
+                    if (overlap(x, y)) return false;
+        }
+        return true;
+    };
+    // Whether anything of the zone is left, the cuts made only when no
+    // corner of the zone lies clear of them. A rectangle covering the
+    // zone's bounds leaves nothing, whatever came before it. (The zone's
+    // bounds while cuts wait hold what is left, so the walk may look at
+    // items beyond it; their layers meet nothing that is left.)
+    const auto zoneLeft = [&] {
+        if (noZone()) return false;
+        if (cuts.empty()) return true;
+        const FixedRect zoneBounds = zoneBox;
+        for (const WaitingCut& c : cuts)
+            if (c.pieces.size() == 1 && c.pieces[0].left <= zoneBounds.left && c.pieces[0].top <= zoneBounds.top &&
+                c.pieces[0].right >= zoneBounds.right && c.pieces[0].bottom >= zoneBounds.bottom) {
+                cuts.clear();
+                cutBounds.clear();
+                area = Area();
+                zoneKnown = false;
+                return false;
+            }
+        if (PathHasAnchorClearOf(area.path(), cutBounds)) return true;
+        settle();
+        return !area.Empty();
+    };
     // Whether the layer leaves the core is asked first: the core stays as
     // it was while the zone is cut into pieces, so that test is the cheaper,
     // and it keeps a layer inside the zone from being set against them.
@@ -1619,10 +1754,26 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     // its frame as four sides, a text's lines) is answered from them where
     // the answer is clear, without its outline set against the zone.
     const FixedRect coreBounds = core.Bounds();
+    std::vector<FixedRect> clearPieces, grownCuts;
     const auto counts = [&](const Area& layer, const std::vector<FixedRect>* inside = nullptr) {
         if (areaZone && !core.Empty() && !(inside && RectsClearlyLeave(*inside, coreBounds)) && !layer.Leaves(core))
             return false;
-        if (inside && !inside->empty() && !layer.Empty() && !area.Empty()) {
+        if (!cuts.empty() && !layer.Empty() && !noZone() && !clearOfCuts(layer.Bounds(), inside)) {
+            if (inside && !inside->empty()) {
+                // Rectangle by rectangle, those that reach the zone's bounds.
+                const FixedRect zoneBounds = zoneBox;
+                grownCuts.clear();
+                for (const FixedRect& r : cutBounds) grownCuts.push_back(Inset(r, -kClearRectMargin));
+                for (const FixedRect& r : *inside) {
+                    if (!IntersectFixedRects(r, zoneBounds, nullptr)) continue;
+                    clearPieces.clear();
+                    RectLessRects(r, grownCuts, &clearPieces);
+                    if (!clearPieces.empty() && RectUnionMeetsPathClearly(clearPieces, area.path()) == 1) return true;
+                }
+            }
+            settle();
+        }
+        if (inside && !inside->empty() && !layer.Empty() && !noZone()) {
             const int clear = RectUnionMeetsPathClearly(*inside, area.path());
             if (clear >= 0) return clear == 1;
         }
@@ -1640,7 +1791,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             const bool frameNone = behind->lineFlags & kLineColorNone;
             if (!frameNone || gapsColoured) {
                 std::vector<FixedRect> sides;
-                const Area frame = line ? ShapeAt(behind, 0) : Ring(behind, 0, behind->frameWidth, &sides);
+                Area frame = line ? ShapeAt(behind, 0) : FrameRingOf(behind, &sides);
                 if (counts(frame, &sides)) {
                     found |= kLayerFrame;
                     // A frame or line wide enough and without open gaps
@@ -1649,35 +1800,35 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                         !(otherStyled && other.count >= 2) && (line || behind->frameKind != kFrameKindBitmap);
                     if (behind->frameWidth >= limits.coveringFrameWidth && !frameNone &&
                         (solid || !(behind->lineFlags & kGapColorNone)))
-                        area.Remove(frame);
+                        cut(std::move(frame), std::move(sides));
                 }
             }
         }
         PictureBoxRecord* pictureBox = AsPictureBox(behind);
         FixedRect pictureRect{};
-        if (!limits.ignorePicturesBehind && pictureBox && !area.Empty() &&
+        if (!limits.ignorePicturesBehind && pictureBox && !noZone() &&
             !(pictureBox->pictureFlags & (kPictureNotDrawn | kPictureNoPrint)) && PictureArea(behind, &pictureRect)) {
             Area shown = ShapeAt(behind, HasFrame(behind) ? behind->frameWidth : 0);
             shown.Keep(RectArea(pictureRect));
             if (counts(shown)) {
                 found |= kLayerPicture;
-                if (PictureColorKind(behind) != 1) area.Remove(shown);
+                if (PictureColorKind(behind) != 1) cut(std::move(shown), {});
             }
         }
         const bool textBehind = behind->kind == kItemTextBox && HoldsText(behind);
-        if (!limits.ignoreTextBehind && textBehind && part != kTrapPartText && !area.Empty()) {
+        if (!limits.ignoreTextBehind && textBehind && part != kTrapPartText && !noZone()) {
             Area scratch;
             const std::vector<FixedRect>* lineRects = nullptr;
             const Area& text = line ? (scratch = RectArea(b)) : TextLinesAreaOf(behind, &scratch, &lineRects);
             if (counts(text, lineRects)) found |= kLayerText;
         }
-        if (!line && !(behind->flags & kTransparentBackground) && !area.Empty()) {
-            const Area inside = ShapeAt(behind, HasFrame(behind) ? behind->frameWidth : 0);
+        if (!line && !(behind->flags & kTransparentBackground) && !noZone()) {
+            Area inside = ShapeAt(behind, HasFrame(behind) ? behind->frameWidth : 0);
             std::vector<FixedRect> held;
             if (!inside.Empty() && IsPathRectangle(inside.path())) held.push_back(inside.Bounds());
             if (counts(inside, &held)) {
                 found |= kLayerInside;
-                area.Remove(inside);
+                cut(std::move(inside), std::move(held));
             }
         }
         return found;
@@ -1726,18 +1877,6 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                (part == kTrapPartText && IsChoke(a) && !(gState.flags & kTrapChokeAllowed)) ||
                (overridePresent && (gState.flags & kTrapSeveralBackgrounds));
     };
-    // A frame's two parts on one side of an edge (the frame and its gaps)
-    // share their zone, as a line's parts share its stroke: the walk of the
-    // first is taken again for the next while a job remembers, its layers'
-    // colours added anew.
-    const std::uint8_t sharedZone = part == kTrapPartFrameInside || part == kTrapPartGapInside     ? 1
-                                    : part == kTrapPartFrameOutside || part == kTrapPartGapOutside ? 2
-                                    : part == kTrapPartLine || part == kTrapPartGap ||
-                                            part == kTrapPartLineMiddle
-                                        ? 3
-                                        : 0;
-    BehindWalk& walk = gBehindWalk;
-    const bool shares = sharedZone != 0 && Remembering();
     ItemRecord* from = GetNextItem(item, false);
     if (shares && walk.Matches(item, sharedZone, areaZone, limits)) {
         for (const BehindWalk::Step& step : walk.steps) {
@@ -1750,31 +1889,34 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         }
         // The first part's walk stopped early: on from where it stopped,
         // with what it left of the zone.
-        area = Area(walk.TakeArea());
+        area = walk.TakeArea(&cuts);
+        zoneKnown = false;
+        for (const WaitingCut& c : cuts) cutBounds.push_back(c.bounds);
         from = GetNextItem(walk.steps.back().behind, false);
         walk.Clear();
     } else if (shares) {
         walk.Start(item, sharedZone, areaZone, limits);
     }
     const bool recording = shares && walk.item == item;
-    for (ItemRecord* behind = from; behind && !area.Empty(); behind = GetNextItem(behind, false)) {
+    for (ItemRecord* behind = from; behind && !noZone(); behind = GetNextItem(behind, false)) {
         if (behind->kind == kItemSpread || behind->kind == kItemGroup || (behind->flags & kSuppressPrintout)) continue;
         FixedRect b{};
         GetItemBounds(behind, &b, true, 0);
-        if (!IntersectFixedRects(b, area.Bounds(), nullptr)) continue;
+        if (!IntersectFixedRects(b, zoneBox, nullptr)) continue;
         const std::uint8_t found = layersCounting(behind, b);
         if (recording) walk.steps.push_back({behind, found});
         addLayers(behind, found);
         if (stops()) {
-            if (recording && !walk.KeepArea(area)) walk.Clear();
+            if (recording && !walk.KeepArea(std::move(area), std::move(cuts))) walk.Clear();
             return finish(a);
         }
     }
+    const bool left = zoneLeft();
     if (recording) {
         walk.complete = true;
-        walk.areaEmpty = area.Empty();
+        walk.areaEmpty = !left;
     }
-    if (!area.Empty()) a = AddBackgroundColor(a, kColorWhite, 0);
+    if (left) a = AddBackgroundColor(a, kColorWhite, 0);
     return finish(a);
 }
 

@@ -144,3 +144,99 @@ int RectUnionMeetsPathClearly(const std::vector<FixedRect>& rects, Handle b) {
   }
   return unsure ? -1 : 0;
 }
+
+void RectLessRects(const FixedRect& rect, const std::vector<FixedRect>& cuts, std::vector<FixedRect>* pieces) {
+  const auto proper = [](const FixedRect& r) { return r.right > r.left && r.bottom > r.top; };
+  if (!proper(rect)) return;
+  std::vector<FixedRect> left{rect}, next;
+  for (const FixedRect& c : cuts) {
+    if (!proper(c)) continue;
+    next.clear();
+    for (const FixedRect& r : left) {
+      if (c.left >= r.right || c.right <= r.left || c.top >= r.bottom || c.bottom <= r.top) {
+        next.push_back(r);
+        continue;
+      }
+      // The bands above and below the cut, then the parts beside it.
+      const Fixed top = std::max(r.top, c.top), bottom = std::min(r.bottom, c.bottom);
+      if (c.top > r.top) next.push_back({r.top, r.left, c.top, r.right});
+      if (c.bottom < r.bottom) next.push_back({c.bottom, r.left, r.bottom, r.right});
+      if (c.left > r.left) next.push_back({top, r.left, bottom, c.left});
+      if (c.right < r.right) next.push_back({top, c.right, bottom, r.right});
+    }
+    left.swap(next);
+    if (left.empty()) return;
+  }
+  pieces->insert(pieces->end(), left.begin(), left.end());
+}
+
+bool PathHasAnchorClearOf(Handle path, const std::vector<FixedRect>& rects) {
+  PathRecord* record = PathData(path);
+  if (!record) return false;
+  const double m = kClearRectMargin;
+  const auto outside = [&](const FixedPoint& p, const FixedRect& r) {
+    return p.h < r.left - m || p.h > r.right + m || p.v < r.top - m || p.v > r.bottom + m;
+  };
+  const auto subPath = [&](int16_t s) {
+    return reinterpret_cast<const SubPathRecord*>(reinterpret_cast<const uint8_t*>(record) + PathOffsets(record)[s]);
+  };
+  std::vector<FixedRect> bounds(static_cast<std::size_t>(std::max<int16_t>(record->subPathCount, 0)));
+  for (int16_t s = 0; s < record->subPathCount; ++s) {
+    const SubPathRecord* sp = subPath(s);
+    FixedRect& b = bounds[static_cast<std::size_t>(s)];
+    b = {0x7FFFFFFF, 0x7FFFFFFF, static_cast<Fixed>(0x80000000u), static_cast<Fixed>(0x80000000u)};
+    const FixedPoint* p = SubPathPoints(sp);
+    for (int32_t k = 0; k < sp->pointCount; ++k) {
+      b.top = std::min(b.top, p[k].v);
+      b.left = std::min(b.left, p[k].h);
+      b.bottom = std::max(b.bottom, p[k].v);
+      b.right = std::max(b.right, p[k].h);
+    }
+  }
+  std::vector<FixedPoint> anchors;
+  for (int16_t s = 0; s < record->subPathCount; ++s) {
+    const SubPathRecord* sp = subPath(s);
+    if (!IsSubPathClosed(sp)) continue;  // an open sub-path holds no area
+    // Polygons only (a Bezier sub-path whose control points all lie on
+    // their anchors is one), holding at least the margin's square. A lone
+    // sub-path must run clockwise on the page: the set operations take one
+    // running the other way for a hole. Among several, nesting decides,
+    // and a corner outside the others' bounds is on an outline.
+    const FixedPoint* points = SubPathPoints(sp);
+    anchors.clear();
+    if (IsBezierSubPath(sp)) {
+      const int32_t segments = sp->pointCount / 3;
+      bool straight = true;
+      for (int32_t k = 0; k < segments && straight; ++k) {
+        straight = points[3 * k] == points[3 * k + 1] && points[3 * k + 2] == points[3 * k + 1];
+        anchors.push_back(points[3 * k + 1]);
+      }
+      if (!straight) continue;
+    } else {
+      anchors.assign(points, points + std::max<int32_t>(sp->pointCount, 0));
+    }
+    const FixedPoint* p = anchors.data();
+    int32_t n = static_cast<int32_t>(anchors.size());
+    if (n > 1 && p[n - 1] == p[0]) --n;
+    const double area = n < 3 ? 0 : DoubledArea(p, n);
+    if (std::abs(area) < 2 * m * m || (record->subPathCount == 1 && area < 0)) continue;
+    for (int32_t k = 0; k < n; ++k) {
+      const FixedPoint& a = p[k];
+      if (!std::all_of(rects.begin(), rects.end(), [&](const FixedRect& r) { return outside(a, r); })) continue;
+      // A true corner: both edges at least the margin long and at an angle
+      // (its sine at least 1/16), so that the sub-path holds a wedge there.
+      const FixedPoint& before = p[(k + n - 1) % n];
+      const FixedPoint& after = p[(k + 1) % n];
+      const double bh = double(before.h) - a.h, bv = double(before.v) - a.v;
+      const double ah = double(after.h) - a.h, av = double(after.v) - a.v;
+      const double lb = std::hypot(bh, bv), la = std::hypot(ah, av);
+      if (lb < m || la < m || std::abs(bh * av - bv * ah) < lb * la / 16) continue;
+      // No other sub-path comes near it.
+      bool alone = true;
+      for (int16_t o = 0; o < record->subPathCount && alone; ++o)
+        if (o != s && !outside(a, bounds[static_cast<std::size_t>(o)])) alone = false;
+      if (alone) return true;
+    }
+  }
+  return false;
+}

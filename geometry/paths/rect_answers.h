@@ -31,3 +31,17 @@ int RectMeetsPathClearly(const FixedRect& rect, Handle b);
 // its four sides, a text's lines): 1 when one of them clearly meets b, 0
 // when each clearly does not, else -1.
 int RectUnionMeetsPathClearly(const std::vector<FixedRect>& rects, Handle b);
+
+// The rectangle less the union of the cuts, as rectangles that do not
+// overlap (appended to `pieces`); a cut or piece with no area counts for
+// nothing.
+void RectLessRects(const FixedRect& rect, const std::vector<FixedRect>& cuts, std::vector<FixedRect>* pieces);
+
+// Whether a corner of the path lies outside every rectangle grown by the
+// margin: the path's piece at that corner is then untouched by their union,
+// so the path less any areas within those rectangles keeps it (is not
+// empty). Only a true corner counts: of a closed polygon sub-path holding
+// the margin's square (running clockwise on the page when it is the
+// only one), its edges there at least the margin long and at an angle, no
+// other sub-path's bounds within the margin of it. False says nothing.
+bool PathHasAnchorClearOf(Handle path, const std::vector<FixedRect>& rects);

@@ -924,6 +924,46 @@ TEST_F(ItemTrapTest, ALineBehindHidesWhatLiesUnderItFromTheCoveringWidth) {
     }
 }
 
+// A line's stroke meets the paper only where the boxes behind leave some
+// of it uncovered, however the boxes share the covering.
+TEST_F(ItemTrapTest, ALineMeetsThePaperOnlyWhereTheBoxesBehindLeaveItUncovered) {
+    ItemRecord* first = Box(0, 0, 0, 0, kColorMagenta);
+    ItemRecord* second = Box(0, 0, 0, 0, kColorMagenta);
+    first->frameWidth = second->frameWidth = 0;
+    ItemRecord* line = AddBox(spread, kItemPlain, {Pt(0), Pt(0), Pt(0), Pt(0)});
+    line->shape = 1;
+    line->geometry.ends[0] = {Pt(50), Pt(20)};
+    line->geometry.ends[1] = {Pt(56), Pt(180)};
+    line->frameWidth = Pt(2);
+    line->frameColor = kColorCyan;
+    line->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    InvalidateItemCaches(line, kChangeAll);
+    const struct {
+        const char* what;
+        FixedRect first, second;
+        bool paper;
+    } cases[] = {
+        {"two boxes side by side covering it", {Pt(40), Pt(10), Pt(70), Pt(102)}, {Pt(40), Pt(98), Pt(70), Pt(190)},
+         false},
+        {"both ends beyond the boxes", {Pt(40), Pt(30), Pt(70), Pt(102)}, {Pt(40), Pt(98), Pt(70), Pt(170)}, true},
+        {"its end a point past the second box", {Pt(40), Pt(10), Pt(70), Pt(102)}, {Pt(40), Pt(98), Pt(70), Pt(180)},
+         true},
+        {"a gap between the boxes", {Pt(40), Pt(10), Pt(70), Pt(99)}, {Pt(40), Pt(101), Pt(70), Pt(190)}, true},
+        {"one box covering it, the other beside it", {Pt(40), Pt(10), Pt(70), Pt(190)}, {Pt(80), Pt(10), Pt(90), Pt(190)},
+         false},
+        {"overlapping boxes covering it", {Pt(40), Pt(10), Pt(70), Pt(120)}, {Pt(45), Pt(90), Pt(65), Pt(190)}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        first->geometry.box = c.first;
+        second->geometry.box = c.second;
+        InvalidateItemCaches(first, kChangeAll);
+        InvalidateItemCaches(second, kChangeAll);
+        Query(line, kTrapPartLine);
+        EXPECT_EQ((GetTrapState().flags & kTrapWhiteMet) != 0, c.paper);
+    }
+}
+
 // Text is a small object up to the small text size.
 TEST_F(ItemTrapTest, TextUpToTheSmallTextSizeIsASmallObject) {
     ItemRecord* box = Box(10, 10, 100, 100, kColorYellow);

@@ -177,4 +177,130 @@ TEST(RectAnswers, RectanglesLeaveAnotherPathOnlyWhereTheGeneralDifferenceIsNotEm
   FreeHandle(ring);
 }
 
+TEST(RectAnswers, ARectangleLessRectanglesIsWhatTheGeneralDifferenceLeaves) {
+  const FixedRect rect = Rect(100, 100, 140, 148);
+  const struct {
+    std::string name;
+    std::vector<FixedRect> cuts;
+  } cases[] = {
+      {"no cuts", {}},
+      {"a cut far away", {Rect(300, 300, 320, 320)}},
+      {"a cut touching an edge", {Rect(100, 148, 140, 200)}},
+      {"a hole nested inside", {Rect(110, 110, 120, 120)}},
+      {"a cut across a corner", {Rect(130, 140, 160, 200)}},
+      {"a cut across the middle", {Rect(50, 120, 200, 124)}},
+      {"a cut covering it", {Rect(0, 0, 400, 400)}},
+      {"its own bounds", {rect}},
+      {"a cut of no width", {Rect(110, 120, 130, 120)}},
+      {"overlapping cuts", {Rect(90, 90, 125, 130), Rect(115, 120, 150, 160)}},
+      {"four sides of a frame", {Rect(100, 100, 104, 148), Rect(136, 100, 140, 148), Rect(100, 100, 140, 104),
+                                 Rect(100, 144, 140, 148)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<FixedRect> pieces;
+    RectLessRects(rect, c.cuts, &pieces);
+    Handle general = NewRectPath(rect);
+    for (const FixedRect& cut : c.cuts) {
+      if (cut.right <= cut.left || cut.bottom <= cut.top) continue;
+      Handle piece = NewRectPath(cut);
+      PathSubtract(general, piece, general);
+      FreeHandle(piece);
+    }
+    Handle joined = NewEmptyPath();
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const FixedRect& r = pieces[i];
+      EXPECT_TRUE(r.right > r.left && r.bottom > r.top);
+      EXPECT_TRUE(r.left >= rect.left && r.right <= rect.right && r.top >= rect.top && r.bottom <= rect.bottom);
+      for (std::size_t j = i + 1; j < pieces.size(); ++j) {
+        const FixedRect& o = pieces[j];
+        EXPECT_FALSE(r.left < o.right && o.left < r.right && r.top < o.bottom && o.top < r.bottom) << "overlap";
+      }
+      Handle piece = NewRectPath(r);
+      PathUnion(joined, piece, joined);
+      FreeHandle(piece);
+    }
+    EXPECT_EQ(pieces.empty(), IsPathEmpty(&general));
+    EXPECT_FALSE(PathExclusiveOr(general, joined, kNoHandle)) << "the same area";
+    FreeHandle(general);
+    FreeHandle(joined);
+  }
+}
+
+// A closed polygon: an area.
+Handle Area(std::initializer_list<FixedPoint> points) {
+  Handle path = NewEmptyPath();
+  std::vector<FixedPoint> closed(points);
+  closed.push_back(closed.front());
+  const int16_t index = PathAddSubPath(path, 0);
+  for (const FixedPoint& q : closed) PathInsertPoint(path, index, -1, 0, 0, 0, q.v, q.h, 0, 0);
+  return path;
+}
+
+// The same points left open: the last does not repeat the first.
+Handle Unclosed(std::initializer_list<FixedPoint> points) {
+  Handle path = NewEmptyPath();
+  AddPolygonSubPath(path, points);
+  return path;
+}
+
+TEST(RectAnswers, ACornerClearOfRectanglesLeavesTheGeneralDifferenceNotEmpty) {
+  const std::vector<FixedRect> boxes = {Rect(100, 100, 140, 148), Rect(100, 154, 140, 202)};
+  // A 3 pt stroke, slanted, across both boxes.
+  const auto stroke = [](double from, double to) {
+    return Area({P(118.5, from), P(121.5, to), P(124.5, to), P(121.5, from)});
+  };
+  const struct {
+    std::string name;
+    Handle path;
+    std::vector<FixedRect> rects;
+    bool clear;
+  } cases[] = {
+      {"a stroke whose ends lie beyond the boxes", stroke(90, 210), boxes, true},
+      {"a stroke within the boxes", stroke(110, 190), boxes, false},
+      {"a stroke ending a hair beyond the margin", stroke(99.8, 190), boxes, false},
+      {"a stroke ending beyond the margin", stroke(99.5, 190), boxes, true},
+      {"a stroke covered by the boxes' union", stroke(110, 190), {Rect(100, 100, 140, 160), Rect(100, 160, 140, 202)},
+       false},
+      {"a rotated square with one corner out", Area({P(120, 90), P(110, 110), P(120, 130), P(130, 110)}), boxes,
+       true},
+      {"the same square running the other way, a hole",
+       Area({P(120, 90), P(130, 110), P(120, 130), P(110, 110)}), boxes, false},
+      {"a rotated square with its corners inside", Area({P(120, 105), P(110, 115), P(120, 125), P(130, 115)}),
+       boxes, false},
+      {"a sliver of no width", Area({P(120, 90), P(120, 120), P(120, 110)}), boxes, false},
+      {"a piece smaller than the margin", Area({P(120, 90), P(120, 90.1), P(120.1, 90.1), P(120.1, 90)}), boxes,
+       false},
+      {"a straight Bezier rectangle", StraightBezierRect(Rect(110, 90, 130, 120)), boxes, true},
+      {"a circle", Circle(120, 90, 10), boxes, false},
+      {"a ring whose hole alone has corners out",
+       Ring(Rect(95, 95, 145, 207), Rect(97, 97, 143, 205)),
+       {Rect(95, 95, 145, 96), Rect(144, 95, 145, 207), Rect(95, 95, 145, 96), Rect(95, 206, 145, 207),
+        Rect(95, 95, 96, 207)},
+       false},
+      {"an open sub-path, which holds no area", Unclosed({P(120, 90), P(110, 110), P(120, 130), P(130, 110)}), boxes,
+       false},
+      {"a ring with an outer corner out", Ring(Rect(95, 95, 145, 207), Rect(97, 97, 143, 205)), boxes, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool clear = PathHasAnchorClearOf(c.path, c.rects);
+    EXPECT_EQ(clear, c.clear);
+    if (clear) {
+      // Whatever lies within the rectangles, the path less all of them is
+      // not empty.
+      Handle left = NewEmptyPath();
+      PathCopyInto(c.path, left);
+      for (const FixedRect& r : c.rects) {
+        Handle cut = NewRectPath(r);
+        PathSubtract(left, cut, left);
+        FreeHandle(cut);
+      }
+      EXPECT_FALSE(IsPathEmpty(&left));
+      FreeHandle(left);
+    }
+    FreeHandle(c.path);
+  }
+}
+
 }  // namespace
