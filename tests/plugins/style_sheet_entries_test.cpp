@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "../model/model_fixture.h"
 #include "files/host_function_tables.h"
@@ -161,6 +162,41 @@ std::int16_t AddPlain(const ParaStyleRecord& record) {
     EXPECT_EQ(AddStyleSheetEntry(&index, h, 1), 1u);
     FreeHandle(h);
     return index;
+}
+
+// A style added without a next style gets its own number as its next
+// style, one of -1 (0xFFFF) none; the working number is left as given.
+TEST_F(StyleSheetEntries, AnAddedStyleWithoutANextStyleIsFollowedByItself) {
+    const struct {
+        bool paragraph;
+        std::int16_t next;
+        bool own;  // the new style's own number is expected
+        std::int16_t expected;
+    } cases[] = {
+        {true, 0, true, 0}, {true, -1, false, 0}, {true, 1, false, 1},
+        {false, 0, true, 0}, {false, -1, false, 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "Next " + std::to_string(n++);
+        std::uint8_t bytes[kParaStyleBytes] = {};
+        auto* header = reinterpret_cast<StyleSheetHeader*>(bytes);
+        std::strncpy(header->name, name.c_str(), sizeof header->name - 1);
+        header->nextStyle = c.next;
+        header->workingNumber = 0;
+        if (c.paragraph) reinterpret_cast<ParaStyleRecord*>(bytes)->charStyle = kOwnCharStyle;
+        Handle h = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(bytes, &h, c.paragraph ? kParaStyleBytes : kCharStyleBytes), 0);
+        std::int16_t index = -1;
+        ASSERT_EQ(AddStyleSheetEntry(&index, h, c.paragraph), 1u) << name;
+        FreeHandle(h);
+        std::uint8_t read[kParaStyleBytes] = {};
+        ASSERT_EQ(GetStyleSheetEntry(index, read, c.paragraph), 1u) << name;
+        StyleSheetHeader stored;
+        std::memcpy(&stored, read, sizeof stored);
+        EXPECT_EQ(stored.nextStyle, c.own ? index + 1 : c.expected) << name;
+        EXPECT_EQ(stored.workingNumber, 0) << name << ": the working number is no next style";
+    }
 }
 
 // The pool slot of a paragraph format with the style number.
