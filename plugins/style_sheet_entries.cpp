@@ -13,7 +13,9 @@
 #include "plugins/preference_field_entries.h"
 #include "shell/document_menus.h"
 #include "text/reflow.h"
+#include "text/story.h"
 #include "text/style_records.h"
+#include "text/text_selection_display.h"
 #include "typography/apply_style_sheet.h"
 #include "typography/default_para_styles.h"
 #include "typography/style_edit.h"
@@ -403,7 +405,14 @@ std::uint32_t ReplaceStyleSheetEntry(std::int32_t index, const void* record, std
 
 std::uint32_t ApplyStyleSheetEntry(std::int32_t index, std::uint32_t isParagraph, std::uint32_t redraw) {
     if (!CurrentItem || index < 0 || index >= CountStyleSheets(isParagraph != 0)) return 0;
-    return ApplyParaStyleSheet(static_cast<std::uint16_t>(index + 1), redraw == 0, isParagraph != 0) ? 1 : 0;
+    const bool applied = ApplyParaStyleSheet(static_cast<std::uint16_t>(index + 1), redraw == 0, isParagraph != 0);
+    // Asked to redraw, the changed text is composed and the selection
+    // highlight drawn again before the module goes on.
+    if (redraw) {
+        ReflowChangedText(0);
+        if (CurrentTextBox) ShowTextSelection(CurrentTextBox);
+    }
+    return applied ? 1 : 0;
 }
 
 void RegisterStyleSheetEntries() {

@@ -10,6 +10,7 @@
 #include "plugins/program_host_functions.h"
 #include "plugins/published_copies.h"
 #include "plugins/style_sheet_entries.h"
+#include "text/reflow.h"
 #include "text/story.h"
 #include "text/style_records.h"
 #include "text/text_formats.h"
@@ -140,9 +141,24 @@ TEST_F(StyleSheetEntries, ApplyingNeedsACurrentItemAndTakesTheStyleToTheSelectio
     ParaFormatRecord format{};
     ASSERT_TRUE(GetParaFormatRecord(CurrentDocumentSlot, run.format, &format));
     EXPECT_EQ(format.styleSheet, index + 1);
+
+    // Redraw asked: the changed text is composed before the call returns;
+    // without it the change waits for the caller.
+    ASSERT_EQ(InsertStoryText(0, 5, "Words"), 0);
+    ReflowChangedText(0);
+    const Handle other = ParagraphStyle("Other");
+    std::int16_t second = -1;
+    ASSERT_EQ(AddStyleSheetEntry(&second, other, 1), 1u);
+    SetStorySelection(box->content, 0, 5);
+    ASSERT_EQ(apply(second, 1, 0), 1u);
+    EXPECT_GT(CountPendingReflows(), 0) << "no redraw asked: left to the caller";
+    ASSERT_EQ(apply(index, 1, 1), 1u);
+    EXPECT_EQ(CountPendingReflows(), 0) << "redraw asked: reflowed";
     CurrentTextBox = nullptr;
-    FreeHandle(TabsOf(body));
-    FreeHandle(body);
+    for (Handle h : {body, other}) {
+        FreeHandle(TabsOf(h));
+        FreeHandle(h);
+    }
 }
 
 // A paragraph style record, as a module builds one, with no tab list.
