@@ -237,12 +237,17 @@ std::int16_t AreaFromPublished(std::uint32_t published, ShapeRegion* destination
 }
 
 std::int16_t PublishArea(const ShapeRegion& area, std::uint32_t destination) {
-    if ((area.kind & 0xFF) == kShapeRegionPath) return CopyPathFlattened(area.handle, destination);
+    // The destination must be of the area's kind: a region object takes a
+    // region, a handle (never a region) a path.
+    const bool regionDestination = sys::GetDrawingObjectKind(destination) == sys::kObjectRegion;
+    if ((area.kind & 0xFF) == kShapeRegionPath) {
+        if (regionDestination) return kErrorBadPublishedRecord;
+        return CopyPathFlattened(area.handle, destination);
+    }
     if ((area.kind & 0xFF) == kShapeRegionSystem) {
-        ShapeRegion target;
-        target.kind = kShapeRegionSystem;
-        target.handle = destination;
-        CopyShapeRegionInto(area, &target);
+        if (!regionDestination) return kErrorBadPublishedRecord;
+        if (sys::CombineRegions(destination, area.handle, 0, sys::kCombineCopy) == sys::kRegionError)
+            return kErrorBadPublishedRecord;
         return 0;
     }
     return kErrorBadPublishedRecord;

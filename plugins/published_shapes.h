@@ -47,7 +47,8 @@ std::int16_t CopyPathFlattened(Handle path, Handle destination);
 constexpr std::int16_t kErrorAreaKindMismatch = -1;
 std::int16_t AreaFromPublished(std::uint32_t published, ShapeRegion* destination);
 // A path area is copied and flattened into the destination handle; a
-// region area into the destination region.
+// region area into the destination region. -50 for a destination of the
+// other kind or one the copy cannot go into, nothing then changed.
 std::int16_t PublishArea(const ShapeRegion& area, std::uint32_t destination);
 
 // The transform's 16-bit kind is widened to 32 bits; inward the low 16

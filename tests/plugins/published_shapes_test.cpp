@@ -304,6 +304,28 @@ TEST(PublishedShapes, AnAreaIsWhatTheIdNamesOrRefused) {
     FreeHandle(notPath);
     FreeHandle(path);
 
+    // Outward an area goes only into a destination of its own kind.
+    {
+        sys::DrawObject source = sys::NewRectRegion(0, 0, 5, 5);
+        sys::DrawObject into = sys::NewRectRegion(0, 0, 0, 0);
+        const ShapeRegion regionArea{kShapeRegionSystem, 0, source};
+        Handle pathSource = NewRectPath({0, 0, F(3), F(3)});
+        const ShapeRegion pathArea{kShapeRegionPath, 0, pathSource};
+        Handle pathInto = NewEmptyPath();
+        Handle plain = AllocateHandleClear(40);
+        EXPECT_EQ(PublishArea(regionArea, into), 0);
+        EXPECT_TRUE(sys::RegionsEqual(into, source));
+        EXPECT_EQ(PublishArea(pathArea, pathInto), 0);
+        EXPECT_EQ(PathData(pathInto)->subPathCount, 1);
+        EXPECT_NE(PublishArea(regionArea, plain), 0) << "a region into a handle that is no region";
+        EXPECT_NE(PublishArea(regionArea, 0), 0);
+        EXPECT_NE(PublishArea(pathArea, into), 0) << "a path into a region";
+        EXPECT_TRUE(sys::RegionsEqual(into, source)) << "the region is left as it was";
+        sys::DeleteDrawingObject(source);
+        sys::DeleteDrawingObject(into);
+        for (Handle h : {pathSource, pathInto, plain}) FreeHandle(h);
+    }
+
     PublishedTransform published{0x00010003, 1, 2, 3, 4, 5, 6};
     TransformRecord t{};
     TransformFromPublished(published, &t);
