@@ -120,7 +120,11 @@ HostFunctionAddress Address(F* function) {
 
 std::uint32_t IsTextBox(ItemRecord* item) { return IsKind(item, kItemTextBox); }
 std::uint32_t IsGroup(ItemRecord* item) { return IsKind(item, kItemGroup); }
-std::uint32_t IsGroupFlagSet(ItemRecord* item) { return IsKind(item, kItemGroup) && (item->flags & 0x0001); }
+// Bit 0 of the group's own flags: a temporary group of selected items.
+std::uint32_t IsGroupFlagSet(ItemRecord* item) {
+    const GroupRecord* group = AsGroup(item);
+    return group && (group->groupFlags & kGroupTemporary) ? 1 : 0;
+}
 std::int32_t GetItemKind(ItemRecord* item) { return item ? item->kind : -1; }
 std::uint32_t IsPictureBox(ItemRecord* item) { return IsKind(item, kItemPictureBox); }
 std::uint32_t IsPluginItem(ItemRecord* item) { return IsKind(item, kItemModule); }

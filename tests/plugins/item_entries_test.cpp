@@ -623,6 +623,27 @@ TEST_F(ItemEntries, PredicatesOfANullItemAreFalse) {
     EXPECT_EQ(Entry<decltype(&IsEmptyBox)>(963)(nullptr), 0u);
 }
 
+// The group flag is bit 0 of the group's own flags (a selection of several
+// items not yet grouped), not the first bit of its item flags.
+TEST_F(ItemEntries, TheGroupFlagIsTheGroupsOwnFlagBit) {
+    auto flagSet = Entry<decltype(&IsGroupFlagSet)>(959);
+    GroupRecord* group = NewGroupItem(GetSpreadByIndex(1));
+    ASSERT_NE(group, nullptr);
+    const struct {
+        std::uint16_t groupFlags, itemFlags;
+        std::uint32_t expected;
+    } cases[] = {{kGroupTemporary, 0, 1}, {0, 0x0001, 0}, {kGroupConstrained, 0, 0}, {0, 0, 0}};
+    for (const auto& c : cases) {
+        group->groupFlags = c.groupFlags;
+        group->flags = c.itemFlags;
+        EXPECT_EQ(flagSet(group), c.expected) << c.groupFlags << " " << c.itemFlags;
+    }
+    ItemRecord* box = Box();
+    box->flags = 0x0001;
+    EXPECT_EQ(flagSet(box), 0u) << "no group";
+    EXPECT_EQ(flagSet(nullptr), 0u);
+}
+
 // Restacking an item after one on another spread makes that spread current.
 TEST_F(ItemEntries, RestackingMakesTheTargetsSpreadCurrent) {
     ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
