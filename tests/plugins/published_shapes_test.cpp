@@ -90,15 +90,25 @@ TEST(PublishedShapes, BadPolygonsAreRefusedAndTheDestinationKept) {
     FreeHandle(path);
 }
 
+// 18 + 8 x 4,093 = 32,762 bytes still fits the signed 16-bit size; one
+// point more would wrap it.
 TEST(PublishedShapes, AFigureTooLargeForItsSizeWordIsRefused) {
-    Handle path = NewEmptyPath();
-    const std::int16_t sub = PathAddSubPath(path, 0);
-    for (int k = 0; k < 4094; k++) Insert(path, sub, k, F(k % 100), F(k / 100));
-    ASSERT_EQ(PathSubPath(path, 0)->pointCount, 4094);
-    Handle polygon = AllocateEmptyHandle();
-    EXPECT_EQ(PolygonFromPath(path, polygon), kErrorBadPublishedRecord);
-    DisposePublishedPolygon(polygon);
-    FreeHandle(path);
+    for (const int points : {4093, 4094}) {
+        Handle path = NewEmptyPath();
+        const std::int16_t sub = PathAddSubPath(path, 0);
+        for (int k = 0; k < points; k++) Insert(path, sub, k, F(k % 100), F(k / 100));
+        ASSERT_EQ(PathSubPath(path, 0)->pointCount, points);
+        Handle polygon = AllocateEmptyHandle();
+        if (points == 4093) {
+            ASSERT_EQ(PolygonFromPath(path, polygon), 0);
+            const Handle figure = *reinterpret_cast<const std::uint32_t*>(DerefHandleAs<PublishedPolygon>(polygon) + 1);
+            EXPECT_EQ(+DerefHandleAs<PublishedSubPolygon>(figure)->size, 32762);
+        } else {
+            EXPECT_EQ(PolygonFromPath(path, polygon), kErrorBadPublishedRecord);
+        }
+        DisposePublishedPolygon(polygon);
+        FreeHandle(path);
+    }
 }
 
 TEST(PublishedShapes, BezierFiguresAreFlattened) {
