@@ -391,6 +391,9 @@ std::uint32_t ReplaceStyleSheetEntry(std::int32_t index, const void* record, std
         std::memcpy(&next, incoming, sizeof next);
         next.tabResource = now.tabResource;
         if (next.tabs != kNoHandle && CloneHandleInPlace(&next.tabs) != 0) return 0;
+        // The count is that of the stops the list holds, whatever count
+        // the module's record gave.
+        next.tabCount = static_cast<std::uint16_t>(next.tabs != kNoHandle ? GetHandleSize(next.tabs) / 8 : 0);
         DisposeHandleAndClear(&now.tabs);
         std::memcpy(existing, &next, sizeof next);
     } else {

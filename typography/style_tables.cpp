@@ -172,6 +172,10 @@ bool AddStyleSheet(std::int16_t* index, const void* record, bool isParagraph) {
             release(false);
             return false;
         }
+        // The count is that of the stops the list holds, whatever the
+        // record said, so that no reader goes past the list.
+        paragraph->tabCount =
+            static_cast<std::uint16_t>(paragraph->tabs != kNoHandle ? GetHandleSize(paragraph->tabs) / 8 : 0);
         // A default style's list gets a PTAB of its own when written back.
         if (!document) paragraph->tabResource = 0;
     }

@@ -215,6 +215,38 @@ TEST_F(StyleSheetEntries, AnAddedStyleWithoutANextStyleIsFollowedByItself) {
     }
 }
 
+// A module's tab count is not believed past the stops its list holds: the
+// style keeps the count of its own copy of the list.
+TEST_F(StyleSheetEntries, TheTabCountIsThatOfTheListTheStyleHolds) {
+    const Handle body = ParagraphStyle("Counted");
+    std::uint16_t claimed = 40;
+    std::memcpy(DerefHandleAs<std::uint8_t>(body) + offsetof(ParaStyleRecord, tabCount), &claimed, sizeof claimed);
+    std::int16_t index = -1;
+    ASSERT_EQ(AddStyleSheetEntry(&index, body, 1), 1u);
+    ParaStyleRecord read{};
+    ASSERT_EQ(GetStyleSheetEntry(index, &read, 1), 1u);
+    EXPECT_EQ(read.tabCount, 1) << "added";
+    FreeHandle(read.tabs);
+
+    ParaStyleRecord next = PlainStyle("Counted", 0, 0);
+    const TabStop stops[2] = {{0, 0, 0, Pt(18)}, {0, 0, 0, Pt(54)}};
+    ASSERT_EQ(CopyBytesToNewHandle(stops, &next.tabs, sizeof stops), 0);
+    next.tabCount = 300;
+    ASSERT_EQ(ReplaceStyleSheetEntry(index, &next, 1, 0), 1u);
+    ASSERT_EQ(GetStyleSheetEntry(index, &read, 1), 1u);
+    EXPECT_EQ(read.tabCount, 2) << "replaced";
+    FreeHandle(read.tabs);
+    next.tabCount = 5;
+    FreeHandle(next.tabs);
+    next.tabs = kNoHandle;
+    ASSERT_EQ(ReplaceStyleSheetEntry(index, &next, 1, 0), 1u);
+    ASSERT_EQ(GetStyleSheetEntry(index, &read, 1), 1u);
+    EXPECT_EQ(read.tabCount, 0) << "no list, no stops";
+    EXPECT_EQ(read.tabs, kNoHandle);
+    FreeHandle(TabsOf(body));
+    FreeHandle(body);
+}
+
 // The pool slot of a paragraph format with the style number.
 std::int32_t FormatWithStyle(std::uint16_t number, Fixed leftIndent) {
     ParaFormatRecord format{};
