@@ -99,6 +99,24 @@ TEST_F(ItemEntries, NamesAreCutToThirtyOneCharactersAndFound) {
     EXPECT_EQ(Entry<decltype(&FindItemById)>(228)(id), b);
 }
 
+// A name that cannot be stored is no success: the call answers the memory
+// error and the item keeps no name.
+TEST_F(ItemEntries, ANameThatCannotBeStoredAnswersTheMemoryError) {
+    auto setName = Entry<decltype(&SetItemName)>(223);
+    auto getName = Entry<decltype(&GetItemName)>(224);
+    for (const std::int64_t allowed : {0, 1, 2}) {
+        ItemRecord* box = Box();
+        std::uint8_t name[] = {4, 'n', 'a', 'm', 'e'};
+        FailAllocationsAfter(allowed);
+        const std::int32_t result = setName(box, name);
+        StopFailingAllocations();
+        std::uint8_t read[32] = {};
+        const bool named = getName(box, read) == 0;
+        if (named) EXPECT_EQ(result, 0) << allowed;
+        else EXPECT_EQ(result, kMemoryFull) << allowed;
+    }
+}
+
 TEST_F(ItemEntries, TheWalkVisitsTopLevelItemsLastFirstAndStopsOnAnAnswer) {
     ItemRecord* first = Box();
     ItemRecord* second = Box(first);
