@@ -80,7 +80,11 @@ std::int16_t PolygonFromPath(Handle path, Handle destination) {
     Handle flat = NewEmptyPath();
     if (flat == kNoHandle) return MemoryErrorOr(kMemoryFull);
     PathCopyInto(path, flat);
-    FlattenPathInPlace(flat);
+    if (GetPathError() == 0) FlattenPathInPlace(flat);
+    if (GetPathError() != 0) {
+        FreeHandle(flat);
+        return kMemoryFull;
+    }
     UpdatePathBounds(flat);
     const PathRecord* record = PathData(flat);
     const std::int16_t count = record ? std::max<std::int16_t>(record->subPathCount, 0) : 0;
@@ -115,7 +119,11 @@ std::int16_t SubPolygonFromPath(Handle path, Handle* out) {
     Handle work = NewEmptyPath();
     if (work == kNoHandle) return MemoryErrorOr(kMemoryFull);
     PathCopyInto(path, work);
-    FlattenPathInPlace(work);
+    if (GetPathError() == 0) FlattenPathInPlace(work);
+    if (GetPathError() != 0) {
+        FreeHandle(work);
+        return kMemoryFull;
+    }
     // Overlapping figures become one area by the even-odd rule, holes
     // running against their outlines so that the figure fills alike under
     // either fill rule; then the later figures are bridged into the first,
@@ -201,7 +209,8 @@ std::int16_t CopyPath(Handle path, Handle destination) {
     if (path == kNoHandle || destination == kNoHandle || ValidatePathRecord(path) != 0)
         return kErrorBadPublishedRecord;
     PathCopyInto(path, destination);
-    if (const std::int16_t error = GetMemoryError()) return error;
+    // A copy that could not be made leaves the destination empty.
+    if (GetPathError() != 0) return kMemoryFull;
     UpdatePathBounds(destination);
     return 0;
 }
@@ -209,8 +218,9 @@ std::int16_t CopyPath(Handle path, Handle destination) {
 std::int16_t CopyPathFlattened(Handle path, Handle destination) {
     if (const std::int16_t error = CopyPath(path, destination)) return error;
     FlattenPathInPlace(destination);
+    if (GetPathError() != 0) return kMemoryFull;
     UpdatePathBounds(destination);
-    return GetMemoryError();
+    return 0;
 }
 
 std::int16_t AreaFromPublished(std::uint32_t published, ShapeRegion* destination) {

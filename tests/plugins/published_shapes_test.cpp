@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -250,6 +251,53 @@ TEST(PublishedShapes, PathCopiesAreExactOrFlattenedAndRefuseDamagedPaths) {
     DerefHandleAs<PublishedPolygon>(polygon)->count = 2;
     DisposePublishedPolygon(polygon);
     for (Handle h : {curved, exact, flat, damaged}) FreeHandle(h);
+}
+
+// Memory running out part way is an error, never a success with less than
+// the whole path: each converter is run with every allocation in turn
+// failing, and whatever answers 0 holds both curved figures.
+TEST(PublishedShapes, ConvertersReportMemoryRunningOutPartWay) {
+    Handle curved = BezierPathOfTwoFigures();
+    const struct {
+        const char* what;
+        std::int16_t (*run)(Handle path, Handle* made);
+        bool (*whole)(Handle made);
+    } converters[] = {
+        {"polygon",
+         [](Handle path, Handle* made) {
+             *made = AllocateEmptyHandle();
+             return *made == kNoHandle ? kMemoryFull : PolygonFromPath(path, *made);
+         },
+         [](Handle made) { return DerefHandleAs<PublishedPolygon>(made)->count == 2; }},
+        {"one figure",
+         [](Handle path, Handle* made) { return SubPolygonFromPath(path, made); },
+         [](Handle made) { return made != kNoHandle && FigurePoints(made).size() > 8; }},
+        {"exact copy",
+         [](Handle path, Handle* made) {
+             *made = NewEmptyPath();
+             return *made == kNoHandle ? kMemoryFull : CopyPath(path, *made);
+         },
+         [](Handle made) { return PathData(made)->subPathCount == 2 && PathHasCurves(made); }},
+        {"flattened copy",
+         [](Handle path, Handle* made) {
+             *made = NewEmptyPath();
+             return *made == kNoHandle ? kMemoryFull : CopyPathFlattened(path, *made);
+         },
+         [](Handle made) { return PathData(made)->subPathCount == 2 && !PathHasCurves(made); }},
+    };
+    for (const auto& c : converters) {
+        for (std::int64_t allowed = 0; allowed < 40; allowed++) {
+            Handle made = kNoHandle;
+            FailAllocationsAfter(allowed);
+            const std::int16_t result = c.run(curved, &made);
+            StopFailingAllocations();
+            if (result == 0) EXPECT_TRUE(c.whole(made)) << c.what << " after " << allowed << " allocations";
+            if (made == kNoHandle) continue;
+            if (std::string(c.what) == "polygon") DisposePublishedPolygon(made);
+            else FreeHandle(made);
+        }
+    }
+    FreeHandle(curved);
 }
 
 TEST(PublishedShapes, TransformBlocksWidenTheKindAndKeepTheirValues) {
