@@ -240,8 +240,14 @@ std::int16_t AreaFromPublished(std::uint32_t published, ShapeRegion* destination
         if (kind == kShapeRegionPath) MakePathEmpty(destination->handle);
         return 0;
     }
-    if (kind == kShapeRegionNone) *destination = DuplicateShapeRegion(source);
-    else CopyShapeRegionInto(source, destination);
+    // A copy that memory could not hold is no area.
+    if (kind == kShapeRegionNone) {
+        *destination = DuplicateShapeRegion(source);
+        if ((destination->kind & 0xFF) == kShapeRegionNone) return MemoryErrorOr(kMemoryFull);
+    } else {
+        CopyShapeRegionInto(source, destination);
+        if (source.kind == kShapeRegionPath && GetPathError() != 0) return kMemoryFull;
+    }
     if ((destination->kind & 0xFF) == kShapeRegionPath) UpdatePathBounds(destination->handle);
     return 0;
 }

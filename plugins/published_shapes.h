@@ -43,7 +43,8 @@ std::int16_t CopyPathFlattened(Handle path, Handle destination);
 // holding a valid path record whose first word has bit 15 set is a path, a
 // region object a region; 0 is an empty path; anything else is refused
 // (-50) and the destination left as it was. A destination of no kind takes
-// a copy; one of the other kind is refused with -1.
+// a copy; one of the other kind is refused with -1. A copy memory cannot
+// hold answers the memory error.
 constexpr std::int16_t kErrorAreaKindMismatch = -1;
 std::int16_t AreaFromPublished(std::uint32_t published, ShapeRegion* destination);
 // A path area is copied and flattened into the destination handle; a

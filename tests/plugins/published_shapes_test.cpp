@@ -297,6 +297,19 @@ TEST(PublishedShapes, ConvertersReportMemoryRunningOutPartWay) {
             else FreeHandle(made);
         }
     }
+    // An area taken in: whatever answers 0 holds the figures.
+    for (std::int64_t allowed = 0; allowed < 10; allowed++) {
+        ShapeRegion area;
+        FailAllocationsAfter(allowed);
+        const std::int16_t result = AreaFromPublished(curved, &area);
+        StopFailingAllocations();
+        if (result == 0) {
+            EXPECT_EQ(area.kind, kShapeRegionPath) << "area after " << allowed << " allocations";
+            EXPECT_TRUE(area.handle != kNoHandle && PathData(area.handle)->subPathCount == 2)
+                << "area after " << allowed << " allocations";
+        }
+        DisposeShapeRegion(&area);
+    }
     FreeHandle(curved);
 }
 
