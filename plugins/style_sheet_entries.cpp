@@ -29,17 +29,23 @@ namespace {
 std::int32_t RecordSize(bool isParagraph) { return isParagraph ? kParaStyleBytes : kCharStyleBytes; }
 
 // Copies the record out; a paragraph style's copy gets its own tab list.
+// False when that list cannot be copied (the copy then holds none, never
+// the style's own).
 bool CopyOut(const std::uint8_t* record, void* out, bool isParagraph) {
     if (!out) return true;
     std::memcpy(out, record, static_cast<std::size_t>(RecordSize(isParagraph)));
+    bool copied = true;
     if (isParagraph) {
         auto* copy = static_cast<ParaStyleRecord*>(out);
         Handle tabs = kNoHandle;
         std::memcpy(&tabs, reinterpret_cast<std::uint8_t*>(copy) + offsetof(ParaStyleRecord, tabs), sizeof tabs);
-        if (tabs != kNoHandle && CloneHandleInPlace(&tabs) != 0) tabs = kNoHandle;
+        if (tabs != kNoHandle && CloneHandleInPlace(&tabs) != 0) {
+            tabs = kNoHandle;
+            copied = false;
+        }
         std::memcpy(reinterpret_cast<std::uint8_t*>(copy) + offsetof(ParaStyleRecord, tabs), &tabs, sizeof tabs);
     }
-    return true;
+    return copied;
 }
 
 template <bool Paragraph>

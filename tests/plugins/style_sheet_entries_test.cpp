@@ -247,6 +247,27 @@ TEST_F(StyleSheetEntries, TheTabCountIsThatOfTheListTheStyleHolds) {
     FreeHandle(body);
 }
 
+// A copy handed out without the tab list it should own is no copy: when the
+// list cannot be copied, reading and finding answer false.
+TEST_F(StyleSheetEntries, ACopyWhoseTabListCannotBeMadeIsRefused) {
+    const Handle body = ParagraphStyle("Tabbed Copy");
+    std::int16_t index = -1;
+    ASSERT_EQ(AddStyleSheetEntry(&index, body, 1), 1u);
+    auto get = Entry<decltype(&GetStyleSheetEntry)>(1841);
+    auto find = Entry<decltype(&FindStyleSheetEntry)>(1863);
+    for (const bool finding : {false, true}) {
+        ParaStyleRecord read{};
+        std::int16_t at = -1;
+        FailAllocationsAfter(0);
+        const std::uint32_t result = finding ? find("Tabbed Copy", &read, &at, 1) : get(index, &read, 1);
+        StopFailingAllocations();
+        EXPECT_EQ(result, 0u) << (finding ? "find" : "get");
+        if (read.tabs != kNoHandle) FreeHandle(read.tabs);
+    }
+    FreeHandle(TabsOf(body));
+    FreeHandle(body);
+}
+
 // The pool slot of a paragraph format with the style number.
 std::int32_t FormatWithStyle(std::uint16_t number, Fixed leftIndent) {
     ParaFormatRecord format{};
