@@ -208,6 +208,10 @@ std::int16_t CopyPathFromPolygon(Handle polygon, Handle path) {
 std::int16_t CopyPath(Handle path, Handle destination) {
     if (path == kNoHandle || destination == kNoHandle || ValidatePathRecord(path) != 0)
         return kErrorBadPublishedRecord;
+    // An empty or short handle is first made as large as a path header, so
+    // that the copy can go in; an id that names no handle is refused.
+    if (GetHandleSize(destination) < kPathHeaderSize && !SizeHandle(destination, kPathHeaderSize))
+        return GetMemoryError() == kMemoryFull ? kMemoryFull : kErrorBadPublishedRecord;
     PathCopyInto(path, destination);
     // A copy that could not be made leaves the destination empty.
     if (GetPathError() != 0) return kMemoryFull;

@@ -33,8 +33,9 @@ std::int16_t SubPolygonFromPath(Handle path, Handle* out);
 // errors of PathFromPolygon, the path then unchanged.
 std::int16_t CopyPathFromPolygon(Handle polygon, Handle path);
 // Exact copies of a path into the destination, the second flattened
-// (flatness 1.0); both recompute the bounds. -50 for a source that is no
-// valid path record (the destination then unchanged), or the memory error.
+// (flatness 1.0); both recompute the bounds. An empty handle takes the
+// copy. -50 for a source that is no valid path record or a destination
+// that is no handle (the destination then unchanged), or the memory error.
 std::int16_t CopyPath(Handle path, Handle destination);
 std::int16_t CopyPathFlattened(Handle path, Handle destination);
 

@@ -236,6 +236,23 @@ TEST(PublishedShapes, PathCopiesAreExactOrFlattenedAndRefuseDamagedPaths) {
         EXPECT_EQ(PathBytes(exact), before);
     }
 
+    // An empty handle takes the copy; what is no handle is refused.
+    {
+        Handle empty = AllocateEmptyHandle();
+        ASSERT_EQ(CopyPath(curved, empty), 0);
+        ASSERT_EQ(ValidatePathRecord(empty), 0);
+        EXPECT_EQ(PathData(empty)->subPathCount, 2);
+        Handle small = AllocateHandleClear(3);
+        ASSERT_EQ(CopyPathFlattened(curved, small), 0);
+        EXPECT_EQ(PathData(small)->subPathCount, 2);
+        sys::DrawObject region = sys::NewRectRegion(0, 0, 5, 5);
+        EXPECT_EQ(CopyPath(curved, region), kErrorBadPublishedRecord);
+        EXPECT_EQ(CopyPath(curved, 0x7FFF0001u), kErrorBadPublishedRecord);
+        sys::DeleteDrawingObject(region);
+        FreeHandle(empty);
+        FreeHandle(small);
+    }
+
     // A polygon copied into a path the caller holds: the figures replace
     // what it had; a polygon past its handle leaves it as it was.
     Handle polygon = AllocateEmptyHandle();
