@@ -304,7 +304,9 @@ std::uint32_t FindStyleSheetEntry(const char* name, void* out, std::int16_t* out
     const Handle table = defaults ? defaults->table() : kNoHandle;
     std::uint8_t* record = nullptr;
     std::int16_t index = 0;
-    const bool found = (!defaults || table != kNoHandle) &&
+    // A name longer than a name can be is no style's.
+    const bool fits = strnlen(name, kStyleNameBytes) < kStyleNameBytes;
+    const bool found = fits && (!defaults || table != kNoHandle) &&
                        FindStyleSheetByName(own, &record, &index, table, paragraph) && record;
     if (outIndex) *outIndex = found ? index : static_cast<std::int16_t>(CountStyleSheetEntries(paragraph));
     return found && CopyOut(record, out, paragraph) ? 1 : 0;

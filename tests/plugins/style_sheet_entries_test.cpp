@@ -268,6 +268,23 @@ TEST_F(StyleSheetEntries, ACopyWhoseTabListCannotBeMadeIsRefused) {
     FreeHandle(body);
 }
 
+// Names hold at most 63 characters: a longer name is no style's, even one
+// whose first 63 characters it shares.
+TEST_F(StyleSheetEntries, ANameTooLongForAStyleFindsNone) {
+    const std::string longest(63, 'L');
+    const Handle body = ParagraphStyle(longest.c_str());
+    std::int16_t index = -1;
+    ASSERT_EQ(AddStyleSheetEntry(&index, body, 1), 1u);
+    std::int16_t at = -1;
+    auto find = Entry<decltype(&FindStyleSheetEntry)>(1863);
+    EXPECT_EQ(find(longest.c_str(), nullptr, &at, 1), 1u);
+    EXPECT_EQ(at, index);
+    EXPECT_EQ(find((longest + "LLLLLLL").c_str(), nullptr, &at, 1), 0u);
+    EXPECT_EQ(at, CountStyleSheets(true)) << "the count when absent";
+    FreeHandle(TabsOf(body));
+    FreeHandle(body);
+}
+
 // The pool slot of a paragraph format with the style number.
 std::int32_t FormatWithStyle(std::uint16_t number, Fixed leftIndent) {
     ParaFormatRecord format{};
