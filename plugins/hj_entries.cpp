@@ -40,7 +40,8 @@ public:
         return index >= 0 && index < count() ? DerefHandleAs<HJRecord>(list_) + index : nullptr;
     }
     std::int32_t find(const char* name) const {
-        if (!name) return -1;
+        // A name longer than a name can be is none of the list's.
+        if (!name || strnlen(name, kStyleNameBytes) >= kStyleNameBytes) return -1;
         char own[kStyleNameBytes] = {};
         std::strncpy(own, name, sizeof own - 1);
         for (std::int32_t i = 0; i < count(); i++)

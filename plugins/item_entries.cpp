@@ -116,7 +116,11 @@ std::uint32_t ItemWalkService(std::int32_t selector, std::int32_t a, std::int32_
 
 std::uint32_t IsTextBox(ItemRecord* item) { return IsKind(item, kItemTextBox); }
 std::uint32_t IsGroup(ItemRecord* item) { return IsKind(item, kItemGroup); }
-std::uint32_t IsGroupFlagSet(ItemRecord* item) { return IsKind(item, kItemGroup) && (item->flags & 0x0001); }
+// Bit 0 of the group's own flags: a temporary group of selected items.
+std::uint32_t IsGroupFlagSet(ItemRecord* item) {
+    const GroupRecord* group = AsGroup(item);
+    return group && (group->groupFlags & kGroupTemporary) ? 1 : 0;
+}
 std::int32_t GetItemKind(ItemRecord* item) { return item ? item->kind : -1; }
 std::uint32_t IsPictureBox(ItemRecord* item) { return IsKind(item, kItemPictureBox); }
 std::uint32_t IsPluginItem(ItemRecord* item) { return IsKind(item, kItemModule); }
@@ -175,14 +179,19 @@ std::int32_t SetItemName(ItemRecord* item, std::uint8_t* name) {
     // has none): bytes after the name are the block's own.
     std::uint8_t present[kNameBlock] = {};
     HasName(item, present);
+    auto memoryError = [] { return GetMemoryError() ? GetMemoryError() : kMemoryFull; };
     Handle block = AllocateHandleClear(kNameBlock);
-    if (block == kNoHandle) return GetMemoryError();
+    if (block == kNoHandle) return memoryError();
     std::uint8_t* bytes = DerefHandleAs<std::uint8_t>(block);
     std::memcpy(bytes, present, kNameBlock);
     std::memcpy(bytes, name, static_cast<std::size_t>(name[0]) + 1);
-    SetTaggedData(TaggedItem(item), kTaggedItem, kNameTag, block);
+    // A name the item could not take (its list could not grow) is no
+    // success.
+    const bool stored = SetTaggedData(TaggedItem(item), kTaggedItem, kNameTag, block) == kTaggedDone &&
+                        GetMemoryError() == 0;
+    const std::int32_t error = stored ? 0 : memoryError();
     FreeHandle(block);
-    return result;
+    return stored ? result : error;
 }
 
 std::int32_t GetItemName(ItemRecord* item, std::uint8_t* out) {

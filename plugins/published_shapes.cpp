@@ -80,7 +80,11 @@ std::int16_t PolygonFromPath(Handle path, Handle destination) {
     Handle flat = NewEmptyPath();
     if (flat == kNoHandle) return MemoryErrorOr(kMemoryFull);
     PathCopyInto(path, flat);
-    FlattenPathInPlace(flat);
+    if (GetPathError() == 0) FlattenPathInPlace(flat);
+    if (GetPathError() != 0) {
+        FreeHandle(flat);
+        return kMemoryFull;
+    }
     UpdatePathBounds(flat);
     const PathRecord* record = PathData(flat);
     const std::int16_t count = record ? std::max<std::int16_t>(record->subPathCount, 0) : 0;
@@ -115,7 +119,11 @@ std::int16_t SubPolygonFromPath(Handle path, Handle* out) {
     Handle work = NewEmptyPath();
     if (work == kNoHandle) return MemoryErrorOr(kMemoryFull);
     PathCopyInto(path, work);
-    FlattenPathInPlace(work);
+    if (GetPathError() == 0) FlattenPathInPlace(work);
+    if (GetPathError() != 0) {
+        FreeHandle(work);
+        return kMemoryFull;
+    }
     // Overlapping figures become one area by the even-odd rule, holes
     // running against their outlines so that the figure fills alike under
     // either fill rule; then the later figures are bridged into the first,
@@ -200,8 +208,13 @@ std::int16_t CopyPathFromPolygon(Handle polygon, Handle path) {
 std::int16_t CopyPath(Handle path, Handle destination) {
     if (path == kNoHandle || destination == kNoHandle || ValidatePathRecord(path) != 0)
         return kErrorBadPublishedRecord;
+    // An empty or short handle is first made as large as a path header, so
+    // that the copy can go in; an id that names no handle is refused.
+    if (GetHandleSize(destination) < kPathHeaderSize && !SizeHandle(destination, kPathHeaderSize))
+        return GetMemoryError() == kMemoryFull ? kMemoryFull : kErrorBadPublishedRecord;
     PathCopyInto(path, destination);
-    if (const std::int16_t error = GetMemoryError()) return error;
+    // A copy that could not be made leaves the destination empty.
+    if (GetPathError() != 0) return kMemoryFull;
     UpdatePathBounds(destination);
     return 0;
 }
@@ -209,8 +222,9 @@ std::int16_t CopyPath(Handle path, Handle destination) {
 std::int16_t CopyPathFlattened(Handle path, Handle destination) {
     if (const std::int16_t error = CopyPath(path, destination)) return error;
     FlattenPathInPlace(destination);
+    if (GetPathError() != 0) return kMemoryFull;
     UpdatePathBounds(destination);
-    return GetMemoryError();
+    return 0;
 }
 
 std::int16_t AreaFromPublished(std::uint32_t published, ShapeRegion* destination) {
@@ -230,19 +244,30 @@ std::int16_t AreaFromPublished(std::uint32_t published, ShapeRegion* destination
         if (kind == kShapeRegionPath) MakePathEmpty(destination->handle);
         return 0;
     }
-    if (kind == kShapeRegionNone) *destination = DuplicateShapeRegion(source);
-    else CopyShapeRegionInto(source, destination);
+    // A copy that memory could not hold is no area.
+    if (kind == kShapeRegionNone) {
+        *destination = DuplicateShapeRegion(source);
+        if ((destination->kind & 0xFF) == kShapeRegionNone) return MemoryErrorOr(kMemoryFull);
+    } else {
+        CopyShapeRegionInto(source, destination);
+        if (source.kind == kShapeRegionPath && GetPathError() != 0) return kMemoryFull;
+    }
     if ((destination->kind & 0xFF) == kShapeRegionPath) UpdatePathBounds(destination->handle);
     return 0;
 }
 
 std::int16_t PublishArea(const ShapeRegion& area, std::uint32_t destination) {
-    if ((area.kind & 0xFF) == kShapeRegionPath) return CopyPathFlattened(area.handle, destination);
+    // The destination must be of the area's kind: a region object takes a
+    // region, a handle (never a region) a path.
+    const bool regionDestination = sys::GetDrawingObjectKind(destination) == sys::kObjectRegion;
+    if ((area.kind & 0xFF) == kShapeRegionPath) {
+        if (regionDestination) return kErrorBadPublishedRecord;
+        return CopyPathFlattened(area.handle, destination);
+    }
     if ((area.kind & 0xFF) == kShapeRegionSystem) {
-        ShapeRegion target;
-        target.kind = kShapeRegionSystem;
-        target.handle = destination;
-        CopyShapeRegionInto(area, &target);
+        if (!regionDestination) return kErrorBadPublishedRecord;
+        if (sys::CombineRegions(destination, area.handle, 0, sys::kCombineCopy) == sys::kRegionError)
+            return kErrorBadPublishedRecord;
         return 0;
     }
     return kErrorBadPublishedRecord;

@@ -33,8 +33,9 @@ std::int16_t SubPolygonFromPath(Handle path, Handle* out);
 // errors of PathFromPolygon, the path then unchanged.
 std::int16_t CopyPathFromPolygon(Handle polygon, Handle path);
 // Exact copies of a path into the destination, the second flattened
-// (flatness 1.0); both recompute the bounds. -50 for a source that is no
-// valid path record (the destination then unchanged), or the memory error.
+// (flatness 1.0); both recompute the bounds. An empty handle takes the
+// copy. -50 for a source that is no valid path record or a destination
+// that is no handle (the destination then unchanged), or the memory error.
 std::int16_t CopyPath(Handle path, Handle destination);
 std::int16_t CopyPathFlattened(Handle path, Handle destination);
 
@@ -43,11 +44,13 @@ std::int16_t CopyPathFlattened(Handle path, Handle destination);
 // holding a valid path record whose first word has bit 15 set is a path, a
 // region object a region; 0 is an empty path; anything else is refused
 // (-50) and the destination left as it was. A destination of no kind takes
-// a copy; one of the other kind is refused with -1.
+// a copy; one of the other kind is refused with -1. A copy memory cannot
+// hold answers the memory error.
 constexpr std::int16_t kErrorAreaKindMismatch = -1;
 std::int16_t AreaFromPublished(std::uint32_t published, ShapeRegion* destination);
 // A path area is copied and flattened into the destination handle; a
-// region area into the destination region.
+// region area into the destination region. -50 for a destination of the
+// other kind or one the copy cannot go into, nothing then changed.
 std::int16_t PublishArea(const ShapeRegion& area, std::uint32_t destination);
 
 // The transform's 16-bit kind is widened to 32 bits; inward the low 16

@@ -14,7 +14,9 @@
 #include "plugins/preference_field_entries.h"
 #include "shell/document_menus.h"
 #include "text/reflow.h"
+#include "text/story.h"
 #include "text/style_records.h"
+#include "text/text_selection_display.h"
 #include "typography/apply_style_sheet.h"
 #include "typography/default_para_styles.h"
 #include "typography/style_edit.h"
@@ -28,17 +30,23 @@ namespace {
 std::int32_t RecordSize(bool isParagraph) { return isParagraph ? kParaStyleBytes : kCharStyleBytes; }
 
 // Copies the record out; a paragraph style's copy gets its own tab list.
+// False when that list cannot be copied (the copy then holds none, never
+// the style's own).
 bool CopyOut(const std::uint8_t* record, void* out, bool isParagraph) {
     if (!out) return true;
     std::memcpy(out, record, static_cast<std::size_t>(RecordSize(isParagraph)));
+    bool copied = true;
     if (isParagraph) {
         auto* copy = static_cast<ParaStyleRecord*>(out);
         Handle tabs = kNoHandle;
         std::memcpy(&tabs, reinterpret_cast<std::uint8_t*>(copy) + offsetof(ParaStyleRecord, tabs), sizeof tabs);
-        if (tabs != kNoHandle && CloneHandleInPlace(&tabs) != 0) tabs = kNoHandle;
+        if (tabs != kNoHandle && CloneHandleInPlace(&tabs) != 0) {
+            tabs = kNoHandle;
+            copied = false;
+        }
         std::memcpy(reinterpret_cast<std::uint8_t*>(copy) + offsetof(ParaStyleRecord, tabs), &tabs, sizeof tabs);
     }
-    return true;
+    return copied;
 }
 
 template <bool Paragraph>
@@ -292,7 +300,9 @@ std::uint32_t FindStyleSheetEntry(const char* name, void* out, std::int16_t* out
     const Handle table = defaults ? defaults->table() : kNoHandle;
     std::uint8_t* record = nullptr;
     std::int16_t index = 0;
-    const bool found = (!defaults || table != kNoHandle) &&
+    // A name longer than a name can be is no style's.
+    const bool fits = strnlen(name, kStyleNameBytes) < kStyleNameBytes;
+    const bool found = fits && (!defaults || table != kNoHandle) &&
                        FindStyleSheetByName(own, &record, &index, table, paragraph) && record;
     if (outIndex) *outIndex = found ? index : static_cast<std::int16_t>(CountStyleSheetEntries(paragraph));
     return found && CopyOut(record, out, paragraph) ? 1 : 0;
@@ -385,6 +395,9 @@ std::uint32_t ReplaceStyleSheetEntry(std::int32_t index, const void* record, std
         std::memcpy(&next, incoming, sizeof next);
         next.tabResource = now.tabResource;
         if (next.tabs != kNoHandle && CloneHandleInPlace(&next.tabs) != 0) return 0;
+        // The count is that of the stops the list holds, whatever count
+        // the module's record gave.
+        next.tabCount = static_cast<std::uint16_t>(next.tabs != kNoHandle ? GetHandleSize(next.tabs) / 8 : 0);
         DisposeHandleAndClear(&now.tabs);
         std::memcpy(existing, &next, sizeof next);
     } else {
@@ -399,7 +412,14 @@ std::uint32_t ReplaceStyleSheetEntry(std::int32_t index, const void* record, std
 
 std::uint32_t ApplyStyleSheetEntry(std::int32_t index, std::uint32_t isParagraph, std::uint32_t redraw) {
     if (!CurrentItem || index < 0 || index >= CountStyleSheets(isParagraph != 0)) return 0;
-    return ApplyParaStyleSheet(static_cast<std::uint16_t>(index + 1), redraw == 0, isParagraph != 0) ? 1 : 0;
+    const bool applied = ApplyParaStyleSheet(static_cast<std::uint16_t>(index + 1), redraw == 0, isParagraph != 0);
+    // Asked to redraw, the changed text is composed and the selection
+    // highlight drawn again before the module goes on.
+    if (redraw) {
+        ReflowChangedText(0);
+        if (CurrentTextBox) ShowTextSelection(CurrentTextBox);
+    }
+    return applied ? 1 : 0;
 }
 
 void RegisterStyleSheetEntries() {

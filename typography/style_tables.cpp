@@ -156,8 +156,10 @@ bool AddStyleSheet(std::int16_t* index, const void* record, bool isParagraph) {
     };
     Handle& table = document ? (isParagraph ? document->paragraphStyles : document->characterStyles) : defaults;
     const std::int32_t count = GetHandleSize(table) / size;
-    if (header->workingNumber == 0) header->workingNumber = static_cast<std::uint16_t>(count + 1);
-    else if (header->workingNumber == 0xFFFF) header->workingNumber = 0;
+    // A style added without a next style is followed by itself (its own
+    // number); -1 (0xFFFF) becomes 0.
+    if (header->nextStyle == 0) header->nextStyle = static_cast<std::int16_t>(count + 1);
+    else if (header->nextStyle == -1) header->nextStyle = 0;
     char name[kStyleNameBytes] = {};
     CopyName(name, header->name);
     std::int16_t at = 0;
@@ -170,6 +172,10 @@ bool AddStyleSheet(std::int16_t* index, const void* record, bool isParagraph) {
             release(false);
             return false;
         }
+        // The count is that of the stops the list holds, whatever the
+        // record said, so that no reader goes past the list.
+        paragraph->tabCount =
+            static_cast<std::uint16_t>(paragraph->tabs != kNoHandle ? GetHandleSize(paragraph->tabs) / 8 : 0);
         // A default style's list gets a PTAB of its own when written back.
         if (!document) paragraph->tabResource = 0;
     }

@@ -41,7 +41,7 @@ std::int32_t CountStyleSheets(bool isParagraph);
 // which are written back to the preferences file (false when none is open):
 // false when a style of the list has the same name (without regard to case)
 // or memory runs out. *index receives the new style's 0-based index. A
-// sequence number of 0 becomes the count + 1, 0xFFFF becomes 0; a paragraph
+// next style of 0 becomes its own number (the count + 1), -1 becomes 0; a paragraph
 // style's copy gets its own copy of the tab list handle (in the defaults a
 // PTAB of its own).
 // Called by the RTF reader and the programming interface (host function

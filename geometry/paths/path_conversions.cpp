@@ -144,6 +144,9 @@ void FlattenWithScale(Handle path, Fixed scale) {
   Handle out = NewEmptyPath();
   auto fail = [&] {
     MakePathEmpty(path);
+    // GetPathError tells the caller that the path was emptied for want of
+    // memory, not flattened.
+    SetPathError(kMemoryFull);
     if (!wasLocked) UnlockHandle(path);
     if (out) FreeHandle(out);
   };

@@ -13,7 +13,8 @@
 // unchanged when the handle cannot grow.
 void DerivePointTypes(Handle path, bool recompute);
 // Every Bezier sub-path becomes its flattened polygon; the path is emptied
-// when memory runs out, never left half converted.
+// when memory runs out (GetPathError then says kMemoryFull), never left
+// half converted.
 void FlattenPathInPlace(Handle path);
 // The source with its Bezier sub-paths replaced by polygons within the
 // flatness (in points; 0 or less: 1.0) into destination, a path of its own;

@@ -136,7 +136,7 @@ TEST_F(DefaultStyleEntries, ParagraphStylesAreAddedReplacedAndDeletedWithTheirTa
     const ParaStyleRecord added = stored[static_cast<std::size_t>(index)];
     EXPECT_STREQ(added.header.name, "Module Tabbed");
     EXPECT_EQ(added.paragraph.language, GetInterfaceLanguage()) << "255 takes the current language";
-    EXPECT_EQ(added.header.workingNumber, before + 1) << "a sequence word of 0 counts on";
+    EXPECT_EQ(added.header.nextStyle, static_cast<std::int16_t>(before + 1)) << "no next style: itself";
     const std::int16_t tabId = static_cast<std::int16_t>(added.tabResource);
     ASSERT_GE(tabId, 128) << "the tab list has a PTAB of its own";
     const Handle stops = LoadResourceFromCurrentFile(MakeFourCharCode("PTAB"), tabId);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "../model/model_fixture.h"
 #include "files/host_function_tables.h"
@@ -37,6 +38,20 @@ protected:
     }
     static std::int32_t Count() { return GetHandleSize(CurrentDocument->hjList) / kHJBytes; }
 };
+
+// A name past the 63 characters a name holds is no H&J's.
+TEST_F(HJEntries, ANameTooLongForAnHJFindsNone) {
+    const std::string longest(63, 'H');
+    const Handle record = Record(longest.c_str());
+    std::int16_t index = -1;
+    ASSERT_EQ(AddHJRecord(&index, record), 1u);
+    std::int16_t found = -1;
+    EXPECT_EQ(FindHJRecord(longest.c_str(), nullptr, &found, kNoHandle), 1u);
+    EXPECT_EQ(FindHJRecord((longest + "H").c_str(), nullptr, &found, kNoHandle), 0u);
+    HJRecord* live = nullptr;
+    EXPECT_EQ(FindHJInList((longest + "H").c_str(), &live, &found, kNoHandle), 0u);
+    FreeHandle(record);
+}
 
 TEST_F(HJEntries, NamesStayUniqueAndRecordsAreCopies) {
     auto add = Entry<decltype(&AddHJRecord)>(913);

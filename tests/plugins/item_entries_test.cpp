@@ -99,6 +99,24 @@ TEST_F(ItemEntries, NamesAreCutToThirtyOneCharactersAndFound) {
     EXPECT_EQ(Entry<decltype(&FindItemById)>(228)(id), b);
 }
 
+// A name that cannot be stored is no success: the call answers the memory
+// error and the item keeps no name.
+TEST_F(ItemEntries, ANameThatCannotBeStoredAnswersTheMemoryError) {
+    auto setName = Entry<decltype(&SetItemName)>(223);
+    auto getName = Entry<decltype(&GetItemName)>(224);
+    for (const std::int64_t allowed : {0, 1, 2}) {
+        ItemRecord* box = Box();
+        std::uint8_t name[] = {4, 'n', 'a', 'm', 'e'};
+        FailAllocationsAfter(allowed);
+        const std::int32_t result = setName(box, name);
+        StopFailingAllocations();
+        std::uint8_t read[32] = {};
+        const bool named = getName(box, read) == 0;
+        if (named) EXPECT_EQ(result, 0) << allowed;
+        else EXPECT_EQ(result, kMemoryFull) << allowed;
+    }
+}
+
 TEST_F(ItemEntries, TheWalkVisitsTopLevelItemsLastFirstAndStopsOnAnAnswer) {
     ItemRecord* first = Box();
     ItemRecord* second = Box(first);
@@ -621,6 +639,27 @@ TEST_F(ItemEntries, PredicatesOfANullItemAreFalse) {
     EXPECT_EQ(Entry<decltype(&HasOldRunaround)>(964)(nullptr), 0u);
     EXPECT_EQ(Entry<decltype(&GetItemKind)>(960)(nullptr), -1);
     EXPECT_EQ(Entry<decltype(&IsEmptyBox)>(963)(nullptr), 0u);
+}
+
+// The group flag is bit 0 of the group's own flags (a selection of several
+// items not yet grouped), not the first bit of its item flags.
+TEST_F(ItemEntries, TheGroupFlagIsTheGroupsOwnFlagBit) {
+    auto flagSet = Entry<decltype(&IsGroupFlagSet)>(959);
+    GroupRecord* group = NewGroupItem(GetSpreadByIndex(1));
+    ASSERT_NE(group, nullptr);
+    const struct {
+        std::uint16_t groupFlags, itemFlags;
+        std::uint32_t expected;
+    } cases[] = {{kGroupTemporary, 0, 1}, {0, 0x0001, 0}, {kGroupConstrained, 0, 0}, {0, 0, 0}};
+    for (const auto& c : cases) {
+        group->groupFlags = c.groupFlags;
+        group->flags = c.itemFlags;
+        EXPECT_EQ(flagSet(group), c.expected) << c.groupFlags << " " << c.itemFlags;
+    }
+    ItemRecord* box = Box();
+    box->flags = 0x0001;
+    EXPECT_EQ(flagSet(box), 0u) << "no group";
+    EXPECT_EQ(flagSet(nullptr), 0u);
 }
 
 // Restacking an item after one on another spread makes that spread current.

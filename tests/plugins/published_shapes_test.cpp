@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -90,15 +91,25 @@ TEST(PublishedShapes, BadPolygonsAreRefusedAndTheDestinationKept) {
     FreeHandle(path);
 }
 
+// 18 + 8 x 4,093 = 32,762 bytes still fits the signed 16-bit size; one
+// point more would wrap it.
 TEST(PublishedShapes, AFigureTooLargeForItsSizeWordIsRefused) {
-    Handle path = NewEmptyPath();
-    const std::int16_t sub = PathAddSubPath(path, 0);
-    for (int k = 0; k < 4094; k++) Insert(path, sub, k, F(k % 100), F(k / 100));
-    ASSERT_EQ(PathSubPath(path, 0)->pointCount, 4094);
-    Handle polygon = AllocateEmptyHandle();
-    EXPECT_EQ(PolygonFromPath(path, polygon), kErrorBadPublishedRecord);
-    DisposePublishedPolygon(polygon);
-    FreeHandle(path);
+    for (const int points : {4093, 4094}) {
+        Handle path = NewEmptyPath();
+        const std::int16_t sub = PathAddSubPath(path, 0);
+        for (int k = 0; k < points; k++) Insert(path, sub, k, F(k % 100), F(k / 100));
+        ASSERT_EQ(PathSubPath(path, 0)->pointCount, points);
+        Handle polygon = AllocateEmptyHandle();
+        if (points == 4093) {
+            ASSERT_EQ(PolygonFromPath(path, polygon), 0);
+            const Handle figure = *reinterpret_cast<const std::uint32_t*>(DerefHandleAs<PublishedPolygon>(polygon) + 1);
+            EXPECT_EQ(+DerefHandleAs<PublishedSubPolygon>(figure)->size, 32762);
+        } else {
+            EXPECT_EQ(PolygonFromPath(path, polygon), kErrorBadPublishedRecord);
+        }
+        DisposePublishedPolygon(polygon);
+        FreeHandle(path);
+    }
 }
 
 TEST(PublishedShapes, BezierFiguresAreFlattened) {
@@ -225,6 +236,23 @@ TEST(PublishedShapes, PathCopiesAreExactOrFlattenedAndRefuseDamagedPaths) {
         EXPECT_EQ(PathBytes(exact), before);
     }
 
+    // An empty handle takes the copy; what is no handle is refused.
+    {
+        Handle empty = AllocateEmptyHandle();
+        ASSERT_EQ(CopyPath(curved, empty), 0);
+        ASSERT_EQ(ValidatePathRecord(empty), 0);
+        EXPECT_EQ(PathData(empty)->subPathCount, 2);
+        Handle small = AllocateHandleClear(3);
+        ASSERT_EQ(CopyPathFlattened(curved, small), 0);
+        EXPECT_EQ(PathData(small)->subPathCount, 2);
+        sys::DrawObject region = sys::NewRectRegion(0, 0, 5, 5);
+        EXPECT_EQ(CopyPath(curved, region), kErrorBadPublishedRecord);
+        EXPECT_EQ(CopyPath(curved, 0x7FFF0001u), kErrorBadPublishedRecord);
+        sys::DeleteDrawingObject(region);
+        FreeHandle(empty);
+        FreeHandle(small);
+    }
+
     // A polygon copied into a path the caller holds: the figures replace
     // what it had; a polygon past its handle leaves it as it was.
     Handle polygon = AllocateEmptyHandle();
@@ -240,6 +268,66 @@ TEST(PublishedShapes, PathCopiesAreExactOrFlattenedAndRefuseDamagedPaths) {
     DerefHandleAs<PublishedPolygon>(polygon)->count = 2;
     DisposePublishedPolygon(polygon);
     for (Handle h : {curved, exact, flat, damaged}) FreeHandle(h);
+}
+
+// Memory running out part way is an error, never a success with less than
+// the whole path: each converter is run with every allocation in turn
+// failing, and whatever answers 0 holds both curved figures.
+TEST(PublishedShapes, ConvertersReportMemoryRunningOutPartWay) {
+    Handle curved = BezierPathOfTwoFigures();
+    const struct {
+        const char* what;
+        std::int16_t (*run)(Handle path, Handle* made);
+        bool (*whole)(Handle made);
+    } converters[] = {
+        {"polygon",
+         [](Handle path, Handle* made) {
+             *made = AllocateEmptyHandle();
+             return *made == kNoHandle ? kMemoryFull : PolygonFromPath(path, *made);
+         },
+         [](Handle made) { return DerefHandleAs<PublishedPolygon>(made)->count == 2; }},
+        {"one figure",
+         [](Handle path, Handle* made) { return SubPolygonFromPath(path, made); },
+         [](Handle made) { return made != kNoHandle && FigurePoints(made).size() > 8; }},
+        {"exact copy",
+         [](Handle path, Handle* made) {
+             *made = NewEmptyPath();
+             return *made == kNoHandle ? kMemoryFull : CopyPath(path, *made);
+         },
+         [](Handle made) { return PathData(made)->subPathCount == 2 && PathHasCurves(made); }},
+        {"flattened copy",
+         [](Handle path, Handle* made) {
+             *made = NewEmptyPath();
+             return *made == kNoHandle ? kMemoryFull : CopyPathFlattened(path, *made);
+         },
+         [](Handle made) { return PathData(made)->subPathCount == 2 && !PathHasCurves(made); }},
+    };
+    for (const auto& c : converters) {
+        for (std::int64_t allowed = 0; allowed < 40; allowed++) {
+            Handle made = kNoHandle;
+            FailAllocationsAfter(allowed);
+            const std::int16_t result = c.run(curved, &made);
+            StopFailingAllocations();
+            if (result == 0) EXPECT_TRUE(c.whole(made)) << c.what << " after " << allowed << " allocations";
+            if (made == kNoHandle) continue;
+            if (std::string(c.what) == "polygon") DisposePublishedPolygon(made);
+            else FreeHandle(made);
+        }
+    }
+    // An area taken in: whatever answers 0 holds the figures.
+    for (std::int64_t allowed = 0; allowed < 10; allowed++) {
+        ShapeRegion area;
+        FailAllocationsAfter(allowed);
+        const std::int16_t result = AreaFromPublished(curved, &area);
+        StopFailingAllocations();
+        if (result == 0) {
+            EXPECT_EQ(area.kind, kShapeRegionPath) << "area after " << allowed << " allocations";
+            EXPECT_TRUE(area.handle != kNoHandle && PathData(area.handle)->subPathCount == 2)
+                << "area after " << allowed << " allocations";
+        }
+        DisposeShapeRegion(&area);
+    }
+    FreeHandle(curved);
 }
 
 TEST(PublishedShapes, TransformBlocksWidenTheKindAndKeepTheirValues) {
@@ -303,6 +391,28 @@ TEST(PublishedShapes, AnAreaIsWhatTheIdNamesOrRefused) {
     sys::DeleteDrawingObject(region);
     FreeHandle(notPath);
     FreeHandle(path);
+
+    // Outward an area goes only into a destination of its own kind.
+    {
+        sys::DrawObject source = sys::NewRectRegion(0, 0, 5, 5);
+        sys::DrawObject into = sys::NewRectRegion(0, 0, 0, 0);
+        const ShapeRegion regionArea{kShapeRegionSystem, 0, source};
+        Handle pathSource = NewRectPath({0, 0, F(3), F(3)});
+        const ShapeRegion pathArea{kShapeRegionPath, 0, pathSource};
+        Handle pathInto = NewEmptyPath();
+        Handle plain = AllocateHandleClear(40);
+        EXPECT_EQ(PublishArea(regionArea, into), 0);
+        EXPECT_TRUE(sys::RegionsEqual(into, source));
+        EXPECT_EQ(PublishArea(pathArea, pathInto), 0);
+        EXPECT_EQ(PathData(pathInto)->subPathCount, 1);
+        EXPECT_NE(PublishArea(regionArea, plain), 0) << "a region into a handle that is no region";
+        EXPECT_NE(PublishArea(regionArea, 0), 0);
+        EXPECT_NE(PublishArea(pathArea, into), 0) << "a path into a region";
+        EXPECT_TRUE(sys::RegionsEqual(into, source)) << "the region is left as it was";
+        sys::DeleteDrawingObject(source);
+        sys::DeleteDrawingObject(into);
+        for (Handle h : {pathSource, pathInto, plain}) FreeHandle(h);
+    }
 
     PublishedTransform published{0x00010003, 1, 2, 3, 4, 5, 6};
     TransformRecord t{};

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "../model/model_fixture.h"
 #include "files/host_function_tables.h"
@@ -9,6 +10,7 @@
 #include "plugins/program_host_functions.h"
 #include "plugins/published_copies.h"
 #include "plugins/style_sheet_entries.h"
+#include "text/reflow.h"
 #include "text/story.h"
 #include "text/style_records.h"
 #include "text/text_formats.h"
@@ -139,9 +141,24 @@ TEST_F(StyleSheetEntries, ApplyingNeedsACurrentItemAndTakesTheStyleToTheSelectio
     ParaFormatRecord format{};
     ASSERT_TRUE(GetParaFormatRecord(CurrentDocumentSlot, run.format, &format));
     EXPECT_EQ(format.styleSheet, index + 1);
+
+    // Redraw asked: the changed text is composed before the call returns;
+    // without it the change waits for the caller.
+    ASSERT_EQ(InsertStoryText(0, 5, "Words"), 0);
+    ReflowChangedText(0);
+    const Handle other = ParagraphStyle("Other");
+    std::int16_t second = -1;
+    ASSERT_EQ(AddStyleSheetEntry(&second, other, 1), 1u);
+    SetStorySelection(box->content, 0, 5);
+    ASSERT_EQ(apply(second, 1, 0), 1u);
+    EXPECT_GT(CountPendingReflows(), 0) << "no redraw asked: left to the caller";
+    ASSERT_EQ(apply(index, 1, 1), 1u);
+    EXPECT_EQ(CountPendingReflows(), 0) << "redraw asked: reflowed";
     CurrentTextBox = nullptr;
-    FreeHandle(TabsOf(body));
-    FreeHandle(body);
+    for (Handle h : {body, other}) {
+        FreeHandle(TabsOf(h));
+        FreeHandle(h);
+    }
 }
 
 // A paragraph style record, as a module builds one, with no tab list.
@@ -161,6 +178,111 @@ std::int16_t AddPlain(const ParaStyleRecord& record) {
     EXPECT_EQ(AddStyleSheetEntry(&index, h, 1), 1u);
     FreeHandle(h);
     return index;
+}
+
+// A style added without a next style gets its own number as its next
+// style, one of -1 (0xFFFF) none; the working number is left as given.
+TEST_F(StyleSheetEntries, AnAddedStyleWithoutANextStyleIsFollowedByItself) {
+    const struct {
+        bool paragraph;
+        std::int16_t next;
+        bool own;  // the new style's own number is expected
+        std::int16_t expected;
+    } cases[] = {
+        {true, 0, true, 0}, {true, -1, false, 0}, {true, 1, false, 1},
+        {false, 0, true, 0}, {false, -1, false, 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "Next " + std::to_string(n++);
+        std::uint8_t bytes[kParaStyleBytes] = {};
+        auto* header = reinterpret_cast<StyleSheetHeader*>(bytes);
+        std::strncpy(header->name, name.c_str(), sizeof header->name - 1);
+        header->nextStyle = c.next;
+        header->workingNumber = 0;
+        if (c.paragraph) reinterpret_cast<ParaStyleRecord*>(bytes)->charStyle = kOwnCharStyle;
+        Handle h = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(bytes, &h, c.paragraph ? kParaStyleBytes : kCharStyleBytes), 0);
+        std::int16_t index = -1;
+        ASSERT_EQ(AddStyleSheetEntry(&index, h, c.paragraph), 1u) << name;
+        FreeHandle(h);
+        std::uint8_t read[kParaStyleBytes] = {};
+        ASSERT_EQ(GetStyleSheetEntry(index, read, c.paragraph), 1u) << name;
+        StyleSheetHeader stored;
+        std::memcpy(&stored, read, sizeof stored);
+        EXPECT_EQ(stored.nextStyle, c.own ? index + 1 : c.expected) << name;
+        EXPECT_EQ(stored.workingNumber, 0) << name << ": the working number is no next style";
+    }
+}
+
+// A module's tab count is not believed past the stops its list holds: the
+// style keeps the count of its own copy of the list.
+TEST_F(StyleSheetEntries, TheTabCountIsThatOfTheListTheStyleHolds) {
+    const Handle body = ParagraphStyle("Counted");
+    std::uint16_t claimed = 40;
+    std::memcpy(DerefHandleAs<std::uint8_t>(body) + offsetof(ParaStyleRecord, tabCount), &claimed, sizeof claimed);
+    std::int16_t index = -1;
+    ASSERT_EQ(AddStyleSheetEntry(&index, body, 1), 1u);
+    ParaStyleRecord read{};
+    ASSERT_EQ(GetStyleSheetEntry(index, &read, 1), 1u);
+    EXPECT_EQ(read.tabCount, 1) << "added";
+    FreeHandle(read.tabs);
+
+    ParaStyleRecord next = PlainStyle("Counted", 0, 0);
+    const TabStop stops[2] = {{0, 0, 0, Pt(18)}, {0, 0, 0, Pt(54)}};
+    ASSERT_EQ(CopyBytesToNewHandle(stops, &next.tabs, sizeof stops), 0);
+    next.tabCount = 300;
+    ASSERT_EQ(ReplaceStyleSheetEntry(index, &next, 1, 0), 1u);
+    ASSERT_EQ(GetStyleSheetEntry(index, &read, 1), 1u);
+    EXPECT_EQ(read.tabCount, 2) << "replaced";
+    FreeHandle(read.tabs);
+    next.tabCount = 5;
+    FreeHandle(next.tabs);
+    next.tabs = kNoHandle;
+    ASSERT_EQ(ReplaceStyleSheetEntry(index, &next, 1, 0), 1u);
+    ASSERT_EQ(GetStyleSheetEntry(index, &read, 1), 1u);
+    EXPECT_EQ(read.tabCount, 0) << "no list, no stops";
+    EXPECT_EQ(read.tabs, kNoHandle);
+    FreeHandle(TabsOf(body));
+    FreeHandle(body);
+}
+
+// A copy handed out without the tab list it should own is no copy: when the
+// list cannot be copied, reading and finding answer false.
+TEST_F(StyleSheetEntries, ACopyWhoseTabListCannotBeMadeIsRefused) {
+    const Handle body = ParagraphStyle("Tabbed Copy");
+    std::int16_t index = -1;
+    ASSERT_EQ(AddStyleSheetEntry(&index, body, 1), 1u);
+    auto get = Entry<decltype(&GetStyleSheetEntry)>(1841);
+    auto find = Entry<decltype(&FindStyleSheetEntry)>(1863);
+    for (const bool finding : {false, true}) {
+        ParaStyleRecord read{};
+        std::int16_t at = -1;
+        FailAllocationsAfter(0);
+        const std::uint32_t result = finding ? find("Tabbed Copy", &read, &at, 1) : get(index, &read, 1);
+        StopFailingAllocations();
+        EXPECT_EQ(result, 0u) << (finding ? "find" : "get");
+        if (read.tabs != kNoHandle) FreeHandle(read.tabs);
+    }
+    FreeHandle(TabsOf(body));
+    FreeHandle(body);
+}
+
+// Names hold at most 63 characters: a longer name is no style's, even one
+// whose first 63 characters it shares.
+TEST_F(StyleSheetEntries, ANameTooLongForAStyleFindsNone) {
+    const std::string longest(63, 'L');
+    const Handle body = ParagraphStyle(longest.c_str());
+    std::int16_t index = -1;
+    ASSERT_EQ(AddStyleSheetEntry(&index, body, 1), 1u);
+    std::int16_t at = -1;
+    auto find = Entry<decltype(&FindStyleSheetEntry)>(1863);
+    EXPECT_EQ(find(longest.c_str(), nullptr, &at, 1), 1u);
+    EXPECT_EQ(at, index);
+    EXPECT_EQ(find((longest + "LLLLLLL").c_str(), nullptr, &at, 1), 0u);
+    EXPECT_EQ(at, CountStyleSheets(true)) << "the count when absent";
+    FreeHandle(TabsOf(body));
+    FreeHandle(body);
 }
 
 // The pool slot of a paragraph format with the style number.
