@@ -158,8 +158,9 @@ std::uint32_t GetItemId(ItemRecord* item, std::uint32_t make) {
 
 std::uint32_t EnsureItemId(ItemRecord* item) { return GetItemId(item, 1); }
 
+// Id 0 is no exception: it finds the first item that has no id yet.
 ItemRecord* FindItemById(std::uint32_t id) {
-    if (!HostDocumentIsOpen() || id == 0) return nullptr;
+    if (!HostDocumentIsOpen()) return nullptr;
     for (std::int16_t s = 1; s <= CountViewSpreads(); s++)
         if (SpreadRecord* spread = GetSpreadByIndex(s))
             for (ItemRecord* item : TopLevelItems(spread))

@@ -581,6 +581,15 @@ TEST_F(ItemEntries, IdsNamesAndWalkAtTheirEdges) {
     ItemRecord* unnamed = Box(b);
     unnamed->itemNumber = 0;
     EXPECT_EQ(Entry<decltype(&FindItemByName)>(225)(nullptr, 0, -1), nullptr);
+    // Id 0 finds the first item that has none yet, in stacking order.
+    auto findId = Entry<decltype(&FindItemById)>(228);
+    EXPECT_EQ(findId(0), unnamed);
+    ItemRecord* earlier = Box();
+    earlier->itemNumber = 0;
+    EXPECT_EQ(findId(0), earlier);
+    earlier->itemNumber = id + 5;
+    unnamed->itemNumber = id + 6;
+    EXPECT_EQ(findId(0), nullptr) << "every item has an id";
 
     ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
     const std::int16_t spreads = CountViewSpreads();
