@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "colour/colour_helpers.h"
 #include "colour/colour_info.h"
@@ -66,6 +67,14 @@
 #include "platform/startup.h"
 #include "platform/string_utils.h"
 #include "plugins/host_table_functions.h"
+#include "plugins/numbered_single_operations.h"
+#include "plugins/numbered_file_operations.h"
+#include "plugins/numbered_text_operations.h"
+#include "plugins/numbered_font_operations.h"
+#include "plugins/numbered_dialog_operations.h"
+#include "plugins/numbered_platform_entries.h"
+#include "plugins/item_copy_records.h"
+#include "plugins/published_copies.h"
 #include "plugins/module_error_texts.h"
 #include "plugins/module_table.h"
 #include "plugins/older_item_slots.h"
@@ -351,6 +360,41 @@ struct WordAdapter<F> {
     }
 };
 
+// A slot of kind R: each argument the mask names (bit 0 the first) that is
+// the address of a published item copy whose item still exists becomes
+// the item's address in the routine's own copy; any other value passes as
+// it is, for the operation to judge.
+template <auto F, unsigned Mask>
+struct ItemAdapter;
+template <typename R, typename... P, R (*F)(P...), unsigned Mask>
+struct ItemAdapter<F, Mask> {
+    static std::uintptr_t Call(Word<P>... words) {
+        std::uintptr_t args[] = {words...};
+        for (std::size_t i = 0; i < sizeof...(P); i++)
+            if (Mask & (1u << i)) ResolveItemReference(&args[i]);
+        return Forward(args, std::index_sequence_for<P...>{});
+    }
+    template <std::size_t... I>
+    static std::uintptr_t Forward(const std::uintptr_t* args, std::index_sequence<I...>) {
+        return WordAdapter<F>::Call(args[I]...);
+    }
+};
+template <auto F>
+using FirstItem = ItemAdapter<F, 1u>;
+
+// The fourth argument is the address of the module's variable holding the
+// box: a copy's address there is replaced by the box's in that variable,
+// which then receives the box the range ends in.
+std::uintptr_t GetTextRangeBoundsSlot(Arg first, Arg last, Arg out, Arg variable) {
+    if (variable != 0) {
+        std::uintptr_t reference = 0;
+        std::memcpy(&reference, reinterpret_cast<const void*>(variable), sizeof reference);
+        if (ResolveItemReference(&reference) != 0)
+            std::memcpy(reinterpret_cast<void*>(variable), &reference, sizeof reference);
+    }
+    return WordAdapter<&HostGetTextRangeBounds>::Call(first, last, out, variable);
+}
+
 // The slots that change the current document leave its address in the
 // record's per-call area, where the module reads it.
 void RefreshRecordDocument() {
@@ -615,6 +659,111 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"MoveCurrentItemTo", Routine(&WordAdapter<&MoveCurrentItemTo>::Call)},
         {"GetItemId", Routine(&WordAdapter<&GetItemId>::Call)},
         {"FindItemById", Routine(&WordAdapter<&FindItemById>::Call)},
+        // Operations that their numbers serve, reached by the slots of the
+        // same names with the same arguments.
+        {"InvertTextSelection", Routine(&WordAdapter<&InvertTextSelection>::Call)},
+        {"SelectTextRange", Routine(&WordAdapter<&SelectTextRange>::Call)},
+        {"RefreshPictureDisplay", Routine(&WordAdapter<&RefreshPictureDisplay>::Call)},
+        {"CloseDialogWindow", Routine(&WordAdapter<&HostCloseDialogWindow>::Call)},
+        {"FillColorComboBox", Routine(&WordAdapter<&HostFillColorComboBox>::Call)},
+        {"DisposeComboBoxItems", Routine(&WordAdapter<&HostDisposeComboBoxItems>::Call)},
+        {"ExpandPath", Routine(&WordAdapter<&ExpandPath>::Call)},
+        {"ListUsedFonts", Routine(&WordAdapter<&ListUsedFonts>::Call)},
+        {"CheckDocumentFontUse", Routine(&WordAdapter<&CheckDocumentFontUseEntry>::Call)},
+        {"IsFacingMasterPage", Routine(&WordAdapter<&IsFacingMasterPageEntry>::Call)},
+        {"RequestQuit", Routine(&WordAdapter<&RequestQuit>::Call)},
+        {"SetGuideColor", Routine(&WordAdapter<&SetGuideColor>::Call)},
+        {"CountDocumentSpreads", Routine(&WordAdapter<&CountDocumentSpreads>::Call)},
+        {"SpreadPointToPage", Routine(&WordAdapter<&SpreadPointToPage>::Call)},
+        {"SpreadRectToPage", Routine(&WordAdapter<&SpreadRectToPage>::Call)},
+        {"NewMasterPage", Routine(&WordAdapter<&NewMasterPageEntry>::Call)},
+        {"ApplyMasterToPages", Routine(&WordAdapter<&HostApplyMasterToPages>::Call)},
+        {"FindTaggedItem", Routine(&WordAdapter<&FindTaggedItem>::Call)},
+        {"UngroupCurrentItem", Routine(&WordAdapter<&UngroupCurrentItem>::Call)},
+        {"CommandSendToBack", Routine(&WordAdapter<&CommandSendToBack>::Call)},
+        {"CommandBringToFront", Routine(&WordAdapter<&CommandBringToFront>::Call)},
+        {"NewDocument", Routine(&WordAdapter<&HostNewDocument>::Call)},
+        {"GetPictureFormatEntry", Routine(&WordAdapter<&GetPictureFormatEntry>::Call)},
+        {"SetPictureFormatEntry", Routine(&WordAdapter<&SetPictureFormatEntry>::Call)},
+        {"SetCurrentDocumentFromWindow", Routine(&WordAdapter<&SetCurrentDocumentFromWindow>::Call)},
+        {"UpdateDocumentFonts", Routine(&WordAdapter<&UpdateDocumentFontsEntry>::Call)},
+        {"GetColorShadeValue", Routine(&WordAdapter<&GetColorShadeValue>::Call)},
+        {"StartEpsPage", Routine(&WordAdapter<&StartEpsPageEntry>::Call)},
+        {"ConvertRasterPicture", Routine(&WordAdapter<&ConvertRasterPicture>::Call)},
+        {"GetRasterPictureInfo", Routine(&WordAdapter<&GetRasterPictureInfo>::Call)},
+        {"ReadPictureHeader", Routine(&WordAdapter<&ReadPictureHeader>::Call)},
+        {"ReleaseRasterPicture", Routine(&WordAdapter<&ReleaseRasterPicture>::Call)},
+        {"CloseOpenPictureFile", Routine(&WordAdapter<&CloseOpenPictureFile>::Call)},
+        {"ResetRasterState", Routine(&WordAdapter<&ResetRasterState>::Call)},
+        {"ScrollDocumentView", Routine(&WordAdapter<&ScrollDocumentView>::Call)},
+        {"GetPageLabelText", Routine(&WordAdapter<&GetPageLabelText>::Call)},
+        {"AddStringToResource", Routine(&WordAdapter<&AddStringToResource>::Call)},
+        {"RemoveKernTable", Routine(&WordAdapter<&RemoveKernTableEntry>::Call)},
+        {"LockKernTable", Routine(&WordAdapter<&AcquireKernTable>::Call)},
+        {"UnlockKernTable", Routine(&WordAdapter<&ReleaseKernTable>::Call)},
+        {"DeleteSpecialCharacter", Routine(&WordAdapter<&DeleteSpecialCharacter>::Call)},
+        {"GetDocumentTable", Routine(&WordAdapter<&GetDocumentTableEntry>::Call)},
+        {"SetDocumentTable", Routine(&WordAdapter<&SetDocumentTableEntry>::Call)},
+        {"CopyItemsBetweenDocuments", Routine(&WordAdapter<&CopyItemsBetweenDocumentsEntry>::Call)},
+        {"OpenLibraryDialog", Routine(&WordAdapter<&OpenLibraryDialog>::Call)},
+        {"GetPortWindow", Routine(&WordAdapter<&HostGetPortWindow>::Call)},
+        {"CollectFilesOfKinds", Routine(&WordAdapter<&CollectFilesOfKinds>::Call)},
+        {"FindSpecialRunEnd", Routine(&WordAdapter<&FindSpecialRunEnd>::Call)},
+        {"FindSpecialRunStart", Routine(&WordAdapter<&FindSpecialRunStart>::Call)},
+        {"ClosePictureFile", Routine(&WordAdapter<&ClosePictureFile>::Call)},
+        {"RebuildFontListAll", Routine(&WordAdapter<&RebuildFontListAll>::Call)},
+        {"IsDocumentEditLocked", Routine(&WordAdapter<&IsDocumentEditLocked>::Call)},
+        {"SetDocumentEditLocked", Routine(&WordAdapter<&SetDocumentEditLocked>::Call)},
+        {"GetHyphenationMethodList", Routine(&WordAdapter<&GetHyphenationMethodList>::Call)},
+        {"GetDocumentTitle", Routine(&WordAdapter<&GetDocumentTitle>::Call)},
+        {"RegisterFileFilterEx", Routine(&WordAdapter<&HostRegisterFileFilterEx>::Call)},
+        {"GetHyphenationMethod", Routine(&WordAdapter<&GetHyphenationMethod>::Call)},
+        {"SetHyphenationMethod", Routine(&WordAdapter<&SetHyphenationMethod>::Call)},
+        {"GetBackupFolderCopy", Routine(&WordAdapter<&GetBackupFolderCopy>::Call)},
+        {"SetBackupFolderData", Routine(&WordAdapter<&SetBackupFolderData>::Call)},
+        {"AddItemToLibrary", Routine(&WordAdapter<&AddItemToLibrary>::Call)},
+        {"GetMasterPageName", Routine(&WordAdapter<&HostGetMasterPageName>::Call)},
+        {"GetDocumentInfo", Routine(&WordAdapter<&GetDocumentInfoEntry>::Call)},
+        {"SetSelectionDisplay", Routine(&WordAdapter<&SetSelectionDisplay>::Call)},
+        {"RemoveTableCells", Routine(&WordAdapter<&RemoveTableCellsEntry>::Call)},
+        {"FindItemByName", Routine(&WordAdapter<&FindItemByName>::Call)},
+        {"PurgeSpreadItems", Routine(&WordAdapter<&PurgeSpreadItemsEntry>::Call)},
+        // Kind R: the item arguments may be published copies.
+        {"GetTextRangeBounds", Routine(&GetTextRangeBoundsSlot)},
+        {"GetPictureTransfer", Routine(&FirstItem<&GetPictureTransfer>::Call)},
+        {"TestItemPlacement", Routine(&ItemAdapter<&TestItemPlacement, 0x3u>::Call)},
+        {"GetPrevChainBox", Routine(&FirstItem<&GetPrevChainBox>::Call)},
+        {"GetNextChainBox", Routine(&FirstItem<&GetNextChainBox>::Call)},
+        {"GetItemGroup", Routine(&FirstItem<&GetItemGroup>::Call)},
+        {"GetGroupMembers", Routine(&FirstItem<&GetGroupMembersEntry>::Call)},
+        {"ReadRasterPicture", Routine(&FirstItem<&ReadModuleRasterPicture>::Call)},
+        {"MoveItem", Routine(&FirstItem<&MoveItemEntry>::Call)},
+        {"GetNextStoryBox", Routine(&FirstItem<&GetNextStoryBox>::Call)},
+        {"RedrawItem", Routine(&FirstItem<&RedrawItem>::Call)},
+        {"GetBoxSelectionHidden", Routine(&FirstItem<&GetBoxSelectionHidden>::Call)},
+        {"SetBoxSelectionHidden", Routine(&FirstItem<&SetBoxSelectionHidden>::Call)},
+        {"GetPictureLinkInfo", Routine(&FirstItem<&GetPictureLinkInfo>::Call)},
+        {"SetPictureLinkMark", Routine(&FirstItem<&SetPictureLinkMark>::Call)},
+        {"GetPictureFileName", Routine(&FirstItem<&GetPictureFileName>::Call)},
+        {"GetStorySelectionHidden", Routine(&FirstItem<&GetStorySelectionHidden>::Call)},
+        {"SetStorySelectionHidden", Routine(&FirstItem<&SetStorySelectionHidden>::Call)},
+        {"InsertPagesNow", Routine(&ItemAdapter<&InsertPagesNow, 0x8u>::Call)},
+        {"IsTextBox", Routine(&FirstItem<&IsTextBox>::Call)},
+        {"IsPictureBox", Routine(&FirstItem<&IsPictureBox>::Call)},
+        {"IsPluginItem", Routine(&FirstItem<&IsPluginItem>::Call)},
+        {"IsEmptyBox", Routine(&FirstItem<&IsEmptyBox>::Call)},
+        {"IsAnchoredItem", Routine(&FirstItem<&IsAnchoredItem>::Call)},
+        {"IsAnchoredBit1Clear", Routine(&FirstItem<&IsAnchoredBit1Clear>::Call)},
+        {"IsAnchoredBit1Set", Routine(&FirstItem<&IsAnchoredBit1Set>::Call)},
+        {"IsAnchoredBit2Set", Routine(&FirstItem<&IsAnchoredBit2Set>::Call)},
+        {"GetAnchoredItemCount", Routine(&FirstItem<&GetAnchoredItemCount>::Call)},
+        {"IsValidItem", Routine(&FirstItem<&IsValidItem>::Call)},
+        {"SelectTextRanges", Routine(&ItemAdapter<&SelectTextRanges, 0x22u>::Call)},
+        {"SetItemName", Routine(&FirstItem<&SetItemName>::Call)},
+        {"GetItemName", Routine(&FirstItem<&GetItemName>::Call)},
+        {"EnsureItemId", Routine(&FirstItem<&EnsureItemId>::Call)},
+        {"PlaceItemOnPage", Routine(&ItemAdapter<&PlaceItemOnPage, 0x4u>::Call)},
+        {"ReflowPictureItem", Routine(&FirstItem<&ReflowPictureItem>::Call)},
     };
     for (const Built& b : built)
         if (std::strcmp(b.name, name) == 0) return b.routine;

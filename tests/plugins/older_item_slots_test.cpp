@@ -11,6 +11,8 @@
 #include "callbacks/callback_registry.h"
 #include "geometry/paths/path_record.h"
 #include "model/item_list.h"
+#include "model/item_outline.h"
+#include "text/story.h"
 #include "model/item_operations.h"
 #include "model/tagged_data.h"
 #include "model/view_state.h"
@@ -585,6 +587,50 @@ TEST_F(OlderItemSlots, NumberedItemFunctionsCopyTheScratchItemAndTheCurrentItem)
     }
     EXPECT_EQ(copies, 1);
     SetCurrentDocument(source);
+}
+
+// Slots that take items resolve a published copy's address in the
+// argument their operation reads as the item; a copy whose item is gone
+// passes as it is and names nothing.
+TEST_F(OlderItemSlots, ItemArgumentsOfServedSlotsMayBeCopies) {
+    TextBoxRecord* text = AddStoryBox(spread, OnPage(10, 10, 110, 210));
+    ItemRecord* plain = AddBox(spread, kItemPlain, OnPage(200, 10, 240, 60), text);
+    void* textCopy = GetPublishedCopy(kCopyItem, text);
+    void* plainCopy = GetPublishedCopy(kCopyItem, plain);
+    ASSERT_NE(textCopy, nullptr);
+    ASSERT_NE(plainCopy, nullptr);
+    EXPECT_EQ(Call(SLOT(IsTextBox), W(textCopy)), 1u);
+    EXPECT_EQ(Call(SLOT(IsTextBox), W(plainCopy)), 0u);
+    EXPECT_EQ(Call(SLOT(IsValidItem), W(plainCopy)), 1u);
+    EXPECT_EQ(Call(SLOT(EnsureItemId), W(plainCopy)), plain->itemNumber);
+
+    // The third argument is the item.
+    const FixedRect page0 = OnPage(0, 0, 0, 0);
+    ASSERT_EQ(Call(SLOT(PlaceItemOnPage), Word(std::uint32_t(page0.left + Pt(300))),
+                   Word(std::uint32_t(page0.top + Pt(50))), W(plainCopy)),
+              1u);
+    FixedRect shape{};
+    GetItemShapeRect(plain, &shape, false);
+    EXPECT_EQ(shape.left, page0.left + Pt(300));
+    EXPECT_EQ(shape.top, page0.top + Pt(50));
+
+    // The range's box comes back in the module's variable, in place of the
+    // copy's address it held.
+    ASSERT_EQ(InsertStoryBytes(text->content, 0, "word", 4), 0);
+    void* variable = textCopy;
+    FixedRect bounds{};
+    EXPECT_EQ(Call(SLOT(GetTextRangeBounds), 0, 2, W(&bounds), W(&variable)), 1u);
+    EXPECT_EQ(variable, static_cast<void*>(text));
+    EXPECT_LE(bounds.left, bounds.right);
+
+    DisposeItem(plain, false);
+    EXPECT_EQ(Call(SLOT(IsValidItem), W(plainCopy)), 0u) << "the copy of a deleted item names nothing";
+    for (const char* name : {"IsTextBox", "IsValidItem", "EnsureItemId", "PlaceItemOnPage", "GetTextRangeBounds",
+                             "ReflowPictureItem", "PurgeSpreadItems", "DisposeComboBoxItems",
+                             "RegisterFileFilterEx"}) {
+        const std::vector<std::string> missing = ListSlotsNotBuilt();
+        EXPECT_EQ(std::count(missing.begin(), missing.end(), name), 0) << name;
+    }
 }
 
 }  // namespace
