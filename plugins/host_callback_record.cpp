@@ -67,6 +67,9 @@
 #include "platform/startup.h"
 #include "platform/string_utils.h"
 #include "plugins/host_table_functions.h"
+#include "files/text/get_text.h"
+#include "plugins/published_records.h"
+#include "vennar_published_records.h"
 #include "plugins/numbered_single_operations.h"
 #include "plugins/numbered_file_operations.h"
 #include "plugins/numbered_text_operations.h"
@@ -393,6 +396,58 @@ std::uintptr_t GetTextRangeBoundsSlot(Arg first, Arg last, Arg out, Arg variable
             std::memcpy(reinterpret_cast<void*>(variable), &reference, sizeof reference);
     }
     return WordAdapter<&HostGetTextRangeBounds>::Call(first, last, out, variable);
+}
+
+// Kind C text file slots: the module's 72-byte file specification is
+// converted as every published one is, then widened into the 264-byte text
+// file record that Get Text and Save Text read (the name as converted, the
+// rest zero), so nothing is read past the module's record. The slot's own
+// handles are freed on every path.
+Handle TextFileRecordFromPublished(Handle published, std::int16_t* error) {
+    *error = 0;
+    const Handle converted = AllocateEmptyHandle();
+    if (converted == kNoHandle) {
+        *error = static_cast<std::int16_t>(GetMemoryError());
+        return kNoHandle;
+    }
+    *error = CopyFileSpecFromPublished(published, converted);
+    Handle record = kNoHandle;
+    if (*error == 0) {
+        record = AllocateHandleClear(static_cast<std::int32_t>(sizeof(TextFileSpec)));
+        if (record == kNoHandle) {
+            *error = static_cast<std::int16_t>(GetMemoryError());
+        } else {
+            PublishedFileSpec from;
+            std::memcpy(&from, DerefHandle(converted), sizeof from);
+            TextFileSpec to{};
+            to.filterIndex = static_cast<std::uint16_t>(from.volume);
+            to.folder = static_cast<std::uint16_t>(from.reserved);
+            to.directoryId = static_cast<std::uint32_t>(from.directory);
+            std::memcpy(to.name, from.name, sizeof from.name);
+            to.name[sizeof from.name - 1] = 0;
+            std::memcpy(DerefHandle(record), &to, sizeof to);
+        }
+    }
+    FreeHandle(converted);
+    return record;
+}
+
+template <std::int16_t (*Operation)(Handle, std::uint32_t)>
+std::uintptr_t TextFileSlot(Arg published) {
+    const auto handle = static_cast<Handle>(published);
+    if (handle == kNoHandle) return ToWord(Operation(kNoHandle, 0));
+    std::int16_t error = 0;
+    const Handle record = TextFileRecordFromPublished(handle, &error);
+    if (record == kNoHandle) return ToWord(error != 0 ? error : std::int16_t(kErrorBadPublishedRecord));
+    const std::int16_t result = Operation(record, 0);
+    FreeHandle(record);
+    return ToWord(result);
+}
+
+// Kind C colour slot: the colour id is a module's published id.
+std::uintptr_t GetColorModelOfIdSlot(Arg list, Arg colour, Arg model) {
+    const std::uint16_t id = ColorIdFromPublished(static_cast<std::uint8_t>(colour));
+    return WordAdapter<&GetColorModelOfId>::Call(list, id, model);
 }
 
 // The slots that change the current document leave its address in the
@@ -764,6 +819,10 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"EnsureItemId", Routine(&FirstItem<&EnsureItemId>::Call)},
         {"PlaceItemOnPage", Routine(&ItemAdapter<&PlaceItemOnPage, 0x4u>::Call)},
         {"ReflowPictureItem", Routine(&FirstItem<&ReflowPictureItem>::Call)},
+        // Kind C: the module's records converted first.
+        {"ImportIntoCurrentBox", Routine(&TextFileSlot<&ImportIntoBoxToggled>)},
+        {"SaveTextOfBox", Routine(&TextFileSlot<&SaveTextCommand>)},
+        {"GetColorModelOfId", Routine(&GetColorModelOfIdSlot)},
     };
     for (const Built& b : built)
         if (std::strcmp(b.name, name) == 0) return b.routine;
