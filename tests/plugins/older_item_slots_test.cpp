@@ -604,6 +604,13 @@ TEST_F(OlderItemSlots, ItemArgumentsOfServedSlotsMayBeCopies) {
     EXPECT_EQ(Call(SLOT(IsValidItem), W(plainCopy)), 1u);
     EXPECT_EQ(Call(SLOT(EnsureItemId), W(plainCopy)), plain->itemNumber);
 
+    // Slots of two items resolve both; plain stands in front of text.
+    ASSERT_EQ(ItemAt(text->next), plain);
+    EXPECT_EQ(Call(SLOT(GetNextItem), W(textCopy), 0), W(plain));
+    Call(SLOT(RelinkItemAfter), W(textCopy), W(plainCopy));
+    EXPECT_EQ(ItemAt(plain->next), static_cast<ItemRecord*>(text));
+    ExpectConsistent();
+
     // The third argument is the item.
     const FixedRect page0 = OnPage(0, 0, 0, 0);
     ASSERT_EQ(Call(SLOT(PlaceItemOnPage), Word(std::uint32_t(page0.left + Pt(300))),
