@@ -782,6 +782,7 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"RemoveTableCells", Routine(&WordAdapter<&RemoveTableCellsEntry>::Call)},
         {"FindItemByName", Routine(&WordAdapter<&FindItemByName>::Call)},
         {"PurgeSpreadItems", Routine(&WordAdapter<&PurgeSpreadItemsEntry>::Call)},
+        {"IsDocumentWindow", Routine(&WordAdapter<&IsDocumentWindow>::Call)},
         // Kind R: the item arguments may be published copies.
         {"GetTextRangeBounds", Routine(&GetTextRangeBoundsSlot)},
         {"GetPictureTransfer", Routine(&FirstItem<&GetPictureTransfer>::Call)},
