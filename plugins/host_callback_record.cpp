@@ -67,6 +67,9 @@
 #include "platform/startup.h"
 #include "platform/string_utils.h"
 #include "plugins/host_table_functions.h"
+#include "plugins/preference_field_entries.h"
+#include "typography/apply_style_sheet.h"
+#include "model/text_records.h"
 #include "files/text/get_text.h"
 #include "plugins/published_records.h"
 #include "vennar_published_records.h"
@@ -450,6 +453,28 @@ std::uintptr_t GetColorModelOfIdSlot(Arg list, Arg colour, Arg model) {
     return WordAdapter<&GetColorModelOfId>::Call(list, id, model);
 }
 
+constexpr std::uint16_t kNoStyleNumber = 65534;
+
+// The published copy of a spread of the current view (1 to its count);
+// null without a document, for an index out of range or when memory ran
+// out.
+std::uintptr_t GetPublishedSpreadSlot(Arg index) {
+    const auto spread = static_cast<std::int32_t>(index);
+    if (!HostDocumentIsOpen() || spread < 1 || spread > CountViewSpreads()) return 0;
+    return reinterpret_cast<std::uintptr_t>(
+        GetPublishedCopy(kCopyItem, GetSpreadByIndex(static_cast<std::int16_t>(spread))));
+}
+
+// A paragraph style sheet number (1 to the count, 0 none, 65534 No Style)
+// applied to the current text box's selection, which is redrawn; false
+// for no text box or a number the document does not have.
+std::uintptr_t ApplyParaStyleToSelectionSlot(Arg number) {
+    const auto style = static_cast<std::uint16_t>(number);
+    if (!HostDocumentIsOpen() || !AsTextBox(CurrentItem)) return 0;
+    if (style != 0 && style != kNoStyleNumber && style > CountStyleSheets(true)) return 0;
+    return ApplyParaStyleSheet(style, false, true) ? 1 : 0;
+}
+
 // The slots that change the current document leave its address in the
 // record's per-call area, where the module reads it.
 void RefreshRecordDocument() {
@@ -783,6 +808,8 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"FindItemByName", Routine(&WordAdapter<&FindItemByName>::Call)},
         {"PurgeSpreadItems", Routine(&WordAdapter<&PurgeSpreadItemsEntry>::Call)},
         {"IsDocumentWindow", Routine(&WordAdapter<&IsDocumentWindow>::Call)},
+        {"GetPublishedSpread", Routine(&GetPublishedSpreadSlot)},
+        {"ApplyParaStyleToSelection", Routine(&ApplyParaStyleToSelectionSlot)},
         // Kind R: the item arguments may be published copies.
         {"GetTextRangeBounds", Routine(&GetTextRangeBoundsSlot)},
         {"GetPictureTransfer", Routine(&FirstItem<&GetPictureTransfer>::Call)},

@@ -13,6 +13,7 @@
 #include "model/item_list.h"
 #include "model/item_outline.h"
 #include "text/story.h"
+#include "typography/style_tables.h"
 #include "model/item_operations.h"
 #include "model/tagged_data.h"
 #include "model/view_state.h"
@@ -638,6 +639,28 @@ TEST_F(OlderItemSlots, ItemArgumentsOfServedSlotsMayBeCopies) {
         const std::vector<std::string> missing = ListSlotsNotBuilt();
         EXPECT_EQ(std::count(missing.begin(), missing.end(), name), 0) << name;
     }
+}
+
+// A spread is published by its index in the view, the copy naming the
+// spread; a style sheet number reaches the current text box's selection
+// only when the document has it.
+TEST_F(OlderItemSlots, SpreadCopiesAndStyleSheetNumbersFromTheirSlots) {
+    const Word copy = Call(SLOT(GetPublishedSpread), 1);
+    ASSERT_NE(copy, 0u);
+    EXPECT_EQ(Call(SLOT(ResolveItemCopy), copy), W(spread));
+    EXPECT_EQ(Call(SLOT(GetPublishedSpread), 0), 0u);
+    EXPECT_EQ(Call(SLOT(GetPublishedSpread), Word(CountViewSpreads() + 1)), 0u);
+
+    const std::int32_t styles = CountStyleSheets(true);
+    ASSERT_GE(styles, 1);
+    EXPECT_EQ(Call(SLOT(ApplyParaStyleToSelection), 1), 0u) << "no text box is current";
+    TextBoxRecord* box = AddStoryBox(spread, OnPage(10, 10, 110, 210));
+    SetCurrentItem(box);
+    CurrentTextBox = box;
+    EXPECT_EQ(Call(SLOT(ApplyParaStyleToSelection), Word(styles + 1)), 0u);
+    EXPECT_EQ(Call(SLOT(ApplyParaStyleToSelection), 1), 1u);
+    CurrentTextBox = nullptr;
+    SetCurrentItem(nullptr);
 }
 
 }  // namespace
