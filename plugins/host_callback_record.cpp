@@ -67,6 +67,7 @@
 #include "platform/startup.h"
 #include "platform/string_utils.h"
 #include "plugins/host_table_functions.h"
+#include "editing/selection_marks.h"
 #include "plugins/preference_field_entries.h"
 #include "typography/apply_style_sheet.h"
 #include "model/text_records.h"
@@ -475,6 +476,36 @@ std::uintptr_t ApplyParaStyleToSelectionSlot(Arg number) {
     return ApplyParaStyleSheet(style, false, true) ? 1 : 0;
 }
 
+// The current item's selection marks drawn: with a non-zero 16-bit value
+// only the mark a hit record names {the item, no path, the value as its
+// sub-path, point 65535, part 2, kind 1}, with 0 all of them.
+std::uintptr_t DrawCurrentSelectionMarksSlot(Arg mark) {
+    ItemRecord* item = CurrentItem;
+    if (!HostDocumentIsOpen() || !item || !IsValidItem(item)) return 0;
+    const auto value = static_cast<std::int16_t>(mark);
+    if (value == 0) {
+        DrawSelectionMarks(nullptr, 1);
+        return 0;
+    }
+    HandleHitRecord hit{};
+    hit.item = RefOf(item);
+    hit.subPath = value;
+    hit.pointIndex = -1;
+    hit.part = 2;
+    hit.kind = 1;
+    DrawSelectionMarks(&hit, 1);
+    return 0;
+}
+
+// Whether the mouse is on a selection handle of the current item, tested
+// with a cleared hit record.
+std::uintptr_t HitTestCurrentHandlesSlot() {
+    ItemRecord* item = CurrentItem;
+    if (!HostDocumentIsOpen() || !item || !IsValidItem(item)) return 0;
+    HandleHitRecord hit{};
+    return HitTestSelectionHandles(item, &hit) ? 1 : 0;
+}
+
 // The slots that change the current document leave its address in the
 // record's per-call area, where the module reads it.
 void RefreshRecordDocument() {
@@ -809,6 +840,8 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"PurgeSpreadItems", Routine(&WordAdapter<&PurgeSpreadItemsEntry>::Call)},
         {"IsDocumentWindow", Routine(&WordAdapter<&IsDocumentWindow>::Call)},
         {"GetPublishedSpread", Routine(&GetPublishedSpreadSlot)},
+        {"DrawCurrentSelectionMarks", Routine(&DrawCurrentSelectionMarksSlot)},
+        {"HitTestCurrentHandles", Routine(&HitTestCurrentHandlesSlot)},
         {"ApplyParaStyleToSelection", Routine(&ApplyParaStyleToSelectionSlot)},
         // Kind R: the item arguments may be published copies.
         {"GetTextRangeBounds", Routine(&GetTextRangeBoundsSlot)},

@@ -661,6 +661,15 @@ TEST_F(OlderItemSlots, SpreadCopiesAndStyleSheetNumbersFromTheirSlots) {
     EXPECT_EQ(Call(SLOT(ApplyParaStyleToSelection), 1), 1u);
     CurrentTextBox = nullptr;
     SetCurrentItem(nullptr);
+
+    // The mark slots want a current item; the hit test's record starts
+    // cleared, so no press lies on a handle.
+    EXPECT_EQ(Call(SLOT(HitTestCurrentHandles)), 0u);
+    EXPECT_EQ(Call(SLOT(DrawCurrentSelectionMarks), 0), 0u);
+    SetCurrentItem(box);
+    EXPECT_EQ(Call(SLOT(HitTestCurrentHandles)) & 0xFF, 0u);
+    EXPECT_EQ(Call(SLOT(DrawCurrentSelectionMarks), 2), 0u);
+    SetCurrentItem(nullptr);
 }
 
 }  // namespace
