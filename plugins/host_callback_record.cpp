@@ -67,6 +67,7 @@
 #include "platform/startup.h"
 #include "platform/string_utils.h"
 #include "plugins/host_table_functions.h"
+#include "model/tagged_data.h"
 #include "editing/selection_marks.h"
 #include "plugins/preference_field_entries.h"
 #include "typography/apply_style_sheet.h"
@@ -506,6 +507,15 @@ std::uintptr_t HitTestCurrentHandlesSlot() {
     return HitTestSelectionHandles(item, &hit) ? 1 : 0;
 }
 
+// Tagged data of an item (null: the current item), kept with its story
+// when the item is a text box; kTaggedNoObject for what is no live item.
+std::uintptr_t SetItemTaggedDataSlot(Arg reference, Arg tag, Arg data) {
+    ItemRecord* item = reference != 0 ? ReferencedLiveItem(reference) : CurrentItem;
+    if (!HostDocumentIsOpen() || !item || !IsValidItem(item)) return ToWord(kTaggedNoObject);
+    const std::int16_t selector = AsTextBox(item) ? kTaggedContent : kTaggedItem;
+    return ToWord(SetTaggedData(TaggedItem(item), selector, static_cast<std::uint32_t>(tag), static_cast<Handle>(data)));
+}
+
 // The slots that change the current document leave its address in the
 // record's per-call area, where the module reads it.
 void RefreshRecordDocument() {
@@ -840,6 +850,7 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"PurgeSpreadItems", Routine(&WordAdapter<&PurgeSpreadItemsEntry>::Call)},
         {"IsDocumentWindow", Routine(&WordAdapter<&IsDocumentWindow>::Call)},
         {"GetPublishedSpread", Routine(&GetPublishedSpreadSlot)},
+        {"SetItemTaggedData", Routine(&SetItemTaggedDataSlot)},
         {"DrawCurrentSelectionMarks", Routine(&DrawCurrentSelectionMarksSlot)},
         {"HitTestCurrentHandles", Routine(&HitTestCurrentHandlesSlot)},
         {"ApplyParaStyleToSelection", Routine(&ApplyParaStyleToSelectionSlot)},

@@ -672,4 +672,25 @@ TEST_F(OlderItemSlots, SpreadCopiesAndStyleSheetNumbersFromTheirSlots) {
     SetCurrentItem(nullptr);
 }
 
+// Tagged data set through the item slot goes with a text box's story and
+// with any other item itself; a deleted item's copy names nothing.
+TEST_F(OlderItemSlots, ItemTaggedDataGoesWithTheStoryOfATextBox) {
+    TextBoxRecord* text = AddStoryBox(spread, OnPage(10, 10, 110, 210));
+    ItemRecord* plain = AddBox(spread, kItemPlain, OnPage(200, 10, 240, 60), text);
+    const std::uint32_t tag = MakeTag("Vtst");
+    for (ItemRecord* item : {static_cast<ItemRecord*>(text), plain}) {
+        Handle data = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle("abcd", &data, 4), 0);
+        EXPECT_EQ(Int(Call(SLOT(SetItemTaggedData), W(GetPublishedCopy(kCopyItem, item)), Word(tag), Word(data))),
+                  kTaggedDone);
+        FreeHandle(data);
+    }
+    EXPECT_TRUE(HasTaggedData(TaggedItem(text), kTaggedContent, tag));
+    EXPECT_FALSE(HasTaggedData(TaggedItem(text), kTaggedItem, tag));
+    EXPECT_TRUE(HasTaggedData(TaggedItem(plain), kTaggedItem, tag));
+    void* copy = GetPublishedCopy(kCopyItem, plain);
+    DisposeItem(plain, false);
+    EXPECT_EQ(Int(Call(SLOT(SetItemTaggedData), W(copy), Word(tag), 0)), kTaggedNoObject);
+}
+
 }  // namespace
