@@ -67,6 +67,9 @@
 #include "platform/startup.h"
 #include "platform/string_utils.h"
 #include "plugins/host_table_functions.h"
+#include "files/host_function_tables.h"
+#include "colour/colour_entries.h"
+#include "model/page_dialogs.h"
 #include "model/tagged_data.h"
 #include "editing/selection_marks.h"
 #include "plugins/preference_field_entries.h"
@@ -516,6 +519,58 @@ std::uintptr_t SetItemTaggedDataSlot(Arg reference, Arg tag, Arg data) {
     return ToWord(SetTaggedData(TaggedItem(item), selector, static_cast<std::uint32_t>(tag), static_cast<Handle>(data)));
 }
 
+// A slot served by a numbered host function whose operation is private to
+// its file: the number's address, resolved at the call, called with the
+// operation's own parameter types (Mask: item arguments as kind R).
+template <std::uint32_t Number, unsigned Mask, typename R, typename... P>
+struct NumberedSlot {
+    static std::uintptr_t Call(Word<P>... words) {
+        HostFunctionAddress address = Number;
+        if (ResolveHostFunctions(0, &address, 1) != 0 || address == 0) return 0;
+        auto* const function = reinterpret_cast<R (*)(P...)>(address);
+        if constexpr (sizeof...(P) == 0) {
+            return Result(function);
+        } else {
+            std::uintptr_t args[] = {words...};
+            for (std::size_t i = 0; i < sizeof...(P); i++)
+                if (Mask & (1u << i)) ResolveItemReference(&args[i]);
+            return Forward(function, args, std::index_sequence_for<P...>{});
+        }
+    }
+    static std::uintptr_t Result(R (*function)(P...)) {
+        if constexpr (std::is_void_v<R>) {
+            function();
+            return 0;
+        } else {
+            return ToWord<R>(function());
+        }
+    }
+    template <std::size_t... I>
+    static std::uintptr_t Forward(R (*function)(P...), const std::uintptr_t* args, std::index_sequence<I...>) {
+        if constexpr (std::is_void_v<R>) {
+            function(FromWord<P>(args[I])...);
+            return 0;
+        } else {
+            return ToWord<R>(function(FromWord<P>(args[I])...));
+        }
+    }
+};
+
+// Slots whose host operation takes fixed values besides the module's.
+std::uintptr_t CountColorsSlot() { return ToWord(CountColors(kNoHandle, 0)); }
+std::uintptr_t CountStyleSheetsSlot() { return ToWord(CountStyleSheets(true)); }
+// A copy of an item's tagged data (its story's for a text box), or null;
+// what is no live item is never read.
+std::uintptr_t ItemTaggedDataSlot(Arg reference, Arg tag) {
+    ItemRecord* item = ReferencedLiveItem(reference);
+    if (!item) return 0;
+    return ToWord(GetTaggedData(TaggedItem(item), kTaggedStoryOrItem, static_cast<std::uint32_t>(tag)));
+}
+std::uintptr_t EndToolStateSlot(Arg) {
+    EndToolState();
+    return 0;
+}
+
 // The slots that change the current document leave its address in the
 // record's per-call area, where the module reads it.
 void RefreshRecordDocument() {
@@ -850,6 +905,22 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"PurgeSpreadItems", Routine(&WordAdapter<&PurgeSpreadItemsEntry>::Call)},
         {"IsDocumentWindow", Routine(&WordAdapter<&IsDocumentWindow>::Call)},
         {"GetPublishedSpread", Routine(&GetPublishedSpreadSlot)},
+        {"CountColors", Routine(&CountColorsSlot)},
+        {"CountStyleSheets", Routine(&CountStyleSheetsSlot)},
+        {"GetTaggedData", Routine(&ItemTaggedDataSlot)},
+        {"EndToolState", Routine(&EndToolStateSlot)},
+        {"GetConstantOne", Routine(&NumberedSlot<1889, 0, std::uint8_t, std::uint32_t>::Call)},
+        {"AlwaysTrue", Routine(&NumberedSlot<2515, 0, std::uint32_t, std::uint32_t>::Call)},
+        {"GetProgramVersion", Routine(&NumberedSlot<1882, 0, std::uint32_t, std::uint32_t*>::Call)},
+        {"GetDuplicateOffset", Routine(&NumberedSlot<1887, 0, void, Fixed*, Fixed*>::Call)},
+        {"SetDuplicateOffset", Routine(&NumberedSlot<1888, 0, void, Fixed, Fixed>::Call)},
+        {"GetOutputDrawingState", Routine(&NumberedSlot<2043, 0, std::uint32_t>::Call)},
+        {"RebuildFontList", Routine(&NumberedSlot<976, 0, std::int16_t>::Call)},
+        {"RebuildFontMenus", Routine(&NumberedSlot<770, 0, void, std::int16_t>::Call)},
+        {"GetModuleIdentity", Routine(&NumberedSlot<2542, 0, std::uint32_t, std::int32_t, std::uint32_t*,
+                                                    std::uint32_t*, std::uint16_t*>::Call)},
+        {"GetModuleFieldByCreator", Routine(&NumberedSlot<229, 0, std::int32_t, std::uint32_t>::Call)},
+        {"GetItemKindAndShape", Routine(&NumberedSlot<2494, 1u, std::int32_t, ItemRecord*, std::int32_t*>::Call)},
         {"SetItemTaggedData", Routine(&SetItemTaggedDataSlot)},
         {"DrawCurrentSelectionMarks", Routine(&DrawCurrentSelectionMarksSlot)},
         {"HitTestCurrentHandles", Routine(&HitTestCurrentHandlesSlot)},

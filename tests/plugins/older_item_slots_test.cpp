@@ -693,4 +693,37 @@ TEST_F(OlderItemSlots, ItemTaggedDataGoesWithTheStoryOfATextBox) {
     EXPECT_EQ(Int(Call(SLOT(SetItemTaggedData), W(copy), Word(tag), 0)), kTaggedNoObject);
 }
 
+// Slots served by numbered functions answer as their numbers do, in the
+// width of each answer; those with fixed arguments add them.
+TEST_F(OlderItemSlots, SlotsOfNumberedServicesAnswerAsTheirNumbers) {
+    InstallProgramHostFunctions();
+    EXPECT_EQ(Call(SLOT(GetConstantOne), Word(0xFFFFFF00u)), 1u);
+    EXPECT_EQ(Call(SLOT(AlwaysTrue), 0), 1u);
+    EXPECT_EQ(Call(SLOT(GetModuleFieldByCreator), Word(MakeTag("none"))), 0xFFFFFFFFu);
+    Call(SLOT(SetDuplicateOffset), Word(std::uint32_t(Pt(7))), Word(std::uint32_t(Pt(-3))));
+    Fixed first = 0, second = 0;
+    Call(SLOT(GetDuplicateOffset), W(&first), W(&second));
+    EXPECT_EQ(first, Pt(7));
+    EXPECT_EQ(second, Pt(-3));
+    EXPECT_EQ(Int(Call(SLOT(CountStyleSheets))), CountStyleSheets(true));
+
+    ItemRecord* box = AddBox(spread, kItemPictureBox, OnPage(10, 10, 110, 210));
+    void* copy = GetPublishedCopy(kCopyItem, box);
+    std::int32_t shape = -1;
+    EXPECT_EQ(Int(Call(SLOT(GetItemKindAndShape), W(copy), W(&shape))), kItemPictureBox);
+    EXPECT_EQ(shape, kShapeRectangle);
+
+    const std::uint32_t tag = MakeTag("Vget");
+    Handle data = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle("wxyz", &data, 4), 0);
+    ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, tag, data), kTaggedDone);
+    FreeHandle(data);
+    const auto read = static_cast<Handle>(Call(SLOT(GetTaggedData), W(copy), Word(tag)));
+    ASSERT_NE(read, kNoHandle);
+    EXPECT_EQ(std::memcmp(DerefHandle(read), "wxyz", 4), 0);
+    FreeHandle(read);
+    int notAnItem = 0;
+    EXPECT_EQ(Call(SLOT(GetTaggedData), W(&notAnItem), Word(tag)), 0u);
+}
+
 }  // namespace
