@@ -571,6 +571,25 @@ std::uintptr_t EndToolStateSlot(Arg) {
     return 0;
 }
 
+// Kind C page and tool slots: the page location of a page number and the
+// current tool in their published forms.
+std::uintptr_t GetPageLocationSlot(Arg page, Arg out) {
+    if (out == 0) return ToWord(kPluginNullResult);
+    if (!HostDocumentIsOpen()) return ToWord(kPluginLimitBelowCount);
+    PageLocation location{};
+    LocatePage(&location, static_cast<std::int16_t>(page), false);
+    PublishedPageLocation published{};
+    PublishPageLocation(location, &published);
+    std::memcpy(reinterpret_cast<void*>(out), &published, sizeof published);
+    return 0;
+}
+std::uintptr_t GetPublishedToolNumberSlot() { return ToWord(PublishToolNumber(CurrentTool)); }
+// The tool number alone changes, as the numbered setter changes it.
+std::uintptr_t SetCurrentToolNumberSlot(Arg tool) {
+    CurrentTool = ToolNumberFromPublished(static_cast<std::int16_t>(tool));
+    return 0;
+}
+
 // The slots that change the current document leave its address in the
 // record's per-call area, where the module reads it.
 void RefreshRecordDocument() {
@@ -905,6 +924,9 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"PurgeSpreadItems", Routine(&WordAdapter<&PurgeSpreadItemsEntry>::Call)},
         {"IsDocumentWindow", Routine(&WordAdapter<&IsDocumentWindow>::Call)},
         {"GetPublishedSpread", Routine(&GetPublishedSpreadSlot)},
+        {"GetPageLocation", Routine(&GetPageLocationSlot)},
+        {"GetPublishedToolNumber", Routine(&GetPublishedToolNumberSlot)},
+        {"SetCurrentToolNumber", Routine(&SetCurrentToolNumberSlot)},
         {"CountColors", Routine(&CountColorsSlot)},
         {"CountStyleSheets", Routine(&CountStyleSheetsSlot)},
         {"GetTaggedData", Routine(&ItemTaggedDataSlot)},

@@ -13,6 +13,9 @@
 #include "model/item_list.h"
 #include "model/item_outline.h"
 #include "text/story.h"
+#include "model/spread.h"
+#include "plugins/include/vennar_plugin.h"
+#include "geometry/tool_state.h"
 #include "typography/style_tables.h"
 #include "model/item_operations.h"
 #include "model/tagged_data.h"
@@ -724,6 +727,25 @@ TEST_F(OlderItemSlots, SlotsOfNumberedServicesAnswerAsTheirNumbers) {
     FreeHandle(read);
     int notAnItem = 0;
     EXPECT_EQ(Call(SLOT(GetTaggedData), W(&notAnItem), Word(tag)), 0u);
+}
+
+// The page and tool slots hand a module the published forms: a page's
+// location in five words, tool numbers as modules number them.
+TEST_F(OlderItemSlots, PageLocationsAndToolNumbersInTheirPublishedForms) {
+    PageLocation location{};
+    LocatePage(&location, 1, false);
+    std::uint16_t published[5] = {0xEEEE, 0xEEEE, 0xEEEE, 0xEEEE, 0xEEEE};
+    EXPECT_EQ(Call(SLOT(GetPageLocation), 1, W(published)), 0u);
+    EXPECT_EQ(published[0], location.spreadIndex);
+    EXPECT_EQ(published[2], location.pageIndex);
+    EXPECT_EQ(published[3], location.pageNumber);
+    EXPECT_EQ(Call(SLOT(GetPageLocation), 1, 0), Word(kPluginNullResult));
+
+    const std::int16_t saved = CurrentTool;
+    Call(SLOT(SetCurrentToolNumber), 16);
+    EXPECT_EQ(CurrentTool, 32) << "published 16 is the program's tool 32";
+    EXPECT_EQ(Call(SLOT(GetPublishedToolNumber)) & 0xFFFF, 16u);
+    CurrentTool = saved;
 }
 
 }  // namespace
