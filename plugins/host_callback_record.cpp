@@ -590,6 +590,23 @@ std::uintptr_t SetCurrentToolNumberSlot(Arg tool) {
     return 0;
 }
 
+// The item commands whose slots pass a value the commands do not take.
+std::uintptr_t CommandSendBackwardSlot(Arg) { return ToWord(CommandSendBackward()); }
+std::uintptr_t CommandBringForwardSlot(Arg) { return ToWord(CommandBringForward()); }
+
+// The offscreen buffer a module's record holds in its 32-bit field at 38,
+// unlocked and then disposed of; a handle that is no buffer of the program
+// is left alone by both.
+std::uintptr_t DisposeOffscreenRecordSlot(Arg record) {
+    if (record == 0) return 0;
+    std::uint32_t field = 0;
+    std::memcpy(&field, reinterpret_cast<const std::uint8_t*>(record) + 38, sizeof field);
+    const auto buffer = static_cast<Handle>(field);
+    HostUnlockOffscreenBuffer(buffer);
+    HostDisposeOffscreenBuffer(buffer);
+    return 0;
+}
+
 // The slots that change the current document leave its address in the
 // record's per-call area, where the module reads it.
 void RefreshRecordDocument() {
@@ -924,6 +941,11 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"PurgeSpreadItems", Routine(&WordAdapter<&PurgeSpreadItemsEntry>::Call)},
         {"IsDocumentWindow", Routine(&WordAdapter<&IsDocumentWindow>::Call)},
         {"GetPublishedSpread", Routine(&GetPublishedSpreadSlot)},
+        {"CommandSendBackward", Routine(&CommandSendBackwardSlot)},
+        {"CommandBringForward", Routine(&CommandBringForwardSlot)},
+        {"DisposeOffscreenRecord", Routine(&DisposeOffscreenRecordSlot)},
+        {"ScalePointToView", Routine(&NumberedSlot<810, 0, std::uint32_t, const FixedPoint*, FixedPoint*>::Call)},
+        {"ScalePointFromView", Routine(&NumberedSlot<811, 0, std::uint32_t, const FixedPoint*, FixedPoint*>::Call)},
         {"GetPageLocation", Routine(&GetPageLocationSlot)},
         {"GetPublishedToolNumber", Routine(&GetPublishedToolNumberSlot)},
         {"SetCurrentToolNumber", Routine(&SetCurrentToolNumberSlot)},

@@ -13,6 +13,7 @@
 #include "model/item_list.h"
 #include "model/item_outline.h"
 #include "text/story.h"
+#include "platform/offscreen.h"
 #include "model/spread.h"
 #include "plugins/include/vennar_plugin.h"
 #include "geometry/tool_state.h"
@@ -746,6 +747,28 @@ TEST_F(OlderItemSlots, PageLocationsAndToolNumbersInTheirPublishedForms) {
     EXPECT_EQ(CurrentTool, 32) << "published 16 is the program's tool 32";
     EXPECT_EQ(Call(SLOT(GetPublishedToolNumber)) & 0xFFFF, 16u);
     CurrentTool = saved;
+}
+
+// An offscreen record's buffer (the word at 38) is unlocked and disposed
+// of; a handle that is no buffer of the program stays the module's.
+TEST_F(OlderItemSlots, AnOffscreenRecordsBufferIsDisposedOfOnlyWhenItIsOne) {
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    constexpr PixelFormat kDirect32 = kFormatMarked | kFormatSection | kFormatDirect | 32;
+    const Handle buffer = NewOffscreenBuffer(kDirect32, PackPoint(0, 0), PackPoint(4, 4), 0, kNoHandle, true, -1, &white);
+    ASSERT_NE(buffer, kNoHandle);
+    std::uint8_t offscreen[48] = {};
+    const auto word = static_cast<std::uint32_t>(buffer);
+    std::memcpy(offscreen + 38, &word, sizeof word);
+    Call(SLOT(DisposeOffscreenRecord), W(offscreen));
+    EXPECT_FALSE(IsOffscreenBuffer(buffer));
+
+    const Handle plain = AllocateHandleClear(16);
+    const auto plainWord = static_cast<std::uint32_t>(plain);
+    std::memcpy(offscreen + 38, &plainWord, sizeof plainWord);
+    Call(SLOT(DisposeOffscreenRecord), W(offscreen));
+    EXPECT_EQ(GetHandleSize(plain), 16) << "still the module's";
+    FreeHandle(plain);
+    EXPECT_EQ(Call(SLOT(DisposeOffscreenRecord), 0), 0u);
 }
 
 }  // namespace
