@@ -89,9 +89,11 @@ std::int32_t GetFramePixelWidth(const ItemRecord* item) {
     return static_cast<std::int32_t>((width + kFixedHalf) >> 16);
 }
 
-bool NudgeCurrentItem(Fixed dh, Fixed dv) {
-    ItemRecord* item = CurrentItem;
+bool NudgeCurrentItem(Fixed dh, Fixed dv) { return MoveItemOnPage(CurrentItem, dh, dv); }
+
+bool MoveItemOnPage(ItemRecord* item, Fixed dh, Fixed dv) {
     if (!item) return false;
+    const bool selected = item == CurrentItem;
     PageLocation before;
     LocateItemPage(&before, item, true);
     SaveItemGeometry(item, true);
@@ -113,7 +115,7 @@ bool NudgeCurrentItem(Fixed dh, Fixed dv) {
     GetItemUpdateRegion(item, &wrapped);
     // The highlight and marks are taken away where the item stood and
     // drawn where it goes.
-    MarkSelectedItem(item, false);
+    if (selected) MarkSelectedItem(item, false);
     InvalidateItem(item, 3, false);
     MoveItemWithGroup(item, dh, dv, true);
     if (TextBoxRecord* box = AsTextBox(item)) MoveAllAnchoredItemsBy(box, dh, dv);
@@ -121,7 +123,7 @@ bool NudgeCurrentItem(Fixed dh, Fixed dv) {
     InvalidateItem(item, 16, true);
     InvalidateItemAndWrap(item, &wrapped, false);
     DisposeShapeRegion(&wrapped);
-    MarkSelectedItem(item, true);
+    if (selected) MarkSelectedItem(item, true);
     MarkDocumentModified();
     return true;
 }

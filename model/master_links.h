@@ -26,6 +26,11 @@ std::int32_t GetFramePixelWidth(const ItemRecord* item);
 // Moves the current item by the distances when the placement check lets
 // it stand there; otherwise beeps and changes nothing. true when it moved.
 bool NudgeCurrentItem(Fixed dh, Fixed dv);
+// The same move of any item (with its group members and anchored items):
+// its master link or edge flag follows the page it lands on, the text round
+// it rewraps and the move can be undone. Only the current item has its
+// selection marks redrawn.
+bool MoveItemOnPage(ItemRecord* item, Fixed dh, Fixed dv);
 // After a change of an item that was on the page: its outermost group
 // loses its master link when the change took it off that page, else its
 // master edge flag follows.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "callbacks/callback_registry.h"
 #include "geometry/clip/clip_engine.h"
@@ -659,6 +660,11 @@ std::int32_t PurgeMemory(std::int32_t bytes) {
 
 std::int32_t PurgePixelMapBuffers(std::int32_t) { return 0; }
 std::int32_t PurgeHyphenationResources(std::int32_t) { return 0; }
+
+std::int32_t PurgeSpreadComposedLines(SpreadRecord* spread) {
+    if (!spread) return 0;
+    return PurgeSpreadLines(spread, std::numeric_limits<std::int32_t>::max(), 0);
+}
 
 // --- The procedures of the model -------------------------------------------------------
 

@@ -71,6 +71,10 @@ PurgeProcedure SetPurgeTableEntry(int index, PurgeProcedure procedure);
 // 1,024 bytes unless the others cannot cover the target; the bytes freed.
 std::int32_t PurgeMemory(std::int32_t bytes);
 
+// Frees the composed lines and text outlines of one spread's text boxes
+// as PurgeComposedLines does for a spread out of view (the boxes are
+// composed again when next shown); the bytes freed.
+std::int32_t PurgeSpreadComposedLines(SpreadRecord* spread);
 std::int32_t PurgeComposedLines(std::int32_t bytes);
 std::int32_t PurgePictureData(std::int32_t bytes);
 std::int32_t PurgePicturePreviews(std::int32_t bytes);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "colour/colour_helpers.h"
 #include "colour/colour_info.h"
@@ -66,6 +67,25 @@
 #include "platform/startup.h"
 #include "platform/string_utils.h"
 #include "plugins/host_table_functions.h"
+#include "files/host_function_tables.h"
+#include "colour/colour_entries.h"
+#include "model/page_dialogs.h"
+#include "model/tagged_data.h"
+#include "editing/selection_marks.h"
+#include "plugins/preference_field_entries.h"
+#include "typography/apply_style_sheet.h"
+#include "model/text_records.h"
+#include "files/text/get_text.h"
+#include "plugins/published_records.h"
+#include "vennar_published_records.h"
+#include "plugins/numbered_single_operations.h"
+#include "plugins/numbered_file_operations.h"
+#include "plugins/numbered_text_operations.h"
+#include "plugins/numbered_font_operations.h"
+#include "plugins/numbered_dialog_operations.h"
+#include "plugins/numbered_platform_entries.h"
+#include "plugins/item_copy_records.h"
+#include "plugins/published_copies.h"
 #include "plugins/module_error_texts.h"
 #include "plugins/module_table.h"
 #include "plugins/older_item_slots.h"
@@ -351,6 +371,242 @@ struct WordAdapter<F> {
     }
 };
 
+// A slot of kind R: each argument the mask names (bit 0 the first) that is
+// the address of a published item copy whose item still exists becomes
+// the item's address in the routine's own copy; any other value passes as
+// it is, for the operation to judge.
+template <auto F, unsigned Mask>
+struct ItemAdapter;
+template <typename R, typename... P, R (*F)(P...), unsigned Mask>
+struct ItemAdapter<F, Mask> {
+    static std::uintptr_t Call(Word<P>... words) {
+        std::uintptr_t args[] = {words...};
+        for (std::size_t i = 0; i < sizeof...(P); i++)
+            if (Mask & (1u << i)) ResolveItemReference(&args[i]);
+        return Forward(args, std::index_sequence_for<P...>{});
+    }
+    template <std::size_t... I>
+    static std::uintptr_t Forward(const std::uintptr_t* args, std::index_sequence<I...>) {
+        return WordAdapter<F>::Call(args[I]...);
+    }
+};
+template <auto F>
+using FirstItem = ItemAdapter<F, 1u>;
+
+// The fourth argument is the address of the module's variable holding the
+// box: a copy's address there is replaced by the box's in that variable,
+// which then receives the box the range ends in.
+std::uintptr_t GetTextRangeBoundsSlot(Arg first, Arg last, Arg out, Arg variable) {
+    if (variable != 0) {
+        std::uintptr_t reference = 0;
+        std::memcpy(&reference, reinterpret_cast<const void*>(variable), sizeof reference);
+        if (ResolveItemReference(&reference) != 0)
+            std::memcpy(reinterpret_cast<void*>(variable), &reference, sizeof reference);
+    }
+    return WordAdapter<&HostGetTextRangeBounds>::Call(first, last, out, variable);
+}
+
+// Kind C text file slots: the module's 72-byte file specification is
+// converted as every published one is, then widened into the 264-byte text
+// file record that Get Text and Save Text read (the name as converted, the
+// rest zero), so nothing is read past the module's record. The slot's own
+// handles are freed on every path.
+Handle TextFileRecordFromPublished(Handle published, std::int16_t* error) {
+    *error = 0;
+    const Handle converted = AllocateEmptyHandle();
+    if (converted == kNoHandle) {
+        *error = static_cast<std::int16_t>(GetMemoryError());
+        return kNoHandle;
+    }
+    *error = CopyFileSpecFromPublished(published, converted);
+    Handle record = kNoHandle;
+    if (*error == 0) {
+        record = AllocateHandleClear(static_cast<std::int32_t>(sizeof(TextFileSpec)));
+        if (record == kNoHandle) {
+            *error = static_cast<std::int16_t>(GetMemoryError());
+        } else {
+            PublishedFileSpec from;
+            std::memcpy(&from, DerefHandle(converted), sizeof from);
+            TextFileSpec to{};
+            to.filterIndex = static_cast<std::uint16_t>(from.volume);
+            to.folder = static_cast<std::uint16_t>(from.reserved);
+            to.directoryId = static_cast<std::uint32_t>(from.directory);
+            std::memcpy(to.name, from.name, sizeof from.name);
+            to.name[sizeof from.name - 1] = 0;
+            std::memcpy(DerefHandle(record), &to, sizeof to);
+        }
+    }
+    FreeHandle(converted);
+    return record;
+}
+
+template <std::int16_t (*Operation)(Handle, std::uint32_t)>
+std::uintptr_t TextFileSlot(Arg published) {
+    const auto handle = static_cast<Handle>(published);
+    if (handle == kNoHandle) return ToWord(Operation(kNoHandle, 0));
+    std::int16_t error = 0;
+    const Handle record = TextFileRecordFromPublished(handle, &error);
+    if (record == kNoHandle) return ToWord(error != 0 ? error : std::int16_t(kErrorBadPublishedRecord));
+    const std::int16_t result = Operation(record, 0);
+    FreeHandle(record);
+    return ToWord(result);
+}
+
+// Kind C colour slot: the colour id is a module's published id.
+std::uintptr_t GetColorModelOfIdSlot(Arg list, Arg colour, Arg model) {
+    const std::uint16_t id = ColorIdFromPublished(static_cast<std::uint8_t>(colour));
+    return WordAdapter<&GetColorModelOfId>::Call(list, id, model);
+}
+
+constexpr std::uint16_t kNoStyleNumber = 65534;
+
+// The published copy of a spread of the current view (1 to its count);
+// null without a document, for an index out of range or when memory ran
+// out.
+std::uintptr_t GetPublishedSpreadSlot(Arg index) {
+    const auto spread = static_cast<std::int32_t>(index);
+    if (!HostDocumentIsOpen() || spread < 1 || spread > CountViewSpreads()) return 0;
+    return reinterpret_cast<std::uintptr_t>(
+        GetPublishedCopy(kCopyItem, GetSpreadByIndex(static_cast<std::int16_t>(spread))));
+}
+
+// A paragraph style sheet number (1 to the count, 0 none, 65534 No Style)
+// applied to the current text box's selection, which is redrawn; false
+// for no text box or a number the document does not have.
+std::uintptr_t ApplyParaStyleToSelectionSlot(Arg number) {
+    const auto style = static_cast<std::uint16_t>(number);
+    if (!HostDocumentIsOpen() || !AsTextBox(CurrentItem)) return 0;
+    if (style != 0 && style != kNoStyleNumber && style > CountStyleSheets(true)) return 0;
+    return ApplyParaStyleSheet(style, false, true) ? 1 : 0;
+}
+
+// The current item's selection marks drawn: with a non-zero 16-bit value
+// only the mark a hit record names {the item, no path, the value as its
+// sub-path, point 65535, part 2, kind 1}, with 0 all of them.
+std::uintptr_t DrawCurrentSelectionMarksSlot(Arg mark) {
+    ItemRecord* item = CurrentItem;
+    if (!HostDocumentIsOpen() || !item || !IsValidItem(item)) return 0;
+    const auto value = static_cast<std::int16_t>(mark);
+    if (value == 0) {
+        DrawSelectionMarks(nullptr, 1);
+        return 0;
+    }
+    HandleHitRecord hit{};
+    hit.item = RefOf(item);
+    hit.subPath = value;
+    hit.pointIndex = -1;
+    hit.part = 2;
+    hit.kind = 1;
+    DrawSelectionMarks(&hit, 1);
+    return 0;
+}
+
+// Whether the mouse is on a selection handle of the current item, tested
+// with a cleared hit record.
+std::uintptr_t HitTestCurrentHandlesSlot() {
+    ItemRecord* item = CurrentItem;
+    if (!HostDocumentIsOpen() || !item || !IsValidItem(item)) return 0;
+    HandleHitRecord hit{};
+    return HitTestSelectionHandles(item, &hit) ? 1 : 0;
+}
+
+// Tagged data of an item (null: the current item), kept with its story
+// when the item is a text box; kTaggedNoObject for what is no live item.
+std::uintptr_t SetItemTaggedDataSlot(Arg reference, Arg tag, Arg data) {
+    ItemRecord* item = reference != 0 ? ReferencedLiveItem(reference) : CurrentItem;
+    if (!HostDocumentIsOpen() || !item || !IsValidItem(item)) return ToWord(kTaggedNoObject);
+    const std::int16_t selector = AsTextBox(item) ? kTaggedContent : kTaggedItem;
+    return ToWord(SetTaggedData(TaggedItem(item), selector, static_cast<std::uint32_t>(tag), static_cast<Handle>(data)));
+}
+
+// A slot served by a numbered host function whose operation is private to
+// its file: the number's address, resolved at the call, called with the
+// operation's own parameter types (Mask: item arguments as kind R).
+template <std::uint32_t Number, unsigned Mask, typename R, typename... P>
+struct NumberedSlot {
+    static std::uintptr_t Call(Word<P>... words) {
+        HostFunctionAddress address = Number;
+        if (ResolveHostFunctions(0, &address, 1) != 0 || address == 0) return 0;
+        auto* const function = reinterpret_cast<R (*)(P...)>(address);
+        if constexpr (sizeof...(P) == 0) {
+            return Result(function);
+        } else {
+            std::uintptr_t args[] = {words...};
+            for (std::size_t i = 0; i < sizeof...(P); i++)
+                if (Mask & (1u << i)) ResolveItemReference(&args[i]);
+            return Forward(function, args, std::index_sequence_for<P...>{});
+        }
+    }
+    static std::uintptr_t Result(R (*function)(P...)) {
+        if constexpr (std::is_void_v<R>) {
+            function();
+            return 0;
+        } else {
+            return ToWord<R>(function());
+        }
+    }
+    template <std::size_t... I>
+    static std::uintptr_t Forward(R (*function)(P...), const std::uintptr_t* args, std::index_sequence<I...>) {
+        if constexpr (std::is_void_v<R>) {
+            function(FromWord<P>(args[I])...);
+            return 0;
+        } else {
+            return ToWord<R>(function(FromWord<P>(args[I])...));
+        }
+    }
+};
+
+// Slots whose host operation takes fixed values besides the module's.
+std::uintptr_t CountColorsSlot() { return ToWord(CountColors(kNoHandle, 0)); }
+std::uintptr_t CountStyleSheetsSlot() { return ToWord(CountStyleSheets(true)); }
+// A copy of an item's tagged data (its story's for a text box), or null;
+// what is no live item is never read.
+std::uintptr_t ItemTaggedDataSlot(Arg reference, Arg tag) {
+    ItemRecord* item = ReferencedLiveItem(reference);
+    if (!item) return 0;
+    return ToWord(GetTaggedData(TaggedItem(item), kTaggedStoryOrItem, static_cast<std::uint32_t>(tag)));
+}
+std::uintptr_t EndToolStateSlot(Arg) {
+    EndToolState();
+    return 0;
+}
+
+// Kind C page and tool slots: the page location of a page number and the
+// current tool in their published forms.
+std::uintptr_t GetPageLocationSlot(Arg page, Arg out) {
+    if (out == 0) return ToWord(kPluginNullResult);
+    if (!HostDocumentIsOpen()) return ToWord(kPluginLimitBelowCount);
+    PageLocation location{};
+    LocatePage(&location, static_cast<std::int16_t>(page), false);
+    PublishedPageLocation published{};
+    PublishPageLocation(location, &published);
+    std::memcpy(reinterpret_cast<void*>(out), &published, sizeof published);
+    return 0;
+}
+std::uintptr_t GetPublishedToolNumberSlot() { return ToWord(PublishToolNumber(CurrentTool)); }
+// The tool number alone changes, as the numbered setter changes it.
+std::uintptr_t SetCurrentToolNumberSlot(Arg tool) {
+    CurrentTool = ToolNumberFromPublished(static_cast<std::int16_t>(tool));
+    return 0;
+}
+
+// The item commands whose slots pass a value the commands do not take.
+std::uintptr_t CommandSendBackwardSlot(Arg) { return ToWord(CommandSendBackward()); }
+std::uintptr_t CommandBringForwardSlot(Arg) { return ToWord(CommandBringForward()); }
+
+// The offscreen buffer a module's record holds in its 32-bit field at 38,
+// unlocked and then disposed of; a handle that is no buffer of the program
+// is left alone by both.
+std::uintptr_t DisposeOffscreenRecordSlot(Arg record) {
+    if (record == 0) return 0;
+    std::uint32_t field = 0;
+    std::memcpy(&field, reinterpret_cast<const std::uint8_t*>(record) + 38, sizeof field);
+    const auto buffer = static_cast<Handle>(field);
+    HostUnlockOffscreenBuffer(buffer);
+    HostDisposeOffscreenBuffer(buffer);
+    return 0;
+}
+
 // The slots that change the current document leave its address in the
 // record's per-call area, where the module reads it.
 void RefreshRecordDocument() {
@@ -509,52 +765,51 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"GetItemSpreadIndex", Routine(&WordAdapter<&GetItemSpreadIndex>::Call)},
         {"SetMasterPageView", Routine(&WordAdapter<&SetMasterPageView>::Call)},
         {"ZoomDocumentView", Routine(&WordAdapter<&ZoomDocumentView>::Call)},
-        // No published item copies are handed out, so an item argument is
-        // the item itself and passes as it is.
-        {"DeleteStoryText", Routine(&WordAdapter<&DeleteStoryText>::Call)},
-        {"NoteTextChange", Routine(&WordAdapter<&NoteTextChange>::Call)},
-        {"ScrollItemIntoView", Routine(&WordAdapter<&ScrollItemIntoView>::Call)},
-        {"SetCurrentItem", Routine(&WordAdapter<&SetCurrentItem>::Call)},
-        {"InsertPages", Routine(&WordAdapter<&InsertPages>::Call)},
-        {"CopyItemToDocument", Routine(&WordAdapter<&CheckedCopyItemToDocument>::Call)},
-        {"GetNextItem", Routine(&WordAdapter<&GetNextItem>::Call)},
-        {"GetPreviousItem", Routine(&WordAdapter<&GetPreviousItem>::Call)},
-        {"GetSpreadLastItem", Routine(&WordAdapter<&GetSpreadLastItem>::Call)},
-        {"RelinkItemAfter", Routine(&WordAdapter<&RelinkItemAfter>::Call)},
-        {"LinkTextBoxes", Routine(&WordAdapter<&LinkTextBoxes>::Call)},
-        {"UnlinkTextBox", Routine(&WordAdapter<&UnlinkTextBox>::Call)},
-        {"NewGroupItem", Routine(&WordAdapter<&NewGroupItem>::Call)},
-        {"AddItemToGroup", Routine(&WordAdapter<&AddItemToGroup>::Call)},
-        {"RemoveItemFromGroup", Routine(&WordAdapter<&RemoveItemFromGroup>::Call)},
-        {"DissolveGroup", Routine(&WordAdapter<&DissolveGroup>::Call)},
-        {"ToggleGroupConstraint", Routine(&WordAdapter<&ToggleGroupConstraint>::Call)},
-        {"FindAnchorOwnerBox", Routine(&WordAdapter<&FindAnchorOwnerBox>::Call)},
-        {"GetFirstAnchoredItem", Routine(&WordAdapter<&GetFirstAnchoredItem>::Call)},
-        {"FindAnchorOffset", Routine(&WordAdapter<&FindAnchorOffset>::Call)},
-        {"FindAnchoredItemAt", Routine(&WordAdapter<&FindAnchoredItemAt>::Call)},
-        {"DisposeItem", Routine(&WordAdapter<&DisposeItem>::Call)},
-        {"FindItemAtPoint", Routine(&WordAdapter<&FindItemAtPoint>::Call)},
-        {"EnterTextBoxContext", Routine(&WordAdapter<&EnterTextBoxContext>::Call)},
-        {"UpdateGroupGeometry", Routine(&WordAdapter<&UpdateGroupGeometry>::Call)},
-        {"IsItemOffPage", Routine(&WordAdapter<&IsItemOffPage>::Call)},
-        {"GetBoxContentRect", Routine(&WordAdapter<&GetBoxContentRect>::Call)},
-        {"DrawItemShape", Routine(&WordAdapter<&DrawItemShape>::Call)},
-        {"IsPictureLocked", Routine(&WordAdapter<&IsPictureLocked>::Call)},
-        {"InvalidateItem", Routine(&WordAdapter<&InvalidateItem>::Call)},
-        {"InvalidateItemFrame", Routine(&WordAdapter<&InvalidateItemFrame>::Call)},
-        {"DrawItem", Routine(&WordAdapter<&DrawItem>::Call)},
-        {"GetItemBounds", Routine(&WordAdapter<&GetItemBounds>::Call)},
-        {"GetItemShapeScreenRect", Routine(&WordAdapter<&GetItemShapeScreenRect>::Call)},
-        {"GetFramePixelWidth", Routine(&WordAdapter<&GetFramePixelWidth>::Call)},
-        {"RotateItemAboutPoint", Routine(&WordAdapter<&RotateItemAboutPoint>::Call)},
-        {"RenderItemsOffscreen", Routine(&WordAdapter<&RenderItemsOffscreen>::Call)},
-        {"InvalidatePictureCaches", Routine(&WordAdapter<&InvalidatePictureCaches>::Call)},
-        {"GetGroupMember", Routine(&WordAdapter<&GetGroupMember>::Call)},
-        {"RebuildGroupMembers", Routine(&WordAdapter<&RebuildGroupMembers>::Call)},
-        {"FindChainBoxAtOffset", Routine(&WordAdapter<&FindChainBoxAtOffset>::Call)},
-        {"ScrollTextRangeIntoView", Routine(&WordAdapter<&ScrollTextRangeIntoView>::Call)},
-        {"GetItemScreenRect", Routine(&WordAdapter<&GetItemScreenRect>::Call)},
-        {"MarkPictureRecentlyUsed", Routine(&WordAdapter<&MarkPictureRecentlyUsed>::Call)},
+        // Kind R: an item argument may be a published copy.
+        {"DeleteStoryText", Routine(&FirstItem<&DeleteStoryText>::Call)},
+        {"NoteTextChange", Routine(&FirstItem<&NoteTextChange>::Call)},
+        {"ScrollItemIntoView", Routine(&FirstItem<&ScrollItemIntoView>::Call)},
+        {"SetCurrentItem", Routine(&FirstItem<&SetCurrentItem>::Call)},
+        {"InsertPages", Routine(&ItemAdapter<&InsertPages, 0x8u>::Call)},
+        {"CopyItemToDocument", Routine(&ItemAdapter<&CheckedCopyItemToDocument, 0xAu>::Call)},
+        {"GetNextItem", Routine(&FirstItem<&GetNextItem>::Call)},
+        {"GetPreviousItem", Routine(&FirstItem<&GetPreviousItem>::Call)},
+        {"GetSpreadLastItem", Routine(&FirstItem<&GetSpreadLastItem>::Call)},
+        {"RelinkItemAfter", Routine(&ItemAdapter<&RelinkItemAfter, 0x3u>::Call)},
+        {"LinkTextBoxes", Routine(&ItemAdapter<&LinkTextBoxes, 0x3u>::Call)},
+        {"UnlinkTextBox", Routine(&FirstItem<&UnlinkTextBox>::Call)},
+        {"NewGroupItem", Routine(&FirstItem<&NewGroupItem>::Call)},
+        {"AddItemToGroup", Routine(&FirstItem<&AddItemToGroup>::Call)},
+        {"RemoveItemFromGroup", Routine(&FirstItem<&RemoveItemFromGroup>::Call)},
+        {"DissolveGroup", Routine(&FirstItem<&DissolveGroup>::Call)},
+        {"ToggleGroupConstraint", Routine(&FirstItem<&ToggleGroupConstraint>::Call)},
+        {"FindAnchorOwnerBox", Routine(&FirstItem<&FindAnchorOwnerBox>::Call)},
+        {"GetFirstAnchoredItem", Routine(&FirstItem<&GetFirstAnchoredItem>::Call)},
+        {"FindAnchorOffset", Routine(&ItemAdapter<&FindAnchorOffset, 0x2u>::Call)},
+        {"FindAnchoredItemAt", Routine(&ItemAdapter<&FindAnchoredItemAt, 0x4u>::Call)},
+        {"DisposeItem", Routine(&FirstItem<&DisposeItem>::Call)},
+        {"FindItemAtPoint", Routine(&FirstItem<&FindItemAtPoint>::Call)},
+        {"EnterTextBoxContext", Routine(&FirstItem<&EnterTextBoxContext>::Call)},
+        {"UpdateGroupGeometry", Routine(&FirstItem<&UpdateGroupGeometry>::Call)},
+        {"IsItemOffPage", Routine(&FirstItem<&IsItemOffPage>::Call)},
+        {"GetBoxContentRect", Routine(&FirstItem<&GetBoxContentRect>::Call)},
+        {"DrawItemShape", Routine(&ItemAdapter<&DrawItemShape, 0x2u>::Call)},
+        {"IsPictureLocked", Routine(&FirstItem<&IsPictureLocked>::Call)},
+        {"InvalidateItem", Routine(&FirstItem<&InvalidateItem>::Call)},
+        {"InvalidateItemFrame", Routine(&FirstItem<&InvalidateItemFrame>::Call)},
+        {"DrawItem", Routine(&FirstItem<&DrawItem>::Call)},
+        {"GetItemBounds", Routine(&FirstItem<&GetItemBounds>::Call)},
+        {"GetItemShapeScreenRect", Routine(&FirstItem<&GetItemShapeScreenRect>::Call)},
+        {"GetFramePixelWidth", Routine(&FirstItem<&GetFramePixelWidth>::Call)},
+        {"RotateItemAboutPoint", Routine(&FirstItem<&RotateItemAboutPoint>::Call)},
+        {"RenderItemsOffscreen", Routine(&FirstItem<&RenderItemsOffscreen>::Call)},
+        {"InvalidatePictureCaches", Routine(&FirstItem<&InvalidatePictureCaches>::Call)},
+        {"GetGroupMember", Routine(&FirstItem<&GetGroupMember>::Call)},
+        {"RebuildGroupMembers", Routine(&FirstItem<&RebuildGroupMembers>::Call)},
+        {"FindChainBoxAtOffset", Routine(&FirstItem<&FindChainBoxAtOffset>::Call)},
+        {"ScrollTextRangeIntoView", Routine(&FirstItem<&ScrollTextRangeIntoView>::Call)},
+        {"GetItemScreenRect", Routine(&FirstItem<&GetItemScreenRect>::Call)},
+        {"MarkPictureRecentlyUsed", Routine(&FirstItem<&MarkPictureRecentlyUsed>::Call)},
         {"AutoSaveDocument", Routine(&AutoSaveDocumentSlot)},
         {"RegisterErrorText", Routine(&WordAdapter<&RegisterErrorText>::Call)},
         {"AllocateModuleNumber", Routine(&WordAdapter<&AllocateModuleNumber>::Call)},
@@ -602,19 +857,158 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"GetCurrentLibrary", Routine(&WordAdapter<&GetCurrentLibrary>::Call)},
         {"IsLibraryOpen", Routine(&WordAdapter<&IsLibraryOpen>::Call)},
         {"SetItemId", Routine(&WordAdapter<&SetItemId>::Call)},
-        {"MoveAnchoredItem", Routine(&WordAdapter<&MoveAnchoredItem>::Call)},
-        {"GetAnchoredItemValue", Routine(&WordAdapter<&GetAnchoredItemValue>::Call)},
-        {"DeleteAnchoredItem", Routine(&WordAdapter<&DeleteAnchoredItem>::Call)},
-        {"GetRunaroundValue", Routine(&WordAdapter<&GetRunaroundValue>::Call)},
+        {"MoveAnchoredItem", Routine(&FirstItem<&MoveAnchoredItem>::Call)},
+        {"GetAnchoredItemValue", Routine(&FirstItem<&GetAnchoredItemValue>::Call)},
+        {"DeleteAnchoredItem", Routine(&FirstItem<&DeleteAnchoredItem>::Call)},
+        {"GetRunaroundValue", Routine(&FirstItem<&GetRunaroundValue>::Call)},
         {"NudgeSelection", Routine(&WordAdapter<&NudgeSelection>::Call)},
-        {"GetItemOutsetValue", Routine(&WordAdapter<&GetItemOutsetValue>::Call)},
-        {"SetItemOutsetValue", Routine(&WordAdapter<&SetItemOutsetValue>::Call)},
-        {"SetItemRunaroundRecord", Routine(&WordAdapter<&SetItemRunaroundRecord>::Call)},
+        {"GetItemOutsetValue", Routine(&FirstItem<&GetItemOutsetValue>::Call)},
+        {"SetItemOutsetValue", Routine(&FirstItem<&SetItemOutsetValue>::Call)},
+        {"SetItemRunaroundRecord", Routine(&FirstItem<&SetItemRunaroundRecord>::Call)},
         // The third word is a coordinate, as for the number: it is no item
         // reference and passes as it is.
         {"MoveCurrentItemTo", Routine(&WordAdapter<&MoveCurrentItemTo>::Call)},
         {"GetItemId", Routine(&WordAdapter<&GetItemId>::Call)},
         {"FindItemById", Routine(&WordAdapter<&FindItemById>::Call)},
+        // Operations that their numbers serve, reached by the slots of the
+        // same names with the same arguments.
+        {"InvertTextSelection", Routine(&WordAdapter<&InvertTextSelection>::Call)},
+        {"SelectTextRange", Routine(&WordAdapter<&SelectTextRange>::Call)},
+        {"RefreshPictureDisplay", Routine(&WordAdapter<&RefreshPictureDisplay>::Call)},
+        {"CloseDialogWindow", Routine(&WordAdapter<&HostCloseDialogWindow>::Call)},
+        {"FillColorComboBox", Routine(&WordAdapter<&HostFillColorComboBox>::Call)},
+        {"DisposeComboBoxItems", Routine(&WordAdapter<&HostDisposeComboBoxItems>::Call)},
+        {"ExpandPath", Routine(&WordAdapter<&ExpandPath>::Call)},
+        {"ListUsedFonts", Routine(&WordAdapter<&ListUsedFonts>::Call)},
+        {"CheckDocumentFontUse", Routine(&WordAdapter<&CheckDocumentFontUseEntry>::Call)},
+        {"IsFacingMasterPage", Routine(&WordAdapter<&IsFacingMasterPageEntry>::Call)},
+        {"RequestQuit", Routine(&WordAdapter<&RequestQuit>::Call)},
+        {"SetGuideColor", Routine(&WordAdapter<&SetGuideColor>::Call)},
+        {"CountDocumentSpreads", Routine(&WordAdapter<&CountDocumentSpreads>::Call)},
+        {"SpreadPointToPage", Routine(&WordAdapter<&SpreadPointToPage>::Call)},
+        {"SpreadRectToPage", Routine(&WordAdapter<&SpreadRectToPage>::Call)},
+        {"NewMasterPage", Routine(&WordAdapter<&NewMasterPageEntry>::Call)},
+        {"ApplyMasterToPages", Routine(&WordAdapter<&HostApplyMasterToPages>::Call)},
+        {"FindTaggedItem", Routine(&WordAdapter<&FindTaggedItem>::Call)},
+        {"UngroupCurrentItem", Routine(&WordAdapter<&UngroupCurrentItem>::Call)},
+        {"CommandSendToBack", Routine(&WordAdapter<&CommandSendToBack>::Call)},
+        {"CommandBringToFront", Routine(&WordAdapter<&CommandBringToFront>::Call)},
+        {"NewDocument", Routine(&WordAdapter<&HostNewDocument>::Call)},
+        {"GetPictureFormatEntry", Routine(&WordAdapter<&GetPictureFormatEntry>::Call)},
+        {"SetPictureFormatEntry", Routine(&WordAdapter<&SetPictureFormatEntry>::Call)},
+        {"SetCurrentDocumentFromWindow", Routine(&WordAdapter<&SetCurrentDocumentFromWindow>::Call)},
+        {"UpdateDocumentFonts", Routine(&WordAdapter<&UpdateDocumentFontsEntry>::Call)},
+        {"GetColorShadeValue", Routine(&WordAdapter<&GetColorShadeValue>::Call)},
+        {"StartEpsPage", Routine(&WordAdapter<&StartEpsPageEntry>::Call)},
+        {"ConvertRasterPicture", Routine(&WordAdapter<&ConvertRasterPicture>::Call)},
+        {"GetRasterPictureInfo", Routine(&WordAdapter<&GetRasterPictureInfo>::Call)},
+        {"ReadPictureHeader", Routine(&WordAdapter<&ReadPictureHeader>::Call)},
+        {"ReleaseRasterPicture", Routine(&WordAdapter<&ReleaseRasterPicture>::Call)},
+        {"CloseOpenPictureFile", Routine(&WordAdapter<&CloseOpenPictureFile>::Call)},
+        {"ResetRasterState", Routine(&WordAdapter<&ResetRasterState>::Call)},
+        {"ScrollDocumentView", Routine(&WordAdapter<&ScrollDocumentView>::Call)},
+        {"GetPageLabelText", Routine(&WordAdapter<&GetPageLabelText>::Call)},
+        {"AddStringToResource", Routine(&WordAdapter<&AddStringToResource>::Call)},
+        {"RemoveKernTable", Routine(&WordAdapter<&RemoveKernTableEntry>::Call)},
+        {"LockKernTable", Routine(&WordAdapter<&AcquireKernTable>::Call)},
+        {"UnlockKernTable", Routine(&WordAdapter<&ReleaseKernTable>::Call)},
+        {"DeleteSpecialCharacter", Routine(&WordAdapter<&DeleteSpecialCharacter>::Call)},
+        {"GetDocumentTable", Routine(&WordAdapter<&GetDocumentTableEntry>::Call)},
+        {"SetDocumentTable", Routine(&WordAdapter<&SetDocumentTableEntry>::Call)},
+        {"CopyItemsBetweenDocuments", Routine(&WordAdapter<&CopyItemsBetweenDocumentsEntry>::Call)},
+        {"OpenLibraryDialog", Routine(&WordAdapter<&OpenLibraryDialog>::Call)},
+        {"GetPortWindow", Routine(&WordAdapter<&HostGetPortWindow>::Call)},
+        {"CollectFilesOfKinds", Routine(&WordAdapter<&CollectFilesOfKinds>::Call)},
+        {"FindSpecialRunEnd", Routine(&WordAdapter<&FindSpecialRunEnd>::Call)},
+        {"FindSpecialRunStart", Routine(&WordAdapter<&FindSpecialRunStart>::Call)},
+        {"ClosePictureFile", Routine(&WordAdapter<&ClosePictureFile>::Call)},
+        {"RebuildFontListAll", Routine(&WordAdapter<&RebuildFontListAll>::Call)},
+        {"IsDocumentEditLocked", Routine(&WordAdapter<&IsDocumentEditLocked>::Call)},
+        {"SetDocumentEditLocked", Routine(&WordAdapter<&SetDocumentEditLocked>::Call)},
+        {"GetHyphenationMethodList", Routine(&WordAdapter<&GetHyphenationMethodList>::Call)},
+        {"GetDocumentTitle", Routine(&WordAdapter<&GetDocumentTitle>::Call)},
+        {"RegisterFileFilterEx", Routine(&WordAdapter<&HostRegisterFileFilterEx>::Call)},
+        {"GetHyphenationMethod", Routine(&WordAdapter<&GetHyphenationMethod>::Call)},
+        {"SetHyphenationMethod", Routine(&WordAdapter<&SetHyphenationMethod>::Call)},
+        {"GetBackupFolderCopy", Routine(&WordAdapter<&GetBackupFolderCopy>::Call)},
+        {"SetBackupFolderData", Routine(&WordAdapter<&SetBackupFolderData>::Call)},
+        {"AddItemToLibrary", Routine(&WordAdapter<&AddItemToLibrary>::Call)},
+        {"GetMasterPageName", Routine(&WordAdapter<&HostGetMasterPageName>::Call)},
+        {"GetDocumentInfo", Routine(&WordAdapter<&GetDocumentInfoEntry>::Call)},
+        {"SetSelectionDisplay", Routine(&WordAdapter<&SetSelectionDisplay>::Call)},
+        {"RemoveTableCells", Routine(&WordAdapter<&RemoveTableCellsEntry>::Call)},
+        {"FindItemByName", Routine(&WordAdapter<&FindItemByName>::Call)},
+        {"PurgeSpreadItems", Routine(&WordAdapter<&PurgeSpreadItemsEntry>::Call)},
+        {"IsDocumentWindow", Routine(&WordAdapter<&IsDocumentWindow>::Call)},
+        {"GetPublishedSpread", Routine(&GetPublishedSpreadSlot)},
+        {"CommandSendBackward", Routine(&CommandSendBackwardSlot)},
+        {"CommandBringForward", Routine(&CommandBringForwardSlot)},
+        {"DisposeOffscreenRecord", Routine(&DisposeOffscreenRecordSlot)},
+        {"ScalePointToView", Routine(&NumberedSlot<810, 0, std::uint32_t, const FixedPoint*, FixedPoint*>::Call)},
+        {"ScalePointFromView", Routine(&NumberedSlot<811, 0, std::uint32_t, const FixedPoint*, FixedPoint*>::Call)},
+        {"GetPageLocation", Routine(&GetPageLocationSlot)},
+        {"GetPublishedToolNumber", Routine(&GetPublishedToolNumberSlot)},
+        {"SetCurrentToolNumber", Routine(&SetCurrentToolNumberSlot)},
+        {"CountColors", Routine(&CountColorsSlot)},
+        {"CountStyleSheets", Routine(&CountStyleSheetsSlot)},
+        {"GetTaggedData", Routine(&ItemTaggedDataSlot)},
+        {"EndToolState", Routine(&EndToolStateSlot)},
+        {"GetConstantOne", Routine(&NumberedSlot<1889, 0, std::uint8_t, std::uint32_t>::Call)},
+        {"AlwaysTrue", Routine(&NumberedSlot<2515, 0, std::uint32_t, std::uint32_t>::Call)},
+        {"GetProgramVersion", Routine(&NumberedSlot<1882, 0, std::uint32_t, std::uint32_t*>::Call)},
+        {"GetDuplicateOffset", Routine(&NumberedSlot<1887, 0, void, Fixed*, Fixed*>::Call)},
+        {"SetDuplicateOffset", Routine(&NumberedSlot<1888, 0, void, Fixed, Fixed>::Call)},
+        {"GetOutputDrawingState", Routine(&NumberedSlot<2043, 0, std::uint32_t>::Call)},
+        {"RebuildFontList", Routine(&NumberedSlot<976, 0, std::int16_t>::Call)},
+        {"RebuildFontMenus", Routine(&NumberedSlot<770, 0, void, std::int16_t>::Call)},
+        {"GetModuleIdentity", Routine(&NumberedSlot<2542, 0, std::uint32_t, std::int32_t, std::uint32_t*,
+                                                    std::uint32_t*, std::uint16_t*>::Call)},
+        {"GetModuleFieldByCreator", Routine(&NumberedSlot<229, 0, std::int32_t, std::uint32_t>::Call)},
+        {"GetItemKindAndShape", Routine(&NumberedSlot<2494, 1u, std::int32_t, ItemRecord*, std::int32_t*>::Call)},
+        {"SetItemTaggedData", Routine(&SetItemTaggedDataSlot)},
+        {"DrawCurrentSelectionMarks", Routine(&DrawCurrentSelectionMarksSlot)},
+        {"HitTestCurrentHandles", Routine(&HitTestCurrentHandlesSlot)},
+        {"ApplyParaStyleToSelection", Routine(&ApplyParaStyleToSelectionSlot)},
+        // Kind R: the item arguments may be published copies.
+        {"GetTextRangeBounds", Routine(&GetTextRangeBoundsSlot)},
+        {"GetPictureTransfer", Routine(&FirstItem<&GetPictureTransfer>::Call)},
+        {"TestItemPlacement", Routine(&ItemAdapter<&TestItemPlacement, 0x3u>::Call)},
+        {"GetPrevChainBox", Routine(&FirstItem<&GetPrevChainBox>::Call)},
+        {"GetNextChainBox", Routine(&FirstItem<&GetNextChainBox>::Call)},
+        {"GetItemGroup", Routine(&FirstItem<&GetItemGroup>::Call)},
+        {"GetGroupMembers", Routine(&FirstItem<&GetGroupMembersEntry>::Call)},
+        {"ReadRasterPicture", Routine(&FirstItem<&ReadModuleRasterPicture>::Call)},
+        {"MoveItem", Routine(&FirstItem<&MoveItemEntry>::Call)},
+        {"GetNextStoryBox", Routine(&FirstItem<&GetNextStoryBox>::Call)},
+        {"RedrawItem", Routine(&FirstItem<&RedrawItem>::Call)},
+        {"GetBoxSelectionHidden", Routine(&FirstItem<&GetBoxSelectionHidden>::Call)},
+        {"SetBoxSelectionHidden", Routine(&FirstItem<&SetBoxSelectionHidden>::Call)},
+        {"GetPictureLinkInfo", Routine(&FirstItem<&GetPictureLinkInfo>::Call)},
+        {"SetPictureLinkMark", Routine(&FirstItem<&SetPictureLinkMark>::Call)},
+        {"GetPictureFileName", Routine(&FirstItem<&GetPictureFileName>::Call)},
+        {"GetStorySelectionHidden", Routine(&FirstItem<&GetStorySelectionHidden>::Call)},
+        {"SetStorySelectionHidden", Routine(&FirstItem<&SetStorySelectionHidden>::Call)},
+        {"InsertPagesNow", Routine(&ItemAdapter<&InsertPagesNow, 0x8u>::Call)},
+        {"IsTextBox", Routine(&FirstItem<&IsTextBox>::Call)},
+        {"IsPictureBox", Routine(&FirstItem<&IsPictureBox>::Call)},
+        {"IsPluginItem", Routine(&FirstItem<&IsPluginItem>::Call)},
+        {"IsEmptyBox", Routine(&FirstItem<&IsEmptyBox>::Call)},
+        {"IsAnchoredItem", Routine(&FirstItem<&IsAnchoredItem>::Call)},
+        {"IsAnchoredBit1Clear", Routine(&FirstItem<&IsAnchoredBit1Clear>::Call)},
+        {"IsAnchoredBit1Set", Routine(&FirstItem<&IsAnchoredBit1Set>::Call)},
+        {"IsAnchoredBit2Set", Routine(&FirstItem<&IsAnchoredBit2Set>::Call)},
+        {"GetAnchoredItemCount", Routine(&FirstItem<&GetAnchoredItemCount>::Call)},
+        {"IsValidItem", Routine(&FirstItem<&IsValidItem>::Call)},
+        {"SelectTextRanges", Routine(&ItemAdapter<&SelectTextRanges, 0x22u>::Call)},
+        {"SetItemName", Routine(&FirstItem<&SetItemName>::Call)},
+        {"GetItemName", Routine(&FirstItem<&GetItemName>::Call)},
+        {"EnsureItemId", Routine(&FirstItem<&EnsureItemId>::Call)},
+        {"PlaceItemOnPage", Routine(&ItemAdapter<&PlaceItemOnPage, 0x4u>::Call)},
+        {"ReflowPictureItem", Routine(&FirstItem<&ReflowPictureItem>::Call)},
+        // Kind C: the module's records converted first.
+        {"ImportIntoCurrentBox", Routine(&TextFileSlot<&ImportIntoBoxToggled>)},
+        {"SaveTextOfBox", Routine(&TextFileSlot<&SaveTextCommand>)},
+        {"GetColorModelOfId", Routine(&GetColorModelOfIdSlot)},
     };
     for (const Built& b : built)
         if (std::strcmp(b.name, name) == 0) return b.routine;

@@ -29,6 +29,7 @@
 #include "model/tagged_data.h"
 #include "model/text_records.h"
 #include "model/view_state.h"
+#include "pictures/picture_clip.h"
 #include "platform/graphics_port.h"
 #include "plugins/item_copy_records.h"
 #include "plugins/preference_field_entries.h"
@@ -158,8 +159,9 @@ std::uint32_t GetItemId(ItemRecord* item, std::uint32_t make) {
 
 std::uint32_t EnsureItemId(ItemRecord* item) { return GetItemId(item, 1); }
 
+// Id 0 is no exception: it finds the first item that has no id yet.
 ItemRecord* FindItemById(std::uint32_t id) {
-    if (!HostDocumentIsOpen() || id == 0) return nullptr;
+    if (!HostDocumentIsOpen()) return nullptr;
     for (std::int16_t s = 1; s <= CountViewSpreads(); s++)
         if (SpreadRecord* spread = GetSpreadByIndex(s))
             for (ItemRecord* item : TopLevelItems(spread))
@@ -490,6 +492,35 @@ std::uint32_t MoveCurrentItemTo(std::int32_t spread, Fixed h, Fixed v, Fixed top
     return NudgeCurrentItem(static_cast<Fixed>(dh), static_cast<Fixed>(dv)) ? 1 : 0;
 }
 
+std::uint32_t PlaceItemOnPage(Fixed h, Fixed v, ItemRecord* item) {
+    item = LiveItem(item);
+    if (!item || !HostDocumentIsOpen() || item->kind == kItemSpread || Anchored(item)) return 0;
+    FixedRect shape{};
+    GetItemShapeRect(item, &shape, false);
+    const std::int64_t dh = std::int64_t(h) - shape.left;
+    const std::int64_t dv = std::int64_t(v) - shape.top;
+    constexpr std::int64_t kLeast = std::numeric_limits<Fixed>::min(), kMost = std::numeric_limits<Fixed>::max();
+    if (dh < kLeast || dh > kMost || dv < kLeast || dv > kMost) return 0;
+    if (dh == 0 && dv == 0) return 1;
+    ItemRecord* moved = item->group != kNoItem ? GetOutermostGroup(item) : item;
+    if (!moved) return 0;
+    return MoveItemOnPage(moved, static_cast<Fixed>(dh), static_cast<Fixed>(dv)) ? 1 : 0;
+}
+
+std::uint32_t ReflowPictureItem(ItemRecord* item) {
+    item = LiveItem(item);
+    if (!item || !HostDocumentIsOpen() || item->kind == kItemSpread) return 0;
+    PictureBoxRecord* picture = AsPictureBox(item);
+    const std::uint16_t flags = picture ? picture->pictureFlags : 0;
+    ItemRecord* const previous = CurrentItem;
+    CurrentItem = item;
+    InvalidatePictureRunarounds(item);
+    InvalidateItemAndWrap(item, nullptr, true);
+    if (picture) picture->pictureFlags = flags;
+    CurrentItem = IsValidItem(previous) ? previous : nullptr;
+    return 1;
+}
+
 // The first item, from the first spread on, whose tagged data (its own or its
 // story's) holds the tag; with an item given, the search goes on after it.
 // Null when none, when no document is open or when the item given is no live
@@ -536,7 +567,8 @@ void RegisterItemEntries() {
         {808, HostAddress<&NudgeSelection>()},   {847, HostAddress<&GetItemOutsetValue>()},
         {848, HostAddress<&SetItemOutsetValue>()}, {206, HostAddress<&SetItemRunaroundRecord>()},
         {2025, HostAddress<&MoveCurrentItemTo>()}, {196, HostAddress<&FindTaggedItem>()},
-        {865, HostAddress<&GetItemRunaroundOutset>()},
+        {865, HostAddress<&GetItemRunaroundOutset>()}, {2023, HostAddress<&PlaceItemOnPage>()},
+        {434, HostAddress<&ReflowPictureItem>()},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

@@ -120,5 +120,20 @@ std::int32_t SetItemRunaroundRecord(ItemRecord* item, const OutlineSettings* rec
 // on; another spread: nothing moves) when the placement check lets it
 // stand there; true when it moved or already stood there.
 std::uint32_t MoveCurrentItemTo(std::int32_t spread, Fixed h, Fixed v, Fixed top, Fixed left);
+// Moves a live item of the current document (a grouped item with its
+// outermost group) so that the item's shape's top-left lands on (h, v) of
+// its spread, as the program's own move does: the placement check, the
+// page it lands on taking over its master link or edge flag, the text
+// round it rewrapped and the move kept for undo. Anchored items move with
+// their text and are refused. 1 when it moved or already stood there, 0
+// when refused.
+std::uint32_t PlaceItemOnPage(Fixed h, Fixed v, ItemRecord* item);
+// The update a changed picture item needs of the text: the runarounds that
+// follow its picture (a group's picture boxes too) are taken again and the
+// text round it is composed at once (an anchored item's line). The item is
+// the current item while this runs and the previous one is current after;
+// a picture box's picture flags stay as they were. 1 when done, 0 for what
+// is no live item.
+std::uint32_t ReflowPictureItem(ItemRecord* item);
 
 void RegisterItemEntries();

@@ -16,6 +16,7 @@
 #include "model/document_slots.h"
 #include "model/group.h"
 #include "model/item_transfer.h"
+#include "model/memory_purge.h"
 #include "model/table_editing.h"
 #include "model/table_grid.h"
 #include "model/text_records.h"
@@ -391,6 +392,11 @@ std::uint32_t DrawTextWithTransformEntry(std::int32_t count, const std::uint8_t*
     return 1;
 }
 
+std::int32_t PurgeSpreadItemsEntry(std::int32_t spread) {
+    if (!HostDocumentIsOpen() || spread < 1 || spread > CountViewSpreads()) return 0;
+    return PurgeSpreadComposedLines(GetSpreadByIndex(static_cast<std::int16_t>(spread)));
+}
+
 void RegisterNumberedDocumentOperations() {
     const struct {
         std::uint32_t number;
@@ -409,6 +415,7 @@ void RegisterNumberedDocumentOperations() {
         {832, HostAddress<&RemoveTableCellsEntry>()},
         {1122, HostAddress<&CopyItemsBetweenDocumentsEntry>()},
         {1555, HostAddress<&DrawTextWithTransformEntry>()},
+        {1129, HostAddress<&PurgeSpreadItemsEntry>()},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

@@ -133,4 +133,10 @@ std::uint32_t DrawTextWithTransformEntry(std::int32_t count, const std::uint8_t*
                                          const CharAttributeSet* attributes, Fixed h, Fixed v,
                                          const TransformRecord* transform);
 
+// Frees the composed lines and text outlines of the text boxes on a spread
+// of the current view (1 to the view's count), as the memory purge frees
+// them from a spread out of view; the text is composed again when next
+// shown. The bytes freed; 0 for no document or a spread out of range.
+std::int32_t PurgeSpreadItemsEntry(std::int32_t spread);
+
 void RegisterNumberedDocumentOperations();

@@ -197,7 +197,7 @@ TEST_F(HostRecord, ReservedSlotsAnswerTheirConstantsAndSlotsNotBuiltMarkTheModul
     EXPECT_EQ(std::count(missing.begin(), missing.end(), "ParseMeasurement"), 0);
     // A slot not built answers 0 and leaves the host itself unmarked.
     SetCurrentModuleIndex(0);
-    EXPECT_EQ(SlotAt<Answer>(record, offsetof(HostCallbackRecord, RefreshPictureDisplay))(), 0u);
+    EXPECT_EQ(SlotAt<Answer>(record, offsetof(HostCallbackRecord, GetItemFormatSummary))(), 0u);
     EXPECT_EQ(GetModuleRecord(0)->status, 0);
 }
 

@@ -21,6 +21,7 @@
 #include "model/item_caches.h"
 #include "model/item_list.h"
 #include "model/item_outline.h"
+#include "model/item_rewrap.h"
 #include "model/outline_settings.h"
 #include "model/selection.h"
 #include "model/page_operations.h"
@@ -30,6 +31,9 @@
 #include "model/text_records.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/item_entries.h"
+#include "plugins/numbered_document_operations.h"
+#include "text/reflow.h"
+#include "text/story.h"
 #include "plugins/preference_field_entries.h"
 #include "plugins/service_entries.h"
 #include "plugins/program_host_functions.h"
@@ -599,6 +603,15 @@ TEST_F(ItemEntries, IdsNamesAndWalkAtTheirEdges) {
     ItemRecord* unnamed = Box(b);
     unnamed->itemNumber = 0;
     EXPECT_EQ(Entry<decltype(&FindItemByName)>(225)(nullptr, 0, -1), nullptr);
+    // Id 0 finds the first item that has none yet, in stacking order.
+    auto findId = Entry<decltype(&FindItemById)>(228);
+    EXPECT_EQ(findId(0), unnamed);
+    ItemRecord* earlier = Box();
+    earlier->itemNumber = 0;
+    EXPECT_EQ(findId(0), earlier);
+    earlier->itemNumber = id + 5;
+    unnamed->itemNumber = id + 6;
+    EXPECT_EQ(findId(0), nullptr) << "every item has an id";
 
     ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
     const std::int16_t spreads = CountViewSpreads();
@@ -764,6 +777,120 @@ TEST_F(ItemMoveInWindow, TheWindowIsUpToDateWhenTheMoveReturns) {
     Entry<decltype(&MoveItemEntry)>(2498)(box, Pt(30), Pt(10), 1);
     EXPECT_EQ(box->geometry.box.left, page.left + Pt(50));
     EXPECT_TRUE(sys::GetUpdateRects(window).empty()) << "painted at once";
+}
+
+}  // namespace
+
+namespace {
+
+// 2023 moves any item of the document to a point, a member with its group,
+// and its page follows: a master item's copy taken off its page loses its
+// link. Anchored items, spreads and what is no item stay where they are.
+TEST_F(ItemEntries, PlaceItemOnPageMovesAnItemWithItsPageBookkeeping) {
+    auto place = Entry<decltype(&PlaceItemOnPage)>(2023);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    ItemRecord* box = Box();
+    box->geometry.box = {page.top + Pt(10), page.left + Pt(10), page.top + Pt(50), page.left + Pt(50)};
+    ItemRecord* other = Box(box);
+    SetCurrentItem(other);
+    box->masterItemNumber = 7;
+    CurrentDocument->changeFlags = 0;
+    FixedRect shape{};
+    ASSERT_EQ(place(page.left + Pt(100), page.top + Pt(40), box), 1u);
+    GetItemShapeRect(box, &shape, false);
+    EXPECT_EQ(shape.left, page.left + Pt(100));
+    EXPECT_EQ(shape.top, page.top + Pt(40));
+    EXPECT_EQ(box->masterItemNumber, 7) << "still on its page";
+    EXPECT_EQ(CurrentItem, other) << "the selection stays";
+    EXPECT_NE(CurrentDocument->changeFlags, 0);
+    ASSERT_EQ(place(page.right + Pt(20), page.top + Pt(40), box), 1u);
+    EXPECT_EQ(box->masterItemNumber, 0) << "taken off its page";
+    EXPECT_EQ(place(page.right + Pt(20), page.top + Pt(40), box), 1u) << "already there";
+
+    // A member lands on the point and its group moves with it.
+    ItemRecord* a = Box();
+    ItemRecord* b = Box(a);
+    GroupRecord* group = NewGroupItem(spread);
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(AddItemToGroup(a, false));
+    ASSERT_TRUE(AddItemToGroup(b, true));
+    const Fixed bLeft = b->geometry.box.left;
+    GetItemShapeRect(a, &shape, false);
+    ASSERT_EQ(place(shape.left + Pt(30), shape.top, a), 1u);
+    EXPECT_EQ(b->geometry.box.left, bLeft + Pt(30));
+    ExpectConsistent();
+
+    TextBoxRecord* text = AddStoryBox(spread, {Pt(100), Pt(100), Pt(200), Pt(200)});
+    ItemRecord* anchored = AddAnchored(text, {Pt(0), Pt(0), Pt(10), Pt(10)});
+    const FixedRect anchoredBefore = anchored->geometry.box;
+    int bogus = 0;
+    EXPECT_EQ(place(Pt(300), Pt(300), anchored), 0u);
+    EXPECT_EQ(anchored->geometry.box, anchoredBefore);
+    EXPECT_EQ(place(Pt(300), Pt(300), spread), 0u);
+    EXPECT_EQ(place(Pt(300), Pt(300), reinterpret_cast<ItemRecord*>(&bogus)), 0u);
+    EXPECT_EQ(place(Pt(300), Pt(300), nullptr), 0u) << "no item, not the current one";
+    SetCurrentItem(nullptr);
+}
+
+struct Rewrap {
+    ItemRecord* item;
+    ItemRecord* current;
+    bool now;
+};
+std::vector<Rewrap> gRewraps;
+
+// 434 takes the picture's runarounds again and composes the text round it
+// with the item current for the call; the current item and the picture's
+// flags are what they were after.
+TEST_F(ItemEntries, ReflowPictureItemKeepsTheCurrentItemAndThePictureFlags) {
+    auto reflow = Entry<decltype(&ReflowPictureItem)>(434);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    PictureBoxRecord* picture = AsPictureBox(AddBox(spread, kItemPictureBox, {Pt(10), Pt(10), Pt(90), Pt(90)}));
+    ASSERT_NE(picture, nullptr);
+    ItemRecord* other = Box(picture);
+    SetCurrentItem(other);
+    picture->pictureFlags = 0x5A5A;
+    const ItemRewrapHooks saved = GetItemRewrapHooks();
+    ItemRewrapHooks noting;
+    noting.invalidateItemAndWrap = [](ItemRecord* item, const ShapeRegion*, bool now) {
+        gRewraps.push_back({item, CurrentItem, now});
+    };
+    gRewraps.clear();
+    SetItemRewrapHooks(noting);
+    EXPECT_EQ(reflow(picture), 1u);
+    SetItemRewrapHooks(saved);
+    ASSERT_EQ(gRewraps.size(), 1u);
+    EXPECT_EQ(gRewraps[0].item, picture);
+    EXPECT_EQ(gRewraps[0].current, picture) << "current while its text is composed";
+    EXPECT_TRUE(gRewraps[0].now);
+    EXPECT_EQ(CurrentItem, other);
+    EXPECT_EQ(picture->pictureFlags, 0x5A5A);
+    SetCurrentItem(nullptr);
+    EXPECT_EQ(reflow(other), 1u) << "any item: its text round it is composed";
+    EXPECT_EQ(CurrentItem, nullptr);
+    int bogus = 0;
+    EXPECT_EQ(reflow(reinterpret_cast<ItemRecord*>(&bogus)), 0u);
+    EXPECT_EQ(reflow(nullptr), 0u);
+}
+
+// 1129 frees the composed lines of a spread's text boxes, which compose
+// again when asked; a spread out of the view's range frees nothing.
+TEST_F(ItemEntries, PurgeSpreadItemsFreesTheLinesOfOneSpread) {
+    auto purge = Entry<decltype(&PurgeSpreadItemsEntry)>(1129);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    TextBoxRecord* box = AddStoryBox(spread, {Pt(20), Pt(20), Pt(220), Pt(320)});
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, "Lines to purge", 14), 0);
+    ReflowChangedText(1);
+    if (box->lineCount == 0) GTEST_SKIP() << "no composition here";
+    EXPECT_EQ(purge(0), 0);
+    EXPECT_EQ(purge(CountViewSpreads() + 1), 0);
+    EXPECT_NE(box->lineCount, 0) << "nothing freed by a refused call";
+    EXPECT_GT(purge(1), 0);
+    EXPECT_EQ(box->lineCount, 0);
+    ReflowChangedText(1);
+    EXPECT_NE(box->lineCount, 0) << "composed again";
 }
 
 }  // namespace

@@ -383,7 +383,7 @@ TEST_F(ModuleLoading, AnOlderInterfaceModuleBringsTheHostCallbackRecord) {
     // A slot whose operation is not built marks the module that called it.
     SetCurrentModuleIndex(Slot("Older"));
     std::uintptr_t routine = 0;
-    std::memcpy(&routine, reinterpret_cast<const std::uint8_t*>(record) + offsetof(HostCallbackRecord, RefreshPictureDisplay),
+    std::memcpy(&routine, reinterpret_cast<const std::uint8_t*>(record) + offsetof(HostCallbackRecord, GetItemFormatSummary),
                 sizeof routine);
     EXPECT_EQ(reinterpret_cast<std::uint32_t (*)()>(routine)(), 0u);
     EXPECT_EQ(Value(Record("Older")->status), kStatusInvalidFunction);

@@ -22,6 +22,7 @@
 #include "plugins/host_callback_record.h"
 #include "plugins/include/vennar_host_record.h"
 #include "plugins/include/vennar_plugin.h"
+#include "plugins/include/vennar_published_records.h"
 #include "plugins/numbered_colour_operations.h"
 #include "plugins/numbered_text_state_operations.h"
 #include "plugins/program_host_functions.h"
@@ -374,6 +375,60 @@ TEST_F(NumberedTextState, ImportIntoBoxToggledChecksTheRecordFirst) {
     EXPECT_EQ(text, "From the file");
     EXPECT_EQ(gAlerts, 0);
     FreeHandle(record);
+    FreeHandle(shortRecord);
+    std::filesystem::remove(path);
+}
+
+// The record's text file slots take a module's 72-byte file specification:
+// converted and widened for the text import, which reads 264 bytes; the
+// module's own handle is neither changed nor kept, and one too short for a
+// specification is refused before anything is read.
+TEST_F(NumberedTextState, TextFileSlotsConvertTheModulesFileSpecification) {
+    ResetFilterLists("ASCII Text;TEXT;txt", "Rich Text Format;RTF ;rtf");
+    const std::string path = std::filesystem::temp_directory_path() / ("slot_" + std::to_string(getpid()) + ".txt");
+    ASSERT_LT(path.size(), 64u);
+    std::ofstream(path, std::ios::binary) << "Through the slot";
+    HostCallbackRecord* record = CreateHostCallbackRecord();
+    ASSERT_NE(record, nullptr);
+    using A = std::uintptr_t;
+    A routine = 0;
+    std::memcpy(&routine, reinterpret_cast<const std::uint8_t*>(record) + offsetof(HostCallbackRecord, ImportIntoCurrentBox),
+                sizeof routine);
+    const auto import = reinterpret_cast<A (*)(A)>(routine);
+
+    const Handle published = AllocateHandleClear(sizeof(PublishedFileSpec));
+    PublishedFileSpec spec{};
+    spec.volume = 0x0102;
+    std::strncpy(spec.name, path.c_str(), sizeof spec.name - 1);
+    std::memcpy(DerefHandle(published), &spec, sizeof spec);
+    const Handle shortRecord = AllocateHandleClear(6);
+
+    TextBoxRecord* box = ComposedBox("");
+    ASSERT_NE(box, nullptr);
+    // Refused calls leave no handle of the slot's behind.
+    const std::int32_t handles = CountLiveHandles();
+    EXPECT_EQ(static_cast<std::int16_t>(import(static_cast<A>(published))), 132) << "no box is current";
+    EXPECT_EQ(CountLiveHandles(), handles);
+    SetCurrentItem(box);
+    CurrentTextBox = box;
+    EXPECT_EQ(static_cast<std::int16_t>(import(static_cast<A>(shortRecord))), -50);
+    EXPECT_EQ(CountLiveHandles(), handles);
+    EXPECT_EQ(GetHandleSize(shortRecord), 6);
+    EXPECT_EQ(GetStoryLength(box->content), 0);
+    EXPECT_EQ(static_cast<std::int16_t>(import(static_cast<A>(published))), 0);
+    const Handle story = box->content;
+    std::string text(static_cast<std::size_t>(GetStoryLength(story)), '\0');
+    ReadStoryText(story, 0, static_cast<std::int32_t>(text.size()), text.data());
+    EXPECT_EQ(text, "Through the slot");
+    EXPECT_EQ(GetHandleSize(published), static_cast<std::int32_t>(sizeof(PublishedFileSpec)));
+    EXPECT_EQ(std::memcmp(DerefHandle(published), &spec, sizeof spec), 0) << "the module's record as it was";
+    EXPECT_EQ(gAlerts, 0);
+
+    const std::vector<std::string> missing = ListSlotsNotBuilt();
+    for (const char* name : {"ImportIntoCurrentBox", "SaveTextOfBox", "GetColorModelOfId"})
+        EXPECT_EQ(std::count(missing.begin(), missing.end(), std::string(name)), 0) << name;
+    DisposeHostCallbackRecord();
+    FreeHandle(published);
     FreeHandle(shortRecord);
     std::filesystem::remove(path);
 }

@@ -11,6 +11,13 @@
 #include "callbacks/callback_registry.h"
 #include "geometry/paths/path_record.h"
 #include "model/item_list.h"
+#include "model/item_outline.h"
+#include "text/story.h"
+#include "platform/offscreen.h"
+#include "model/spread.h"
+#include "plugins/include/vennar_plugin.h"
+#include "geometry/tool_state.h"
+#include "typography/style_tables.h"
 #include "model/item_operations.h"
 #include "model/tagged_data.h"
 #include "model/view_state.h"
@@ -585,6 +592,183 @@ TEST_F(OlderItemSlots, NumberedItemFunctionsCopyTheScratchItemAndTheCurrentItem)
     }
     EXPECT_EQ(copies, 1);
     SetCurrentDocument(source);
+}
+
+// Slots that take items resolve a published copy's address in the
+// argument their operation reads as the item; a copy whose item is gone
+// passes as it is and names nothing.
+TEST_F(OlderItemSlots, ItemArgumentsOfServedSlotsMayBeCopies) {
+    TextBoxRecord* text = AddStoryBox(spread, OnPage(10, 10, 110, 210));
+    ItemRecord* plain = AddBox(spread, kItemPlain, OnPage(200, 10, 240, 60), text);
+    void* textCopy = GetPublishedCopy(kCopyItem, text);
+    void* plainCopy = GetPublishedCopy(kCopyItem, plain);
+    ASSERT_NE(textCopy, nullptr);
+    ASSERT_NE(plainCopy, nullptr);
+    EXPECT_EQ(Call(SLOT(IsTextBox), W(textCopy)), 1u);
+    EXPECT_EQ(Call(SLOT(IsTextBox), W(plainCopy)), 0u);
+    EXPECT_EQ(Call(SLOT(IsValidItem), W(plainCopy)), 1u);
+    EXPECT_EQ(Call(SLOT(EnsureItemId), W(plainCopy)), plain->itemNumber);
+
+    // Slots of two items resolve both; plain stands in front of text.
+    ASSERT_EQ(ItemAt(text->next), plain);
+    EXPECT_EQ(Call(SLOT(GetNextItem), W(textCopy), 0), W(plain));
+    Call(SLOT(RelinkItemAfter), W(textCopy), W(plainCopy));
+    EXPECT_EQ(ItemAt(plain->next), static_cast<ItemRecord*>(text));
+    ExpectConsistent();
+
+    // The third argument is the item.
+    const FixedRect page0 = OnPage(0, 0, 0, 0);
+    ASSERT_EQ(Call(SLOT(PlaceItemOnPage), Word(std::uint32_t(page0.left + Pt(300))),
+                   Word(std::uint32_t(page0.top + Pt(50))), W(plainCopy)),
+              1u);
+    FixedRect shape{};
+    GetItemShapeRect(plain, &shape, false);
+    EXPECT_EQ(shape.left, page0.left + Pt(300));
+    EXPECT_EQ(shape.top, page0.top + Pt(50));
+
+    // The range's box comes back in the module's variable, in place of the
+    // copy's address it held.
+    ASSERT_EQ(InsertStoryBytes(text->content, 0, "word", 4), 0);
+    void* variable = textCopy;
+    FixedRect bounds{};
+    EXPECT_EQ(Call(SLOT(GetTextRangeBounds), 0, 2, W(&bounds), W(&variable)), 1u);
+    EXPECT_EQ(variable, static_cast<void*>(text));
+    EXPECT_LE(bounds.left, bounds.right);
+
+    DisposeItem(plain, false);
+    EXPECT_EQ(Call(SLOT(IsValidItem), W(plainCopy)), 0u) << "the copy of a deleted item names nothing";
+    for (const char* name : {"IsTextBox", "IsValidItem", "EnsureItemId", "PlaceItemOnPage", "GetTextRangeBounds",
+                             "ReflowPictureItem", "PurgeSpreadItems", "DisposeComboBoxItems",
+                             "RegisterFileFilterEx"}) {
+        const std::vector<std::string> missing = ListSlotsNotBuilt();
+        EXPECT_EQ(std::count(missing.begin(), missing.end(), name), 0) << name;
+    }
+}
+
+// A spread is published by its index in the view, the copy naming the
+// spread; a style sheet number reaches the current text box's selection
+// only when the document has it.
+TEST_F(OlderItemSlots, SpreadCopiesAndStyleSheetNumbersFromTheirSlots) {
+    const Word copy = Call(SLOT(GetPublishedSpread), 1);
+    ASSERT_NE(copy, 0u);
+    EXPECT_EQ(Call(SLOT(ResolveItemCopy), copy), W(spread));
+    EXPECT_EQ(Call(SLOT(GetPublishedSpread), 0), 0u);
+    EXPECT_EQ(Call(SLOT(GetPublishedSpread), Word(CountViewSpreads() + 1)), 0u);
+
+    const std::int32_t styles = CountStyleSheets(true);
+    ASSERT_GE(styles, 1);
+    EXPECT_EQ(Call(SLOT(ApplyParaStyleToSelection), 1), 0u) << "no text box is current";
+    TextBoxRecord* box = AddStoryBox(spread, OnPage(10, 10, 110, 210));
+    SetCurrentItem(box);
+    CurrentTextBox = box;
+    EXPECT_EQ(Call(SLOT(ApplyParaStyleToSelection), Word(styles + 1)), 0u);
+    EXPECT_EQ(Call(SLOT(ApplyParaStyleToSelection), 1), 1u);
+    CurrentTextBox = nullptr;
+    SetCurrentItem(nullptr);
+
+    // The mark slots want a current item; the hit test's record starts
+    // cleared, so no press lies on a handle.
+    EXPECT_EQ(Call(SLOT(HitTestCurrentHandles)), 0u);
+    EXPECT_EQ(Call(SLOT(DrawCurrentSelectionMarks), 0), 0u);
+    SetCurrentItem(box);
+    EXPECT_EQ(Call(SLOT(HitTestCurrentHandles)) & 0xFF, 0u);
+    EXPECT_EQ(Call(SLOT(DrawCurrentSelectionMarks), 2), 0u);
+    SetCurrentItem(nullptr);
+}
+
+// Tagged data set through the item slot goes with a text box's story and
+// with any other item itself; a deleted item's copy names nothing.
+TEST_F(OlderItemSlots, ItemTaggedDataGoesWithTheStoryOfATextBox) {
+    TextBoxRecord* text = AddStoryBox(spread, OnPage(10, 10, 110, 210));
+    ItemRecord* plain = AddBox(spread, kItemPlain, OnPage(200, 10, 240, 60), text);
+    const std::uint32_t tag = MakeTag("Vtst");
+    for (ItemRecord* item : {static_cast<ItemRecord*>(text), plain}) {
+        Handle data = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle("abcd", &data, 4), 0);
+        EXPECT_EQ(Int(Call(SLOT(SetItemTaggedData), W(GetPublishedCopy(kCopyItem, item)), Word(tag), Word(data))),
+                  kTaggedDone);
+        FreeHandle(data);
+    }
+    EXPECT_TRUE(HasTaggedData(TaggedItem(text), kTaggedContent, tag));
+    EXPECT_FALSE(HasTaggedData(TaggedItem(text), kTaggedItem, tag));
+    EXPECT_TRUE(HasTaggedData(TaggedItem(plain), kTaggedItem, tag));
+    void* copy = GetPublishedCopy(kCopyItem, plain);
+    DisposeItem(plain, false);
+    EXPECT_EQ(Int(Call(SLOT(SetItemTaggedData), W(copy), Word(tag), 0)), kTaggedNoObject);
+}
+
+// Slots served by numbered functions answer as their numbers do, in the
+// width of each answer; those with fixed arguments add them.
+TEST_F(OlderItemSlots, SlotsOfNumberedServicesAnswerAsTheirNumbers) {
+    InstallProgramHostFunctions();
+    EXPECT_EQ(Call(SLOT(GetConstantOne), Word(0xFFFFFF00u)), 1u);
+    EXPECT_EQ(Call(SLOT(AlwaysTrue), 0), 1u);
+    EXPECT_EQ(Call(SLOT(GetModuleFieldByCreator), Word(MakeTag("none"))), 0xFFFFFFFFu);
+    Call(SLOT(SetDuplicateOffset), Word(std::uint32_t(Pt(7))), Word(std::uint32_t(Pt(-3))));
+    Fixed first = 0, second = 0;
+    Call(SLOT(GetDuplicateOffset), W(&first), W(&second));
+    EXPECT_EQ(first, Pt(7));
+    EXPECT_EQ(second, Pt(-3));
+    EXPECT_EQ(Int(Call(SLOT(CountStyleSheets))), CountStyleSheets(true));
+
+    ItemRecord* box = AddBox(spread, kItemPictureBox, OnPage(10, 10, 110, 210));
+    void* copy = GetPublishedCopy(kCopyItem, box);
+    std::int32_t shape = -1;
+    EXPECT_EQ(Int(Call(SLOT(GetItemKindAndShape), W(copy), W(&shape))), kItemPictureBox);
+    EXPECT_EQ(shape, kShapeRectangle);
+
+    const std::uint32_t tag = MakeTag("Vget");
+    Handle data = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle("wxyz", &data, 4), 0);
+    ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, tag, data), kTaggedDone);
+    FreeHandle(data);
+    const auto read = static_cast<Handle>(Call(SLOT(GetTaggedData), W(copy), Word(tag)));
+    ASSERT_NE(read, kNoHandle);
+    EXPECT_EQ(std::memcmp(DerefHandle(read), "wxyz", 4), 0);
+    FreeHandle(read);
+    int notAnItem = 0;
+    EXPECT_EQ(Call(SLOT(GetTaggedData), W(&notAnItem), Word(tag)), 0u);
+}
+
+// The page and tool slots hand a module the published forms: a page's
+// location in five words, tool numbers as modules number them.
+TEST_F(OlderItemSlots, PageLocationsAndToolNumbersInTheirPublishedForms) {
+    PageLocation location{};
+    LocatePage(&location, 1, false);
+    std::uint16_t published[5] = {0xEEEE, 0xEEEE, 0xEEEE, 0xEEEE, 0xEEEE};
+    EXPECT_EQ(Call(SLOT(GetPageLocation), 1, W(published)), 0u);
+    EXPECT_EQ(published[0], location.spreadIndex);
+    EXPECT_EQ(published[2], location.pageIndex);
+    EXPECT_EQ(published[3], location.pageNumber);
+    EXPECT_EQ(Call(SLOT(GetPageLocation), 1, 0), Word(kPluginNullResult));
+
+    const std::int16_t saved = CurrentTool;
+    Call(SLOT(SetCurrentToolNumber), 16);
+    EXPECT_EQ(CurrentTool, 32) << "published 16 is the program's tool 32";
+    EXPECT_EQ(Call(SLOT(GetPublishedToolNumber)) & 0xFFFF, 16u);
+    CurrentTool = saved;
+}
+
+// An offscreen record's buffer (the word at 38) is unlocked and disposed
+// of; a handle that is no buffer of the program stays the module's.
+TEST_F(OlderItemSlots, AnOffscreenRecordsBufferIsDisposedOfOnlyWhenItIsOne) {
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    constexpr PixelFormat kDirect32 = kFormatMarked | kFormatSection | kFormatDirect | 32;
+    const Handle buffer = NewOffscreenBuffer(kDirect32, PackPoint(0, 0), PackPoint(4, 4), 0, kNoHandle, true, -1, &white);
+    ASSERT_NE(buffer, kNoHandle);
+    std::uint8_t offscreen[48] = {};
+    const auto word = static_cast<std::uint32_t>(buffer);
+    std::memcpy(offscreen + 38, &word, sizeof word);
+    Call(SLOT(DisposeOffscreenRecord), W(offscreen));
+    EXPECT_FALSE(IsOffscreenBuffer(buffer));
+
+    const Handle plain = AllocateHandleClear(16);
+    const auto plainWord = static_cast<std::uint32_t>(plain);
+    std::memcpy(offscreen + 38, &plainWord, sizeof plainWord);
+    Call(SLOT(DisposeOffscreenRecord), W(offscreen));
+    EXPECT_EQ(GetHandleSize(plain), 16) << "still the module's";
+    FreeHandle(plain);
+    EXPECT_EQ(Call(SLOT(DisposeOffscreenRecord), 0), 0u);
 }
 
 }  // namespace
