@@ -91,22 +91,6 @@ bool IsDocumentSlot(std::int32_t slot) {
     return IsDocumentSlotInUse(s) && !IsLibrarySlot(s);
 }
 
-// True when the item is a live item on one of the document's spreads (a
-// spread of its list, masters too).
-bool IsItemOfDocument(ItemRecord* item, std::int16_t slot) {
-    if (!item || !IsValidItem(item)) return false;
-    const DocumentRecord* document = GetDocumentRecord(slot);
-    if (!document) return false;
-    const ItemRef spread = item->spread;
-    std::int32_t size = 0;
-    const auto* refs = static_cast<const std::uint8_t*>(DerefHandleWithSize(document->spreadList, &size));
-    for (std::int32_t at = 0; refs && at + 4 <= size; at += 4) {
-        ItemRef ref = kNoItem;
-        std::memcpy(&ref, refs + at, sizeof ref);
-        if (ref == spread && SpreadAt(ref)) return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -330,7 +314,9 @@ std::int32_t OutputItemsToPostScriptEntry(ItemRecord* item, const FixedRect* are
 std::int32_t RemoveTableCellsEntry(ItemRecord* table, const std::int16_t* range) {
     ItemRecord* item = ReferencedLiveItem(reinterpret_cast<std::uintptr_t>(table));
     std::int16_t columns = 0, rows = 0;
-    if (!item || !GetTableGroup(item) || !range || GetTableDims(item, &columns, &rows) == 0) return kBadArgument;
+    if (!item || !GetTableGroup(item) || !IsItemOfDocument(item, CurrentDocumentSlot) || !range ||
+        GetTableDims(item, &columns, &rows) == 0)
+        return kBadArgument;
     std::int16_t r[4];
     std::memcpy(r, range, sizeof r);
     if (r[0] < 0 || r[1] < 0 || r[2] < r[0] || r[3] < r[1] || r[2] >= columns || r[3] >= rows) return kBadArgument;

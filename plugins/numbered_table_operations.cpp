@@ -25,9 +25,11 @@ ItemRecord* Live(ItemRecord* item) { return ReferencedLiveItem(reinterpret_cast<
 // A cell argument: null is the current item, as for the table code.
 ItemRecord* LiveCell(ItemRecord* cell) { return Live(cell ? cell : CurrentItem); }
 
+// A table of the current document: the grid operations lay it out, and
+// mark it changed, as the current document's.
 ItemRecord* LiveTable(ItemRecord* item) {
     item = Live(item);
-    return item && GetTableGroup(item) ? item : nullptr;
+    return item && GetTableGroup(item) && IsItemOfDocument(item, CurrentDocumentSlot) ? item : nullptr;
 }
 
 std::int32_t GetSizes(ItemRecord* item, Fixed* out, std::int32_t count, bool columns) {

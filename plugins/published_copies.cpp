@@ -466,6 +466,23 @@ ItemRecord* ReferencedLiveItem(std::uintptr_t reference) {
     return IsValidItem(item) ? item : nullptr;
 }
 
+// True when the item is a live item on one of the document's spreads (a
+// spread of its list, masters too).
+bool IsItemOfDocument(ItemRecord* item, std::int16_t slot) {
+    if (!item || !IsValidItem(item)) return false;
+    const DocumentRecord* document = GetDocumentRecord(slot);
+    if (!document) return false;
+    const ItemRef spread = item->spread;
+    std::int32_t size = 0;
+    const auto* refs = static_cast<const std::uint8_t*>(DerefHandleWithSize(document->spreadList, &size));
+    for (std::int32_t at = 0; refs && at + 4 <= size; at += 4) {
+        ItemRef ref = kNoItem;
+        std::memcpy(&ref, refs + at, sizeof ref);
+        if (ref == spread && SpreadAt(ref)) return true;
+    }
+    return false;
+}
+
 void RefreshPublishedCopies(std::int16_t kind) {
     if (gBusy) return;
     gBusy = true;

@@ -66,6 +66,9 @@ std::uintptr_t ResolveItemReference(std::uintptr_t* reference);
 // The live item a module's reference names: the item behind a published
 // copy's address, or the reference itself; null when that is no live item.
 ItemRecord* ReferencedLiveItem(std::uintptr_t reference);
+// True when the item is a live item on one of the document's spreads (a
+// spread of its list, masters too).
+bool IsItemOfDocument(ItemRecord* item, std::int16_t slot);
 // Publishes the host records into their existing copies again (0: all).
 void RefreshPublishedCopies(std::int16_t kind);
 // Converts the copies back into the host's records (0: all kinds).

@@ -17,6 +17,8 @@
 #include "plugins/host_table_functions.h"
 #include "plugins/item_entries.h"
 #include "plugins/numbered_table_operations.h"
+#include "model/document_slots.h"
+#include "plugins/numbered_document_operations.h"
 #include "plugins/program_host_functions.h"
 #include "vennar_host_record.h"
 
@@ -153,6 +155,26 @@ TEST_F(NumberedTableOperations, ColumnWidthsAndRowHeights) {
     }
     EXPECT_EQ(widths(table, nullptr, 3), -50);
     EXPECT_EQ(widths(table, back, -1), -50);
+
+    // A table of a document that is not the current one is laid out and
+    // marked changed by nobody: refused, both documents unchanged.
+    const std::int16_t home = CurrentDocumentSlot;
+    const std::int16_t other = NewDocument(false);
+    ASSERT_GE(other, 0);
+    ASSERT_NE(other, home);
+    GetDocumentRecord(home)->changeFlags = 0;
+    CurrentDocument->changeFlags = 0;
+    const Fixed narrow[3] = {Pt(20), Pt(20), Pt(20)};
+    EXPECT_EQ(setWidths(table, narrow, 3), -50);
+    EXPECT_EQ(widths(table, back, 3), -50);
+    auto remove = As<decltype(RemoveTableCellsEntry)>(832);
+    const std::int16_t firstRow[4] = {0, 0, 2, 0};
+    EXPECT_EQ(remove(table, firstRow), -50);
+    EXPECT_EQ(CurrentDocument->changeFlags, 0);
+    EXPECT_EQ(GetDocumentRecord(home)->changeFlags, 0);
+    SetCurrentDocument(home);
+    ASSERT_EQ(widths(table, back, 3), 3);
+    EXPECT_EQ(std::vector<Fixed>(back, back + 3), std::vector<Fixed>(wider, wider + 3)) << "unchanged";
     EXPECT_EQ(heights(plain, h, 2), -50);
     EXPECT_EQ(setHeights(table, rows, 3), -50);
     ExpectConsistent();
