@@ -207,6 +207,26 @@ std::uint32_t DeleteDefaultStyleSheet(std::int32_t index, bool paragraph) {
     return 1;
 }
 
+// Writes a module's record over a style of a table. A paragraph style keeps
+// its tab resource and takes a copy of the module's tab list, whose count is
+// that of the stops the list holds, whatever count the record gave; its old
+// list is freed. False, and nothing written, when the copy cannot be made.
+bool StoreStyleRecord(std::uint8_t* existing, const std::uint8_t* incoming, std::int32_t size, bool paragraph) {
+    if (!paragraph) {
+        std::memcpy(existing, incoming, static_cast<std::size_t>(size));
+        return true;
+    }
+    ParaStyleRecord now, next;
+    std::memcpy(&now, existing, sizeof now);
+    std::memcpy(&next, incoming, sizeof next);
+    next.tabResource = now.tabResource;
+    if (next.tabs != kNoHandle && CloneHandleInPlace(&next.tabs) != 0) return false;
+    next.tabCount = static_cast<std::uint16_t>(next.tabs != kNoHandle ? GetHandleSize(next.tabs) / 8 : 0);
+    DisposeHandleAndClear(&now.tabs);
+    std::memcpy(existing, &next, sizeof next);
+    return true;
+}
+
 std::uint32_t ReplaceDefaultStyleSheet(std::int32_t index, const void* record, bool paragraph) {
     // A paragraph style's tab list is replaced: the lists are loaded.
     DefaultStyles defaults(paragraph, true);
@@ -222,21 +242,7 @@ std::uint32_t ReplaceDefaultStyleSheet(std::int32_t index, const void* record, b
     if (LookupStyleSheetOfKind(table, paragraph, header.name, &at, kLookupByName) && at != index) return 0;
     header.workingNumber = 0;
     std::memcpy(incoming, &header, sizeof header);
-    std::uint8_t* existing = DerefHandleAs<std::uint8_t>(table) + index * size;
-    if (paragraph) {
-        ParaStyleRecord now, next;
-        std::memcpy(&now, existing, sizeof now);
-        std::memcpy(&next, incoming, sizeof next);
-        next.tabResource = now.tabResource;
-        if (next.tabs != kNoHandle && CloneHandleInPlace(&next.tabs) != 0) return 0;
-        // The stops written back are those the list holds, whatever count
-        // the module's record gave.
-        next.tabCount = static_cast<std::uint16_t>(next.tabs != kNoHandle ? GetHandleSize(next.tabs) / 8 : 0);
-        DisposeHandleAndClear(&now.tabs);
-        std::memcpy(existing, &next, sizeof next);
-    } else {
-        std::memcpy(existing, incoming, static_cast<std::size_t>(size));
-    }
+    if (!StoreStyleRecord(DerefHandleAs<std::uint8_t>(table) + index * size, incoming, size, paragraph)) return 0;
     defaults.Release(true);
     return 1;
 }
@@ -388,21 +394,7 @@ std::uint32_t ReplaceStyleSheetEntry(std::int32_t index, const void* record, std
     }
     header.workingNumber = 0;
     std::memcpy(incoming, &header, sizeof header);
-    std::uint8_t* existing = DerefHandleAs<std::uint8_t>(table) + index * size;
-    if (paragraph) {
-        ParaStyleRecord now, next;
-        std::memcpy(&now, existing, sizeof now);
-        std::memcpy(&next, incoming, sizeof next);
-        next.tabResource = now.tabResource;
-        if (next.tabs != kNoHandle && CloneHandleInPlace(&next.tabs) != 0) return 0;
-        // The count is that of the stops the list holds, whatever count
-        // the module's record gave.
-        next.tabCount = static_cast<std::uint16_t>(next.tabs != kNoHandle ? GetHandleSize(next.tabs) / 8 : 0);
-        DisposeHandleAndClear(&now.tabs);
-        std::memcpy(existing, &next, sizeof next);
-    } else {
-        std::memcpy(existing, incoming, static_cast<std::size_t>(size));
-    }
+    if (!StoreStyleRecord(DerefHandleAs<std::uint8_t>(table) + index * size, incoming, size, paragraph)) return 0;
     MarkDocumentModified();
     RedrawDocumentView();
     RebuildStyleSheetMenus(-1);
