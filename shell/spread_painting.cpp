@@ -741,7 +741,7 @@ bool Within(const sys::DrawRect& a, const sys::DrawRect& b) {
 // so the region within its rectangle is the same either way, and an item
 // that meets one has the batch drawn before it reads the region (Meets).
 struct BoxBatch {
-    static constexpr std::size_t kLimit = 64;
+    static constexpr std::size_t kLimit = 256;
     struct Entry {
         ItemRecord* item;  // null: not drawn
         bool selected;
