@@ -180,8 +180,9 @@ void Blit(Context& c, const BlitRequest& q) {
         for (int32_t y = band.top; y < band.bottom; ++y) {
             const int32_t j = y - q.dst.top;
             const int32_t jj = q.flipY ? dh - 1 - j : j;
-            const int32_t sy0 = needSource ? q.srcRect.top + int32_t(int64_t(jj) * sh / dh) : 0;
-            const int32_t sy1 = needSource ? q.srcRect.top + int32_t(int64_t(jj + 1) * sh / dh) : 0;
+            // Unscaled, source row jj goes to row jj: no division for each row.
+            const int32_t sy0 = !needSource ? 0 : scaled ? q.srcRect.top + int32_t(int64_t(jj) * sh / dh) : q.srcRect.top + jj;
+            const int32_t sy1 = !needSource ? 0 : scaled ? q.srcRect.top + int32_t(int64_t(jj + 1) * sh / dh) : sy0 + 1;
             const bool rowInside = !needSource || (sy0 >= 0 && sy0 < q.src->height);
             if (!rowInside) continue;
             for (size_t k = 0; k + 1 < band.xs.size(); k += 2) {
