@@ -778,10 +778,10 @@ struct BoxBatch {
     bool Meets(const sys::DrawRect& rect) const {
         const sys::DrawRect r = Ordered(rect);
         const std::size_t n = byBottom.size();
-        const std::size_t from = static_cast<std::size_t>(
-            std::upper_bound(byBottom.begin(), byBottom.end(), r.top,
-                             [](std::int32_t top, const sys::DrawRect& e) { return top < e.bottom; }) -
-            byBottom.begin());
+        // Found from the end: items come mostly in rows, and the boxes that
+        // reach below an item's top are the few of its own row.
+        std::size_t from = n;
+        while (from > 0 && byBottom[from - 1].bottom > r.top) --from;
 #if defined(__SSE2__)
         // Lanes left, top against r's right, bottom (a box before r's far
         // sides) and right, bottom against r's left, top (a box past its
@@ -813,9 +813,9 @@ struct BoxBatch {
         region = in;
         entries.push_back({item, selected, flag, Ordered(rect), shape});
         const sys::DrawRect& added = entries.back().rect;
-        byBottom.insert(std::upper_bound(byBottom.begin(), byBottom.end(), added.bottom,
-                                         [](std::int32_t bottom, const sys::DrawRect& e) { return bottom < e.bottom; }),
-                        added);
+        std::size_t at = byBottom.size();
+        while (at > 0 && byBottom[at - 1].bottom > added.bottom) --at;
+        byBottom.insert(byBottom.begin() + static_cast<std::ptrdiff_t>(at), added);
     }
     // Draws the boxes put aside; the clip is left as they drew in.
     void Draw() {
