@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <ctime>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "callbacks/callback_registry.h"
 #include "colour/blends.h"
@@ -738,7 +741,7 @@ bool Within(const sys::DrawRect& a, const sys::DrawRect& b) {
 // so the region within its rectangle is the same either way, and an item
 // that meets one has the batch drawn before it reads the region (Meets).
 struct BoxBatch {
-    static constexpr std::size_t kLimit = 64;
+    static constexpr std::size_t kLimit = 256;
     struct Entry {
         ItemRecord* item;  // null: not drawn
         bool selected;
@@ -747,6 +750,9 @@ struct BoxBatch {
         sys::DrawRect shape;  // the box's shape, one rectangle within rect
     };
     std::vector<Entry> entries;
+    // The entries' rectangles in the order of their bottoms: only those
+    // whose bottom lies below a rectangle's top can meet it.
+    std::vector<sys::DrawRect> byBottom;
     sys::DrawObject start = 0;  // the region as the batch's first box found it
     sys::DrawObject region = 0;  // the region the shapes are taken out of
 
@@ -765,13 +771,40 @@ struct BoxBatch {
         // first (Meets), so it meets none.
         return true;
     }
-    // True when the rectangle meets one of the boxes put aside.
+    // True when the rectangle meets one of the boxes put aside. Every item
+    // of a spread asks this, and which boxes meet is hard to predict, so
+    // the boxes that reach below its top are all tested without a branch
+    // for each.
     bool Meets(const sys::DrawRect& rect) const {
         const sys::DrawRect r = Ordered(rect);
-        for (const Entry& e : entries)
-            if (e.rect.left < r.right && r.left < e.rect.right && e.rect.top < r.bottom && r.top < e.rect.bottom)
-                return true;
-        return false;
+        const std::size_t n = byBottom.size();
+        // Found from the end: items come mostly in rows, and the boxes that
+        // reach below an item's top are the few of its own row.
+        std::size_t from = n;
+        while (from > 0 && byBottom[from - 1].bottom > r.top) --from;
+#if defined(__SSE2__)
+        // Lanes left, top against r's right, bottom (a box before r's far
+        // sides) and right, bottom against r's left, top (a box past its
+        // near sides): both halves true in all four lanes when they meet.
+        const __m128i far = _mm_setr_epi32(r.right, r.bottom, r.right, r.bottom);
+        const __m128i near = _mm_setr_epi32(r.left, r.top, r.left, r.top);
+        int met = 0;
+        for (std::size_t i = from; i < n; ++i) {
+            const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&byBottom[i]));
+            const __m128i lt = _mm_cmplt_epi32(e, far);   // lanes 0, 1
+            const __m128i gt = _mm_cmpgt_epi32(e, near);  // lanes 2, 3
+            const int mask = (_mm_movemask_ps(_mm_castsi128_ps(lt)) & 3) | (_mm_movemask_ps(_mm_castsi128_ps(gt)) & 12);
+            met |= mask == 15;
+        }
+        return met != 0;
+#else
+        bool met = false;
+        for (std::size_t i = from; i < n; ++i) {
+            const sys::DrawRect& e = byBottom[i];
+            met |= (e.left < r.right) & (r.left < e.right) & (e.top < r.bottom) & (r.top < e.bottom);
+        }
+        return met;
+#endif
     }
     void Add(sys::DrawObject in, ItemRecord* item, bool selected, std::int16_t flag, const sys::DrawRect& rect,
              const sys::DrawRect& shape) {
@@ -779,6 +812,10 @@ struct BoxBatch {
         if (entries.empty()) start = CopyRegion(in);
         region = in;
         entries.push_back({item, selected, flag, Ordered(rect), shape});
+        const sys::DrawRect& added = entries.back().rect;
+        std::size_t at = byBottom.size();
+        while (at > 0 && byBottom[at - 1].bottom > added.bottom) --at;
+        byBottom.insert(byBottom.begin() + static_cast<std::ptrdiff_t>(at), added);
     }
     // Draws the boxes put aside; the clip is left as they drew in.
     void Draw() {
@@ -817,6 +854,7 @@ struct BoxBatch {
                 if (e.item) DrawItem(e.item, e.selected, e.flag);
         }
         entries.clear();
+        byBottom.clear();
     }
 };
 

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "system/draw/draw_internal.h"
 
@@ -82,6 +85,38 @@ struct BlitRequest {
 
 // Copies count 32-bit pixels (blue, green, red, alpha) with alpha replaced.
 void CopyPixelsWithAlpha(uint8_t* to, const uint8_t* from, size_t count, uint8_t alpha) {
+#if defined(__SSE2__)
+    if constexpr (std::endian::native == std::endian::little) {
+        // Sixteen pixels a step in vector registers: a kept image copied in
+        // (a ruler strip) is a few thousand short rows of this.
+        const __m128i keep = _mm_set1_epi32(0x00FFFFFF);
+        const __m128i high = _mm_set1_epi32(int32_t(uint32_t(alpha) << 24));
+        size_t i = 0;
+        for (; i + 16 <= count; i += 16) {
+            const uint8_t* f = from + 4 * i;
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 16));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 32));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 48));
+            uint8_t* o = to + 4 * i;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_or_si128(_mm_and_si128(a, keep), high));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), _mm_or_si128(_mm_and_si128(b, keep), high));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 32), _mm_or_si128(_mm_and_si128(c, keep), high));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 48), _mm_or_si128(_mm_and_si128(d, keep), high));
+        }
+        for (; i + 4 <= count; i += 4) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * i), _mm_or_si128(_mm_and_si128(a, keep), high));
+        }
+        for (; i < count; ++i) {
+            uint32_t v;
+            std::memcpy(&v, from + 4 * i, 4);
+            v = (v & 0x00FFFFFFu) | (uint32_t(alpha) << 24);
+            std::memcpy(to + 4 * i, &v, 4);
+        }
+        return;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         // Two pixels a word, eight at a time through a block of our own,
         // which the compiler may keep in vector registers (the rows
@@ -145,8 +180,9 @@ void Blit(Context& c, const BlitRequest& q) {
         for (int32_t y = band.top; y < band.bottom; ++y) {
             const int32_t j = y - q.dst.top;
             const int32_t jj = q.flipY ? dh - 1 - j : j;
-            const int32_t sy0 = needSource ? q.srcRect.top + int32_t(int64_t(jj) * sh / dh) : 0;
-            const int32_t sy1 = needSource ? q.srcRect.top + int32_t(int64_t(jj + 1) * sh / dh) : 0;
+            // Unscaled, source row jj goes to row jj: no division for each row.
+            const int32_t sy0 = !needSource ? 0 : scaled ? q.srcRect.top + int32_t(int64_t(jj) * sh / dh) : q.srcRect.top + jj;
+            const int32_t sy1 = !needSource ? 0 : scaled ? q.srcRect.top + int32_t(int64_t(jj + 1) * sh / dh) : sy0 + 1;
             const bool rowInside = !needSource || (sy0 >= 0 && sy0 < q.src->height);
             if (!rowInside) continue;
             for (size_t k = 0; k + 1 < band.xs.size(); k += 2) {

@@ -737,33 +737,52 @@ void PaintRectsWithRop3(Context& c, const DrawRect* rects, size_t count, const B
     const auto& bands = clip.bands;
     const uint32_t mask = t->ValueMask();
     const uint32_t high = uint32_t(t->alpha) << 24;
+    // The band and span the last rectangle lay in: the sides of one frame,
+    // and boxes side by side, mostly lie in the span of the one before or
+    // in the next span of its band.
+    size_t lastBand = bands.size(), lastSpan = 0;
     for (size_t i = 0; i < count; ++i) {
         const DrawRect& r = rects[i];
         if (paint && !r.IsEmpty()) {
             // A rectangle wholly inside one span of one band of the clip (a
             // box among others drawn under one clip) is all drawn: the piece
-            // the region path would find is the rectangle itself.
-            size_t lo = 0, hi = bands.size();
-            while (lo < hi) {
-                const size_t mid = (lo + hi) / 2;
-                if (bands[mid].bottom <= r.top) lo = mid + 1;
-                else hi = mid;
+            // the region path would find is the rectangle itself. Bands and
+            // spans do not meet, so a band and span that hold it are the
+            // only ones that can.
+            bool inside = false;
+            if (lastBand < bands.size() && bands[lastBand].top <= r.top && bands[lastBand].bottom >= r.bottom) {
+                const std::span<const int32_t> xs = bands[lastBand].xs;
+                for (size_t k = lastSpan; k < lastSpan + 4 && k + 1 < xs.size(); k += 2)
+                    if (xs[k] <= r.left && r.right <= xs[k + 1]) {
+                        inside = true;
+                        lastSpan = k;
+                        break;
+                    }
             }
-            if (lo < bands.size()) {
-                const RegionBand band = bands[lo];
-                if (band.top <= r.top && band.bottom >= r.bottom) {
-                    bool inside = false;
-                    for (size_t k = 0; k + 1 < band.xs.size() && band.xs[k] <= r.left; k += 2)
-                        if (r.right <= band.xs[k + 1]) {
-                            inside = true;
-                            break;
-                        }
-                    if (inside) {
-                        const int32_t xs[2] = {r.left, r.right};
-                        paint(*t, r.top, r.bottom, xs, 2, brush, mask, high);
-                        continue;
+            if (!inside) {
+                size_t lo = 0, hi = bands.size();
+                while (lo < hi) {
+                    const size_t mid = (lo + hi) / 2;
+                    if (bands[mid].bottom <= r.top) lo = mid + 1;
+                    else hi = mid;
+                }
+                if (lo < bands.size()) {
+                    const RegionBand& band = bands[lo];
+                    if (band.top <= r.top && band.bottom >= r.bottom) {
+                        for (size_t k = 0; k + 1 < band.xs.size() && band.xs[k] <= r.left; k += 2)
+                            if (r.right <= band.xs[k + 1]) {
+                                inside = true;
+                                lastBand = lo;
+                                lastSpan = k;
+                                break;
+                            }
                     }
                 }
+            }
+            if (inside) {
+                const int32_t xs[2] = {r.left, r.right};
+                paint(*t, r.top, r.bottom, xs, 2, brush, mask, high);
+                continue;
             }
         }
         scratch.SetRect(r);

@@ -1,7 +1,9 @@
 // Region objects: construction, combination, queries and the stored form.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "system/draw/draw_internal.h"
 
@@ -37,7 +39,25 @@ DrawObject NewRoundRectRegion(int32_t left, int32_t top, int32_t right, int32_t 
 
 DrawObject NewRegionFromRects(const DrawRect* rects, size_t count) {
     if (!rects && count) return 0;
-    return NewRegionObject(RegionData::FromRects(rects, count));
+    if (count < 16 || count > 4096) return NewRegionObject(RegionData::FromRects(rects, count));
+    // A view's paint makes the same regions of many rectangles (the parts
+    // its items cover, a batch of boxes) every time it is painted: the last
+    // few lists given are kept with their regions, and a list equal to one
+    // of them byte for byte takes a copy of its region.
+    struct Kept {
+        std::vector<DrawRect> rects;
+        RegionData region;
+    };
+    thread_local std::array<Kept, 4> kept;
+    thread_local size_t next = 0;
+    for (const Kept& k : kept)
+        if (k.rects.size() == count && std::memcmp(k.rects.data(), rects, count * sizeof(DrawRect)) == 0)
+            return NewRegionObject(RegionData(k.region));
+    Kept& slot = kept[next];
+    next = (next + 1) % kept.size();
+    slot.rects.assign(rects, rects + count);
+    slot.region = RegionData::FromRects(rects, count);
+    return NewRegionObject(RegionData(slot.region));
 }
 
 namespace {

@@ -412,7 +412,10 @@ RegionData RegionData::FromRects(const DrawRect* rects, size_t count) {
     std::vector<const DrawRect*> sorted;
     for (size_t i = 0; i < count; ++i)
         if (!rects[i].IsEmpty()) sorted.push_back(&rects[i]);
-    std::sort(sorted.begin(), sorted.end(), [](const DrawRect* p, const DrawRect* q) { return p->top < q->top; });
+    // Rectangles mostly come in rows from the top (items in their order,
+    // boxes side by side): a sort is needed only when they do not.
+    const auto byTop = [](const DrawRect* p, const DrawRect* q) { return p->top < q->top; };
+    if (!std::is_sorted(sorted.begin(), sorted.end(), byTop)) std::sort(sorted.begin(), sorted.end(), byTop);
     RegionData out;
     std::vector<const DrawRect*> active;
     std::vector<std::pair<int32_t, int32_t>> pieces;
@@ -424,7 +427,7 @@ RegionData RegionData::FromRects(const DrawRect* rects, size_t count) {
         std::erase_if(active, [y0](const DrawRect* r) { return r->bottom <= y0; });
         pieces.clear();
         for (const DrawRect* r : active) pieces.emplace_back(r->left, r->right);
-        std::sort(pieces.begin(), pieces.end());
+        if (!std::is_sorted(pieces.begin(), pieces.end())) std::sort(pieces.begin(), pieces.end());
         xs.clear();
         for (const auto& [l, r] : pieces) {
             if (!xs.empty() && l <= xs.back()) xs.back() = std::max(xs.back(), r);

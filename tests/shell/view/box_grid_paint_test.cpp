@@ -194,6 +194,25 @@ TEST_F(BoxGridPaint, ABoxBehindShowsOnlyWhereTheFrontOnesLeaveIt) {
     EXPECT_EQ(PagePixel(210, 140), behindOnly);
 }
 
+// A box behind a tall box drawn together with a shorter one beside it,
+// starting below the shorter one's bottom: it meets the tall one all the
+// same and shows only where that one leaves it.
+TEST_F(BoxGridPaint, ABoxBehindATallOneShowsOnlyWhereItLeavesIt) {
+    ItemRecord* tall = AddBox(GetSpreadByIndex(1), 100, 100, 100, 200, 2);
+    ItemRecord* shorter = AddBox(tall, 300, 100, 100, 60, 4);
+    AddBox(shorter, 150, 200, 100, 60, 3);  // behind the tall one, below the shorter one's bottom
+    SetDocViewScale(kFixedOne);
+    CurrentDocument->scrollH = 0;
+    CurrentDocument->scrollV = 0;
+    ASSERT_TRUE(ScrollToPage(1));
+    Paint();
+    const std::uint32_t tallOnly = PagePixel(120, 150), behindOnly = PagePixel(230, 250);
+    ASSERT_NE(tallOnly, behindOnly);
+    EXPECT_EQ(PagePixel(175, 230), tallOnly);
+    EXPECT_EQ(PagePixel(195, 250), tallOnly);
+    EXPECT_EQ(PagePixel(210, 240), behindOnly);
+}
+
 // Opaque boxes side by side are drawn together, outlines first; while a
 // module is told of each item drawn they are drawn one by one. Both must give
 // the same pixels, with the current box in the selected look among the

@@ -237,3 +237,35 @@ TEST(Bitmaps, DescriptionsFromOutsideAreChecked) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plain copy into a pixel surface writes the surface's fourth byte into
+// every pixel whatever the source holds there, at every run length the copy
+// takes in steps of its own (the lengths around 4 and 16 pixels and longer).
+TEST(Transfers, CopyIntoASurfaceKeepsColoursAndWritesItsFourthByte) {
+    constexpr int kW = 41, kH = 3;
+    Canvas source(kW, kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            SetPixelColor(source.dc, x, y, MakeColorRef(uint8_t(x * 6), uint8_t(y * 70 + x), uint8_t(255 - x)));
+    for (int width : {1, 3, 4, 7, 15, 16, 17, 33, kW}) {
+        std::vector<uint8_t> pixels(size_t(kW) * kH * 4, 0x11);
+        const DeviceContext dc = NewSurfaceContext(PixelSurface{pixels.data(), kW, kH, kW * 4});
+        ASSERT_NE(dc, 0u);
+        ASSERT_TRUE(TransferBlock(dc, 0, 0, width, kH, source.dc, 0, 0, kRopSourceCopy));
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint8_t* p = pixels.data() + (size_t(y) * kW + size_t(x)) * 4;
+                if (x >= width) {
+                    EXPECT_EQ(+p[3], 0x11) << "width " << width << " at " << x << "," << y;
+                    continue;
+                }
+                EXPECT_EQ(GetPixelColor(dc, x, y), source.At(x, y)) << "width " << width << " at " << x << "," << y;
+                EXPECT_EQ(+p[3], 0xFF) << "width " << width << " at " << x << "," << y;
+            }
+        DeleteContext(dc);
+    }
+}
+
+}  // namespace

@@ -184,6 +184,7 @@ TEST(RowPainters, RectanglesWithinOneSpanOfAClipMatchThePixelPath) {
     Brushes brushes;
     const DrawRect rects[] = {
         {21, 0, 24, 1}, {2, 2, 10, 4}, {10, 6, 30, 10}, {1, 0, 30, 2},  // inside one span of one band
+        {2, 2, 10, 4}, {-3, 2, 5, 4},                                   // from left of the span the last one was in
         {10, 3, 14, 5},                                                 // into rows where the span is narrower
         {10, 2, 22, 3},                                                 // over the gap between two spans
         {30, 7, 36, 9},                                                 // past a span's end

@@ -1,5 +1,7 @@
 // Regions: combinations and their kinds, queries, the stored form, and
 // painting and clipping through them.
+#include <vector>
+
 #include "draw_fixture.h"
 
 using namespace drawtest;
@@ -95,6 +97,41 @@ TEST(Regions, RegionDataRoundTripsThroughRectangles) {
     bad[9] = 0xFF;
     EXPECT_EQ(NewRegionFromData(bad.data(), bad.size()), 0u);
     for (DrawObject o : {e, back, fromRects, a, b, u}) DeleteDrawingObject(o);
+}
+
+// Lists of many rectangles made again (as each paint of a view makes them)
+// give their own region every time: the same list the same region, a list
+// that differs in one rectangle or in its length the region of that list,
+// whichever lists were made before.
+TEST(Regions, ManyRectanglesMadeAgainGiveTheRegionOfTheirList) {
+    std::vector<DrawRect> grid;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 6; ++column)
+            grid.push_back({column * 10, row * 8, column * 10 + 6, row * 8 + 5});
+    // Each list's region built rectangle by rectangle.
+    auto united = [](const std::vector<DrawRect>& rects) {
+        DrawObject u = NewRectRegion(0, 0, 0, 0);
+        for (const DrawRect& r : rects) {
+            DrawObject one = NewRectRegion(r.left, r.top, r.right, r.bottom);
+            CombineRegions(u, u, one, kCombineOr);
+            DeleteDrawingObject(one);
+        }
+        return u;
+    };
+    std::vector<DrawRect> moved = grid, shorter = grid, longer = grid;
+    moved[13].right += 7;  // joins its neighbour
+    shorter.pop_back();
+    longer.push_back({0, 40, 3, 42});
+    const std::vector<DrawRect>* lists[] = {&grid, &moved, &grid, &shorter, &longer, &grid, &moved};
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < std::size(lists); ++i) {
+            const std::vector<DrawRect>& rects = *lists[i];
+            DrawObject made = NewRegionFromRects(rects.data(), rects.size());
+            DrawObject expected = united(rects);
+            EXPECT_TRUE(RegionsEqual(made, expected)) << "list " << i << " in round " << round;
+            DeleteDrawingObject(expected);
+            DeleteDrawingObject(made);
+        }
 }
 
 TEST(Regions, FillFrameInvertAndPaint) {
