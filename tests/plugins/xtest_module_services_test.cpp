@@ -217,10 +217,7 @@ TEST_F(XtestModuleServices, AModuleWorksInTheProgramAndOpenListsItsFileType) {
              if (tool) EXPECT_EQ(tool->module, module_folders::Slot("Services"));
              EXPECT_EQ(results[5], -1) << "file type registered";
              EXPECT_EQ(results[6], 1) << "hyphenated";
-             std::string word = Entry<char>("test_module_word");
-             EXPECT_NE(word.find('-'), std::string::npos) << word;
-             std::erase(word, '-');
-             EXPECT_EQ(word, "computer");
+             EXPECT_STREQ(Entry<char>("test_module_word"), "com-put-er") << "by the document's H&J";
              EXPECT_EQ(results[7], 1) << "style sheet added";
              EXPECT_EQ(results[9], 1) << "and applied";
              ExpectTheModulesWork("in the document");
