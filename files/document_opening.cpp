@@ -6,6 +6,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -27,6 +28,7 @@
 #include "ui/command_line_services.h"
 #include "ui/document_windows.h"
 #include "ui/file_type_lists.h"
+#include "ui/filter_registry.h"
 #include "ui/framework_errors.h"
 #include "ui/pending_error.h"
 #include "ui/program_frame.h"
@@ -305,13 +307,58 @@ void RestoreDocumentPlacement(sys::WindowHandle window, std::int16_t slot) {
     sys::SetWindowPlacementInfo(window, placement);
 }
 
+namespace {
+
+// Copies an entry with its suffixes unless the list has its type already.
+void TakeEntry(FileTypeList* into, const FileTypeList& from, const FileTypeFilterEntry& e) {
+    const FourCharCode type = e.mainType;
+    if (FindFileTypeInList(into, type)) return;
+    char name[sizeof e.name + 1] = {};
+    std::memcpy(name, e.name, sizeof e.name);
+    into->Add(name, type, e.moduleIndex, e.creator, e.flags);
+    if (const auto* suffixes = from.FindSuffixes(type))
+        for (const std::string& s : *suffixes) AddFileTypeSuffix(into, type, s.c_str());
+}
+
+// A module's file type is known on disk by its characters in lower case
+// (up to the first blank or NUL), as the program's own types are.
+std::string SuffixOfType(FourCharCode type) {
+    std::string suffix;
+    for (int i = 0; i < 4; ++i) {
+        const char c = static_cast<char>((type >> (8 * i)) & 0xFF);
+        if (c == '\0' || c == ' ') break;
+        suffix += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return suffix;
+}
+
+}  // namespace
+
+std::unique_ptr<FileTypeList> BuildOpenDialogTypes() {
+    auto list = std::make_unique<FileTypeList>();
+    if (const FileTypeList* own = GetFileTypeList(kOpenFileTypeList))
+        for (std::int32_t i = 0; i < own->Count(); ++i) TakeEntry(list.get(), *own, *own->At(i));
+    for (int kind = kFixedFileKinds; kind < CountFileKinds(); ++kind) {
+        const FileKind* k = GetFileKind(kind);
+        if (k == nullptr || k->type == 0 || FindFileTypeInList(list.get(), k->type)) continue;
+        list->Add(k->name.c_str(), k->type, -1, k->value, 0);
+        // Registered in the file layer too, so that a chosen file of the
+        // suffix has the module's type and takes the module's road.
+        RegisterFileTypeExtension(list.get(), k->type, SuffixOfType(k->type).c_str());
+    }
+    const FileTypeList& offered = OpenableFileTypeList();
+    for (std::int32_t i = 0; i < offered.Count(); ++i) TakeEntry(list.get(), offered, *offered.At(i));
+    return list;
+}
+
 void RunOpenCommand() {
     FileDialogReply& reply = LastFileDialogReply();
+    const std::unique_ptr<FileTypeList> types = BuildOpenDialogTypes();
     const std::string label = GetIndexedString(kStringListLabels, 2);
     // The version line under the file list (template 170, item 22).
     sys::DialogTemplate page;
     const bool havePage = ReadDialogTemplate(kOpenDialogTemplate, &page);
-    const bool chosen = RunOpenFileDialog(GetFrameWindow(), 0, nullptr, GetFileTypeList(kOpenFileTypeList),
+    const bool chosen = RunOpenFileDialog(GetFrameWindow(), 0, nullptr, types.get(),
                                           havePage ? &OpenFileDialogHook : nullptr, havePage ? &page : nullptr, &reply,
                                           label.c_str(), nullptr);
     if (!chosen || reply.good == 0) return;

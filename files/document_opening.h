@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/file_manager.h"
 #include "ui/file_dialogs.h"
@@ -63,6 +64,10 @@ extern bool DocumentsReady;
 // 0 (also when an open window came to the front), -1 for a cancelled
 // reply, 95 when too many are open, else the error of the road taken.
 std::int16_t OpenDocumentWindow(const FileDialogReply& reply, std::int16_t mode);
+// The types the Open dialog lists: the program's own (string list 610),
+// then the file kinds modules registered and the text types their import
+// filters offer; a type listed already is not listed again.
+std::unique_ptr<FileTypeList> BuildOpenDialogTypes();
 // File > Open: the Open dialog, then the chosen file's road.
 void RunOpenCommand();
 // Puts a newly opened document's window where the document was shown when

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "model/document.h"
 #include "platform/file_manager.h"
 #include "plugins/module_table.h"
+#include "ui/filter_registry.h"
 
 namespace {
 
@@ -131,6 +133,29 @@ TEST_F(DocumentOpening, AModuleKindsFileGoesOnlyToItsModule) {
     }
     ResetFileKinds();
     DisposeModuleTable();
+}
+
+// Open lists the kinds modules registered, each under the suffix of its
+// type in lower case, and the text types import filters offer; a type
+// both registered and offered is listed once.
+TEST_F(DocumentOpening, OpenListsTheTypesModulesRegisterOnce) {
+    const FourCharCode service = MakeFourCharCode("DVST"), blank = MakeFourCharCode("AB  ");
+    ASSERT_GE(AddFileKind(service, MakeFourCharCode("TSVC"), "Service Files"), kFixedFileKinds);
+    ASSERT_GE(AddFileKind(blank, MakeFourCharCode("TSVC"), "Short Files"), kFixedFileKinds);
+    OpenableFileTypeList().Add("Offered Text", MakeFourCharCode("WPX\0"), 3, 0, 0x02);
+    AddFileTypeSuffix(&OpenableFileTypeList(), MakeFourCharCode("WPX\0"), "wpx");
+    OpenableFileTypeList().Add("Service again", service, 3, 0, 0x02);
+    for (int round = 0; round < 2; ++round) {  // a second Open builds the same list
+        const auto list = BuildOpenDialogTypes();
+        std::vector<std::string> labels;
+        for (const sys::FileFilter& f : BuildFileFilters(list.get(), nullptr)) labels.push_back(f.description);
+        EXPECT_EQ(labels, (std::vector<std::string>{"Service Files (*.dvst)", "Short Files (*.ab)",
+                                                    "Offered Text (*.wpx)"}));
+    }
+    EXPECT_EQ(GetFileTypeFromName("/tmp/one.dvst"), service) << "a chosen file of the suffix takes the module's road";
+    EXPECT_EQ(GetFileTypeFromName("/tmp/one.ab"), blank);
+    OpenableFileTypeList() = FileTypeList{};
+    ResetFileKinds();
 }
 
 }  // namespace
