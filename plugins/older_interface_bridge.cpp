@@ -280,13 +280,19 @@ bool VisitModules(HostCallbackRecord* record, std::int16_t target, std::int32_t 
     std::int16_t position = 1;
     std::int16_t slot = -1;
     ModuleRecord* module = nullptr;
+    ModuleRecord* const records = table.records;
     for (; position <= last; ++position) {
         const std::int16_t at = table.order[position];
         if (at < 0) return false;  // no module before the index ends
-        if (at < count && TakesPart(&table.records[at])) {
-            slot = at;
-            module = &table.records[at];
-            break;
+        if (at < count) {
+            ModuleRecord& candidate = records[at];
+            const std::uint16_t order = candidate.order;
+            const std::uint8_t kind = candidate.kind;
+            if (order != 0 && kind < kModuleKindCurrent) {
+                slot = at;
+                module = &candidate;
+                break;
+            }
         }
     }
     if (!module || AnyTakesPart(static_cast<std::int16_t>(position + 1), last)) return false;
@@ -362,8 +368,9 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
     // back, so they skip the translation's frame.
     const bool loopMessage =
         static_cast<std::uint32_t>(callbackId - kCallbackQueueEvent) <= 2 && param;
-    const bool everyModule = target == kTargetEveryone || target == kTargetOlderOnly || target == kTargetFirstEligible;
-    if (loopMessage && everyModule && gNesting == 0) {
+    // Every module: targets -1, -3 and -4.
+    const bool everyModule = static_cast<std::uint16_t>(target + 4) <= 3 && target != kTargetSubscribersOnly;
+    if (loopMessage && everyModule && gNesting == 0) [[likely]] {
         std::uint32_t answer;
         if (RunLoopMessageToOneModule(record, callbackId, param, &answer)) return answer;
     }
