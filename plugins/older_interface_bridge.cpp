@@ -178,53 +178,37 @@ void CallOlderModule(std::int16_t slot, std::uint32_t messageClass, std::uintptr
     CallOlderModuleIn<false>(record, module, slot, messageClass, code, parameter);
 }
 
-std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, void* param, std::uint32_t) {
-    HostCallbackRecord* record = GetHostCallbackRecord();
-    // Refused without the record and while the published copies are being
-    // written back or refreshed (a module's message would see them half done).
-    if (!record || PublishedCopiesBusy()) return kPluginNoHostRecord;
+namespace {
 
-    const std::uint16_t resourceFile = record->call2;
-    const std::uint32_t messageClass = record->call4;
-    const std::uintptr_t code = record->call8;
-    const std::uintptr_t first = record->call68;
-    // Not built: the detailed-status bit of the print settings' job options
-    // lent to modules through the record.
-    // The procedure slots as this dispatch finds them: only what changes
-    // from here on (its modules, the messages they cause) is theirs. Each
-    // dispatch keeps its own words, so a nested one takes nothing from it.
-    // Only a module's own code changes them, so they are taken just before
-    // the first module that hears the message runs, and a dispatch that no
-    // module hears neither saves nor compares them.
-    ProcedureSlotWords saved;
-    bool slotsSaved = false;
+// What a dispatch found in the record when it began, put back when it ends.
+struct RecordFields {
+    std::uint16_t resourceFile;
+    std::uint32_t messageClass;
+    std::uintptr_t code;
+    std::uintptr_t first;
+};
 
-    // The message loop's callbacks (10 to 12, one for every message taken)
-    // carry class and code only: nothing to write in and nothing to take
-    // back, so they skip the translation's frame.
-    const bool loopMessage = callbackId >= kCallbackQueueEvent && callbackId <= kCallbackQueueEvent + 2 && param;
-    if (loopMessage) {
-        record->call4 = kOlderClassQueueEvent << (callbackId - kCallbackQueueEvent);
-        record->call8 = 0;
-    } else {
-        TranslateCallbackToMessage(callbackId, param);
-    }
-    // Events of items of module-defined kinds go to the module that owns the
-    // item (nobody when no loaded module does).
-    if (record->call4 == kOlderClassOwnItemEvent) target = OlderItemEventTarget(callbackId, param, target);
+[[gnu::always_inline]] inline std::uint32_t EndDispatch(HostCallbackRecord* record, const RecordFields& fields) {
+    record->call2 = fields.resourceFile;
+    record->call4 = fields.messageClass;
+    record->call8 = fields.code;
+    record->call68 = fields.first;
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(record->call66));
+}
 
-    // Every older module from the order index's second position on, or the
-    // one module named.
+// The message's modules from a position of the order index on (every older
+// module up to the last position, or the one module named). False when the
+// callback has no older message and nobody hears it (the dispatch ends at
+// once then).
+bool VisitModules(HostCallbackRecord* record, std::int16_t target, std::int32_t callbackId, void* param,
+                  bool loopMessage, std::int16_t first, std::int16_t last, std::int16_t current,
+                  ProcedureSlotWords* saved, bool* slotsSaved, bool* called) {
     // The table is read through its view (records and order index in
     // place, so a module loaded or an index sorted during a message is seen).
     const module_table_detail::View& table = module_table_detail::view;
     const bool everyModule = target == kTargetEveryone || target == kTargetOlderOnly || target == kTargetFirstEligible;
-    const std::int16_t last = everyModule ? std::int16_t(table.count - 1) : std::int16_t(1);
     const bool setup = callbackId == kCallbackSetup;
-
-    const std::int16_t current = GetCurrentModuleIndex();
-    bool called = false;
-    for (std::int16_t position = 1; position <= last; ++position) {
+    for (std::int16_t position = first; position <= last; ++position) {
         const std::int16_t count = table.count;
         const std::int16_t slot = !everyModule ? target : position < count ? table.order[position] : std::int16_t(-1);
         if (slot < 0) break;
@@ -239,18 +223,14 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
             // The callback has no older message: nobody hears it.
             if (!loopMessage) TranslateMessageResults(callbackId, param, false);
             SetCurrentModuleIndex(current);
-            record->call2 = resourceFile;
-            record->call4 = messageClass;
-            record->call8 = code;
-            record->call68 = first;
-            return 0;
+            return false;
         }
-        if (!slotsSaved && (module->messageMask & record->call4) && module->entryPoint) {
-            SaveProcedureSlots(record, &saved);
-            slotsSaved = true;
+        if (!*slotsSaved && (module->messageMask & record->call4) && module->entryPoint) {
+            SaveProcedureSlots(record, saved);
+            *slotsSaved = true;
         }
         CallOlderModuleIn<true>(record, module, slot, record->call4, record->call8, record->call68);
-        called = true;
+        *called = true;
         if (setup) {
             const std::uint16_t status = module->status;
             if (module->messageMask == 0 && status != kStatusObsolete) module->status = kStatusEmptyMask;
@@ -270,15 +250,165 @@ std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, v
         SetCurrentModuleIndex(current);
         if (record->call19) break;
     }
+    return true;
+}
+
+// Whether a module at a position from first to last takes part, as the
+// visit would find it.
+[[gnu::always_inline]] inline bool AnyTakesPart(std::int16_t first, std::int16_t last) {
+    const module_table_detail::View& table = module_table_detail::view;
+    for (std::int16_t position = first; position <= last; ++position) {
+        const std::int16_t count = table.count;
+        const std::int16_t slot = position < count ? table.order[position] : std::int16_t(-1);
+        if (slot < 0) return false;
+        if (slot < count && TakesPart(&table.records[slot])) return true;
+    }
+    return false;
+}
+
+// The common case of a message from the loop (callbacks 10 to 12) to every
+// older module when exactly one module takes part, outside any other
+// module's message: the same steps as the general visit, written out for
+// the one module. Answers false,
+// having changed nothing, when the case does not hold.
+[[gnu::always_inline]] inline bool RunLoopMessageToOneModule(HostCallbackRecord* record, std::int32_t callbackId,
+                                                             void* param, std::uint32_t* answer) {
+    const module_table_detail::View& table = module_table_detail::view;
+    const std::int16_t count = table.count;
+    const std::int16_t last = static_cast<std::int16_t>(count - 1);
+    // The one module that takes part: its position and record.
+    std::int16_t position = 1;
+    std::int16_t slot = -1;
+    ModuleRecord* module = nullptr;
+    ModuleRecord* const records = table.records;
+    for (; position <= last; ++position) {
+        const std::int16_t at = table.order[position];
+        if (at < 0) return false;  // no module before the index ends
+        if (at < count) {
+            ModuleRecord& candidate = records[at];
+            const std::uint16_t order = candidate.order;
+            const std::uint8_t kind = candidate.kind;
+            if (order != 0 && kind < kModuleKindCurrent) {
+                slot = at;
+                module = &candidate;
+                break;
+            }
+        }
+    }
+    if (!module || AnyTakesPart(static_cast<std::int16_t>(position + 1), last)) return false;
+    const std::uint32_t messageClass = kOlderClassQueueEvent << (callbackId - kCallbackQueueEvent);
+    const std::uint32_t mask = module->messageMask;
+    void* const entry = module->entryPoint;
+    const bool hears = (mask & messageClass) != 0;
+
+    const RecordFields fields = {record->call2, record->call4, record->call8, record->call68};
+    const std::int16_t current = GetCurrentModuleIndex();
+    SetCurrentModuleIndex(slot);
+    record->call4 = messageClass;
+    record->call8 = 0;
+    const std::uint16_t moduleResources = module->resourceFile;
+    record->call2 = moduleResources;
+    record->call18 = (module->flags & kModuleOwnFlag) ? 1 : 0;
+    // The procedure slots are saved only when the module will run.
+    ProcedureSlotWords saved;
+    const bool runs = hears && entry;
+    if (runs) SaveProcedureSlots(record, &saved);
+
+    gNesting = 1;
+    CopyHostStateToRecord(record);
+    record->call19 = 0;
+    const std::int16_t resources = GetCurrentResourceFile();
+    record->call2472 = static_cast<std::uint16_t>(resources);
+    if (hears) {
+        record->call12 = mask;
+        record->call20 = static_cast<std::uint16_t>(slot);
+        if (static_cast<std::int16_t>(moduleResources) != resources)
+            SetCurrentResourceFile(static_cast<std::int16_t>(moduleResources));
+        if (runs) reinterpret_cast<OlderEntry>(entry)(record, 0, 0);
+        module->messageMask = record->call12;
+    }
+    // The host's resource file again, also when the module made another
+    // current.
+    SetCurrentResourceFile(resources);
+    gNesting = 0;
+
+    const std::uint16_t after = module->flags;
+    module->flags = static_cast<std::uint16_t>(record->call18 ? (after | kModuleOwnFlag) : (after & ~kModuleOwnFlag));
+    if (RecordStateDiffers(record)) ApplyRecordStateToHost();
+    if (HavePublishedCopies()) {
+        WriteBackPublishedCopies(kCopyAllKinds);
+        DropPublishedCopies(kCopyAllKinds);
+    }
+    SetCurrentModuleIndex(current);
+    // A module that the message made take part later in the order index
+    // hears it as well, as the general visit would have called it.
+    if (!record->call19 && position < last && AnyTakesPart(static_cast<std::int16_t>(position + 1), last)) [[unlikely]] {
+        bool slotsSaved = runs;
+        bool called = true;
+        VisitModules(record, kTargetEveryone, callbackId, param, true, static_cast<std::int16_t>(position + 1), last,
+                     current, &saved, &slotsSaved, &called);
+        if (slotsSaved) SyncProcedureSlots(saved, record);
+    } else if (runs) {
+        SyncProcedureSlots(saved, record);
+    }
+    *answer = EndDispatch(record, fields);
+    return true;
+}
+
+}  // namespace
+
+std::uint32_t RunBuiltinCallback(std::int16_t target, std::int32_t callbackId, void* param, std::uint32_t) {
+    HostCallbackRecord* record = GetHostCallbackRecord();
+    // Refused without the record and while the published copies are being
+    // written back or refreshed (a module's message would see them half done).
+    if (!record || PublishedCopiesBusy()) return kPluginNoHostRecord;
+
+    // The message loop's callbacks (10 to 12, one for every message taken)
+    // carry class and code only: nothing to write in and nothing to take
+    // back, so they skip the translation's frame.
+    const bool loopMessage =
+        static_cast<std::uint32_t>(callbackId - kCallbackQueueEvent) <= 2 && param;
+    // Every module: targets -1, -3 and -4.
+    const bool everyModule = static_cast<std::uint16_t>(target + 4) <= 3 && target != kTargetSubscribersOnly;
+    if (loopMessage && everyModule && gNesting == 0) [[likely]] {
+        std::uint32_t answer;
+        if (RunLoopMessageToOneModule(record, callbackId, param, &answer)) return answer;
+    }
+
+    const RecordFields fields = {record->call2, record->call4, record->call8, record->call68};
+    // Not built: the detailed-status bit of the print settings' job options
+    // lent to modules through the record.
+    // The procedure slots as this dispatch finds them: only what changes
+    // from here on (its modules, the messages they cause) is theirs. Each
+    // dispatch keeps its own words, so a nested one takes nothing from it.
+    // Only a module's own code changes them, so they are taken just before
+    // the first module that hears the message runs, and a dispatch that no
+    // module hears neither saves nor compares them.
+    ProcedureSlotWords saved;
+    bool slotsSaved = false;
+
+    if (loopMessage) {
+        record->call4 = kOlderClassQueueEvent << (callbackId - kCallbackQueueEvent);
+        record->call8 = 0;
+    } else {
+        TranslateCallbackToMessage(callbackId, param);
+    }
+    // Events of items of module-defined kinds go to the module that owns the
+    // item (nobody when no loaded module does).
+    if (record->call4 == kOlderClassOwnItemEvent) target = OlderItemEventTarget(callbackId, param, target);
+
+    // Every older module from the order index's second position on, or the
+    // one module named.
+    const bool everyAfter = target == kTargetEveryone || target == kTargetOlderOnly || target == kTargetFirstEligible;
+    const std::int16_t last = everyAfter ? std::int16_t(module_table_detail::view.count - 1) : std::int16_t(1);
+    const std::int16_t current = GetCurrentModuleIndex();
+    bool called = false;
+    if (!VisitModules(record, target, callbackId, param, loopMessage, 1, last, current, &saved, &slotsSaved, &called))
+        return (EndDispatch(record, fields), 0);
 
     if (!loopMessage) TranslateMessageResults(callbackId, param, called);
     if (slotsSaved) SyncProcedureSlots(saved, record);
-
-    record->call2 = resourceFile;
-    record->call4 = messageClass;
-    record->call8 = code;
-    record->call68 = first;
-    return static_cast<std::uint32_t>(static_cast<std::int32_t>(record->call66));
+    return EndDispatch(record, fields);
 }
 
 void InstallOlderInterfaceBridge() {

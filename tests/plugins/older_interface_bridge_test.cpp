@@ -114,6 +114,7 @@ protected:
         return std::vector<Note>(log, log + count);
     }
     static void SetMask(const char* name, std::uint32_t mask) { Record(name)->messageMask = mask; }
+    void CheckADispatchSubscribesOnlyWhatChangedDuringIt(bool secondTakesPart);
     // An item of a module-defined kind owned by the module (-1: by none);
     // freed with the test.
     ItemRecord* OwnedItem(const char* name) {
@@ -779,10 +780,13 @@ TEST_F(OlderInterface, ProcedureSlotsChangedDuringAMessageSubscribeTheirRoutines
 // a slot changed outside any message is not taken for a module's change,
 // and a nested dispatch does not claim a change the outer message made
 // before it; the outer dispatch subscribes it when it ends.
-TEST_F(OlderInterface, ADispatchSubscribesOnlyWhatChangedDuringIt) {
+// Run with the second module taking part (deaf to the message) and without
+// it (the first module alone hears the loop's message).
+void OlderInterface::CheckADispatchSubscribesOnlyWhatChangedDuringIt(bool secondTakesPart) {
     LoadBoth();
     SetMask("OlderFirst", 0x80 | 0x20000000);
     SetMask("OlderSecond", 0);
+    if (!secondTakesPart) Record("OlderSecond")->order = 0;
     using Subs = std::vector<std::pair<std::uint16_t, std::int16_t>>;
     const std::uintptr_t procedure = NotingProcedureFor(5);
     Params params;
@@ -801,6 +805,90 @@ TEST_F(OlderInterface, ADispatchSubscribesOnlyWhatChangedDuringIt) {
     Send(kCallbackQueueEvent, params);
     EXPECT_TRUE(duringNested.empty());
     EXPECT_EQ(HostSubscriptions(305), (Subs{{kSubscriptionActive, 20}}));
+}
+
+TEST_F(OlderInterface, ADispatchSubscribesOnlyWhatChangedDuringIt) { CheckADispatchSubscribesOnlyWhatChangedDuringIt(true); }
+TEST_F(OlderInterface, ADispatchToALoneModuleSubscribesOnlyWhatChangedDuringIt) {
+    CheckADispatchSubscribesOnlyWhatChangedDuringIt(false);
+}
+
+// A loop message that one module alone takes part in: the module sees the
+// message's fields, what it leaves in the record (mask, own flag, answer)
+// is taken as from any visit, and the record, current module and resource
+// file are the host's again afterwards; a mask without the class calls
+// nothing.
+TEST_F(OlderInterface, ALoneModuleHearsALoopMessageAsInAnyVisit) {
+    LoadBoth();
+    Record("OlderSecond")->order = 0;  // takes no part
+    SetMask("OlderFirst", 0x100);
+    Params params;
+    Send(kCallbackQueueEvent, params);
+    EXPECT_TRUE(Notes("OlderFirst").empty()) << "0x80 is not in its mask";
+
+    SetMask("OlderFirst", 0x80 | 0x20000000);
+    HostCallbackRecord* record = GetHostCallbackRecord();
+    record->call4 = 0x55;
+    record->call8 = 0x66;
+    record->call2 = 0x77;
+    const std::int16_t module = GetCurrentModuleIndex();
+    const std::int16_t resources = GetCurrentResourceFile();
+    std::vector<std::uint32_t> seen;
+    gAnswer = [&seen](HostCallbackRecord* r, int) {
+        if (r->call4 != 0x80) return;
+        seen = {r->call4, static_cast<std::uint32_t>(r->call8), r->call18, r->call19,
+                static_cast<std::uint32_t>(GetCurrentModuleIndex())};
+        // A message nested in this one gives the outer fields back.
+        r->call12 = 0x80 | 0x20000000 | 0x400;
+        Params inner;
+        inner.Put16(8, 12);
+        DispatchModuleCallback(kTargetOlderOnly, kCallbackMenuCommand, inner.bytes);
+        seen.insert(seen.end(), {r->call4, r->call12});
+        r->call12 = 0x80 | 0x200;
+        r->call18 = 1;
+        r->call66 = -2;
+        r->call19 = 1;
+    };
+    EXPECT_EQ(Send(kCallbackQueueEvent, params), 0xFFFFFFFEu);
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{0x80, 0, 0, 0, static_cast<std::uint32_t>(Slot("OlderFirst")), 0x80,
+                                                 0x80 | 0x20000000 | 0x400}));
+    ASSERT_EQ(Notes("OlderFirst").size(), 2u);
+    EXPECT_EQ(Notes("OlderFirst")[1].messageClass, 0x20000000u) << "the nested message heard";
+    EXPECT_EQ(Value(Record("OlderFirst")->messageMask), 0x280u);
+    EXPECT_NE(Value(Record("OlderFirst")->flags) & kModuleOwnFlag, 0);
+    EXPECT_EQ(Value(record->call4), 0x55u);
+    EXPECT_EQ(Value(record->call8), 0x66u);
+    EXPECT_EQ(Value(record->call2), 0x77);
+    EXPECT_EQ(GetCurrentModuleIndex(), module);
+    EXPECT_EQ(GetCurrentResourceFile(), resources);
+
+    // The own flag goes out again with the next message (callback 12, class
+    // 0x200, now in the mask); cleared, it leaves the module's flags.
+    gAnswer = [&seen](HostCallbackRecord* r, int) {
+        seen = {r->call4, r->call18};
+        r->call18 = 0;
+    };
+    Send(kCallbackQueueEvent + 2, params);
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{0x200, 1}));
+    EXPECT_EQ(Value(Record("OlderFirst")->flags) & kModuleOwnFlag, 0);
+}
+
+// A module that a message makes take part, later in the order index than
+// the one module taking part when the dispatch began, hears that message
+// too.
+TEST_F(OlderInterface, AModuleMadeToTakePartDuringALoopMessageHearsItLaterInTheOrder) {
+    LoadBoth();
+    const std::vector<std::int16_t> order = GetModuleOrderIndex();
+    const auto at = [&order](const char* name) { return std::find(order.begin(), order.end(), Slot(name)) - order.begin(); };
+    const char* early = at("OlderFirst") < at("OlderSecond") ? "OlderFirst" : "OlderSecond";
+    const char* late = early == std::string("OlderFirst") ? "OlderSecond" : "OlderFirst";
+    SetMask(early, 0x80);
+    SetMask(late, 0x80);
+    Record(late)->order = 0;
+    gAnswer = [late](HostCallbackRecord*, int) { Record(late)->order = kOlderInterfaceOrder; };
+    Params params;
+    Send(kCallbackQueueEvent, params);
+    EXPECT_EQ(Notes(early).size(), 1u);
+    EXPECT_EQ(Notes(late).size(), 1u) << "visited after the early module, as the order index stands";
 }
 
 // Message words and the shared value from a parameter record whose byte n
