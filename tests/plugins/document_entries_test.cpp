@@ -1,6 +1,9 @@
 // Ruler guides and documents as modules reach them by number.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "../model/model_fixture.h"
 #include "editing/ruler_guides.h"
 #include "files/file_kinds.h"
@@ -28,7 +31,24 @@ protected:
         ModelTest::SetUp();
         InstallProgramHostFunctions();
     }
+    void TearDown() override {
+        ReleaseModuleGuideLists();
+        ModelTest::TearDown();
+    }
 };
+
+// The positions of a list as laid out: the first group, then the second.
+std::vector<Fixed> Positions(Handle list) {
+    std::vector<Fixed> out;
+    const auto* header = DerefHandleAs<GuideListHeader>(list);
+    const auto* guides = reinterpret_cast<const GuideEntry*>(header + 1);
+    for (int i = 0; i < header->verticalCount + header->horizontalCount; i++) out.push_back(guides[i].position);
+    return out;
+}
+std::pair<int, int> Counts(Handle list) {
+    const auto* header = DerefHandleAs<GuideListHeader>(list);
+    return {header->verticalCount, header->horizontalCount};
+}
 
 TEST_F(DocumentEntries, GuidesAreSeenOnePointBeforeWhereTheyAreStored) {
     auto add = Entry<decltype(&AddGuide)>(894);
@@ -45,7 +65,7 @@ TEST_F(DocumentEntries, GuidesAreSeenOnePointBeforeWhereTheyAreStored) {
     PageLocation location{};
     LocatePage(&location, 1, true);
     Handle list = GetGuideList(GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex)), location.pageIndex);
-    ASSERT_EQ(Entry<decltype(&GetGuideListEntry)>(897)(1, 0), list);
+    ASSERT_EQ(GetDocumentGuideList(1, 0), list);
     const auto* stored = reinterpret_cast<const GuideEntry*>(DerefHandleAs<GuideListHeader>(list) + 1);
     EXPECT_EQ(stored[0].position, Pt(73));
     EXPECT_EQ(stored[0].viewWords[0], 9u);
@@ -63,6 +83,62 @@ TEST_F(DocumentEntries, GuidesAreSeenOnePointBeforeWhereTheyAreStored) {
     ASSERT_EQ(Entry<decltype(&DeleteGuide)>(895)(1, 1, 0, 0), 1u);
     EXPECT_EQ(count(1, 1, 0), 0);
     EXPECT_EQ(Entry<decltype(&DeleteGuide)>(895)(1, 1, 0, 0), 0u);
+}
+
+TEST_F(DocumentEntries, ModulesSeeHorizontalGuidesFirstAndAreTakenBackInThatOrder) {
+    ASSERT_GE(NewDocument(false), 0);
+    auto add = Entry<decltype(&AddGuide)>(894);
+    const PublishedGuide across{Pt(50), 0, 0, 0}, down{Pt(100), 0, 0, 0};
+    ASSERT_EQ(add(1, 0, &across, 0), 1u);
+    ASSERT_EQ(add(1, 1, &down, 0), 1u);
+    const Handle document = GetDocumentGuideList(1, 0);
+    ASSERT_NE(document, kNoHandle);
+    ASSERT_EQ(Counts(document), std::make_pair(1, 1));
+    const std::vector<Fixed> documentOrder{Pt(101), Pt(51)};
+    ASSERT_EQ(Positions(document), documentOrder) << "the document keeps its vertical guides first";
+
+    // A copy: the horizontal count and guides first.
+    const Handle copy = AllocateEmptyHandle();
+    ASSERT_EQ(Entry<decltype(&CopyGuideList)>(890)(1, 0, copy), 0);
+    EXPECT_EQ(Positions(copy), (std::vector<Fixed>{Pt(51), Pt(101)}));
+    FreeHandle(copy);
+
+    // The list handle: the same order, the document's own list unchanged.
+    const PublishedGuide second{Pt(60), 0, 0, 0};
+    ASSERT_EQ(add(1, 0, &second, 0), 1u);
+    const Handle list = Entry<decltype(&GetGuideListEntry)>(897)(1, 0);
+    ASSERT_NE(list, kNoHandle);
+    EXPECT_NE(list, document);
+    ASSERT_EQ(Counts(list), std::make_pair(2, 1)) << "the horizontal count first";
+    const std::vector<Fixed> moduleOrder = Positions(list);
+    EXPECT_EQ(moduleOrder.back(), Pt(101)) << "the vertical guide last";
+    const std::vector<Fixed> held = Positions(document);
+    EXPECT_EQ(std::vector<Fixed>(moduleOrder.begin(), moduleOrder.end() - 1), std::vector<Fixed>(held.begin() + 1, held.end()))
+        << "the horizontal guides first, in the document's order";
+    EXPECT_EQ(Entry<decltype(&GetGuideListEntry)>(897)(1, 0), list) << "one handle for the place";
+    EXPECT_EQ(Positions(document).front(), Pt(101));
+
+    // An unchanged handle never undoes what changed the document since.
+    const PublishedGuide later{Pt(200), 0, 0, 0};
+    ASSERT_EQ(add(1, 1, &later, 0), 1u);
+    EXPECT_EQ(Entry<decltype(&CountGuidesEntry)>(891)(1, 1, 0), 2);
+
+    // What the module writes goes back in its order at its next guide call.
+    const Handle mine = Entry<decltype(&GetGuideListEntry)>(897)(1, 0);
+    ASSERT_EQ(mine, list);
+    reinterpret_cast<GuideEntry*>(DerefHandleAs<GuideListHeader>(mine) + 1)[0].position = Pt(81);
+    PublishedGuide read{};
+    ASSERT_EQ(Entry<decltype(&GetGuide)>(892)(1, 0, 0, &read, 0), 0u);
+    EXPECT_EQ(read.position, Pt(80)) << "the first horizontal guide";
+    EXPECT_EQ(Entry<decltype(&CountGuidesEntry)>(891)(1, 0, 0), 2);
+    EXPECT_EQ(Counts(document), std::make_pair(2, 2));
+    EXPECT_EQ(Positions(document).front(), Pt(101)) << "still vertical first";
+
+    // Counts that pass the handle change nothing.
+    const std::vector<Fixed> before = Positions(document);
+    DerefHandleAs<GuideListHeader>(mine)->verticalCount = 40;
+    EXPECT_EQ(Entry<decltype(&CountGuidesEntry)>(891)(1, 1, 0), 2);
+    EXPECT_EQ(Positions(document), before);
 }
 
 TEST_F(DocumentEntries, OpenDocumentsAreCountedAndFoundBySlot) {
