@@ -25,7 +25,10 @@
 #include "model/view_state.h"
 #include "plugins/preference_field_entries.h"
 #include "plugins/published_records.h"
+#include "platform/graphics_port.h"
 #include "shell/screen_invalidation.h"
+#include "system/window/window.h"
+#include "ui/document_windows.h"
 
 namespace {
 
@@ -368,7 +371,24 @@ std::uint32_t ShowMasterPage(std::int32_t master) {
 }
 
 void RedrawDocument() {
-    if (HostDocumentIsOpen()) InvalidateCurrentDocumentView();
+    if (!HostDocumentIsOpen() || CurrentDocumentSlot < 0 || CurrentDocumentSlot >= kClipboardDocumentSlot) return;
+    const sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot);
+    if (window == 0) return;
+    GraphicsPort* port = GetDocumentPort(CurrentDocumentSlot);
+    if (!port || port->window != window) port = OpenDocumentPort(CurrentDocumentSlot, window);
+    if (!port) return;
+    // The content rectangle is asked in the window's own port; the caller's
+    // port is put back.
+    GraphicsPort* const saved = CurrentPort();
+    SetCurrentPort(port);
+    ShortRect content;
+    GetDocViewRect(&content);
+    const ShortRect frame = port->portRect;
+    SetCurrentPort(saved);
+    if (content.right <= content.left || content.bottom <= content.top) return;
+    const sys::Rect rect{content.left - frame.left, content.top - frame.top, content.right - frame.left,
+                         content.bottom - frame.top};
+    sys::InvalidateWindowRect(window, &rect, false);
 }
 
 std::uint32_t IsLibraryOpen(std::int32_t library) { return LibraryOpen(library) ? 1 : 0; }

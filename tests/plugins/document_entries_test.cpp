@@ -12,6 +12,12 @@
 #include "model/page_operations.h"
 #include "model/tagged_data.h"
 #include "plugins/document_entries.h"
+#include "model/view_state.h"
+#include "shell/document_window.h"
+#include "system/display/display.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "ui/document_windows.h"
 #include "plugins/host_state_entries.h"
 #include "vennar_plugin.h"
 #include "plugins/program_host_functions.h"
@@ -139,6 +145,37 @@ TEST_F(DocumentEntries, ModulesSeeHorizontalGuidesFirstAndAreTakenBackInThatOrde
     DerefHandleAs<GuideListHeader>(mine)->verticalCount = 40;
     EXPECT_EQ(Entry<decltype(&CountGuidesEntry)>(891)(1, 1, 0), 2);
     EXPECT_EQ(Positions(document), before);
+}
+
+TEST_F(DocumentEntries, RedrawingInvalidatesTheContentRectangleOnly) {
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    const std::int16_t slot = NewDocument(false);
+    ASSERT_GE(slot, 0);
+    sys::WindowClass documentClass;
+    documentClass.name = kDocumentWindowClass;
+    documentClass.procedure = sys::DefaultWindowProcedure;
+    sys::RegisterWindowClass(documentClass);
+    const sys::WindowHandle window = sys::CreateWindowWithClass(
+        0, kDocumentWindowClass, "Doc", sys::kStylePopup | sys::kStyleVisible, 0, 0, 300, 240, 0, 0, 0, nullptr);
+    ASSERT_NE(window, 0u);
+    const sys::WindowHandle previous = GetDocumentWindowHandle(slot);
+    SetDocumentWindowHandle(slot, window);
+    const sys::Rect client = sys::GetClientRect(window);
+    sys::ValidateWindowRect(window, nullptr);
+
+    Entry<decltype(&RedrawDocument)>(1133)();
+    sys::Rect updated{0, 0, 0, 0};
+    for (const sys::Rect& r : sys::GetUpdateRects(window)) updated = sys::UnionRects(updated, r);
+    const int ruler = AreRulersShown() ? GetRulerWidth() : 0;
+    EXPECT_EQ(updated.right, client.right - sys::GetSystemMetric(sys::kMetricVScrollWidth)) << "not the scroll bar";
+    EXPECT_EQ(updated.bottom, client.bottom - sys::GetSystemMetric(sys::kMetricHScrollHeight));
+    EXPECT_EQ(updated.left, ruler) << "not the vertical ruler";
+    EXPECT_EQ(updated.top, GetDocumentViewState(CurrentDocument).topInset + ruler);
+    EXPECT_LT(updated.right - updated.left, client.right) << "less than the whole window";
+
+    SetDocumentWindowHandle(slot, previous);
+    CloseDocumentPort(slot);
+    sys::DestroyWindow(window);
 }
 
 TEST_F(DocumentEntries, OpenDocumentsAreCountedAndFoundBySlot) {
