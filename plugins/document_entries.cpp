@@ -23,12 +23,14 @@
 #include "model/tagged_data.h"
 #include "model/text_reflow_hooks.h"
 #include "model/view_state.h"
+#include "plugins/numbered_service_operations.h"
 #include "plugins/preference_field_entries.h"
 #include "plugins/published_records.h"
 #include "platform/graphics_port.h"
 #include "shell/screen_invalidation.h"
 #include "system/window/window.h"
 #include "ui/document_windows.h"
+#include "ui/menu_handle_table.h"
 
 namespace {
 
@@ -284,13 +286,15 @@ void ClearDocumentChanged() {
 std::int32_t RegisterFileType(std::uint32_t type, std::uint32_t creator, const char* name) {
     if (CountFileKinds() >= kMaxFileKinds) return 0;
     std::string own = name ? std::string(name, strnlen(name, 255)) : std::string();
+    std::int32_t result = -1;
     if (!own.empty() && static_cast<unsigned char>(own.back()) == 0xC9) {
         own.pop_back();
-        // Not built: the entry "<name>..." of the module file menu (menu
-        // table slot 34), whose result this would answer.
+        // The entry "<name>..." of the module file menu (File > New): its
+        // command id, or 0 when it could not be added.
+        result = AppendModuleMenuEntry(GetMenuSlot(kMenuSlotNew), (own + "...").c_str());
     }
     AddFileKind(type, creator, own);
-    return -1;
+    return result;
 }
 
 std::int32_t CountMasterSpreads() { return HostDocumentIsOpen() ? CurrentDocument->settings.masterSpreadCount : 0; }

@@ -59,7 +59,9 @@ void ClearDocumentChanged();
 
 // Adds a module's file type to the kinds the Open dialog lists: 0 when the
 // table already holds ten, else -1. A name ending in the character 0xC9
-// loses it.
+// loses it and gets the entry "<name>..." at the end of the module file
+// menu (File > New); the result is then the entry's command id, or 0 when
+// it could not be added (the type is registered all the same).
 std::int32_t RegisterFileType(std::uint32_t type, std::uint32_t creator, const char* name);
 
 // Masters, pages and spreads of the current document (0 or null without one).

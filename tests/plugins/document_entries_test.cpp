@@ -18,6 +18,8 @@
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/document_windows.h"
+#include "ui/menu_handle_table.h"
+#include "system/menu/menu.h"
 #include "plugins/host_state_entries.h"
 #include "vennar_plugin.h"
 #include "plugins/program_host_functions.h"
@@ -195,8 +197,22 @@ TEST_F(DocumentEntries, OpenDocumentsAreCountedAndFoundBySlot) {
 TEST_F(DocumentEntries, ModuleFileTypesJoinTheKindsUntilTheTableIsFull) {
     ResetFileKinds();
     auto add = Entry<decltype(&RegisterFileType)>(550);
-    EXPECT_EQ(add(0x54584554, 0x4E464854, "Module Text\xC9"), -1);
-    ASSERT_EQ(CountFileKinds(), kFixedFileKinds + 1);
+    // A name ending in 0xC9 gets an entry of its own in the module file menu.
+    const sys::MenuHandle menu = sys::NewPopupMenu();
+    const sys::MenuHandle held = GetMenuSlotTable()[kMenuSlotNew];
+    GetMenuSlotTable()[kMenuSlotNew] = menu;
+    const std::int32_t command = add(0x54584554, 0x4E464854, "Module Text\xC9");
+    EXPECT_GE(command, 23000);
+    ASSERT_EQ(sys::GetMenuItemCount(menu), 1);
+    EXPECT_EQ(sys::GetMenuItemId(menu, 0), command);
+    EXPECT_EQ(sys::GetMenuString(menu, 0, sys::kMenuByPosition), "Module Text...");
+    EXPECT_EQ(add(0x54584555, 1, "Plain"), -1) << "no entry without the mark";
+    EXPECT_EQ(sys::GetMenuItemCount(menu), 1);
+    GetMenuSlotTable()[kMenuSlotNew] = 0;
+    EXPECT_EQ(add(0x54584556, 1, "No Menu\xC9"), 0) << "the entry could not be added";
+    GetMenuSlotTable()[kMenuSlotNew] = held;
+    sys::DestroyMenu(menu);
+    ASSERT_EQ(CountFileKinds(), kFixedFileKinds + 3) << "each type registered";
     EXPECT_EQ(GetFileKind(kFixedFileKinds)->name, "Module Text");
     EXPECT_EQ(GetFileKind(kFixedFileKinds)->value, 0x4E464854u);
     EXPECT_EQ(FindFileKind(0x54584554), kFixedFileKinds);
