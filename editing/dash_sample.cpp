@@ -100,5 +100,12 @@ void DrawDashStyleSample(sys::DeviceContext dc, const sys::DrawRect& rect, const
     sys::RestoreContext(dc, level);
 }
 
-// Not built: the bitmap frame table, which grows as frame styles register.
-bool GetBitmapFrameEntry(std::int16_t, BitmapFrameEntry*) { return false; }
+namespace {
+BitmapFrameSource gBitmapFrameSource = nullptr;
+}  // namespace
+
+void SetBitmapFrameSource(BitmapFrameSource source) { gBitmapFrameSource = source; }
+
+bool GetBitmapFrameEntry(std::int16_t number, BitmapFrameEntry* out) {
+    return out && gBitmapFrameSource && gBitmapFrameSource(number, out);
+}

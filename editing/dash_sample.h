@@ -27,3 +27,7 @@ static_assert(sizeof(BitmapFrameEntry) == 8);
 // The entry of bitmap frame number (from 1); false, and the entry left as
 // it is, when the table has none.
 bool GetBitmapFrameEntry(std::int16_t number, BitmapFrameEntry* out);
+// Where the table's entries come from (the frame styles modules register);
+// without a source the table is empty.
+using BitmapFrameSource = bool (*)(std::int16_t number, BitmapFrameEntry* out);
+void SetBitmapFrameSource(BitmapFrameSource source);

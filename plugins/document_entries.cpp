@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "callbacks/host_api_table.h"
 #include "editing/ruler_guides.h"
@@ -22,9 +23,14 @@
 #include "model/tagged_data.h"
 #include "model/text_reflow_hooks.h"
 #include "model/view_state.h"
+#include "plugins/numbered_service_operations.h"
 #include "plugins/preference_field_entries.h"
 #include "plugins/published_records.h"
+#include "platform/graphics_port.h"
 #include "shell/screen_invalidation.h"
+#include "system/window/window.h"
+#include "ui/document_windows.h"
+#include "ui/menu_handle_table.h"
 
 namespace {
 
@@ -77,28 +83,121 @@ std::int32_t GuideOffset(const GuideListHeader& header, std::int32_t vertical, s
     return kHeader + kGuide * (vertical ? index : header.verticalCount + index);
 }
 
+// The bytes of a handle, to tell whether a module wrote into it.
+std::vector<std::uint8_t> BytesOf(Handle handle) {
+    std::int32_t size = 0;
+    const auto* data = static_cast<const std::uint8_t*>(DerefHandleWithSize(handle, &size));
+    return data && size > 0 ? std::vector<std::uint8_t>(data, data + size) : std::vector<std::uint8_t>();
+}
+
+// A list handed to a module in its order, for one place.
+struct ModuleGuideList {
+    std::int32_t page;
+    std::int32_t spreadFlag;
+    Handle document;  // the document's list it was made from
+    Handle module;
+    std::vector<std::uint8_t> handedOut;
+};
+std::vector<ModuleGuideList> gModuleLists;
+
+// Fills the module's handle from the document's list, in the module's order.
+bool FillModuleList(Handle document, Handle module) {
+    if (CopyHandleData(document, module) != 0) return false;
+    return SwapGuideGroups(module);
+}
+
 }  // namespace
 
+bool SwapGuideGroups(Handle list) {
+    std::int32_t size = 0;
+    auto* data = static_cast<std::uint8_t*>(DerefHandleWithSize(list, &size));
+    if (!data || size < kHeader) return false;
+    std::int16_t counts[2];
+    std::memcpy(counts, data, sizeof counts);
+    const std::int32_t first = counts[0], second = counts[1];
+    if (first < 0 || second < 0 || (first + second) * kGuide > size - kHeader) return false;
+    std::vector<std::uint8_t> guides(data + kHeader, data + kHeader + (first + second) * kGuide);
+    const std::int16_t swapped[2] = {counts[1], counts[0]};
+    std::memcpy(data, swapped, sizeof swapped);
+    // The second group, then the first.
+    if (second > 0) std::memcpy(data + kHeader, guides.data() + first * kGuide, static_cast<std::size_t>(second * kGuide));
+    if (first > 0) std::memcpy(data + kHeader + second * kGuide, guides.data(), static_cast<std::size_t>(first * kGuide));
+    return true;
+}
+
+Handle GetDocumentGuideList(std::int32_t page, std::int32_t spreadFlag) {
+    GuideListHeader header;
+    return ListOf(page, spreadFlag, &header);
+}
+
+void TakeBackModuleGuideLists() {
+    for (std::size_t i = 0; i < gModuleLists.size();) {
+        ModuleGuideList& entry = gModuleLists[i];
+        if (GetDocumentGuideList(entry.page, entry.spreadFlag) != entry.document) {
+            // The place holds another list now (another document, a page
+            // removed): the module's handle has nothing to go back into.
+            FreeHandle(entry.module);
+            gModuleLists.erase(gModuleLists.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        std::vector<std::uint8_t> now = BytesOf(entry.module);
+        if (now != entry.handedOut) {
+            Handle ordered = kNoHandle;
+            // Counts that pass the module's handle change nothing.
+            if (!now.empty() && CopyBytesToNewHandle(now.data(), &ordered, static_cast<std::int32_t>(now.size())) == 0 &&
+                SwapGuideGroups(ordered))
+                CopyHandleData(ordered, entry.document);
+            if (ordered != kNoHandle) FreeHandle(ordered);
+            entry.handedOut = std::move(now);
+        }
+        i++;
+    }
+}
+
+void ReleaseModuleGuideLists() {
+    for (const ModuleGuideList& entry : gModuleLists) FreeHandle(entry.module);
+    gModuleLists.clear();
+}
+
 std::int32_t CountGuidesEntry(std::int32_t page, std::int32_t vertical, std::int32_t spreadFlag) {
+    TakeBackModuleGuideLists();
     GuideListHeader header;
     if (ListOf(page, spreadFlag, &header) == kNoHandle) return 0;
     return vertical ? header.verticalCount : header.horizontalCount;
 }
 
 Handle GetGuideListEntry(std::int32_t page, std::int32_t spreadFlag) {
-    GuideListHeader header;
-    return ListOf(page, spreadFlag, &header);
+    TakeBackModuleGuideLists();
+    const Handle document = GetDocumentGuideList(page, spreadFlag);
+    if (document == kNoHandle) return kNoHandle;
+    for (ModuleGuideList& entry : gModuleLists) {
+        if (entry.document != document) continue;
+        if (!FillModuleList(document, entry.module)) return kNoHandle;
+        entry.handedOut = BytesOf(entry.module);
+        return entry.module;
+    }
+    const Handle module = AllocateEmptyHandle();
+    if (module == kNoHandle) return kNoHandle;
+    if (!FillModuleList(document, module)) {
+        FreeHandle(module);
+        return kNoHandle;
+    }
+    gModuleLists.push_back({page, spreadFlag, document, module, BytesOf(module)});
+    return module;
 }
 
 std::int16_t CopyGuideList(std::int32_t page, std::int32_t spreadFlag, Handle destination) {
-    GuideListHeader header;
-    const Handle list = ListOf(page, spreadFlag, &header);
+    TakeBackModuleGuideLists();
+    const Handle list = GetDocumentGuideList(page, spreadFlag);
     if (list == kNoHandle) return kErrorBadPublishedRecord;
-    return CopyHandleData(list, destination);
+    if (const MemoryError error = CopyHandleData(list, destination)) return error;
+    SwapGuideGroups(destination);
+    return 0;
 }
 
 std::uint32_t GetGuide(std::int32_t page, std::int32_t vertical, std::int32_t index, PublishedGuide* out,
                        std::int32_t spreadFlag) {
+    TakeBackModuleGuideLists();
     if (!out) return kHostErrorNullResult;
     GuideListHeader header;
     const Handle list = ListOf(page, spreadFlag, &header);
@@ -113,6 +212,7 @@ std::uint32_t GetGuide(std::int32_t page, std::int32_t vertical, std::int32_t in
 
 std::uint32_t SetGuide(std::int32_t page, std::int32_t vertical, std::int32_t index, const PublishedGuide* guide,
                        std::int32_t spreadFlag) {
+    TakeBackModuleGuideLists();
     if (!guide) return kHostErrorNullResult;
     GuideListHeader header;
     const Handle list = ListOf(page, spreadFlag, &header);
@@ -130,6 +230,7 @@ std::uint32_t SetGuide(std::int32_t page, std::int32_t vertical, std::int32_t in
 
 std::uint32_t AddGuide(std::int32_t page, std::int32_t vertical, const PublishedGuide* guide,
                        std::int32_t spreadFlag) {
+    TakeBackModuleGuideLists();
     if (!guide) return kHostErrorNullResult;
     GuidePlace place;
     if (!Place(page, spreadFlag, &place)) return 0;
@@ -154,6 +255,7 @@ std::uint32_t AddGuide(std::int32_t page, std::int32_t vertical, const Published
 }
 
 std::uint32_t DeleteGuide(std::int32_t page, std::int32_t vertical, std::int32_t index, std::int32_t spreadFlag) {
+    TakeBackModuleGuideLists();
     GuidePlace place;
     if (!Place(page, spreadFlag, &place)) return 0;
     GuideListHeader header;
@@ -184,13 +286,15 @@ void ClearDocumentChanged() {
 std::int32_t RegisterFileType(std::uint32_t type, std::uint32_t creator, const char* name) {
     if (CountFileKinds() >= kMaxFileKinds) return 0;
     std::string own = name ? std::string(name, strnlen(name, 255)) : std::string();
+    std::int32_t result = -1;
     if (!own.empty() && static_cast<unsigned char>(own.back()) == 0xC9) {
         own.pop_back();
-        // Not built: the entry "<name>..." of the module file menu (menu
-        // table slot 34), whose result this would answer.
+        // The entry "<name>..." of the module file menu (File > New): its
+        // command id, or 0 when it could not be added.
+        result = AppendModuleMenuEntry(GetMenuSlot(kMenuSlotNew), (own + "...").c_str());
     }
     AddFileKind(type, creator, own);
-    return -1;
+    return result;
 }
 
 std::int32_t CountMasterSpreads() { return HostDocumentIsOpen() ? CurrentDocument->settings.masterSpreadCount : 0; }
@@ -271,7 +375,24 @@ std::uint32_t ShowMasterPage(std::int32_t master) {
 }
 
 void RedrawDocument() {
-    if (HostDocumentIsOpen()) InvalidateCurrentDocumentView();
+    if (!HostDocumentIsOpen() || CurrentDocumentSlot < 0 || CurrentDocumentSlot >= kClipboardDocumentSlot) return;
+    const sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot);
+    if (window == 0) return;
+    GraphicsPort* port = GetDocumentPort(CurrentDocumentSlot);
+    if (!port || port->window != window) port = OpenDocumentPort(CurrentDocumentSlot, window);
+    if (!port) return;
+    // The content rectangle is asked in the window's own port; the caller's
+    // port is put back.
+    GraphicsPort* const saved = CurrentPort();
+    SetCurrentPort(port);
+    ShortRect content;
+    GetDocViewRect(&content);
+    const ShortRect frame = port->portRect;
+    SetCurrentPort(saved);
+    if (content.right <= content.left || content.bottom <= content.top) return;
+    const sys::Rect rect{content.left - frame.left, content.top - frame.top, content.right - frame.left,
+                         content.bottom - frame.top};
+    sys::InvalidateWindowRect(window, &rect, false);
 }
 
 std::uint32_t IsLibraryOpen(std::int32_t library) { return LibraryOpen(library) ? 1 : 0; }

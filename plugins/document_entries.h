@@ -17,9 +17,33 @@
 constexpr Fixed kStoredGuideOffset = 0x10000;
 constexpr std::int32_t kMaxOpenDocuments = 25;
 
+// The document keeps a list's vertical guides first; modules see its
+// horizontal guides first: their count, then the vertical count, then the
+// horizontal guides and the vertical ones. A module list is 4 bytes and 14
+// a guide, like the document's.
+//
+// Turns a list of either order into the other (the two counts and the two
+// groups change places); false, the list unchanged, when its counts are
+// negative or pass its size.
+bool SwapGuideGroups(Handle list);
+// The document's own list of the place (its own order), checked; null
+// without a document or for a place without a list.
+Handle GetDocumentGuideList(std::int32_t page, std::int32_t spreadFlag);
+
 std::int32_t CountGuidesEntry(std::int32_t page, std::int32_t vertical, std::int32_t spreadFlag);
+// The place's list in the modules' order: a handle the host keeps for the
+// place and fills again at each call. What the module writes into it goes
+// into the document's list at its next guide call (the document's list is
+// not written while the module's handle is as it was handed out).
 Handle GetGuideListEntry(std::int32_t page, std::int32_t spreadFlag);
+// Copies the place's list, in the modules' order, into the module's handle.
 std::int16_t CopyGuideList(std::int32_t page, std::int32_t spreadFlag, Handle destination);
+// Takes what modules wrote into the handles of GetGuideListEntry into the
+// document's lists; a handle whose place holds another list (or none) now
+// is freed.
+void TakeBackModuleGuideLists();
+// Frees every handle GetGuideListEntry made (their changes are dropped).
+void ReleaseModuleGuideLists();
 std::uint32_t GetGuide(std::int32_t page, std::int32_t vertical, std::int32_t index, PublishedGuide* out,
                        std::int32_t spreadFlag);
 std::uint32_t SetGuide(std::int32_t page, std::int32_t vertical, std::int32_t index, const PublishedGuide* guide,
@@ -35,7 +59,9 @@ void ClearDocumentChanged();
 
 // Adds a module's file type to the kinds the Open dialog lists: 0 when the
 // table already holds ten, else -1. A name ending in the character 0xC9
-// loses it.
+// loses it and gets the entry "<name>..." at the end of the module file
+// menu (File > New); the result is then the entry's command id, or 0 when
+// it could not be added (the type is registered all the same).
 std::int32_t RegisterFileType(std::uint32_t type, std::uint32_t creator, const char* name);
 
 // Masters, pages and spreads of the current document (0 or null without one).
@@ -60,7 +86,8 @@ std::uint32_t SetSection(std::int32_t page, std::int32_t start, std::int32_t for
 // Shows master (1 up) or the document pages (0); false for a master the
 // document does not have or a switch that did not happen.
 std::uint32_t ShowMasterPage(std::int32_t master);
-// Invalidates the current document's view.
+// Invalidates the current document window's content rectangle (without
+// the scroll bars, the top inset and the rulers).
 void RedrawDocument();
 
 // Libraries by their document slot.

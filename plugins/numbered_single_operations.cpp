@@ -36,6 +36,7 @@
 #include "text/special_text.h"
 #include "text/story.h"
 #include "model/stacking_order.h"
+#include "callbacks/callback_registry.h"
 #include "plugins/include/vennar_plugin.h"
 #include "shell/auto_save.h"
 #include "shell/view_scrolling.h"
@@ -284,10 +285,29 @@ void SetDocumentEditLocked(std::int32_t value) {
     }
 }
 
+namespace {
+
+constexpr std::uint8_t kSelectionDisplayPurpose = 52;
+
+// The document window test, which the first module that takes the offer
+// may answer otherwise.
+bool PassesDocumentWindowTest(sys::WindowHandle window, std::uint8_t purpose) {
+    const bool own = IsDocumentWindow(window);
+    if (IsCallbackSubscribed(kCallbackDocumentWindowTest) == 0) return own;
+    DocumentWindowTestRecord record{};
+    record.window = static_cast<std::uint32_t>(window);
+    record.purpose = purpose;
+    record.answer = own ? 1 : 0;
+    DispatchModuleCallback(kTargetFirstEligible, kCallbackDocumentWindowTest, &record);
+    return record.answer != 0;
+}
+
+}  // namespace
+
 void SetSelectionDisplay(std::int32_t mode) {
     if (!HostDocumentIsOpen() || mode < 0 || mode > 2) return;
-    // Not built: modules answering the document window test (offer callback 325, purpose 52).
-    if (!IsDocumentWindow(GetDocumentWindowHandle(CurrentDocumentSlot))) return;
+    const sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot);
+    if (window == 0 || !PassesDocumentWindowTest(window, kSelectionDisplayPurpose)) return;
     TextBoxRecord* box = AsTextBox(CurrentItem);
     if (box == nullptr || CurrentTool != kToolContent) return;
     StoryRecord* story = DerefStory(GetBoxStory(box));

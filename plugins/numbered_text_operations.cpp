@@ -7,6 +7,7 @@
 
 #include "callbacks/host_api_table.h"
 #include "editing/content_scaling.h"
+#include "model/view_state.h"
 #include "model/document.h"
 #include "model/document_slots.h"
 #include "model/item_list.h"
@@ -215,8 +216,10 @@ std::int32_t SetHyphenationMethod(std::int32_t language, std::int32_t method) {
     choices[language].initial = value == 0 ? 1 : 0;
     choices[language].current = value;
     if (!CommitMethodChoices(choices)) return 0;
-    // The document's text is set again at once with the language's method.
+    // The document's text is set again at once with the language's method,
+    // measured in the document window's port.
     if (DocumentChoosesMethods()) {
+        UseCurrentDocumentPort();
         ResetTextFontCache();
         RecomposeAllText(true);
     }

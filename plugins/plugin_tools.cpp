@@ -5,6 +5,7 @@
 
 #include "callbacks/callback_registry.h"
 #include "colour/blends.h"
+#include "editing/dash_sample.h"
 #include "callbacks/host_api_table.h"
 #include "platform/memory.h"
 #include "shell/new_items.h"
@@ -15,8 +16,9 @@ namespace {
 
 constexpr int kSlotCount = kLastPluginTool - kFirstPluginTool + 1;
 PluginToolSlot gSlots[kSlotCount] = {};
-// Not built: framing an item with a module frame style, which copies the
-// entry's id and two values into the item's ZFR2 data.
+// An item framed with a module frame style keeps the entry's id and two
+// values as its ZFR2 data (the frame table's entry number n is the n-th
+// registered style).
 Handle gFrameStyles = kNoHandle;
 std::int16_t gToolCount = 0;
 
@@ -41,6 +43,15 @@ bool ToolType(std::int16_t tool, std::uint32_t* type, std::int16_t* module) {
     if (!slot) return false;
     *type = slot->id;
     *module = slot->module;
+    return true;
+}
+
+bool FrameTableEntry(std::int16_t number, BitmapFrameEntry* out) {
+    FrameStyleEntry style;
+    if (!GetFrameStyle(number - 1, &style)) return false;
+    out->value = static_cast<std::int32_t>(style.id);
+    out->first = static_cast<std::int16_t>(style.first);
+    out->second = static_cast<std::int16_t>(style.second);
     return true;
 }
 
@@ -154,4 +165,5 @@ void RegisterPluginToolServices() {
 void InstallPluginToolSources() {
     SetPaletteModuleToolSource(&PaletteTools);
     SetModuleToolTypeSource(&ToolType);
+    SetBitmapFrameSource(&FrameTableEntry);
 }

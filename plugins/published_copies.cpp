@@ -85,7 +85,7 @@ bool SameKey(const CopyNode& node, std::int16_t kind, const void* key) {
 // Not built: the document's page-lookup selector switched to the key's
 // selector byte while the list is fetched (the document record has no
 // such selector yet); the byte tells copies apart only.
-Handle HostGuideList(const GuideCopyKey& key) { return GetGuideListEntry(key.number, key.spread); }
+Handle HostGuideList(const GuideCopyKey& key) { return GetDocumentGuideList(key.number, key.spread); }
 
 Handle GuideHandleOf(const CopyNode& node) {
     Handle handle;
@@ -325,7 +325,8 @@ bool Fill(CopyNode& node) {
             std::memset(DerefHandle(copy), 0, 4);
             return true;
         }
-        return PublishGuideList(host, copy) == 0;
+        // Published in the modules' order: horizontal guides first.
+        return PublishGuideList(host, copy) == 0 && SwapGuideGroups(copy);
     }
     case kCopyHJRecord: return PublishHostHJ(node.hj, node.copy);
     case kCopyStyleSheet: return PublishHostStyle(node.style, node.copy);
@@ -342,7 +343,13 @@ void WriteBack(const CopyNode& node) {
     switch (node.kind) {
     case kCopyGuideList: {
         const Handle host = HostGuideList(node.guide);
-        if (host != kNoHandle) GuideListFromPublished(GuideHandleOf(node), host);
+        // The module's order back into the document's; the copy is left
+        // as the module wrote it.
+        const Handle copy = GuideHandleOf(node);
+        if (host != kNoHandle && SwapGuideGroups(copy)) {
+            GuideListFromPublished(copy, host);
+            SwapGuideGroups(copy);
+        }
         break;
     }
     case kCopyHJRecord: WriteBackHJ(node.hj, node.copy); break;

@@ -68,6 +68,7 @@ constexpr std::int32_t kCallbackModuleItemCursor = 157;
 constexpr std::int32_t kCallbackModuleItemContentPress = 158;
 constexpr std::int32_t kCallbackDocumentWindowEvent = 313;
 constexpr std::int32_t kCallbackLockedViewCursor = 314;
+constexpr std::int32_t kCallbackDocumentWindowTest = 325;
 constexpr std::int32_t kCallbackAddHooks = 364;
 constexpr std::int32_t kCallbackAlertMessage = 365;
 constexpr std::int32_t kCallbackPrintJobEnd = 390;
@@ -132,6 +133,19 @@ struct LockedViewCursorRecord {
 };
 static_assert(offsetof(LockedViewCursorRecord, inView) == 8 && offsetof(LockedViewCursorRecord, onSpread) == 10 &&
               offsetof(LockedViewCursorRecord, answer) == 12 && sizeof(LockedViewCursorRecord) == 16);
+
+// Callback 325, offered to the first module that takes it: whether a
+// window counts as a document window for the purpose given. The host sets
+// answer to its own (1 or 0); the module leaves the answer it wants.
+struct DocumentWindowTestRecord {
+    CallbackHeader header;
+    std::uint32_t window;  // 8
+    std::uint8_t purpose;  // 12
+    std::uint8_t answer;   // 13
+    std::uint8_t pad[2];
+};
+static_assert(offsetof(DocumentWindowTestRecord, window) == 8 && offsetof(DocumentWindowTestRecord, purpose) == 12 &&
+              offsetof(DocumentWindowTestRecord, answer) == 13 && sizeof(DocumentWindowTestRecord) == 16);
 
 // Callback 157, to every module: the mouse rests on the module's item
 // under the Content tool; the module sets the cursor.

@@ -1,6 +1,9 @@
 // Ruler guides and documents as modules reach them by number.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "../model/model_fixture.h"
 #include "editing/ruler_guides.h"
 #include "files/file_kinds.h"
@@ -9,6 +12,14 @@
 #include "model/page_operations.h"
 #include "model/tagged_data.h"
 #include "plugins/document_entries.h"
+#include "model/view_state.h"
+#include "shell/document_window.h"
+#include "system/display/display.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "ui/document_windows.h"
+#include "ui/menu_handle_table.h"
+#include "system/menu/menu.h"
 #include "plugins/host_state_entries.h"
 #include "vennar_plugin.h"
 #include "plugins/program_host_functions.h"
@@ -28,7 +39,24 @@ protected:
         ModelTest::SetUp();
         InstallProgramHostFunctions();
     }
+    void TearDown() override {
+        ReleaseModuleGuideLists();
+        ModelTest::TearDown();
+    }
 };
+
+// The positions of a list as laid out: the first group, then the second.
+std::vector<Fixed> Positions(Handle list) {
+    std::vector<Fixed> out;
+    const auto* header = DerefHandleAs<GuideListHeader>(list);
+    const auto* guides = reinterpret_cast<const GuideEntry*>(header + 1);
+    for (int i = 0; i < header->verticalCount + header->horizontalCount; i++) out.push_back(guides[i].position);
+    return out;
+}
+std::pair<int, int> Counts(Handle list) {
+    const auto* header = DerefHandleAs<GuideListHeader>(list);
+    return {header->verticalCount, header->horizontalCount};
+}
 
 TEST_F(DocumentEntries, GuidesAreSeenOnePointBeforeWhereTheyAreStored) {
     auto add = Entry<decltype(&AddGuide)>(894);
@@ -45,7 +73,7 @@ TEST_F(DocumentEntries, GuidesAreSeenOnePointBeforeWhereTheyAreStored) {
     PageLocation location{};
     LocatePage(&location, 1, true);
     Handle list = GetGuideList(GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex)), location.pageIndex);
-    ASSERT_EQ(Entry<decltype(&GetGuideListEntry)>(897)(1, 0), list);
+    ASSERT_EQ(GetDocumentGuideList(1, 0), list);
     const auto* stored = reinterpret_cast<const GuideEntry*>(DerefHandleAs<GuideListHeader>(list) + 1);
     EXPECT_EQ(stored[0].position, Pt(73));
     EXPECT_EQ(stored[0].viewWords[0], 9u);
@@ -65,6 +93,93 @@ TEST_F(DocumentEntries, GuidesAreSeenOnePointBeforeWhereTheyAreStored) {
     EXPECT_EQ(Entry<decltype(&DeleteGuide)>(895)(1, 1, 0, 0), 0u);
 }
 
+TEST_F(DocumentEntries, ModulesSeeHorizontalGuidesFirstAndAreTakenBackInThatOrder) {
+    ASSERT_GE(NewDocument(false), 0);
+    auto add = Entry<decltype(&AddGuide)>(894);
+    const PublishedGuide across{Pt(50), 0, 0, 0}, down{Pt(100), 0, 0, 0};
+    ASSERT_EQ(add(1, 0, &across, 0), 1u);
+    ASSERT_EQ(add(1, 1, &down, 0), 1u);
+    const Handle document = GetDocumentGuideList(1, 0);
+    ASSERT_NE(document, kNoHandle);
+    ASSERT_EQ(Counts(document), std::make_pair(1, 1));
+    const std::vector<Fixed> documentOrder{Pt(101), Pt(51)};
+    ASSERT_EQ(Positions(document), documentOrder) << "the document keeps its vertical guides first";
+
+    // A copy: the horizontal count and guides first.
+    const Handle copy = AllocateEmptyHandle();
+    ASSERT_EQ(Entry<decltype(&CopyGuideList)>(890)(1, 0, copy), 0);
+    EXPECT_EQ(Positions(copy), (std::vector<Fixed>{Pt(51), Pt(101)}));
+    FreeHandle(copy);
+
+    // The list handle: the same order, the document's own list unchanged.
+    const PublishedGuide second{Pt(60), 0, 0, 0};
+    ASSERT_EQ(add(1, 0, &second, 0), 1u);
+    const Handle list = Entry<decltype(&GetGuideListEntry)>(897)(1, 0);
+    ASSERT_NE(list, kNoHandle);
+    EXPECT_NE(list, document);
+    ASSERT_EQ(Counts(list), std::make_pair(2, 1)) << "the horizontal count first";
+    const std::vector<Fixed> moduleOrder = Positions(list);
+    EXPECT_EQ(moduleOrder.back(), Pt(101)) << "the vertical guide last";
+    const std::vector<Fixed> held = Positions(document);
+    EXPECT_EQ(std::vector<Fixed>(moduleOrder.begin(), moduleOrder.end() - 1), std::vector<Fixed>(held.begin() + 1, held.end()))
+        << "the horizontal guides first, in the document's order";
+    EXPECT_EQ(Entry<decltype(&GetGuideListEntry)>(897)(1, 0), list) << "one handle for the place";
+    EXPECT_EQ(Positions(document).front(), Pt(101));
+
+    // An unchanged handle never undoes what changed the document since.
+    const PublishedGuide later{Pt(200), 0, 0, 0};
+    ASSERT_EQ(add(1, 1, &later, 0), 1u);
+    EXPECT_EQ(Entry<decltype(&CountGuidesEntry)>(891)(1, 1, 0), 2);
+
+    // What the module writes goes back in its order at its next guide call.
+    const Handle mine = Entry<decltype(&GetGuideListEntry)>(897)(1, 0);
+    ASSERT_EQ(mine, list);
+    reinterpret_cast<GuideEntry*>(DerefHandleAs<GuideListHeader>(mine) + 1)[0].position = Pt(81);
+    PublishedGuide read{};
+    ASSERT_EQ(Entry<decltype(&GetGuide)>(892)(1, 0, 0, &read, 0), 0u);
+    EXPECT_EQ(read.position, Pt(80)) << "the first horizontal guide";
+    EXPECT_EQ(Entry<decltype(&CountGuidesEntry)>(891)(1, 0, 0), 2);
+    EXPECT_EQ(Counts(document), std::make_pair(2, 2));
+    EXPECT_EQ(Positions(document).front(), Pt(101)) << "still vertical first";
+
+    // Counts that pass the handle change nothing.
+    const std::vector<Fixed> before = Positions(document);
+    DerefHandleAs<GuideListHeader>(mine)->verticalCount = 40;
+    EXPECT_EQ(Entry<decltype(&CountGuidesEntry)>(891)(1, 1, 0), 2);
+    EXPECT_EQ(Positions(document), before);
+}
+
+TEST_F(DocumentEntries, RedrawingInvalidatesTheContentRectangleOnly) {
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    const std::int16_t slot = NewDocument(false);
+    ASSERT_GE(slot, 0);
+    sys::WindowClass documentClass;
+    documentClass.name = kDocumentWindowClass;
+    documentClass.procedure = sys::DefaultWindowProcedure;
+    sys::RegisterWindowClass(documentClass);
+    const sys::WindowHandle window = sys::CreateWindowWithClass(
+        0, kDocumentWindowClass, "Doc", sys::kStylePopup | sys::kStyleVisible, 0, 0, 300, 240, 0, 0, 0, nullptr);
+    ASSERT_NE(window, 0u);
+    const sys::WindowHandle previous = GetDocumentWindowHandle(slot);
+    SetDocumentWindowHandle(slot, window);
+    const sys::Rect client = sys::GetClientRect(window);
+    sys::ValidateWindowRect(window, nullptr);
+
+    Entry<decltype(&RedrawDocument)>(1133)();
+    sys::Rect updated{0, 0, 0, 0};
+    for (const sys::Rect& r : sys::GetUpdateRects(window)) updated = sys::UnionRects(updated, r);
+    const int ruler = AreRulersShown() ? GetRulerWidth() : 0;
+    EXPECT_EQ(updated.right, client.right - sys::GetSystemMetric(sys::kMetricVScrollWidth)) << "not the scroll bar";
+    EXPECT_EQ(updated.bottom, client.bottom - sys::GetSystemMetric(sys::kMetricHScrollHeight));
+    EXPECT_EQ(updated.left, ruler) << "not the vertical ruler";
+    EXPECT_EQ(updated.top, GetDocumentViewState(CurrentDocument).topInset + ruler);
+    EXPECT_LT(updated.right - updated.left, client.right) << "less than the whole window";
+
+    SetDocumentWindowHandle(slot, previous);
+    CloseDocumentPort(slot);
+    sys::DestroyWindow(window);
+}
+
 TEST_F(DocumentEntries, OpenDocumentsAreCountedAndFoundBySlot) {
     EXPECT_EQ(Entry<decltype(&CountOpenDocuments)>(553)(), 0);
     EXPECT_EQ(Entry<decltype(&GetMaxDocuments)>(554)(), 25);
@@ -82,8 +197,22 @@ TEST_F(DocumentEntries, OpenDocumentsAreCountedAndFoundBySlot) {
 TEST_F(DocumentEntries, ModuleFileTypesJoinTheKindsUntilTheTableIsFull) {
     ResetFileKinds();
     auto add = Entry<decltype(&RegisterFileType)>(550);
-    EXPECT_EQ(add(0x54584554, 0x4E464854, "Module Text\xC9"), -1);
-    ASSERT_EQ(CountFileKinds(), kFixedFileKinds + 1);
+    // A name ending in 0xC9 gets an entry of its own in the module file menu.
+    const sys::MenuHandle menu = sys::NewPopupMenu();
+    const sys::MenuHandle held = GetMenuSlotTable()[kMenuSlotNew];
+    GetMenuSlotTable()[kMenuSlotNew] = menu;
+    const std::int32_t command = add(0x54584554, 0x4E464854, "Module Text\xC9");
+    EXPECT_GE(command, 23000);
+    ASSERT_EQ(sys::GetMenuItemCount(menu), 1);
+    EXPECT_EQ(sys::GetMenuItemId(menu, 0), command);
+    EXPECT_EQ(sys::GetMenuString(menu, 0, sys::kMenuByPosition), "Module Text...");
+    EXPECT_EQ(add(0x54584555, 1, "Plain"), -1) << "no entry without the mark";
+    EXPECT_EQ(sys::GetMenuItemCount(menu), 1);
+    GetMenuSlotTable()[kMenuSlotNew] = 0;
+    EXPECT_EQ(add(0x54584556, 1, "No Menu\xC9"), 0) << "the entry could not be added";
+    GetMenuSlotTable()[kMenuSlotNew] = held;
+    sys::DestroyMenu(menu);
+    ASSERT_EQ(CountFileKinds(), kFixedFileKinds + 3) << "each type registered";
     EXPECT_EQ(GetFileKind(kFixedFileKinds)->name, "Module Text");
     EXPECT_EQ(GetFileKind(kFixedFileKinds)->value, 0x4E464854u);
     EXPECT_EQ(FindFileKind(0x54584554), kFixedFileKinds);

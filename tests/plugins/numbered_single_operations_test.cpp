@@ -35,6 +35,7 @@
 #include "plugins/numbered_single_operations.h"
 #include "plugins/program_host_functions.h"
 #include "vennar_plugin.h"
+#include "tests/callback_subscriber.h"
 #include "model/item_operations.h"
 #include "platform/file_manager.h"
 #include "text/story.h"
@@ -345,7 +346,40 @@ TEST_F(NumberedSingleOperations, SelectionDisplayOnlyForTheEditedStoryInADocumen
         As<Display>(1990)(c.mode);
         EXPECT_EQ(+story->selectionDisplayCount, c.after) << c.what;
     }
+
+    // The first module that takes the offer answers the window test.
+    static DocumentWindowTestRecord heard;
+    static std::uint8_t answer;
+    test_callbacks::Subscribe(kCallbackDocumentWindowTest, [](void* record) -> std::uint32_t {
+        auto* r = static_cast<DocumentWindowTestRecord*>(record);
+        heard = *r;
+        r->answer = answer;
+        return 0;
+    });
+    CurrentTool = kToolContent;
+    answer = 0;
+    story->selectionDisplayCount = 3;
+    As<Display>(1990)(2);
+    EXPECT_EQ(+story->selectionDisplayCount, 3) << "a module says it is no document window";
+    EXPECT_EQ(+heard.window, static_cast<std::uint32_t>(window));
+    EXPECT_EQ(+heard.purpose, 52);
+    EXPECT_EQ(+heard.answer, 1) << "offered with the host's own answer";
+
+    sys::WindowClass plainClass;
+    plainClass.name = "SelectionDisplayPlain";
+    plainClass.procedure = sys::DefaultWindowProcedure;
+    sys::RegisterWindowClass(plainClass);
+    const sys::WindowHandle plain =
+        sys::CreateWindowWithClass(0, "SelectionDisplayPlain", "Plain", 0, 0, 0, 200, 200, 0, 0, 0, nullptr);
+    SetDocumentWindowHandle(CurrentDocumentSlot, plain);
+    answer = 1;
+    As<Display>(1990)(2);
+    EXPECT_EQ(+story->selectionDisplayCount, 2) << "a module takes another window for a document window";
+    EXPECT_EQ(+heard.answer, 0);
+    test_callbacks::StopHost();
+
     SetDocumentWindowHandle(CurrentDocumentSlot, previous);
+    sys::DestroyWindow(plain);
     sys::DestroyWindow(window);
     CurrentTool = tool;
 }

@@ -2,6 +2,11 @@
 // numbers resolve to.
 #include <gtest/gtest.h>
 
+#include "model/view_state.h"
+#include "platform/graphics_port.h"
+#include "system/display/display.h"
+#include "system/window/window.h"
+
 #include <cstring>
 #include <string>
 
@@ -707,8 +712,27 @@ TEST_F(NumberedTextOperations, AMethodChosenInADocumentRecomposesItsText) {
     m.highestVersion = 3;
     SetMethodNumber(&m, 1);
     RegisteredHyphenationMethods().push_back(m);
+    // The document window's port becomes the current port.
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    sys::WindowClass documentClass;
+    documentClass.name = "MethodDocumentWindow";
+    documentClass.procedure = sys::DefaultWindowProcedure;
+    sys::RegisterWindowClass(documentClass);
+    const sys::WindowHandle window =
+        sys::CreateWindowWithClass(0, "MethodDocumentWindow", "Doc", 0, 0, 0, 200, 200, 0, 0, 0, nullptr);
+    ASSERT_NE(window, 0u);
+    GraphicsPort* const documentPort = OpenDocumentPort(CurrentDocumentSlot, window);
+    ASSERT_NE(documentPort, nullptr);
+    GraphicsPort other{};
+    OpenGraphicsPort(&other);
+    SetCurrentPort(&other);
     ASSERT_EQ(As<Set>(908)(1, 4), 1);
     if (box->recomposeState == 0) EXPECT_EQ(box->lineCount, lines) << "composed again";
+    EXPECT_EQ(CurrentPort(), documentPort);
+    CloseDocumentPort(CurrentDocumentSlot);
+    CloseGraphicsPort(&other);
+    SetCurrentPort(nullptr);
+    sys::DestroyWindow(window);
     RegisteredHyphenationMethods().clear();
 }
 

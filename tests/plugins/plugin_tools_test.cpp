@@ -11,6 +11,9 @@
 #include "../model/model_fixture.h"
 #include "callbacks/callback_registry.h"
 #include "colour/blends.h"
+#include "editing/dash_sample.h"
+#include "editing/item_undo.h"
+#include "model/tagged_data.h"
 #include "files/host_function_tables.h"
 #include "model/item.h"
 #include "plugins/plugin_tools.h"
@@ -40,6 +43,7 @@ protected:
         SetCurrentModuleIndex(-1);
         ForgetPluginTools();
         SetModuleToolTypeSource(nullptr);
+        SetBitmapFrameSource(nullptr);
         ModelTest::TearDown();
     }
 };
@@ -114,6 +118,36 @@ TEST_F(PluginTools, FrameAndBlendStylesAreAppended) {
     EXPECT_EQ(blend.creator, 0x424C4E44u);
     EXPECT_EQ(blend.styleId, 12);
     EXPECT_EQ(std::string(blend.name), longName.substr(0, 63)) << "63 characters and the NUL";
+}
+
+// A frame chosen from the frame table's entries (negative style ids)
+// leaves the registered style's id and two values on the item as ZFR2.
+TEST_F(PluginTools, AnItemFramedWithAModuleStyleKeepsItsEntry) {
+    InstallPluginToolSources();
+    auto frame = Entry<decltype(&RegisterFrameStyle)>(787);
+    ASSERT_EQ(frame(0x46524D31, 7, 0x101, 2), 0);
+    ASSERT_EQ(frame(0x46524D32, 8, 3, 0xFFFE), 0);
+    ItemRecord* item = AddBox(GetSpreadByIndex(0), kItemPlain, {Pt(10), Pt(10), Pt(100), Pt(100)});
+    ASSERT_NE(item, nullptr);
+    FrameRecord record{kFrameUnchanged, kFrameUnchanged, kColourUnchanged, kColourUnchanged, kFrameUnchanged, 0, 1, -2};
+    ApplyFrameRecord(item, record);
+    const Handle data = GetTaggedData(TaggedItem(item), kTaggedItem, MakeTag("ZFR2"));
+    ASSERT_NE(data, kNoHandle);
+    ASSERT_EQ(GetHandleSize(data), 8);
+    BitmapFrameEntry kept{};
+    std::memcpy(&kept, DerefHandle(data), sizeof kept);
+    EXPECT_EQ(static_cast<std::uint32_t>(kept.value), 0x46524D32u) << "the second style's id";
+    EXPECT_EQ(kept.first, 3);
+    EXPECT_EQ(static_cast<std::uint16_t>(kept.second), 0xFFFEu);
+
+    BitmapFrameEntry none{1, 2, 3};
+    EXPECT_FALSE(GetBitmapFrameEntry(3, &none)) << "no third style";
+    EXPECT_FALSE(GetBitmapFrameEntry(0, &none));
+    EXPECT_EQ(none.value, 1) << "left as it was";
+
+    record.styleId = 4;  // a dash or stripe again: the data goes
+    ApplyFrameRecord(item, record);
+    EXPECT_EQ(GetTaggedData(TaggedItem(item), kTaggedItem, MakeTag("ZFR2")), kNoHandle);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ protected:
     }
     // The guides of page 1 (the page's own list), as the host stores them.
     static std::vector<Fixed> HostGuides(std::int32_t page) {
-        const Handle list = GetGuideListEntry(page, 0);
+        const Handle list = GetDocumentGuideList(page, 0);
         std::vector<Fixed> positions;
         if (list == kNoHandle) return positions;
         const auto* header = DerefHandleAs<GuideListHeader>(list);
@@ -232,16 +232,43 @@ TEST_F(PublishedCopies, AGuideCopyFollowsTheCountsOfEitherSide) {
     ASSERT_EQ(AddGuide(1, 1, &two, 0), 1u);
     RefreshPublishedCopies(kCopyGuideList);
     EXPECT_EQ(GetHandleSize(copy), 4 + 2 * 14);
-    EXPECT_EQ(DerefHandleAs<PublishedGuideListHeader>(copy)->count1, 2);
+    EXPECT_EQ(DerefHandleAs<PublishedGuideListHeader>(copy)->count2, 2) << "vertical guides second";
 
     // The module drops one: the host list shrinks to the copy's counts.
     PublishedGuideListHeader header;
     std::memcpy(&header, DerefHandle(copy), sizeof header);
-    header.count1 = 1;
+    header.count2 = 1;
     std::memcpy(DerefHandle(copy), &header, sizeof header);
     ASSERT_TRUE(ResizeHandle(copy, 4 + 14));
     WriteBackPublishedCopies(kCopyAllKinds);
     EXPECT_EQ(HostGuides(1).size(), 1u);
+}
+
+TEST_F(PublishedCopies, AGuideCopyListsHorizontalGuidesFirstAndIsTakenBackSo) {
+    const PublishedGuide down{Pt(100), 0, 0, 0}, across{Pt(50), 7, 0, 0};
+    ASSERT_EQ(AddGuide(1, 1, &down, 0), 1u);
+    ASSERT_EQ(AddGuide(1, 0, &across, 0), 1u);
+    const std::vector<Fixed> hostOrder{Pt(101), Pt(51)};
+    ASSERT_EQ(HostGuides(1), hostOrder) << "the host keeps vertical guides first";
+
+    const GuideCopyKey key{1, 0, 0};
+    auto* cell = static_cast<Handle*>(GetPublishedCopy(kCopyGuideList, &key));
+    ASSERT_NE(cell, nullptr);
+    const Handle copy = *cell;
+    PublishedGuideListHeader header;
+    std::memcpy(&header, DerefHandle(copy), sizeof header);
+    EXPECT_EQ(header.count1, 1);
+    EXPECT_EQ(header.count2, 1);
+    auto* guides = reinterpret_cast<PublishedGuide*>(DerefHandleAs<std::uint8_t>(copy) + 4);
+    EXPECT_EQ(guides[0].position, Pt(51)) << "the horizontal guide first";
+    EXPECT_EQ(guides[0].colorKey, 7u);
+    EXPECT_EQ(guides[1].position, Pt(101));
+
+    guides[0].position = Pt(61);  // the module moves the horizontal guide
+    WriteBackPublishedCopies(kCopyGuideList);
+    EXPECT_EQ(HostGuides(1), (std::vector<Fixed>{Pt(101), Pt(61)}));
+    EXPECT_EQ(guides[0].position, Pt(61)) << "the copy stays as the module wrote it";
+    DropPublishedCopies(kCopyAllKinds);
 }
 
 TEST_F(PublishedCopies, ACopyThatCannotBeMadeLeavesNothingBehind) {
