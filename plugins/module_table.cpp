@@ -1,4 +1,5 @@
 #include "plugins/module_table.h"
+#include "plugins/document_entries.h"
 #include "plugins/plugin_tools.h"
 
 #include <algorithm>
@@ -668,6 +669,7 @@ std::int16_t ShutDownModules() {
     DispatchModuleCallback(kTargetEveryone, kCallbackQuitSecond, &quit);
     ReleaseModulePictureFiles();
     DisposePluginTools();
+    ReleaseModuleGuideLists();
     std::int16_t error = 0;
     std::string enabledFolder, disabledFolder;
     bool namesFetched = false;
