@@ -980,26 +980,32 @@ void TextKeyInputs(ItemRecord* item, std::vector<std::int32_t>* inputs) {
 struct RememberedTextKeys {
     std::vector<std::int32_t> inputs;
     std::vector<TextKey> keys;
+    std::uint32_t checkedPage = 0;  // the page whose writing last checked them
 };
 std::unordered_map<const ItemRecord*, RememberedTextKeys> gTextKeys;
+// Counts the pages a job writes: writing a page changes no box's text, so
+// keys checked once in a page hold for the rest of it.
+std::uint32_t gTextKeysPage = 1;
 void ForgetBehindWalk();
 
 // The distinct (line, colour, shade) of the characters a text box shows;
 // while a job remembers, made again only when the box's lines or runs
-// have changed.
+// have changed (checked once a page).
 const std::vector<TextKey>& TextKeysOf(ItemRecord* item) {
     if (!Remembering()) {
         static std::vector<TextKey> found;
         found = FindTextKeys(item);
         return found;
     }
+    RememberedTextKeys& kept = gTextKeys[item];
+    if (kept.checkedPage == gTextKeysPage && !kept.inputs.empty()) return kept.keys;
     static std::vector<std::int32_t> inputs;
     TextKeyInputs(item, &inputs);
-    RememberedTextKeys& kept = gTextKeys[item];
     if (kept.inputs.empty() || kept.inputs != inputs) {
         kept.keys = FindTextKeys(item);
         kept.inputs = inputs;
     }
+    kept.checkedPage = gTextKeysPage;
     return kept.keys;
 }
 
@@ -1126,19 +1132,38 @@ std::int32_t SlotOffset(ItemRecord* item, std::uint16_t part, Handle cache, cons
     if (slot < 0) return -1;
     const std::int32_t first = kTrapCacheHeaderSize + (ItemTrapCacheSlot(item) - 1) * kSlotSize;
     if (part == kTrapPartText) {
-        const std::int32_t keys = std::max<std::int32_t>(1, static_cast<std::int32_t>(TextKeysOf(item).size()));
+        const std::vector<TextKey>& textKeys = TextKeysOf(item);
+        const std::int32_t keys = std::max<std::int32_t>(1, static_cast<std::int32_t>(textKeys.size()));
         const std::uint8_t* base = DerefHandleAs<std::uint8_t>(cache);
         const std::int32_t size = GetHandleSize(cache);
-        for (std::int32_t k = 0; k < keys; ++k) {
+        const auto holds = [&](std::int32_t k) {
             // The story may have gained lines since its slots were made.
-            if (first + (slot + k + 1) * kSlotSize > size) break;
+            if (first + (slot + k + 1) * kSlotSize > size) return false;
             TrapState held{};
             std::memcpy(&held, base + first + (slot + k) * kSlotSize, sizeof held);
-            if (held.lineIndex == state.lineIndex && held.objectColor == state.objectColor &&
-                held.objectShade == state.objectShade) {
-                slot += k;
+            return held.lineIndex == state.lineIndex && held.objectColor == state.objectColor &&
+                   held.objectShade == state.objectShade;
+        };
+        // The keys run in line order and the slots were made from them: the
+        // key's place names its slot unless the keys changed since. The slots
+        // hold distinct keys, so the slot found there is the first to match.
+        const TextKey wanted{state.lineIndex, static_cast<std::uint16_t>(state.objectColor), state.objectShade};
+        std::int32_t at = -1;
+        for (auto k = std::lower_bound(textKeys.begin(), textKeys.end(), wanted.line,
+                                       [](const TextKey& key, std::uint16_t line) { return key.line < line; });
+             k != textKeys.end() && k->line == wanted.line; ++k)
+            if (*k == wanted) {
+                at = static_cast<std::int32_t>(k - textKeys.begin());
                 break;
             }
+        if (at >= 0 && holds(at)) {
+            slot += at;
+        } else {
+            for (std::int32_t k = 0; k < keys; ++k)
+                if (holds(k)) {
+                    slot += k;
+                    break;
+                }
         }
     }
     const std::int32_t offset = first + slot * kSlotSize;
@@ -1160,6 +1185,7 @@ std::uint16_t& ItemTrapCacheSlot(ItemRecord* item) {
 }
 
 void AllocSpreadTrapCache(std::int16_t spreadIndex) {
+    ++gTextKeysPage;
     SpreadRecord* spread = GetSpreadByIndex(spreadIndex);
     if (!spread || HoldsCache(spreadIndex)) return;
     const Handle cache = AllocateHandleClear(kTrapCacheStep);
@@ -1177,6 +1203,7 @@ void AllocSpreadTrapCache(std::int16_t spreadIndex) {
 
 // After a page is sent: the handle keeps only what it uses.
 void TrimSpreadTrapCache(std::int16_t spreadIndex) {
+    ++gTextKeysPage;
     const Handle cache = GetSpreadTrapCache(spreadIndex);
     if (cache == kNoHandle) return;
     CacheHeader header{};
