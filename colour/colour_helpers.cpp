@@ -235,7 +235,7 @@ void SetPortDrawingColor(std::int32_t which, ColorId colorId, Fixed shade) {
             std::copy(c, c + 3, rgb);
         }
     } else {
-        GetColorForOutput(0, colorId, s, kPurposeScreen, kNoColorId, &model, c, kNoHandle);
+        GetPortOutputColour(colorId, s, kPurposeScreen, &model, c);
         std::copy(c, c + 3, rgb);
     }
     if (color) {
@@ -341,16 +341,18 @@ bool RememberingPlateInks() { return gRememberPlateInks; }
 std::uint32_t PlateInksGeneration() { return gPlateInksGeneration; }
 
 bool ColorHasInkOnPrintPlate(ColorId colorId, std::int32_t shade) {
-    const bool multiInk = GetColorKind(0, colorId) == kColorKindMultiInk;
-    std::uint32_t purpose = kPurposeSeparation | kPurposeProcessDevice;
-    if ((gPrint.printFlags & 0x8000) || (gPrint.convertMultiInkSpots && multiInk)) purpose |= kPurposeConvertSpots;
+    // Keyed by what the purpose is made from, so that a remembered answer
+    // needs no look at the colour.
     ColourMemoKey key{};
     if (gRememberPlateInks) {
         key = {GetCurrentColorList(), colorId, shade,
                static_cast<std::uint32_t>(static_cast<std::uint16_t>(gPrint.plate)) << 16 |
-                                                (purpose & kPurposeConvertSpots ? 1u : 0u)};
+                   (gPrint.printFlags & 0x8000 ? 1u : 0u) | (gPrint.convertMultiInkSpots ? 2u : 0u)};
         if (const auto found = gPlateInks.find(key); found != gPlateInks.end()) return found->second;
     }
+    const bool multiInk = GetColorKind(0, colorId) == kColorKindMultiInk;
+    std::uint32_t purpose = kPurposeSeparation | kPurposeProcessDevice;
+    if ((gPrint.printFlags & 0x8000) || (gPrint.convertMultiInkSpots && multiInk)) purpose |= kPurposeConvertSpots;
     FourCharCode model = 0;
     std::uint16_t c[8] = {};
     Handle spots = AllocateHandleClear(16);

@@ -389,9 +389,11 @@ struct JobMemo {
     std::unordered_map<ColourMemoKey, bool, ColourMemoKeyHash> richBlacks;
     std::unordered_map<ColourMemoKey, std::int32_t, ColourMemoKeyHash> plateComponents;
     std::unordered_map<ColourMemoKey, ColorId, ColourMemoKeyHash> processIds;
+    std::unordered_map<ColourMemoKey, bool, ColourMemoKeyHash> registrations;
     void Reset(bool on) {
         active = on;
         processIds.clear();
+        registrations.clear();
         inks.clear();
         greys.clear();
         richBlacks.clear();
@@ -2019,6 +2021,20 @@ TrapValue GetItemPartTrap(ItemRecord* item, std::uint16_t part) {
     return override;
 }
 
+namespace {
+
+// Registration prints on every plate and is never trapped.
+bool IsRegistrationColour(Handle list, ColorId id) {
+    if (!Remembering()) return GetColorAttribute(list, id, 104) != 0;
+    const ColourMemoKey key{list, id, 0, 104};
+    if (const auto found = gMemo.registrations.find(key); found != gMemo.registrations.end()) return found->second;
+    const bool registration = GetColorAttribute(list, id, 104) != 0;
+    gMemo.registrations.emplace(key, registration);
+    return registration;
+}
+
+}  // namespace
+
 TrapValue ComputeItemTrap(ItemRecord* item, std::uint16_t part, std::uint16_t mode, std::uint16_t* overprint) {
     if (overprint) *overprint = 0;
     if (!item || part > kTrapPartLineMiddle) return 0;
@@ -2047,7 +2063,7 @@ TrapValue ComputeItemTrap(ItemRecord* item, std::uint16_t part, std::uint16_t mo
     TrapValue value = 0;
     std::uint16_t over = 0;
     if (compute) {
-        if (gState.objectColor != kUnknownColor && GetColorAttribute(List(), gState.objectColor, 104) != 0) {
+        if (gState.objectColor != kUnknownColor && IsRegistrationColour(List(), gState.objectColor)) {
             gState.flags &= ~(kTrapProportional | kTrapProcessTrapping);
             gState.backgroundColor = kOwnColorUnknown;
         } else {
