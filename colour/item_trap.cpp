@@ -1088,11 +1088,20 @@ bool HoldsCache(std::int16_t spreadIndex) {
 
 // Only the spreads this job gave a cache hold one: the field means nothing
 // on any other.
+// The last spread asked and its cache, until a cache is made or freed.
+struct LastSpreadCache {
+    std::int16_t index = -1;
+    Handle cache = kNoHandle;
+} gLastSpreadCache;
+
 Handle CacheOfItem(const ItemRecord* item) {
     if (gCachedSpreads.empty() || item->kind == kItemModule) return kNoHandle;
     const std::int16_t index = GetItemSpreadIndex(item);
+    if (index == gLastSpreadCache.index && gLastSpreadCache.cache != kNoHandle) return gLastSpreadCache.cache;
     SpreadRecord* spread = HoldsCache(index) ? GetSpreadByIndex(index) : nullptr;
-    return spread ? SpreadCacheOf(spread) : kNoHandle;
+    const Handle cache = spread ? SpreadCacheOf(spread) : kNoHandle;
+    gLastSpreadCache = {index, cache};
+    return cache;
 }
 
 // The item's slots, made on first use: the text slots carry their keys.
@@ -1193,6 +1202,7 @@ void AllocSpreadTrapCache(std::int16_t spreadIndex) {
     const Handle cache = AllocateHandleClear(kTrapCacheStep);
     if (cache == kNoHandle) return;  // the job prints without a cache
     if (gCachedSpreads.empty()) gMemo.Reset(true), gTextKeys.clear(), ForgetBehindWalk();
+    gLastSpreadCache = {};
     const CacheHeader header{kTrapCacheHeaderSize, kTrapCacheStep - kTrapCacheHeaderSize};
     std::memcpy(DerefHandleAs<std::uint8_t>(cache), &header, sizeof header);
     SpreadCacheOf(spread) = cache;
@@ -1242,6 +1252,7 @@ void FreeTrapCaches() {
             ItemTrapCacheSlot(item) = 0;
     }
     gCachedSpreads.clear();
+    gLastSpreadCache = {};
     gMemo.Reset(false);
     gTextKeys.clear();
     ForgetBehindWalk();

@@ -971,3 +971,36 @@ TEST_F(PsSeparatedPlates, PathsWrittenOnPlatesOfOneJobAreThoseWrittenAlone) {
 }
 
 }  // namespace
+
+// A job that remembers its colours keeps the plate inks of the port's
+// colours: each plate still gets its own ink's grey, as outside a job.
+TEST_F(PsSeparatedPlates, APortColoursPlateGreyInAJobIsItsGreyOutsideOne) {
+    const RGBColor colours[] = {{0xFFFF, 0, 0}, {0, 0x8000, 0xFFFF}, {0x1234, 0xABCD, 0x5678}, {0x8000, 0x8000, 0x8000}};
+    const std::int16_t plates[] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
+    const auto greys = [&] {
+        std::vector<std::uint16_t> out;
+        for (const std::int16_t plate : plates) {
+            GetColorPrintState().plate = plate;
+            GetColorPrintState().printFlags = 4u;
+            const PsPlateInk ink = LookUpPsPlateInk();
+            for (RGBColor c : colours) {
+                PsPlateGrey(ink, &c);
+                out.push_back(c.red);
+            }
+        }
+        GetColorPrintState() = ColorPrintState{};
+        return out;
+    };
+    const std::vector<std::uint16_t> alone = greys();
+    AllocSpreadTrapCache(1);
+    ASSERT_TRUE(RememberingPlateInks());
+    const std::vector<std::uint16_t> first = greys(), again = greys();
+    FreeTrapCaches();
+    EXPECT_EQ(first, alone);
+    EXPECT_EQ(again, alone);
+    // Red has magenta and yellow but no cyan; the grey only black.
+    EXPECT_EQ(alone[0], 0xFFFF);
+    EXPECT_LT(alone[4], 0x8000);
+    EXPECT_EQ(alone[3], 0xFFFF);
+    EXPECT_LT(alone[15], 0xFFFF);
+}
