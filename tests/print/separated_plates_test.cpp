@@ -939,9 +939,8 @@ TEST_F(PsSeparatedPlates, ATextsPlatesInOneJobAreThoseOfEachPlateAlone) {
     EXPECT_NE(second[0].find("(Ink)"), std::string::npos);
 }
 
-// A job's separated plates share the written form of their paths; an open
-// and a closed path of the same points, or paths of other points, still come
-// out as each does alone.
+// Paths written on a job's separated plates come out as each does alone: an
+// open and a closed path of the same points, and paths of other points.
 TEST_F(PsSeparatedPlates, PathsWrittenOnPlatesOfOneJobAreThoseWrittenAlone) {
     Handle a = NewRectPath({Pt(10), Pt(10), Pt(40), Pt(60)});
     Handle b = NewRectPath({Pt(10), Pt(10), Pt(40), Pt(61.5)});
