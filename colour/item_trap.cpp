@@ -1,6 +1,7 @@
 #include "colour/item_trap.h"
 
 #include <algorithm>
+#include <array>
 #include <compare>
 #include <unordered_map>
 #include <vector>
@@ -380,6 +381,24 @@ struct KeptFrameRing {
     Area ring;
     std::vector<FixedRect> sides;
 };
+// What a part's value on the plate is made from (see AdjustTrapForPlate),
+// and what it gives.
+struct PlateAdjustKey {
+    std::array<std::uint32_t, 18> words{};
+    bool operator==(const PlateAdjustKey&) const = default;
+};
+struct PlateAdjustKeyHash {
+    std::size_t operator()(const PlateAdjustKey& k) const {
+        std::uint64_t h = 0xcbf29ce484222325ull;
+        for (const std::uint32_t w : k.words) h = (h ^ w) * 0x100000001b3ull, h ^= h >> 29;
+        return static_cast<std::size_t>(h);
+    }
+};
+struct PlateAdjustment {
+    TrapValue value;
+    std::uint16_t overprint;
+    std::uint32_t flags;
+};
 struct JobMemo {
     bool active = false;
     std::unordered_map<const ItemRecord*, KeptTextLines> textLines;
@@ -390,10 +409,12 @@ struct JobMemo {
     std::unordered_map<ColourMemoKey, std::int32_t, ColourMemoKeyHash> plateComponents;
     std::unordered_map<ColourMemoKey, ColorId, ColourMemoKeyHash> processIds;
     std::unordered_map<ColourMemoKey, bool, ColourMemoKeyHash> registrations;
+    std::unordered_map<PlateAdjustKey, PlateAdjustment, PlateAdjustKeyHash> plateAdjustments;
     void Reset(bool on) {
         active = on;
         processIds.clear();
         registrations.clear();
+        plateAdjustments.clear();
         inks.clear();
         greys.clear();
         richBlacks.clear();
@@ -624,7 +645,54 @@ void CheckProcessTrapping(Handle list) {
 // (or lighter, for a choke) on that plate. Against a rich black the black's
 // other inks are held back from its edge, so that they never show beyond
 // the black ink when the plates are out of register.
+namespace {
+TrapValue AdjustTrapForPlateNow(ItemRecord* item, std::uint16_t part, TrapValue v, std::uint16_t* overprint);
+}  // namespace
+
+// While a job remembers, each plate's answer is kept by everything it is
+// made from: the part's colours and state, the plate and the preferences.
+// A picture of unknown colour or a blended background reads the item too,
+// and is worked out each time.
 TrapValue AdjustTrapForPlate(ItemRecord* item, std::uint16_t part, TrapValue v, std::uint16_t* overprint) {
+    if (!Remembering() || (part == kTrapPartPicture && gState.objectColor == kUnknownColor) ||
+        (part == kTrapPartBackground && GetItemBlend(item, nullptr)))
+        return AdjustTrapForPlateNow(item, part, v, overprint);
+    const TrappingPreferences prefs = GetTrappingPreferences();
+    const TrapLimits limits = GetTrapLimits();
+    const ColorPrintState& print = GetColorPrintState();
+    PlateAdjustKey key;
+    key.words = {static_cast<std::uint32_t>(List()),
+                 static_cast<std::uint32_t>(static_cast<std::uint16_t>(CurrentPlate())) << 16 | part,
+                 (Separations() ? 1u : 0u) | (print.printFlags & 0x8000 ? 2u : 0u) | (print.convertMultiInkSpots ? 4u : 0u) |
+                     (limits.richBlackTrapping ? 8u : 0u),
+                 static_cast<std::uint32_t>(v),
+                 gState.objectColor,
+                 static_cast<std::uint32_t>(gState.objectShade),
+                 gState.backgroundColor,
+                 static_cast<std::uint32_t>(gState.backgroundShade),
+                 gState.flags,
+                 static_cast<std::uint32_t>(prefs.overprintLimit),
+                 static_cast<std::uint32_t>(prefs.knockoutLimit),
+                 static_cast<std::uint32_t>(prefs.autoAmount),
+                 static_cast<std::uint32_t>(prefs.indeterminate),
+                 prefs.flags,
+                 static_cast<std::uint32_t>(limits.smallSpreadRatio),
+                 static_cast<std::uint32_t>(limits.smallChokeRatio),
+                 static_cast<std::uint32_t>(limits.smallestProportionalTrap),
+                 0};
+    if (const auto found = gMemo.plateAdjustments.find(key); found != gMemo.plateAdjustments.end()) {
+        *overprint = found->second.overprint;
+        gState.flags = found->second.flags;
+        return found->second.value;
+    }
+    const TrapValue value = AdjustTrapForPlateNow(item, part, v, overprint);
+    gMemo.plateAdjustments.emplace(key, PlateAdjustment{value, *overprint, gState.flags});
+    return value;
+}
+
+namespace {
+
+TrapValue AdjustTrapForPlateNow(ItemRecord* item, std::uint16_t part, TrapValue v, std::uint16_t* overprint) {
     const Handle list = List();
     *overprint = 0;
     if (v == kTrapOverprint || v == kTrapNeutral) *overprint = 1, v = 0;
@@ -711,6 +779,8 @@ TrapValue AdjustTrapForPlate(ItemRecord* item, std::uint16_t part, TrapValue v, 
     }
     return v;
 }
+
+}  // namespace
 
 
 TrapState& GetTrapState() { return gState; }

@@ -250,17 +250,25 @@ TEST_F(PsSeparatedPlates, ASmallObjectKeepsItsPlateTrapOnlyAgainstAMuchInkierBac
     SetOutputFlags(kPortrait | kPsOutputSeparations);
     GetColorPrintState().printFlags |= 4u;
     PrintDeviceKind() = kDevicePostScript;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TextBoxRecord* cyan = box(30, 30, c.size, c.size, kColorCyan, c.shade);
-        GetColorPrintState().plate = kColorCyan;
-        EXPECT_EQ(ComputeItemTrap(cyan, kTrapPartBackground, 0, nullptr), c.onCyan);
-        EXPECT_EQ((GetTrapState().flags & kTrapSmallObject) != 0, c.size < 10);
-        GetColorPrintState().plate = kColorMagenta;
-        EXPECT_EQ(ComputeItemTrap(cyan, kTrapPartBackground, 0, nullptr), c.onMagenta);
-        GetColorPrintState().plate = kColorYellow;
-        EXPECT_EQ(ComputeItemTrap(cyan, kTrapPartBackground, 0, nullptr), 0);
-        UnlinkItem(cyan);
+    // Each case alone and in a job that keeps each plate's answer, asked
+    // twice there.
+    for (const bool job : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            TextBoxRecord* cyan = box(30, 30, c.size, c.size, kColorCyan, c.shade);
+            if (job) AllocSpreadTrapCache(1);
+            for (int ask = 0; ask < (job ? 2 : 1); ++ask) {
+                GetColorPrintState().plate = kColorCyan;
+                EXPECT_EQ(ComputeItemTrap(cyan, kTrapPartBackground, 0, nullptr), c.onCyan);
+                EXPECT_EQ((GetTrapState().flags & kTrapSmallObject) != 0, c.size < 10);
+                GetColorPrintState().plate = kColorMagenta;
+                EXPECT_EQ(ComputeItemTrap(cyan, kTrapPartBackground, 0, nullptr), c.onMagenta);
+                GetColorPrintState().plate = kColorYellow;
+                EXPECT_EQ(ComputeItemTrap(cyan, kTrapPartBackground, 0, nullptr), 0);
+            }
+            if (job) FreeTrapCaches();
+            UnlinkItem(cyan);
+        }
     }
     PrintDeviceKind() = kDeviceScreen;
 }
@@ -304,23 +312,30 @@ TEST_F(PsSeparatedPlates, ARichBlackHoldsItsOtherInksBackFromItsEdge) {
                   {kColorCyan, -autoAmount, autoAmount},
                   {kColorMagenta, -autoAmount, autoAmount},
                   {kColorYellow, -autoAmount, autoAmount}};
-    for (const auto& p : plates) {
-        SCOPED_TRACE(p.plate);
-        GetColorPrintState().plate = p.plate;
-        std::uint16_t overprint = 9;
-        EXPECT_EQ(ComputeItemTrap(rich, kTrapPartBackground, 0, &overprint), p.alone);
-        EXPECT_EQ(overprint, 0);
-        EXPECT_TRUE(GetTrapState().flags & kTrapRichBlack);
+    TextBoxRecord* yellow = nullptr;
+    // Alone, then twice over in one job (which keeps each plate's answer).
+    for (const int round : {0, 1, 2}) {
+        SCOPED_TRACE(round);
+        if (round == 1) AllocSpreadTrapCache(1);
+        for (const auto& p : plates) {
+            SCOPED_TRACE(p.plate);
+            GetColorPrintState().plate = p.plate;
+            std::uint16_t overprint = 9;
+            EXPECT_EQ(ComputeItemTrap(rich, kTrapPartBackground, 0, &overprint), p.alone);
+            EXPECT_EQ(overprint, 0);
+            EXPECT_TRUE(GetTrapState().flags & kTrapRichBlack);
+        }
+        if (!yellow) yellow = box(30, 30, 50, 40, kColorYellow);
+        for (const auto& p : plates) {
+            SCOPED_TRACE(p.plate);
+            GetColorPrintState().plate = p.plate;
+            std::uint16_t overprint = 9;
+            EXPECT_EQ(ComputeItemTrap(yellow, kTrapPartBackground, 0, &overprint), p.inFront);
+            EXPECT_EQ(overprint, 0);
+            EXPECT_TRUE(GetTrapState().flags & kTrapRichBlack);
+        }
     }
-    TextBoxRecord* yellow = box(30, 30, 50, 40, kColorYellow);
-    for (const auto& p : plates) {
-        SCOPED_TRACE(p.plate);
-        GetColorPrintState().plate = p.plate;
-        std::uint16_t overprint = 9;
-        EXPECT_EQ(ComputeItemTrap(yellow, kTrapPartBackground, 0, &overprint), p.inFront);
-        EXPECT_EQ(overprint, 0);
-        EXPECT_TRUE(GetTrapState().flags & kTrapRichBlack);
-    }
+    FreeTrapCaches();
     // In composite output the flag is set, the value left as it was.
     SetOutputFlags(kPortrait);
     GetColorPrintState() = ColorPrintState{};
