@@ -215,12 +215,6 @@ void BM_FourPlatesWithTrapsBesideCompositeWithout(benchmark::State& state) {
     std::size_t plateBytes = 0, compositeBytes = 0;
     std::vector<std::uint64_t> hashes;
     gHashing = std::getenv("VENNAR_OUTPUT_HASH") != nullptr;
-    if (std::getenv("PROFILE_LATER")) {
-        program.Print(kColorCyan);
-        for (int i = 0; i < 60; ++i)
-            for (const std::int16_t plate : {kColorMagenta, kColorYellow, kColorBlack}) program.Print(plate);
-        FreeTrapCaches();
-    }
     for (auto _ : state) {
         gBytes = 0;
         gHash = 14695981039346656037ull;
