@@ -910,9 +910,9 @@ Handle MakeStripeCentres(ItemRecord* item, const FrameTerms& t, bool gaps = fals
     return centres;
 }
 
-// The length of a path's first sub-path in points.
-Fixed RunLength(Handle path) {
-    const SubPathRecord* sub = PathSubPath(path, 0);
+// The length of a path's sub-path (its first by default) in points.
+Fixed RunLength(Handle path, std::int16_t s = 0) {
+    const SubPathRecord* sub = PathSubPath(path, s);
     if (!sub) return 0;
     const FixedPoint* p = SubPathPoints(sub);
     const std::int32_t anchors = SubPathAnchorCount(sub);
@@ -976,10 +976,11 @@ void WriteSeparatePieces(ItemRecord* item, const FrameTerms& t, const FrameTrapR
                 if (t.line && open == 0) start += GetFrameStrokeWidth(16);
                 if (t.line && open == 1) end += GetFrameStrokeWidth(32);
                 ++open;
-                Handle piece = MovedEnds(separate, i, start, end);
-                if (!piece) continue;
+                // Ends that stay where they are are written from the piece itself.
+                Handle piece = start == 0 && end == 0 ? kNoHandle : MovedEnds(separate, i, start, end);
+                if (!piece && (start != 0 || end != 0)) continue;
                 Word801(kWordNewPath);
-                WriteSubPath(piece, 0, false);
+                WriteSubPath(piece ? piece : separate, piece ? 0 : i, false);
                 Word800(static_cast<std::int16_t>(kWordShape0 + 4));
                 DisposeHandleAndClear(&piece);
                 continue;
@@ -1074,12 +1075,13 @@ void WriteFrameStrokes(ItemRecord* item, Handle path, const FrameTrapRecord& rec
                 skip = over && otherOver;
             }
             if (skip) continue;
-            Handle piece = t.line ? MovedEnds(path, s, GetFrameStrokeWidth(16), GetFrameStrokeWidth(32))
-                                  : MovedEnds(path, s, 0, 0);
-            if (!piece) continue;
+            const Fixed start = t.line ? GetFrameStrokeWidth(16) : 0, end = t.line ? GetFrameStrokeWidth(32) : 0;
+            const bool moved = start != 0 || end != 0;
+            Handle piece = moved ? MovedEnds(path, s, start, end) : kNoHandle;
+            if (moved && !piece) continue;
             WriteWidth(stripe + added);
             Word801(kWordNewPath);
-            WriteSubPath(piece, 0, !t.line);
+            WriteSubPath(moved ? piece : path, moved ? 0 : s, !t.line);
             Word800(static_cast<std::int16_t>(kWordShape0 + 4));
             DisposeHandleAndClear(&piece);
         }
@@ -1137,11 +1139,7 @@ void WriteFrameStrokes(ItemRecord* item, Handle path, const FrameTrapRecord& rec
         // A dotted fitted run is fitted over its whole length: the dot its
         // shortened end leaves out is the corner's own.
         Fixed runLength = RunLength(run);
-        if (t.dotted && t.fitted) {
-            Handle whole = MovedEnds(path, s, 0, 0);
-            if (whole) runLength = RunLength(whole);
-            DisposeHandleAndClear(&whole);
-        }
+        if (t.dotted && t.fitted) runLength = RunLength(path, s);
         if (t.line) WriteOverprintState(item, kTrapPartLine);
         Word801(kWordSave, kPsSpaceAfter);
         Word801(kWordNewPath);
