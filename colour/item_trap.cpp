@@ -388,10 +388,15 @@ struct PlateAdjustKey {
     bool operator==(const PlateAdjustKey&) const = default;
 };
 struct PlateAdjustKeyHash {
+    // Word pairs weighed apart (the products do not wait on each other),
+    // then mixed.
     std::size_t operator()(const PlateAdjustKey& k) const {
-        std::uint64_t h = 0xcbf29ce484222325ull;
-        for (const std::uint32_t w : k.words) h = (h ^ w) * 0x100000001b3ull, h ^= h >> 29;
-        return static_cast<std::size_t>(h);
+        std::uint64_t h = 0;
+        for (std::size_t i = 0; i + 1 < k.words.size(); i += 2)
+            h += (std::uint64_t{k.words[i]} << 32 | k.words[i + 1]) * (0x9E3779B97F4A7C15ull + 2 * i);
+        h ^= h >> 31;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
     }
 };
 struct PlateAdjustment {
