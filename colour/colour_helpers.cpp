@@ -49,8 +49,38 @@ const std::uint8_t* PatternResource(std::int16_t id) {
     return pattern != kNoHandle && GetHandleSize(pattern) >= 8 ? DerefHandleAs<std::uint8_t>(pattern) : nullptr;
 }
 
+// Answers about a job's colours, kept while the job remembers them (see
+// RememberPlateInks): its colours do not change until it ends.
+bool gRememberPlateInks = false;
+struct DescribedColour {
+    bool found;
+    PsColorInfo info;
+};
+std::unordered_map<ColourMemoKey, DescribedColour, ColourMemoKeyHash> gDescribed;
+std::unordered_map<ColourMemoKey, bool, ColourMemoKeyHash> gFullCmyk;
+struct PortColour {
+    FourCharCode model;
+    std::uint16_t components[8];
+};
+std::unordered_map<ColourMemoKey, PortColour, ColourMemoKeyHash> gPortColours;
+
+bool DescribeColourNow(std::int16_t colorId, PsColorInfo* info);
+
 // What the PostScript stream's colour writer asks of a document colour.
 bool DescribePostScriptColor(std::int16_t colorId, PsColorInfo* info) {
+    if (!gRememberPlateInks) return DescribeColourNow(colorId, info);
+    const ColourMemoKey key{GetCurrentColorList(), static_cast<std::uint16_t>(colorId), 0, 0};
+    auto found = gDescribed.find(key);
+    if (found == gDescribed.end()) {
+        DescribedColour described{false, {}};
+        described.found = DescribeColourNow(colorId, &described.info);
+        found = gDescribed.emplace(key, std::move(described)).first;
+    }
+    if (found->second.found) *info = found->second.info;
+    return found->second.found;
+}
+
+bool DescribeColourNow(std::int16_t colorId, PsColorInfo* info) {
     const auto id = static_cast<ColorId>(colorId);
     Handle list = GetCurrentColorList();
     ColorEntry* entry = nullptr;
@@ -72,7 +102,6 @@ struct ConvertedForPostScript {
 };
 std::unordered_map<ColourMemoKey, ConvertedForPostScript, ColourMemoKeyHash> gConverted;
 std::unordered_map<ColourMemoKey, std::int16_t, ColourMemoKeyHash> gPlateColours;
-bool gRememberPlateInks = false;
 
 bool ConvertPostScriptColor(std::int16_t colorId, Fixed shade, std::uint32_t mode, std::int16_t plate,
                             std::uint16_t components[4], FourCharCode* model) {
@@ -165,6 +194,24 @@ void SetShadePattern(std::int32_t which, Fixed shade) {
 
 namespace {
 
+// A colour's values for the print port, as GetColorForOutput gives them.
+void GetPortOutputColour(ColorId colorId, std::int32_t shade, std::uint32_t purpose, FourCharCode* model,
+                         std::uint16_t c[8]) {
+    const ColourMemoKey key{GetCurrentColorList(), colorId, shade, purpose, 1};
+    if (gRememberPlateInks)
+        if (const auto found = gPortColours.find(key); found != gPortColours.end()) {
+            *model = found->second.model;
+            std::copy(found->second.components, found->second.components + 8, c);
+            return;
+        }
+    GetColorForOutput(0, colorId, shade, purpose, kNoColorId, model, c, kNoHandle);
+    if (gRememberPlateInks) {
+        PortColour kept{*model, {}};
+        std::copy(c, c + 8, kept.components);
+        gPortColours.emplace(key, kept);
+    }
+}
+
 // The port's colour from a document colour, as the output mode shows it.
 void SetPortDrawingColor(std::int32_t which, ColorId colorId, Fixed shade) {
     const std::int16_t mode = GetOutputMode();
@@ -181,14 +228,14 @@ void SetPortDrawingColor(std::int32_t which, ColorId colorId, Fixed shade) {
             purpose |= 0x40000;
         else
             purpose |= kPurposeGreyOnly;
-        GetColorForOutput(0, colorId, s, purpose, kNoColorId, &model, c, kNoHandle);
+        GetPortOutputColour(colorId, s, purpose, &model, c);
         if (model == kModelGray) {
             rgb[0] = rgb[1] = rgb[2] = static_cast<std::uint16_t>(~c[0]);
         } else {
             std::copy(c, c + 3, rgb);
         }
     } else {
-        GetColorForOutput(0, colorId, s, kPurposeScreen, kNoColorId, &model, c, kNoHandle);
+        GetPortOutputColour(colorId, s, kPurposeScreen, &model, c);
         std::copy(c, c + 3, rgb);
     }
     if (color) {
@@ -284,6 +331,9 @@ void RememberPlateInks(bool on) {
     gPlateInks.clear();
     gConverted.clear();
     gPlateColours.clear();
+    gDescribed.clear();
+    gFullCmyk.clear();
+    gPortColours.clear();
     ++gPlateInksGeneration;
 }
 
@@ -291,16 +341,18 @@ bool RememberingPlateInks() { return gRememberPlateInks; }
 std::uint32_t PlateInksGeneration() { return gPlateInksGeneration; }
 
 bool ColorHasInkOnPrintPlate(ColorId colorId, std::int32_t shade) {
-    const bool multiInk = GetColorKind(0, colorId) == kColorKindMultiInk;
-    std::uint32_t purpose = kPurposeSeparation | kPurposeProcessDevice;
-    if ((gPrint.printFlags & 0x8000) || (gPrint.convertMultiInkSpots && multiInk)) purpose |= kPurposeConvertSpots;
+    // Keyed by what the purpose is made from, so that a remembered answer
+    // needs no look at the colour.
     ColourMemoKey key{};
     if (gRememberPlateInks) {
         key = {GetCurrentColorList(), colorId, shade,
                static_cast<std::uint32_t>(static_cast<std::uint16_t>(gPrint.plate)) << 16 |
-                                                (purpose & kPurposeConvertSpots ? 1u : 0u)};
+                   (gPrint.printFlags & 0x8000 ? 1u : 0u) | (gPrint.convertMultiInkSpots ? 2u : 0u)};
         if (const auto found = gPlateInks.find(key); found != gPlateInks.end()) return found->second;
     }
+    const bool multiInk = GetColorKind(0, colorId) == kColorKindMultiInk;
+    std::uint32_t purpose = kPurposeSeparation | kPurposeProcessDevice;
+    if ((gPrint.printFlags & 0x8000) || (gPrint.convertMultiInkSpots && multiInk)) purpose |= kPurposeConvertSpots;
     FourCharCode model = 0;
     std::uint16_t c[8] = {};
     Handle spots = AllocateHandleClear(16);
@@ -333,7 +385,9 @@ bool ColorHasInkOnPrintPlate(ColorId colorId, std::int32_t shade) {
     return result;
 }
 
-bool IsFullCmykColor(ColorId colorId) {
+namespace {
+
+bool IsFullCmykNow(ColorId colorId) {
     if (GetColorKind(0, colorId) != kColorKindModel) return false;
     FourCharCode model = 0;
     char value[kColorValueSize] = {};
@@ -341,6 +395,17 @@ bool IsFullCmykColor(ColorId colorId) {
     std::uint16_t c[8] = {};
     return DecodeModelValueString(kModelCmyk, value, c) && c[0] == 65535 && c[1] == 65535 && c[2] == 65535 &&
            c[3] == 65535;
+}
+
+}  // namespace
+
+bool IsFullCmykColor(ColorId colorId) {
+    if (!gRememberPlateInks) return IsFullCmykNow(colorId);
+    const ColourMemoKey key{GetCurrentColorList(), colorId, 0, 0};
+    if (const auto found = gFullCmyk.find(key); found != gFullCmyk.end()) return found->second;
+    const bool full = IsFullCmykNow(colorId);
+    gFullCmyk.emplace(key, full);
+    return full;
 }
 
 ColorId MapProcessColorId(Handle list, ColorId colorId) {

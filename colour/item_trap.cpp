@@ -1,6 +1,7 @@
 #include "colour/item_trap.h"
 
 #include <algorithm>
+#include <array>
 #include <compare>
 #include <unordered_map>
 #include <vector>
@@ -380,6 +381,29 @@ struct KeptFrameRing {
     Area ring;
     std::vector<FixedRect> sides;
 };
+// What a part's value on the plate is made from (see AdjustTrapForPlate),
+// and what it gives.
+struct PlateAdjustKey {
+    std::array<std::uint32_t, 18> words{};
+    bool operator==(const PlateAdjustKey&) const = default;
+};
+struct PlateAdjustKeyHash {
+    // Word pairs weighed apart (the products do not wait on each other),
+    // then mixed.
+    std::size_t operator()(const PlateAdjustKey& k) const {
+        std::uint64_t h = 0;
+        for (std::size_t i = 0; i + 1 < k.words.size(); i += 2)
+            h += (std::uint64_t{k.words[i]} << 32 | k.words[i + 1]) * (0x9E3779B97F4A7C15ull + 2 * i);
+        h ^= h >> 31;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
+struct PlateAdjustment {
+    TrapValue value;
+    std::uint16_t overprint;
+    std::uint32_t flags;
+};
 struct JobMemo {
     bool active = false;
     std::unordered_map<const ItemRecord*, KeptTextLines> textLines;
@@ -389,9 +413,13 @@ struct JobMemo {
     std::unordered_map<ColourMemoKey, bool, ColourMemoKeyHash> richBlacks;
     std::unordered_map<ColourMemoKey, std::int32_t, ColourMemoKeyHash> plateComponents;
     std::unordered_map<ColourMemoKey, ColorId, ColourMemoKeyHash> processIds;
+    std::unordered_map<ColourMemoKey, bool, ColourMemoKeyHash> registrations;
+    std::unordered_map<PlateAdjustKey, PlateAdjustment, PlateAdjustKeyHash> plateAdjustments;
     void Reset(bool on) {
         active = on;
         processIds.clear();
+        registrations.clear();
+        plateAdjustments.clear();
         inks.clear();
         greys.clear();
         richBlacks.clear();
@@ -622,7 +650,54 @@ void CheckProcessTrapping(Handle list) {
 // (or lighter, for a choke) on that plate. Against a rich black the black's
 // other inks are held back from its edge, so that they never show beyond
 // the black ink when the plates are out of register.
+namespace {
+TrapValue AdjustTrapForPlateNow(ItemRecord* item, std::uint16_t part, TrapValue v, std::uint16_t* overprint);
+}  // namespace
+
+// While a job remembers, each plate's answer is kept by everything it is
+// made from: the part's colours and state, the plate and the preferences.
+// A picture of unknown colour or a blended background reads the item too,
+// and is worked out each time.
 TrapValue AdjustTrapForPlate(ItemRecord* item, std::uint16_t part, TrapValue v, std::uint16_t* overprint) {
+    if (!Remembering() || (part == kTrapPartPicture && gState.objectColor == kUnknownColor) ||
+        (part == kTrapPartBackground && GetItemBlend(item, nullptr)))
+        return AdjustTrapForPlateNow(item, part, v, overprint);
+    const TrappingPreferences prefs = GetTrappingPreferences();
+    const TrapLimits limits = GetTrapLimits();
+    const ColorPrintState& print = GetColorPrintState();
+    PlateAdjustKey key;
+    key.words = {static_cast<std::uint32_t>(List()),
+                 static_cast<std::uint32_t>(static_cast<std::uint16_t>(CurrentPlate())) << 16 | part,
+                 (Separations() ? 1u : 0u) | (print.printFlags & 0x8000 ? 2u : 0u) | (print.convertMultiInkSpots ? 4u : 0u) |
+                     (limits.richBlackTrapping ? 8u : 0u),
+                 static_cast<std::uint32_t>(v),
+                 gState.objectColor,
+                 static_cast<std::uint32_t>(gState.objectShade),
+                 gState.backgroundColor,
+                 static_cast<std::uint32_t>(gState.backgroundShade),
+                 gState.flags,
+                 static_cast<std::uint32_t>(prefs.overprintLimit),
+                 static_cast<std::uint32_t>(prefs.knockoutLimit),
+                 static_cast<std::uint32_t>(prefs.autoAmount),
+                 static_cast<std::uint32_t>(prefs.indeterminate),
+                 prefs.flags,
+                 static_cast<std::uint32_t>(limits.smallSpreadRatio),
+                 static_cast<std::uint32_t>(limits.smallChokeRatio),
+                 static_cast<std::uint32_t>(limits.smallestProportionalTrap),
+                 0};
+    if (const auto found = gMemo.plateAdjustments.find(key); found != gMemo.plateAdjustments.end()) {
+        *overprint = found->second.overprint;
+        gState.flags = found->second.flags;
+        return found->second.value;
+    }
+    const TrapValue value = AdjustTrapForPlateNow(item, part, v, overprint);
+    gMemo.plateAdjustments.emplace(key, PlateAdjustment{value, *overprint, gState.flags});
+    return value;
+}
+
+namespace {
+
+TrapValue AdjustTrapForPlateNow(ItemRecord* item, std::uint16_t part, TrapValue v, std::uint16_t* overprint) {
     const Handle list = List();
     *overprint = 0;
     if (v == kTrapOverprint || v == kTrapNeutral) *overprint = 1, v = 0;
@@ -709,6 +784,8 @@ TrapValue AdjustTrapForPlate(ItemRecord* item, std::uint16_t part, TrapValue v, 
     }
     return v;
 }
+
+}  // namespace
 
 
 TrapState& GetTrapState() { return gState; }
@@ -980,26 +1057,32 @@ void TextKeyInputs(ItemRecord* item, std::vector<std::int32_t>* inputs) {
 struct RememberedTextKeys {
     std::vector<std::int32_t> inputs;
     std::vector<TextKey> keys;
+    std::uint32_t checkedPage = 0;  // the page whose writing last checked them
 };
 std::unordered_map<const ItemRecord*, RememberedTextKeys> gTextKeys;
+// Counts the pages a job writes: writing a page changes no box's text, so
+// keys checked once in a page hold for the rest of it.
+std::uint32_t gTextKeysPage = 1;
 void ForgetBehindWalk();
 
 // The distinct (line, colour, shade) of the characters a text box shows;
 // while a job remembers, made again only when the box's lines or runs
-// have changed.
+// have changed (checked once a page).
 const std::vector<TextKey>& TextKeysOf(ItemRecord* item) {
     if (!Remembering()) {
         static std::vector<TextKey> found;
         found = FindTextKeys(item);
         return found;
     }
+    RememberedTextKeys& kept = gTextKeys[item];
+    if (kept.checkedPage == gTextKeysPage && !kept.inputs.empty()) return kept.keys;
     static std::vector<std::int32_t> inputs;
     TextKeyInputs(item, &inputs);
-    RememberedTextKeys& kept = gTextKeys[item];
     if (kept.inputs.empty() || kept.inputs != inputs) {
         kept.keys = FindTextKeys(item);
         kept.inputs = inputs;
     }
+    kept.checkedPage = gTextKeysPage;
     return kept.keys;
 }
 
@@ -1080,11 +1163,20 @@ bool HoldsCache(std::int16_t spreadIndex) {
 
 // Only the spreads this job gave a cache hold one: the field means nothing
 // on any other.
+// The last spread asked and its cache, until a cache is made or freed.
+struct LastSpreadCache {
+    std::int16_t index = -1;
+    Handle cache = kNoHandle;
+} gLastSpreadCache;
+
 Handle CacheOfItem(const ItemRecord* item) {
     if (gCachedSpreads.empty() || item->kind == kItemModule) return kNoHandle;
     const std::int16_t index = GetItemSpreadIndex(item);
+    if (index == gLastSpreadCache.index && gLastSpreadCache.cache != kNoHandle) return gLastSpreadCache.cache;
     SpreadRecord* spread = HoldsCache(index) ? GetSpreadByIndex(index) : nullptr;
-    return spread ? SpreadCacheOf(spread) : kNoHandle;
+    const Handle cache = spread ? SpreadCacheOf(spread) : kNoHandle;
+    gLastSpreadCache = {index, cache};
+    return cache;
 }
 
 // The item's slots, made on first use: the text slots carry their keys.
@@ -1126,19 +1218,38 @@ std::int32_t SlotOffset(ItemRecord* item, std::uint16_t part, Handle cache, cons
     if (slot < 0) return -1;
     const std::int32_t first = kTrapCacheHeaderSize + (ItemTrapCacheSlot(item) - 1) * kSlotSize;
     if (part == kTrapPartText) {
-        const std::int32_t keys = std::max<std::int32_t>(1, static_cast<std::int32_t>(TextKeysOf(item).size()));
+        const std::vector<TextKey>& textKeys = TextKeysOf(item);
+        const std::int32_t keys = std::max<std::int32_t>(1, static_cast<std::int32_t>(textKeys.size()));
         const std::uint8_t* base = DerefHandleAs<std::uint8_t>(cache);
         const std::int32_t size = GetHandleSize(cache);
-        for (std::int32_t k = 0; k < keys; ++k) {
+        const auto holds = [&](std::int32_t k) {
             // The story may have gained lines since its slots were made.
-            if (first + (slot + k + 1) * kSlotSize > size) break;
+            if (first + (slot + k + 1) * kSlotSize > size) return false;
             TrapState held{};
             std::memcpy(&held, base + first + (slot + k) * kSlotSize, sizeof held);
-            if (held.lineIndex == state.lineIndex && held.objectColor == state.objectColor &&
-                held.objectShade == state.objectShade) {
-                slot += k;
+            return held.lineIndex == state.lineIndex && held.objectColor == state.objectColor &&
+                   held.objectShade == state.objectShade;
+        };
+        // The keys run in line order and the slots were made from them: the
+        // key's place names its slot unless the keys changed since. The slots
+        // hold distinct keys, so the slot found there is the first to match.
+        const TextKey wanted{state.lineIndex, static_cast<std::uint16_t>(state.objectColor), state.objectShade};
+        std::int32_t at = -1;
+        for (auto k = std::lower_bound(textKeys.begin(), textKeys.end(), wanted.line,
+                                       [](const TextKey& key, std::uint16_t line) { return key.line < line; });
+             k != textKeys.end() && k->line == wanted.line; ++k)
+            if (*k == wanted) {
+                at = static_cast<std::int32_t>(k - textKeys.begin());
                 break;
             }
+        if (at >= 0 && holds(at)) {
+            slot += at;
+        } else {
+            for (std::int32_t k = 0; k < keys; ++k)
+                if (holds(k)) {
+                    slot += k;
+                    break;
+                }
         }
     }
     const std::int32_t offset = first + slot * kSlotSize;
@@ -1160,11 +1271,13 @@ std::uint16_t& ItemTrapCacheSlot(ItemRecord* item) {
 }
 
 void AllocSpreadTrapCache(std::int16_t spreadIndex) {
+    ++gTextKeysPage;
     SpreadRecord* spread = GetSpreadByIndex(spreadIndex);
     if (!spread || HoldsCache(spreadIndex)) return;
     const Handle cache = AllocateHandleClear(kTrapCacheStep);
     if (cache == kNoHandle) return;  // the job prints without a cache
     if (gCachedSpreads.empty()) gMemo.Reset(true), gTextKeys.clear(), ForgetBehindWalk();
+    gLastSpreadCache = {};
     const CacheHeader header{kTrapCacheHeaderSize, kTrapCacheStep - kTrapCacheHeaderSize};
     std::memcpy(DerefHandleAs<std::uint8_t>(cache), &header, sizeof header);
     SpreadCacheOf(spread) = cache;
@@ -1177,6 +1290,7 @@ void AllocSpreadTrapCache(std::int16_t spreadIndex) {
 
 // After a page is sent: the handle keeps only what it uses.
 void TrimSpreadTrapCache(std::int16_t spreadIndex) {
+    ++gTextKeysPage;
     const Handle cache = GetSpreadTrapCache(spreadIndex);
     if (cache == kNoHandle) return;
     CacheHeader header{};
@@ -1213,6 +1327,7 @@ void FreeTrapCaches() {
             ItemTrapCacheSlot(item) = 0;
     }
     gCachedSpreads.clear();
+    gLastSpreadCache = {};
     gMemo.Reset(false);
     gTextKeys.clear();
     ForgetBehindWalk();
@@ -1992,6 +2107,20 @@ TrapValue GetItemPartTrap(ItemRecord* item, std::uint16_t part) {
     return override;
 }
 
+namespace {
+
+// Registration prints on every plate and is never trapped.
+bool IsRegistrationColour(Handle list, ColorId id) {
+    if (!Remembering()) return GetColorAttribute(list, id, 104) != 0;
+    const ColourMemoKey key{list, id, 0, 104};
+    if (const auto found = gMemo.registrations.find(key); found != gMemo.registrations.end()) return found->second;
+    const bool registration = GetColorAttribute(list, id, 104) != 0;
+    gMemo.registrations.emplace(key, registration);
+    return registration;
+}
+
+}  // namespace
+
 TrapValue ComputeItemTrap(ItemRecord* item, std::uint16_t part, std::uint16_t mode, std::uint16_t* overprint) {
     if (overprint) *overprint = 0;
     if (!item || part > kTrapPartLineMiddle) return 0;
@@ -2020,7 +2149,7 @@ TrapValue ComputeItemTrap(ItemRecord* item, std::uint16_t part, std::uint16_t mo
     TrapValue value = 0;
     std::uint16_t over = 0;
     if (compute) {
-        if (gState.objectColor != kUnknownColor && GetColorAttribute(List(), gState.objectColor, 104) != 0) {
+        if (gState.objectColor != kUnknownColor && IsRegistrationColour(List(), gState.objectColor)) {
             gState.flags &= ~(kTrapProportional | kTrapProcessTrapping);
             gState.backgroundColor = kOwnColorUnknown;
         } else {

@@ -367,90 +367,12 @@ void WriteShapeStrokeWidth(Fixed width, std::uint16_t after) {
 namespace {
 
 // One sub-path, points with two decimals; false when it has one point or none.
-// While a job of separated plates holds its trap caches, each sub-path's
-// written form is kept by its points: every plate writes the same path
-// bytes, and only the first formats them.
-std::unordered_map<std::string, std::string> gKeptSubPaths;
-std::size_t gKeptSubPathBytes = 0;
-constexpr std::size_t kMostKeptSubPathBytes = std::size_t{16} << 20;
-void ForgetKeptSubPaths() {
-    gKeptSubPaths.clear();
-    gKeptSubPathBytes = 0;
-}
-bool KeepsSubPaths() {
-    static bool hooked = false;
-    return (GetPsOutputFlags() & kPsOutputSeparations) && TrapJobHoldsCaches() &&
-           (hooked || (hooked = AddTrapJobEndHook(ForgetKeptSubPaths)));
-}
-
-// The bytes the writes of WriteSubPath give: each point as two numbers
-// and a space after each, each word on a line of its own.
-void AppendPsPoint(std::string& out, const FixedPoint& p) {
-    out += FormatPsFixed(p.h, 2);
-    out += ' ';
-    out += FormatPsFixed(p.v, 2);
-    out += ' ';
-}
-void AppendWord801(std::string& out, std::int16_t index) {
-    out += PsVocabularyWord(801, index).c_str();
-    out += "\r\n";
-}
-std::string SubPathText(const FixedPoint* points, std::int32_t anchors, bool bezier, bool close) {
-    std::string out;
-    if (bezier) {
-        AppendPsPoint(out, points[1]);
-        AppendWord801(out, kWordMove);
-        for (std::int32_t i = 1; i < anchors; ++i) {
-            const FixedPoint& c1 = points[3 * (i - 1) + 2];
-            const FixedPoint& c2 = points[3 * i];
-            const FixedPoint& end = points[3 * i + 1];
-            const FixedPoint& start = points[3 * (i - 1) + 1];
-            if (c1.h == start.h && c1.v == start.v && c2.h == end.h && c2.v == end.v) {
-                AppendPsPoint(out, end);
-                AppendWord801(out, kWordLine);
-                continue;
-            }
-            AppendPsPoint(out, c1);
-            AppendPsPoint(out, c2);
-            AppendPsPoint(out, end);
-            AppendWord801(out, kWordCurve);
-        }
-    } else {
-        for (std::int32_t i = 0; i < anchors; ++i) {
-            AppendPsPoint(out, points[i]);
-            AppendWord801(out, i == 0 ? kWordMove : kWordLine);
-        }
-    }
-    if (close) AppendWord801(out, kWordClose);
-    return out;
-}
-
 bool WriteSubPath(Handle path, std::int16_t s, bool close) {
     const SubPathRecord* sub = PathSubPath(path, s);
     if (!sub) return false;
     const FixedPoint* points = SubPathPoints(sub);
     const std::int32_t anchors = SubPathAnchorCount(sub);
     if (anchors <= 1) return false;
-    if (GetPsStreamError() == 0 && KeepsSubPaths()) {
-        const bool bezier = IsBezierSubPath(sub);
-        // The points read: a Bezier sub-path's from its first anchor to its last.
-        const FixedPoint* first = bezier ? points + 1 : points;
-        const std::size_t used = bezier ? std::size_t(3 * (anchors - 1) + 1) : std::size_t(anchors);
-        std::string key(1, char((bezier ? 1 : 0) | (close ? 2 : 0)));
-        key.append(reinterpret_cast<const char*>(first), used * sizeof(FixedPoint));
-        auto found = gKeptSubPaths.find(key);
-        if (found == gKeptSubPaths.end()) {
-            std::string text = SubPathText(points, anchors, bezier, close);
-            if (gKeptSubPathBytes + key.size() + text.size() > kMostKeptSubPathBytes) {
-                WritePsData(text.data(), static_cast<std::int32_t>(text.size()));
-                return true;
-            }
-            gKeptSubPathBytes += key.size() + text.size();
-            found = gKeptSubPaths.emplace(std::move(key), std::move(text)).first;
-        }
-        WritePsData(found->second.data(), static_cast<std::int32_t>(found->second.size()));
-        return true;
-    }
     if (IsBezierSubPath(sub)) {
         WritePsPoint(points[1].h, points[1].v, 2);
         Word801(kWordMove);
@@ -988,9 +910,9 @@ Handle MakeStripeCentres(ItemRecord* item, const FrameTerms& t, bool gaps = fals
     return centres;
 }
 
-// The length of a path's first sub-path in points.
-Fixed RunLength(Handle path) {
-    const SubPathRecord* sub = PathSubPath(path, 0);
+// The length of a path's sub-path (its first by default) in points.
+Fixed RunLength(Handle path, std::int16_t s = 0) {
+    const SubPathRecord* sub = PathSubPath(path, s);
     if (!sub) return 0;
     const FixedPoint* p = SubPathPoints(sub);
     const std::int32_t anchors = SubPathAnchorCount(sub);
@@ -1054,10 +976,11 @@ void WriteSeparatePieces(ItemRecord* item, const FrameTerms& t, const FrameTrapR
                 if (t.line && open == 0) start += GetFrameStrokeWidth(16);
                 if (t.line && open == 1) end += GetFrameStrokeWidth(32);
                 ++open;
-                Handle piece = MovedEnds(separate, i, start, end);
-                if (!piece) continue;
+                // Ends that stay where they are are written from the piece itself.
+                Handle piece = start == 0 && end == 0 ? kNoHandle : MovedEnds(separate, i, start, end);
+                if (!piece && (start != 0 || end != 0)) continue;
                 Word801(kWordNewPath);
-                WriteSubPath(piece, 0, false);
+                WriteSubPath(piece ? piece : separate, piece ? 0 : i, false);
                 Word800(static_cast<std::int16_t>(kWordShape0 + 4));
                 DisposeHandleAndClear(&piece);
                 continue;
@@ -1152,12 +1075,13 @@ void WriteFrameStrokes(ItemRecord* item, Handle path, const FrameTrapRecord& rec
                 skip = over && otherOver;
             }
             if (skip) continue;
-            Handle piece = t.line ? MovedEnds(path, s, GetFrameStrokeWidth(16), GetFrameStrokeWidth(32))
-                                  : MovedEnds(path, s, 0, 0);
-            if (!piece) continue;
+            const Fixed start = t.line ? GetFrameStrokeWidth(16) : 0, end = t.line ? GetFrameStrokeWidth(32) : 0;
+            const bool moved = start != 0 || end != 0;
+            Handle piece = moved ? MovedEnds(path, s, start, end) : kNoHandle;
+            if (moved && !piece) continue;
             WriteWidth(stripe + added);
             Word801(kWordNewPath);
-            WriteSubPath(piece, 0, !t.line);
+            WriteSubPath(moved ? piece : path, moved ? 0 : s, !t.line);
             Word800(static_cast<std::int16_t>(kWordShape0 + 4));
             DisposeHandleAndClear(&piece);
         }
@@ -1215,11 +1139,7 @@ void WriteFrameStrokes(ItemRecord* item, Handle path, const FrameTrapRecord& rec
         // A dotted fitted run is fitted over its whole length: the dot its
         // shortened end leaves out is the corner's own.
         Fixed runLength = RunLength(run);
-        if (t.dotted && t.fitted) {
-            Handle whole = MovedEnds(path, s, 0, 0);
-            if (whole) runLength = RunLength(whole);
-            DisposeHandleAndClear(&whole);
-        }
+        if (t.dotted && t.fitted) runLength = RunLength(path, s);
         if (t.line) WriteOverprintState(item, kTrapPartLine);
         Word801(kWordSave, kPsSpaceAfter);
         Word801(kWordNewPath);

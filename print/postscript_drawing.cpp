@@ -1,7 +1,9 @@
 #include "print/postscript_drawing.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <unordered_map>
 
 #include "colour/builtin_models.h"
 #include "colour/colour_entries.h"
@@ -363,10 +365,28 @@ void PsPlateGrey(const PsPlateInk& ink, RGBColor* c) {
     }
     std::uint16_t value = 0;
     if (ink.component >= 0 && ink.component < 8) {
-        const std::uint16_t rgb[3] = {c->red, c->green, c->blue};
-        std::uint16_t inks[8] = {};
-        ConvertColorComponents(kModelRgb, rgb, kPurposeDefined, 1, 0, ink.model, kPurposeSeparation, inks);
-        value = inks[ink.component];
+        // A job that remembers its colours keeps each colour's inks: the
+        // port's colours repeat from shape to shape and plate to plate.
+        static std::unordered_map<std::uint64_t, std::array<std::uint16_t, 8>> kept;
+        static std::uint32_t keptGeneration = 0;
+        static FourCharCode keptModel = 0;
+        const bool remember = RememberingPlateInks();
+        if (!remember || keptGeneration != PlateInksGeneration() || keptModel != ink.model) {
+            kept.clear();
+            keptGeneration = PlateInksGeneration();
+            keptModel = ink.model;
+        }
+        const std::uint64_t key = std::uint64_t{c->red} << 32 | std::uint64_t{c->green} << 16 | c->blue;
+        const auto found = remember ? kept.find(key) : kept.end();
+        if (found != kept.end()) {
+            value = found->second[static_cast<std::size_t>(ink.component)];
+        } else {
+            const std::uint16_t rgb[3] = {c->red, c->green, c->blue};
+            std::array<std::uint16_t, 8> inks{};
+            ConvertColorComponents(kModelRgb, rgb, kPurposeDefined, 1, 0, ink.model, kPurposeSeparation, inks.data());
+            value = inks[static_cast<std::size_t>(ink.component)];
+            if (remember && kept.size() < 4096) kept.emplace(key, inks);
+        }
     }
     const std::uint16_t grey = std::uint16_t(65535 - value);
     *c = RGBColor{grey, grey, grey};

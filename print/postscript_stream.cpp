@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -128,8 +129,24 @@ Handle GetPsMemoryHandle() { return ReadField<Handle>(kPsMemoryHandleOffset); }
 std::int32_t GetPsMemoryLength() { return ReadField<std::int32_t>(kPsMemoryLengthOffset); }
 
 void WritePsData(const void* bytes, std::int32_t length) {
-    if (gStreamError != 0 || length == 0 || !bytes || !Record()) return;
+    if (gStreamError != 0 || length == 0 || !bytes) return;
+    std::uint8_t* record = Record();
+    if (!record) return;
     const auto* source = static_cast<const std::uint8_t*>(bytes);
+    // Most writes are short and fit in the buffer: read the record once.
+    if (length > 0 && !(record[kPsStreamFlagsOffset] & kPsStreamMemoryMode)) {
+        Handle handle = kNoHandle;
+        std::int32_t fill = 0;
+        std::memcpy(&handle, record + kPsBufferHandleOffset, sizeof handle);
+        std::memcpy(&fill, record + kPsBufferFillOffset, sizeof fill);
+        if (fill >= 0 && fill + length < kPsBufferSize)
+            if (std::uint8_t* buffer = DerefHandleAs<std::uint8_t>(handle)) {
+                std::memcpy(buffer + fill, source, static_cast<std::size_t>(length));
+                fill += length;
+                std::memcpy(record + kPsBufferFillOffset, &fill, sizeof fill);
+                return;
+            }
+    }
     if (GetPsStreamFlags() & kPsStreamMemoryMode) {
         if (length > 0) {
             AppendToMemory(source, length);
@@ -234,9 +251,11 @@ void WritePsLine(const char* string) {
     WritePsData(line.data(), static_cast<std::int32_t>(line.size()));
 }
 
-std::string PsVocabularyWord(std::int16_t group, std::int16_t index) {
+namespace {
+
+const char* VocabularyWordText(std::int16_t group, std::int16_t index) {
     const auto* table = DerefHandleAs<const std::uint8_t>(GetPsVocabularyTable());
-    if (!table || group < 800 || group > 806) return {};
+    if (!table || group < 800 || group > 806) return "";
     std::uint32_t groupOffset = 0;
     std::memcpy(&groupOffset, table + 4 * (group - 800), 4);
     std::int16_t wordOffset = 0;
@@ -244,20 +263,37 @@ std::string PsVocabularyWord(std::int16_t group, std::int16_t index) {
     return reinterpret_cast<const char*>(table + groupOffset + wordOffset);
 }
 
+}  // namespace
+
+std::string PsVocabularyWord(std::int16_t group, std::int16_t index) { return VocabularyWordText(group, index); }
+
 void WritePsOperator(std::int16_t group, std::int16_t index, std::int16_t flags) {
     if (gStreamError != 0) return;
-    std::string text;
-    if (flags & kPsLineBefore) text = "\r\n";
-    else if (flags & kPsSpaceBefore) text = " ";
-    text += PsVocabularyWord(group, index);
-    if (flags & kPsLineAfter) text += "\r\n";
-    else if (flags & kPsSpaceAfter) text += ' ';
-    WritePsText(text.c_str());
+    const char* word = VocabularyWordText(group, index);
+    const std::size_t length = std::strlen(word);
+    // Joined in place when short; the word and its spacing go out as one write.
+    char small[64];
+    std::string large;
+    char* text = small;
+    if (length + 4 > sizeof small) {
+        large.resize(length + 4);
+        text = large.data();
+    }
+    std::size_t n = 0;
+    if (flags & kPsLineBefore) text[n++] = '\r', text[n++] = '\n';
+    else if (flags & kPsSpaceBefore) text[n++] = ' ';
+    std::memcpy(text + n, word, length);
+    n += length;
+    if (flags & kPsLineAfter) text[n++] = '\r', text[n++] = '\n';
+    else if (flags & kPsSpaceAfter) text[n++] = ' ';
+    WritePsData(text, static_cast<std::int32_t>(n));
 }
 
 void WritePsInteger(std::int32_t value) {
-    const std::string text = std::to_string(value) + ' ';
-    WritePsData(text.data(), static_cast<std::int32_t>(text.size()));
+    char text[16];
+    const auto end = std::to_chars(text, text + sizeof text - 1, value).ptr;
+    *end = ' ';
+    WritePsData(text, static_cast<std::int32_t>(end + 1 - text));
 }
 
 void WritePsIntegerPair(std::int32_t a, std::int32_t b) {
@@ -265,31 +301,52 @@ void WritePsIntegerPair(std::int32_t a, std::int32_t b) {
     WritePsInteger(b);
 }
 
-std::string FormatPsFixed(Fixed value, int decimals) {
-    if (value == 0) return "0";
+namespace {
+
+// The number as FormatPsFixed gives it, written at out (room for 24
+// characters); answers its length.
+std::size_t FormatPsFixedInto(char* out, Fixed value, int decimals) {
+    if (value == 0) {
+        out[0] = '0';
+        return 1;
+    }
     decimals = std::clamp(decimals, 2, 4);
     static constexpr std::int64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000};
     std::int64_t a = value < 0 ? -static_cast<std::int64_t>(value) : value;
     if (a & 0xFFFF) a += 0x50000 / kPowers[decimals + 1];
     const std::int64_t fraction = ((a & 0xFFFF) * kPowers[decimals]) >> 16;
     const std::int64_t whole = a >> 16;
-    std::string text;
-    if (value < 0 && whole + fraction != 0) text = "-";
-    if (whole != 0) text += std::to_string(whole);
-    else if (fraction == 0) text += '0';
+    char* p = out;
+    if (value < 0 && whole + fraction != 0) *p++ = '-';
+    if (whole != 0) p = std::to_chars(p, out + 24, whole).ptr;
+    else if (fraction == 0) *p++ = '0';
     if (fraction != 0) {
-        std::string digits = std::to_string(fraction);
-        digits.insert(0, static_cast<std::size_t>(decimals) - digits.size(), '0');
-        while (digits.back() == '0') digits.pop_back();
-        text += '.';
-        text += digits;
+        // The fraction's digits, led by zeros to the decimals, less its
+        // trailing zeros.
+        char digits[8];
+        std::size_t n = static_cast<std::size_t>(decimals);
+        std::int64_t rest = fraction;
+        for (std::size_t i = n; i-- > 0;) digits[i] = static_cast<char>('0' + rest % 10), rest /= 10;
+        while (n > 0 && digits[n - 1] == '0') --n;
+        *p++ = '.';
+        std::memcpy(p, digits, n);
+        p += n;
     }
-    return text;
+    return static_cast<std::size_t>(p - out);
+}
+
+}  // namespace
+
+std::string FormatPsFixed(Fixed value, int decimals) {
+    char text[24];
+    return std::string(text, FormatPsFixedInto(text, value, decimals));
 }
 
 void WritePsFixed(Fixed value, int decimals) {
-    const std::string text = FormatPsFixed(value, decimals) + ' ';
-    WritePsData(text.data(), static_cast<std::int32_t>(text.size()));
+    char text[25];
+    const std::size_t n = FormatPsFixedInto(text, value, decimals);
+    text[n] = ' ';
+    WritePsData(text, static_cast<std::int32_t>(n + 1));
 }
 
 void WritePsPoint(Fixed first, Fixed second, int decimals) {

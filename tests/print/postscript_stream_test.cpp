@@ -82,6 +82,10 @@ TEST_F(PsStream, NumbersInTheStreamsDecimalFormat) {
         {-0x4000, 2, "-.25 "},
         {0xC8000, 4, "12.5 "},
         {0x10000 + 66, 4, "1.001 "},  // leading zeros of the fraction kept
+        {0x10000 + 66, 9, "1.001 "},  // decimals past 4 write 4
+        {0x18000, 0, "1.5 "},         // and under 2 write 2
+        {INT32_MAX, 2, "32768 "},
+        {INT32_MIN, 4, "-32768 "},
     };
     for (const auto& c : cases) {
         gFlushes.clear();
@@ -92,7 +96,8 @@ TEST_F(PsStream, NumbersInTheStreamsDecimalFormat) {
     }
     gFlushes.clear();
     WritePsIntegerPair(-7, 0);
-    EXPECT_EQ(Written(), "-7 0 ");
+    WritePsInteger(INT32_MIN);
+    EXPECT_EQ(Written(), "-7 0 -2147483648 ");
 }
 
 TEST_F(PsStream, ColoursAsFractionsWithTheirOperators) {

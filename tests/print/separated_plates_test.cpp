@@ -250,17 +250,25 @@ TEST_F(PsSeparatedPlates, ASmallObjectKeepsItsPlateTrapOnlyAgainstAMuchInkierBac
     SetOutputFlags(kPortrait | kPsOutputSeparations);
     GetColorPrintState().printFlags |= 4u;
     PrintDeviceKind() = kDevicePostScript;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TextBoxRecord* cyan = box(30, 30, c.size, c.size, kColorCyan, c.shade);
-        GetColorPrintState().plate = kColorCyan;
-        EXPECT_EQ(ComputeItemTrap(cyan, kTrapPartBackground, 0, nullptr), c.onCyan);
-        EXPECT_EQ((GetTrapState().flags & kTrapSmallObject) != 0, c.size < 10);
-        GetColorPrintState().plate = kColorMagenta;
-        EXPECT_EQ(ComputeItemTrap(cyan, kTrapPartBackground, 0, nullptr), c.onMagenta);
-        GetColorPrintState().plate = kColorYellow;
-        EXPECT_EQ(ComputeItemTrap(cyan, kTrapPartBackground, 0, nullptr), 0);
-        UnlinkItem(cyan);
+    // Each case alone and in a job that keeps each plate's answer, asked
+    // twice there.
+    for (const bool job : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            TextBoxRecord* cyan = box(30, 30, c.size, c.size, kColorCyan, c.shade);
+            if (job) AllocSpreadTrapCache(1);
+            for (int ask = 0; ask < (job ? 2 : 1); ++ask) {
+                GetColorPrintState().plate = kColorCyan;
+                EXPECT_EQ(ComputeItemTrap(cyan, kTrapPartBackground, 0, nullptr), c.onCyan);
+                EXPECT_EQ((GetTrapState().flags & kTrapSmallObject) != 0, c.size < 10);
+                GetColorPrintState().plate = kColorMagenta;
+                EXPECT_EQ(ComputeItemTrap(cyan, kTrapPartBackground, 0, nullptr), c.onMagenta);
+                GetColorPrintState().plate = kColorYellow;
+                EXPECT_EQ(ComputeItemTrap(cyan, kTrapPartBackground, 0, nullptr), 0);
+            }
+            if (job) FreeTrapCaches();
+            UnlinkItem(cyan);
+        }
     }
     PrintDeviceKind() = kDeviceScreen;
 }
@@ -304,23 +312,30 @@ TEST_F(PsSeparatedPlates, ARichBlackHoldsItsOtherInksBackFromItsEdge) {
                   {kColorCyan, -autoAmount, autoAmount},
                   {kColorMagenta, -autoAmount, autoAmount},
                   {kColorYellow, -autoAmount, autoAmount}};
-    for (const auto& p : plates) {
-        SCOPED_TRACE(p.plate);
-        GetColorPrintState().plate = p.plate;
-        std::uint16_t overprint = 9;
-        EXPECT_EQ(ComputeItemTrap(rich, kTrapPartBackground, 0, &overprint), p.alone);
-        EXPECT_EQ(overprint, 0);
-        EXPECT_TRUE(GetTrapState().flags & kTrapRichBlack);
+    TextBoxRecord* yellow = nullptr;
+    // Alone, then twice over in one job (which keeps each plate's answer).
+    for (const int round : {0, 1, 2}) {
+        SCOPED_TRACE(round);
+        if (round == 1) AllocSpreadTrapCache(1);
+        for (const auto& p : plates) {
+            SCOPED_TRACE(p.plate);
+            GetColorPrintState().plate = p.plate;
+            std::uint16_t overprint = 9;
+            EXPECT_EQ(ComputeItemTrap(rich, kTrapPartBackground, 0, &overprint), p.alone);
+            EXPECT_EQ(overprint, 0);
+            EXPECT_TRUE(GetTrapState().flags & kTrapRichBlack);
+        }
+        if (!yellow) yellow = box(30, 30, 50, 40, kColorYellow);
+        for (const auto& p : plates) {
+            SCOPED_TRACE(p.plate);
+            GetColorPrintState().plate = p.plate;
+            std::uint16_t overprint = 9;
+            EXPECT_EQ(ComputeItemTrap(yellow, kTrapPartBackground, 0, &overprint), p.inFront);
+            EXPECT_EQ(overprint, 0);
+            EXPECT_TRUE(GetTrapState().flags & kTrapRichBlack);
+        }
     }
-    TextBoxRecord* yellow = box(30, 30, 50, 40, kColorYellow);
-    for (const auto& p : plates) {
-        SCOPED_TRACE(p.plate);
-        GetColorPrintState().plate = p.plate;
-        std::uint16_t overprint = 9;
-        EXPECT_EQ(ComputeItemTrap(yellow, kTrapPartBackground, 0, &overprint), p.inFront);
-        EXPECT_EQ(overprint, 0);
-        EXPECT_TRUE(GetTrapState().flags & kTrapRichBlack);
-    }
+    FreeTrapCaches();
     // In composite output the flag is set, the value left as it was.
     SetOutputFlags(kPortrait);
     GetColorPrintState() = ColorPrintState{};
@@ -939,9 +954,8 @@ TEST_F(PsSeparatedPlates, ATextsPlatesInOneJobAreThoseOfEachPlateAlone) {
     EXPECT_NE(second[0].find("(Ink)"), std::string::npos);
 }
 
-// A job's separated plates share the written form of their paths; an open
-// and a closed path of the same points, or paths of other points, still come
-// out as each does alone.
+// Paths written on a job's separated plates come out as each does alone: an
+// open and a closed path of the same points, and paths of other points.
 TEST_F(PsSeparatedPlates, PathsWrittenOnPlatesOfOneJobAreThoseWrittenAlone) {
     Handle a = NewRectPath({Pt(10), Pt(10), Pt(40), Pt(60)});
     Handle b = NewRectPath({Pt(10), Pt(10), Pt(40), Pt(61.5)});
@@ -971,3 +985,36 @@ TEST_F(PsSeparatedPlates, PathsWrittenOnPlatesOfOneJobAreThoseWrittenAlone) {
 }
 
 }  // namespace
+
+// A job that remembers its colours keeps the plate inks of the port's
+// colours: each plate still gets its own ink's grey, as outside a job.
+TEST_F(PsSeparatedPlates, APortColoursPlateGreyInAJobIsItsGreyOutsideOne) {
+    const RGBColor colours[] = {{0xFFFF, 0, 0}, {0, 0x8000, 0xFFFF}, {0x1234, 0xABCD, 0x5678}, {0x8000, 0x8000, 0x8000}};
+    const std::int16_t plates[] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
+    const auto greys = [&] {
+        std::vector<std::uint16_t> out;
+        for (const std::int16_t plate : plates) {
+            GetColorPrintState().plate = plate;
+            GetColorPrintState().printFlags = 4u;
+            const PsPlateInk ink = LookUpPsPlateInk();
+            for (RGBColor c : colours) {
+                PsPlateGrey(ink, &c);
+                out.push_back(c.red);
+            }
+        }
+        GetColorPrintState() = ColorPrintState{};
+        return out;
+    };
+    const std::vector<std::uint16_t> alone = greys();
+    AllocSpreadTrapCache(1);
+    ASSERT_TRUE(RememberingPlateInks());
+    const std::vector<std::uint16_t> first = greys(), again = greys();
+    FreeTrapCaches();
+    EXPECT_EQ(first, alone);
+    EXPECT_EQ(again, alone);
+    // Red has magenta and yellow but no cyan; the grey only black.
+    EXPECT_EQ(alone[0], 0xFFFF);
+    EXPECT_LT(alone[4], 0x8000);
+    EXPECT_EQ(alone[3], 0xFFFF);
+    EXPECT_LT(alone[15], 0xFFFF);
+}
