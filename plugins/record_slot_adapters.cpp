@@ -1,0 +1,202 @@
+#include "plugins/record_slot_adapters.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "editing/tab_kinds.h"
+#include "files/host_function_tables.h"
+#include "model/item.h"
+#include "model/item_operations.h"
+#include "model/text_records.h"
+#include "platform/fixed.h"
+#include "plugins/host_callback_record.h"
+#include "plugins/numbered_text_operations.h"
+#include "plugins/preference_field_entries.h"
+#include "plugins/published_copies.h"
+#include "plugins/published_records.h"
+#include "shell/tool_palette.h"
+#include "shell/view_zoom.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "text/story.h"
+#include "text/text_selection.h"
+
+namespace {
+
+using Arg = std::uintptr_t;
+
+template <typename T>
+T* At(Arg word) {
+    return reinterpret_cast<T*>(word);
+}
+std::uintptr_t Bool(bool value) { return value ? 1 : 0; }
+std::uintptr_t Short(std::int16_t value) { return static_cast<std::uint16_t>(value); }
+
+// The live item a kind R word names (a published copy's address or the
+// item's own), null for 0 and for what is no live item.
+ItemRecord* LiveItem(Arg reference) {
+    return reference != 0 ? ReferencedLiveItem(reference) : nullptr;
+}
+
+// The story of a live text box a module names, with its length.
+Handle TextBoxStory(Arg reference, std::int32_t* length) {
+    ItemRecord* item = LiveItem(reference);
+    if (!item || !AsTextBox(item)) return kNoHandle;
+    const Handle story = GetBoxStory(item);
+    if (story != kNoHandle) *length = GetStoryLength(story);
+    return story;
+}
+
+// ---- Text selection ---------------------------------------------------------
+
+// (out story, out start, out end, out length) of the current text box: the
+// operation's item argument is fixed at 0.
+std::uintptr_t GetStorySelectionSlot(Arg story, Arg start, Arg end, Arg length) {
+    if (!HostDocumentIsOpen()) return 0;
+    return Bool(GetStorySelection(nullptr, At<Handle>(story), At<std::int32_t>(start), At<std::int32_t>(end),
+                                  At<std::int32_t>(length)));
+}
+
+// The same for an item reference (0: the current text box); a reference to
+// no live item writes nothing.
+std::uintptr_t GetBoxStorySelectionSlot(Arg reference, Arg story, Arg start, Arg end, Arg length) {
+    if (!HostDocumentIsOpen()) return 0;
+    ItemRecord* item = nullptr;
+    if (reference != 0 && !(item = LiveItem(reference))) return 0;
+    return Bool(GetStorySelection(item, At<Handle>(story), At<std::int32_t>(start), At<std::int32_t>(end),
+                                  At<std::int32_t>(length)));
+}
+
+// (story or 0, character): one character inserted at the start of the
+// current text box's selection. Only that box's story has the selection
+// the slot means; another handle is refused (-50).
+std::uintptr_t InsertStoryCharSlot(Arg story, Arg character) {
+    constexpr std::int16_t kRefused = -50;
+    if (!HostDocumentIsOpen()) return Short(kRefused);
+    Handle current = kNoHandle;
+    std::int32_t start = 0, end = 0, length = 0;
+    if (!GetStorySelection(nullptr, &current, &start, &end, &length) || current == kNoHandle)
+        return Short(kRefused);
+    if (story != 0 && static_cast<Handle>(story) != current) return Short(kRefused);
+    if (start < 0 || start > length) return Short(kRefused);
+    return Short(InsertStoryChar(current, start, static_cast<std::uint8_t>(character)));
+}
+
+// (text box, start, end): the highlight of a range of the box's story
+// inverted; a range outside the story or reversed is refused.
+std::uintptr_t InvertTextRangeSlot(Arg reference, Arg first, Arg last) {
+    std::int32_t length = 0;
+    const Handle story = TextBoxStory(reference, &length);
+    const auto start = static_cast<std::int32_t>(first), end = static_cast<std::int32_t>(last);
+    if (story == kNoHandle || start < 0 || end < start || end > length) return 0;
+    InvertTextRange(story, start, end);
+    return 0;
+}
+
+// (box or 0 for the current item, offset, out h, out line): the line and
+// position of an offset; the operation's found flag is not asked for and
+// its at-line-end argument is fixed at 0. The box holding the offset, or 0.
+std::uintptr_t LocateTextOffsetSlot(Arg reference, Arg offset, Arg h, Arg line) {
+    if (!HostDocumentIsOpen()) return 0;
+    ItemRecord* item = nullptr;
+    if (reference != 0 && !(item = LiveItem(reference))) return 0;
+    TextBoxRecord* found = HostLocateTextOffset(item, static_cast<std::int32_t>(offset), At<Fixed>(h),
+                                                At<std::int16_t>(line), nullptr, 0);
+    return reinterpret_cast<std::uintptr_t>(found);
+}
+
+// ---- View -------------------------------------------------------------------
+
+// (rectangle in whole points, item): the view scrolled so that the
+// rectangle on the item's spread shows.
+std::uintptr_t ScrollRectIntoViewSlot(Arg rect, Arg reference) {
+    ItemRecord* item = LiveItem(reference);
+    if (rect == 0 || !item || !HostDocumentIsOpen()) return 0;
+    ShortRect copy{};
+    std::memcpy(&copy, At<const void>(rect), sizeof copy);
+    ScrollRectIntoView(copy, item);
+    return 0;
+}
+
+// (length in points): pixels at the current view scale.
+std::uintptr_t FixedToViewPixelsSlot(Arg value) {
+    return Short(FixedToViewPixels(static_cast<Fixed>(static_cast<std::uint32_t>(value)), true));
+}
+
+// ---- Tools and item walks -----------------------------------------------------
+
+// (published tool number): the tool made current as a click on its button
+// makes it. A number the published numbering does not give is refused (0).
+std::uintptr_t SelectToolSlot(Arg published) {
+    const auto number = static_cast<std::int16_t>(published);
+    if (static_cast<std::uint32_t>(published) > 0x7FFF) return 0;
+    const std::int16_t tool = ToolNumberFromPublished(number);
+    if (PublishToolNumber(tool) != number) return 0;
+    return static_cast<std::uintptr_t>(ChooseTool(tool));
+}
+
+// (selector, first, second, procedure): host function 1994 with the
+// record's field at 80 as its fifth value.
+std::uintptr_t ItemWalkServiceSlot(Arg selector, Arg first, Arg second, Arg procedure) {
+    HostFunctionAddress address = 1994;
+    const HostCallbackRecord* record = GetHostCallbackRecord();
+    if (!record || ResolveHostFunctions(0, &address, 1) != 0 || address == 0) return 0;
+    using Service = std::uint32_t (*)(std::int32_t, std::int32_t, std::int32_t, std::uintptr_t, std::uint32_t);
+    std::uintptr_t field = 0;
+    std::memcpy(&field, reinterpret_cast<const std::uint8_t*>(record) + 80, sizeof field);
+    reinterpret_cast<Service>(address)(static_cast<std::int32_t>(selector), static_cast<std::int32_t>(first),
+                                       static_cast<std::int32_t>(second), procedure,
+                                       static_cast<std::uint32_t>(field));
+    return 0;
+}
+
+// ---- Windows ----------------------------------------------------------------
+
+sys::WindowHandle LiveWindow(Arg word) {
+    const auto window = static_cast<sys::WindowHandle>(word);
+    return word <= 0xFFFFFFFFu && window != 0 && sys::IsWindow(window) ? window : 0;
+}
+// (window, unused): shown in its normal state; the answer is whether it
+// was visible before.
+std::uintptr_t ShowWindowNormalSlot(Arg word, Arg) {
+    const sys::WindowHandle window = LiveWindow(word);
+    return window ? Bool(sys::ShowWindow(window, sys::kShowNormal)) : 0;
+}
+// (window): the keyboard focus; the window that had it, 0 for no window.
+std::uintptr_t SetFocusWindowSlot(Arg word) {
+    const sys::WindowHandle window = LiveWindow(word);
+    return window ? sys::SetFocusWindow(window) : 0;
+}
+std::uintptr_t GetActiveWindowHandleSlot() { return sys::GetActiveWindow(); }
+
+template <typename F>
+HostSlotRoutine Routine(F* function) {
+    return reinterpret_cast<HostSlotRoutine>(function);
+}
+
+}  // namespace
+
+HostSlotRoutine RecordSlotAdapter(const char* name) {
+    struct Adapter {
+        const char* name;
+        HostSlotRoutine routine;
+    };
+    static const Adapter adapters[] = {
+        {"GetStorySelection", Routine(&GetStorySelectionSlot)},
+        {"GetBoxStorySelection", Routine(&GetBoxStorySelectionSlot)},
+        {"InsertStoryChar", Routine(&InsertStoryCharSlot)},
+        {"InvertTextRange", Routine(&InvertTextRangeSlot)},
+        {"LocateTextOffset", Routine(&LocateTextOffsetSlot)},
+        {"ScrollRectIntoView", Routine(&ScrollRectIntoViewSlot)},
+        {"FixedToViewPixels", Routine(&FixedToViewPixelsSlot)},
+        {"SelectTool", Routine(&SelectToolSlot)},
+        {"ItemWalkService", Routine(&ItemWalkServiceSlot)},
+        {"ShowWindowNormal", Routine(&ShowWindowNormalSlot)},
+        {"SetFocusWindow", Routine(&SetFocusWindowSlot)},
+        {"GetActiveWindowHandle", Routine(&GetActiveWindowHandleSlot)},
+    };
+    if (!name) return 0;
+    for (const Adapter& a : adapters)
+        if (std::strcmp(a.name, name) == 0) return a.routine;
+    return 0;
+}

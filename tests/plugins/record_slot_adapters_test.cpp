@@ -1,0 +1,225 @@
+// Slots of the host callback record whose words are converted before the
+// program's operation is called: read from the record at their offsets and
+// called as an older module calls them, every argument in a full register.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+
+#include "../model/model_fixture.h"
+#include "editing/current_tool.h"
+#include "model/document.h"
+#include "model/item.h"
+#include "model/item_operations.h"
+#include "model/spread.h"
+#include "plugins/host_callback_record.h"
+#include "plugins/item_entries.h"
+#include "plugins/module_table.h"
+#include "plugins/program_host_functions.h"
+#include "plugins/published_copies.h"
+#include "plugins/record_slot_adapters.h"
+#include "system/window/window.h"
+#include "text/story.h"
+#include "tests/program_resources.h"
+#include "vennar_host_record.h"
+
+namespace {
+
+using Word = std::uintptr_t;
+template <typename T>
+Word W(T* pointer) {
+    return reinterpret_cast<Word>(pointer);
+}
+
+class RecordSlotAdapters : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+        ASSERT_TRUE(CreateModuleTable(1));
+        SetCurrentModuleIndex(0);
+        record = CreateHostCallbackRecord();
+        ASSERT_NE(record, nullptr);
+        ASSERT_GE(NewDocument(false), 0);
+        spread = GetSpreadByIndex(1);
+        page = GetPageEntry(spread, 0)->rect;
+    }
+    void TearDown() override {
+        CurrentTextBox = nullptr;
+        DisposeHostCallbackRecord();
+        ModelTest::TearDown();
+        DisposeModuleTable();
+    }
+    template <typename... A>
+    Word Call(std::size_t offset, A... arguments) {
+        std::uintptr_t routine = 0;
+        std::memcpy(&routine, reinterpret_cast<const std::uint8_t*>(record) + offset, sizeof routine);
+        return reinterpret_cast<Word (*)(decltype(Word(arguments))...)>(routine)(Word(arguments)...);
+    }
+    TextBoxRecord* TextBox(const char* text) {
+        TextBoxRecord* box =
+            AddStoryBox(spread, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(200), page.left + Pt(300)});
+        if (box) InsertStoryBytes(box->content, 0, text, static_cast<std::int32_t>(std::strlen(text)));
+        return box;
+    }
+    std::string StoryText(Handle story) {
+        char buffer[64] = {};
+        const std::int32_t n = ReadStoryText(story, 0, GetStoryLength(story), buffer);
+        return std::string(buffer, static_cast<std::size_t>(n));
+    }
+    HostCallbackRecord* record = nullptr;
+    SpreadRecord* spread = nullptr;
+    FixedRect page{};
+};
+
+#define SLOT(name) offsetof(HostCallbackRecord, name)
+
+TEST_F(RecordSlotAdapters, EveryAdaptedSlotIsServedByItsAdapter) {
+    for (const char* name : {"GetStorySelection", "GetBoxStorySelection", "InsertStoryChar", "InvertTextRange",
+                             "LocateTextOffset", "ScrollRectIntoView", "FixedToViewPixels", "SelectTool",
+                             "ItemWalkService", "ShowWindowNormal", "SetFocusWindow", "GetActiveWindowHandle"}) {
+        EXPECT_NE(RecordSlotAdapter(name), HostSlotRoutine(0)) << name;
+        for (const std::string& left : ListSlotsNotBuilt()) EXPECT_NE(left, name);
+    }
+    EXPECT_EQ(RecordSlotAdapter("NoSuchSlot"), HostSlotRoutine(0));
+    EXPECT_EQ(RecordSlotAdapter(nullptr), HostSlotRoutine(0));
+}
+
+// The selection slots: the current box's (item fixed at 0) and a box named
+// by a published copy; a reference to no live item writes nothing.
+TEST_F(RecordSlotAdapters, SelectionsOfTheCurrentBoxAndOfANamedBox) {
+    TextBoxRecord* box = TextBox("abcdef");
+    ASSERT_NE(box, nullptr);
+    CurrentTextBox = box;
+    SetStorySelection(box->content, 2, 4);
+    Handle story = kNoHandle;
+    std::int32_t start = -1, end = -1, length = -1;
+    EXPECT_EQ(Call(SLOT(GetStorySelection), W(&story), W(&start), W(&end), W(&length)), 1u);
+    EXPECT_EQ(story, box->content);
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(end, 4);
+    EXPECT_EQ(length, 6);
+
+    TextBoxRecord* other = TextBox("xy");
+    ASSERT_NE(other, nullptr);
+    void* copy = GetPublishedCopy(kCopyItem, other);
+    ASSERT_NE(copy, nullptr);
+    length = -1;
+    EXPECT_EQ(Call(SLOT(GetBoxStorySelection), W(copy), W(&story), 0, 0, W(&length)), 1u);
+    EXPECT_EQ(story, other->content);
+    EXPECT_EQ(length, 2);
+
+    int notAnItem = 0;
+    length = -7;
+    EXPECT_EQ(Call(SLOT(GetBoxStorySelection), W(&notAnItem), W(&story), 0, 0, W(&length)), 0u);
+    EXPECT_EQ(length, -7);
+}
+
+// One character at the start of the current box's selection; a story that
+// is not the current box's, or no current box, changes nothing.
+TEST_F(RecordSlotAdapters, ACharacterGoesInAtTheCurrentSelection) {
+    TextBoxRecord* box = TextBox("abcd");
+    TextBoxRecord* other = TextBox("wxyz");
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(other, nullptr);
+    CurrentTextBox = box;
+    SetStorySelection(box->content, 2, 2);
+    EXPECT_EQ(Call(SLOT(InsertStoryChar), 0, Word('Q')) & 0xFFFF, 0u);
+    EXPECT_EQ(StoryText(box->content), "abQcd");
+    EXPECT_EQ(Call(SLOT(InsertStoryChar), Word(box->content), Word('R')) & 0xFFFF, 0u);
+    EXPECT_EQ(StoryText(box->content), "abQRcd") << "the caret moved past the first character";
+
+    EXPECT_EQ(static_cast<std::int16_t>(Call(SLOT(InsertStoryChar), Word(other->content), Word('Z'))), -50);
+    EXPECT_EQ(StoryText(other->content), "wxyz");
+    CurrentTextBox = nullptr;
+    EXPECT_EQ(static_cast<std::int16_t>(Call(SLOT(InsertStoryChar), 0, Word('Z'))), -50);
+    EXPECT_EQ(StoryText(box->content), "abQRcd");
+}
+
+// Ranges, items and pointers a module hands in that cannot be used are
+// refused before the operation runs (no crash, nothing written).
+TEST_F(RecordSlotAdapters, TextAndViewSlotsRefuseWhatTheyCannotUse) {
+    TextBoxRecord* box = TextBox("abcdef");
+    ASSERT_NE(box, nullptr);
+    ItemRecord* picture = AddBox(spread, kItemPictureBox, {page.top, page.left, page.top + Pt(50), page.left + Pt(50)});
+    int notAnItem = 0;
+    struct Range {
+        Word item;
+        Word start, end;
+    };
+    for (const Range& r : {Range{W(&notAnItem), 0, 1}, Range{W(picture), 0, 1}, Range{W(box), 4, 2},
+                           Range{W(box), 0, 7}, Range{W(box), Word(-1), 2}, Range{0, 0, 1}})
+        EXPECT_EQ(Call(SLOT(InvertTextRange), r.item, r.start, r.end), 0u);
+    Call(SLOT(InvertTextRange), W(box), 1, 3);
+
+    Fixed h = 0x1234;
+    std::int16_t line = 77;
+    EXPECT_EQ(Call(SLOT(LocateTextOffset), W(&notAnItem), 0, W(&h), W(&line)), 0u);
+    EXPECT_EQ(Call(SLOT(LocateTextOffset), W(box), 99, W(&h), W(&line)), 0u);
+    EXPECT_EQ(h, 0x1234);
+    EXPECT_EQ(line, 77);
+
+    const ShortRect rect{0, 0, 20, 20};
+    EXPECT_EQ(Call(SLOT(ScrollRectIntoView), 0, W(box)), 0u);
+    EXPECT_EQ(Call(SLOT(ScrollRectIntoView), W(&rect), W(&notAnItem)), 0u);
+}
+
+// Points to pixels at the view scale, halves rounded upwards.
+TEST_F(RecordSlotAdapters, LengthsBecomePixelsAtTheViewScale) {
+    CurrentDocument->settings.viewScale = Pt(2);
+    EXPECT_EQ(Call(SLOT(FixedToViewPixels), Word(std::uint32_t(Pt(10) + 0x8000))) & 0xFFFF, 21u);
+    CurrentDocument->settings.viewScale = Pt(1);
+    EXPECT_EQ(Call(SLOT(FixedToViewPixels), Word(std::uint32_t(Pt(10) + 0x8000))) & 0xFFFF, 11u);
+}
+
+// A published tool number becomes the program's tool; numbers the published
+// numbering does not give leave the tool as it was.
+TEST_F(RecordSlotAdapters, ToolsAreSelectedByTheirPublishedNumbers) {
+    const std::int16_t saved = CurrentTool;
+    EXPECT_EQ(Call(SLOT(SelectTool), 16), 1u);
+    EXPECT_EQ(CurrentTool, 32);
+    EXPECT_EQ(Call(SLOT(SelectTool), 1), 1u);
+    EXPECT_EQ(CurrentTool, 1);
+    for (Word refused : {Word(32), Word(40), Word(0xFFFF), Word(0x10001), Word(-1)}) {
+        EXPECT_EQ(Call(SLOT(SelectTool), refused), 0u) << refused;
+        EXPECT_EQ(CurrentTool, 1) << refused;
+    }
+    CurrentTool = saved;
+}
+
+int gVisited = 0;
+std::int16_t CountVisit(void*) {
+    gVisited++;
+    return 0;
+}
+
+// Selector 1 walks the spreads with the record's word at 80 as the walk's
+// flags; any other selector does nothing. Both answer 0.
+TEST_F(RecordSlotAdapters, TheItemWalkTakesItsFlagsFromTheRecord) {
+    InstallProgramHostFunctions();
+    AddBox(spread, kItemPictureBox, {page.top, page.left, page.top + Pt(50), page.left + Pt(50)});
+    AddBox(spread, kItemPictureBox, {page.top, page.left, page.top + Pt(60), page.left + Pt(60)});
+    const std::uintptr_t flags = 3;  // call the procedure, with the live items
+    std::memcpy(reinterpret_cast<std::uint8_t*>(record) + 80, &flags, sizeof flags);
+    gVisited = 0;
+    EXPECT_EQ(Call(SLOT(ItemWalkService), 2, 1, 1, W(&CountVisit)), 0u);
+    EXPECT_EQ(gVisited, 0);
+    EXPECT_EQ(Call(SLOT(ItemWalkService), 1, 1, 1, W(&CountVisit)), 0u);
+    EXPECT_EQ(gVisited, 2);
+    const std::uintptr_t off = 2;  // bit 0 clear: the procedure is not called
+    std::memcpy(reinterpret_cast<std::uint8_t*>(record) + 80, &off, sizeof off);
+    gVisited = 0;
+    Call(SLOT(ItemWalkService), 1, 1, 1, W(&CountVisit));
+    EXPECT_EQ(gVisited, 0);
+}
+
+// Window words that name no window are refused before the platform call.
+TEST_F(RecordSlotAdapters, WindowSlotsRefuseWordsThatNameNoWindow) {
+    for (Word bad : {Word(0), Word(0x7FFF1234), Word(0x100000001ull)}) {
+        EXPECT_EQ(Call(SLOT(ShowWindowNormal), bad, 0), 0u) << bad;
+        EXPECT_EQ(Call(SLOT(SetFocusWindow), bad), 0u) << bad;
+    }
+    EXPECT_EQ(Call(SLOT(GetActiveWindowHandle)), Word(sys::GetActiveWindow()));
+}
+
+}  // namespace
