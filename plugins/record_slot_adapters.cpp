@@ -3,23 +3,29 @@
 #include <cstdint>
 #include <cstring>
 
+#include "callbacks/callback_registry.h"
+#include "colour/colour_entries.h"
 #include "editing/tab_kinds.h"
 #include "files/host_function_tables.h"
 #include "model/item.h"
 #include "model/item_operations.h"
+#include "model/page_numbering.h"
 #include "model/text_records.h"
 #include "platform/fixed.h"
+#include "platform/measurement.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/numbered_text_operations.h"
 #include "plugins/preference_field_entries.h"
 #include "plugins/published_copies.h"
 #include "plugins/published_records.h"
+#include "shell/page_field.h"
 #include "shell/tool_palette.h"
 #include "shell/view_zoom.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "text/story.h"
 #include "text/text_selection.h"
+#include "ui/filter_registry.h"
 
 namespace {
 
@@ -169,6 +175,65 @@ std::uintptr_t SetFocusWindowSlot(Arg word) {
 }
 std::uintptr_t GetActiveWindowHandleSlot() { return sys::GetActiveWindow(); }
 
+// ---- File filters -------------------------------------------------------------
+
+// A filter name a module hands in: NUL-terminated within 256 bytes, never
+// read past them.
+bool UsableName(Arg name) {
+    constexpr std::size_t kMostNameBytes = 256;
+    return name != 0 && strnlen(At<const char>(name), kMostNameBytes) < kMostNameBytes;
+}
+
+// (name, file type[, flags]): an entry of the picture import filters for
+// the calling module; the older slot gives no flags (0).
+std::uintptr_t RegisterPictureFilterExSlot(Arg name, Arg type, Arg flags) {
+    const std::int16_t module = GetCurrentModuleIndex();
+    if (module < 0 || !UsableName(name)) return 0;
+    return Bool(RegisterPictureImportFilter(module, At<const char>(name), static_cast<FourCharCode>(type),
+                                            static_cast<std::uint32_t>(flags)));
+}
+std::uintptr_t RegisterPictureImportFilterSlot(Arg name, Arg type) {
+    return RegisterPictureFilterExSlot(name, type, 0);
+}
+
+// (creator, file type, name): a text export entry with flags 0; the
+// operation's answer (1 added, -1 renamed, 0 refused).
+std::uintptr_t RegisterTextExportFilterSlot(Arg creator, Arg type, Arg name) {
+    if (!UsableName(name)) return 0;
+    return static_cast<std::uint32_t>(RegisterTextExportFilter(static_cast<FourCharCode>(creator),
+                                                               static_cast<FourCharCode>(type), At<const char>(name), 0));
+}
+
+// ---- Colours and pages ------------------------------------------------------------
+
+// (colour id): deleted from the current colour list (the default list
+// without a document); 0 for an id the list does not hold.
+std::uintptr_t DeleteColorSlot(Arg id) {
+    if (static_cast<std::uint32_t>(id) > 0xFFFF) return 0;
+    return static_cast<std::uint32_t>(DeleteColor(kNoHandle, static_cast<ColorId>(id)));
+}
+
+// (absolute page number): the page's number as its section prints it, left
+// in the shared text the record's text slots read; empty without a
+// document or for a page the document does not have.
+std::uintptr_t GetPageNumberTextSlot(Arg page) {
+    char* shared = const_cast<char*>(GetSharedMeasurementText());
+    shared[0] = 0;
+    const auto number = static_cast<std::int32_t>(page);
+    if (!HostDocumentIsOpen() || number < 1 || number > 0x7FFF) return 0;
+    GetPageNumberText(static_cast<std::int16_t>(number), shared, kMeasurementTextSize);
+    return 0;
+}
+
+// (error priority): the absolute page number the shared text names, 0 when
+// none (the error posted with the priority).
+std::uintptr_t ParsePageNumberTextSlot(Arg priority) {
+    if (!HostDocumentIsOpen()) return 0;
+    char text[kMeasurementTextSize] = {};
+    CopyStringLimited(text, GetSharedMeasurementText(), sizeof text);
+    return Short(ParsePageNumberText(text, static_cast<std::int16_t>(priority)));
+}
+
 template <typename F>
 HostSlotRoutine Routine(F* function) {
     return reinterpret_cast<HostSlotRoutine>(function);
@@ -194,6 +259,12 @@ HostSlotRoutine RecordSlotAdapter(const char* name) {
         {"ShowWindowNormal", Routine(&ShowWindowNormalSlot)},
         {"SetFocusWindow", Routine(&SetFocusWindowSlot)},
         {"GetActiveWindowHandle", Routine(&GetActiveWindowHandleSlot)},
+        {"RegisterPictureImportFilter", Routine(&RegisterPictureImportFilterSlot)},
+        {"RegisterPictureFilterEx", Routine(&RegisterPictureFilterExSlot)},
+        {"RegisterTextExportFilter", Routine(&RegisterTextExportFilterSlot)},
+        {"DeleteColor", Routine(&DeleteColorSlot)},
+        {"GetPageNumberText", Routine(&GetPageNumberTextSlot)},
+        {"ParsePageNumberText", Routine(&ParsePageNumberTextSlot)},
     };
     if (!name) return 0;
     for (const Adapter& a : adapters)

@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "../model/model_fixture.h"
+#include "callbacks/callback_registry.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_list.h"
 #include "editing/current_tool.h"
 #include "model/document.h"
 #include "model/item.h"
@@ -18,6 +21,9 @@
 #include "plugins/program_host_functions.h"
 #include "plugins/published_copies.h"
 #include "plugins/record_slot_adapters.h"
+#include "platform/four_char_code.h"
+#include "platform/measurement.h"
+#include "ui/filter_registry.h"
 #include "system/window/window.h"
 #include "text/story.h"
 #include "tests/program_resources.h"
@@ -77,7 +83,9 @@ protected:
 TEST_F(RecordSlotAdapters, EveryAdaptedSlotIsServedByItsAdapter) {
     for (const char* name : {"GetStorySelection", "GetBoxStorySelection", "InsertStoryChar", "InvertTextRange",
                              "LocateTextOffset", "ScrollRectIntoView", "FixedToViewPixels", "SelectTool",
-                             "ItemWalkService", "ShowWindowNormal", "SetFocusWindow", "GetActiveWindowHandle"}) {
+                             "ItemWalkService", "ShowWindowNormal", "SetFocusWindow", "GetActiveWindowHandle",
+                             "RegisterPictureImportFilter", "RegisterPictureFilterEx", "RegisterTextExportFilter",
+                             "DeleteColor", "GetPageNumberText", "ParsePageNumberText"}) {
         EXPECT_NE(RecordSlotAdapter(name), HostSlotRoutine(0)) << name;
         for (const std::string& left : ListSlotsNotBuilt()) EXPECT_NE(left, name);
     }
@@ -220,6 +228,75 @@ TEST_F(RecordSlotAdapters, WindowSlotsRefuseWordsThatNameNoWindow) {
         EXPECT_EQ(Call(SLOT(SetFocusWindow), bad), 0u) << bad;
     }
     EXPECT_EQ(Call(SLOT(GetActiveWindowHandle)), Word(sys::GetActiveWindow()));
+}
+
+const FileTypeFilterEntry* PictureEntryOf(FourCharCode type) {
+    FileTypeList& list = PictureImportFilterList();
+    for (std::int32_t i = 0; i < list.Count(); i++)
+        if (const FileTypeFilterEntry* e = list.At(i); e && FourCharCode(e->mainType) == type) return e;
+    return nullptr;
+}
+
+// Picture filters are registered for the calling module, the older slot
+// with flags 0; names, types and callers that cannot be used add nothing.
+TEST_F(RecordSlotAdapters, PictureFiltersAreRegisteredForTheCallingModule) {
+    const FourCharCode plain = MakeFourCharCode("PLN1"), flagged = MakeFourCharCode("FLG1");
+    EXPECT_EQ(Call(SLOT(RegisterPictureImportFilter), W("Plain pictures"), Word(plain)), 1u);
+    EXPECT_EQ(Call(SLOT(RegisterPictureFilterEx), W("Flagged pictures"), Word(flagged), 5), 1u);
+    const FileTypeFilterEntry* entry = PictureEntryOf(plain);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(std::string(entry->name).c_str(), "Plain pictures");
+    EXPECT_EQ(+entry->moduleIndex, 0);
+    EXPECT_EQ(+entry->flags, 0u);
+    entry = PictureEntryOf(flagged);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(+entry->flags, 5u);
+
+    char unterminated[300];
+    std::memset(unterminated, 'x', sizeof unterminated);
+    const std::int32_t before = PictureImportFilterList().Count();
+    EXPECT_EQ(Call(SLOT(RegisterPictureImportFilter), 0, Word(MakeFourCharCode("NUL1"))), 0u);
+    EXPECT_EQ(Call(SLOT(RegisterPictureImportFilter), W(unterminated), Word(MakeFourCharCode("LNG1"))), 0u);
+    EXPECT_EQ(Call(SLOT(RegisterPictureImportFilter), W("No type"), 0), 0u);
+    SetCurrentModuleIndex(-1);
+    EXPECT_EQ(Call(SLOT(RegisterPictureFilterEx), W("No caller"), Word(MakeFourCharCode("NOC1")), 0), 0u);
+    SetCurrentModuleIndex(0);
+    EXPECT_EQ(PictureImportFilterList().Count(), before);
+    EXPECT_EQ(Call(SLOT(RegisterTextExportFilter), Word(MakeFourCharCode("Vexp")), Word(MakeFourCharCode("TXE1")),
+                   W(unterminated)),
+              0u);
+    EXPECT_EQ(Call(SLOT(RegisterTextExportFilter), Word(MakeFourCharCode("Vexp")), Word(MakeFourCharCode("TXE1")), 0),
+              0u);
+    ResetFilterLists("ASCII Text;TEXT;txt", "Rich Text Format;RTF ;rtf");
+}
+
+// A colour of the current list is deleted by its id alone; an id the list
+// does not hold, or one wider than an id, deletes nothing.
+TEST_F(RecordSlotAdapters, AColourIsDeletedFromTheCurrentList) {
+    const Handle list = GetCurrentColorList();
+    const ColorId id = AddNewColor(list);
+    ASSERT_NE(id, kNoColorId);
+    EXPECT_EQ(Call(SLOT(DeleteColor), Word(0x10000u | id)), 0u);
+    EXPECT_EQ(Call(SLOT(DeleteColor), Word(0xFFF0)), 0u);
+    ColorEntry* entry = nullptr;
+    ASSERT_NE(LookupColorEntry(list, id, &entry), 0);
+    EXPECT_EQ(entry->stateFlags & kColorStateDeleted, 0u);
+    EXPECT_EQ(Call(SLOT(DeleteColor), Word(id)), 1u);
+    ASSERT_NE(LookupColorEntry(list, id, &entry), 0);
+    EXPECT_NE(entry->stateFlags & kColorStateDeleted, 0u);
+}
+
+// Page numbers go to and come from the shared text the record's text slots
+// use, so a module can show a page's number and read one back.
+TEST_F(RecordSlotAdapters, PageNumbersThroughTheSharedText) {
+    Call(SLOT(GetPageNumberText), 1);
+    EXPECT_STREQ(GetSharedMeasurementText(), "1");
+    EXPECT_EQ(Call(SLOT(ParsePageNumberText), 0) & 0xFFFF, 1u);
+    for (Word page : {Word(0), Word(99), Word(0x10001)}) {
+        Call(SLOT(GetPageNumberText), page);
+        EXPECT_STREQ(GetSharedMeasurementText(), "") << page;
+    }
+    EXPECT_EQ(Call(SLOT(ParsePageNumberText), 0) & 0xFFFF, 0u) << "empty text names no page";
 }
 
 }  // namespace
