@@ -4,9 +4,13 @@
 #include <cstring>
 
 #include "callbacks/callback_registry.h"
+#include "colour/colour_conversion.h"
 #include "colour/colour_entries.h"
+#include "editing/clipboard_document.h"
 #include "editing/tab_kinds.h"
 #include "files/host_function_tables.h"
+#include "model/document.h"
+#include "model/document_slots.h"
 #include "model/item.h"
 #include "model/item_operations.h"
 #include "model/page_numbering.h"
@@ -213,6 +217,41 @@ std::uintptr_t DeleteColorSlot(Arg id) {
     return static_cast<std::uint32_t>(DeleteColor(kNoHandle, static_cast<ColorId>(id)));
 }
 
+// (three 16-bit components in, three out): HSB to RGB and back; the slot's
+// name says the direction.
+std::uintptr_t ConvertHsbToRgbSlot(Arg hsb, Arg rgb) {
+    if (hsb == 0 || rgb == 0) return 0;
+    std::uint16_t in[3], out[3] = {};
+    std::memcpy(in, At<const void>(hsb), sizeof in);
+    HsbToRgb(in, out);
+    std::memcpy(At<void>(rgb), out, sizeof out);
+    return 0;
+}
+std::uintptr_t ConvertRgbToHsbSlot(Arg rgb, Arg hsb) {
+    if (rgb == 0 || hsb == 0) return 0;
+    std::uint16_t in[3], out[3] = {};
+    std::memcpy(in, At<const void>(rgb), sizeof in);
+    RgbToHsb(in, out);
+    std::memcpy(At<void>(hsb), out, sizeof out);
+    return 0;
+}
+
+// (document slot, spread): the spread's items replaced by a copy of the
+// current item. In the clipboard document only its holder spreads (the
+// item clipboard, the deleted item and the scratch item) are taken, so a
+// module's number cannot make the holder list grow to it; elsewhere the
+// spread must exist. False when refused or the copy failed.
+std::uintptr_t DeleteAllItemsOfSpreadSlot(Arg slotWord, Arg spreadWord) {
+    const auto slot = static_cast<std::int32_t>(slotWord), spread = static_cast<std::int32_t>(spreadWord);
+    if (slot < 0 || slot > kClipboardDocumentSlot || !IsDocumentSlotInUse(static_cast<std::int16_t>(slot))) return 0;
+    if (slot == kClipboardDocumentSlot) {
+        if (spread != kItemClipboardSpread && spread != kDeletedItemSpread && spread != kScratchItemSpread) return 0;
+    } else if (spread < 1 || spread > 0x7FFF) {
+        return 0;
+    }
+    return Bool(StoreItemInSpread(static_cast<std::int16_t>(slot), static_cast<std::int16_t>(spread)));
+}
+
 // (absolute page number): the page's number as its section prints it, left
 // in the shared text the record's text slots read; empty without a
 // document or for a page the document does not have.
@@ -263,6 +302,9 @@ HostSlotRoutine RecordSlotAdapter(const char* name) {
         {"RegisterPictureFilterEx", Routine(&RegisterPictureFilterExSlot)},
         {"RegisterTextExportFilter", Routine(&RegisterTextExportFilterSlot)},
         {"DeleteColor", Routine(&DeleteColorSlot)},
+        {"ConvertHsbToRgb", Routine(&ConvertHsbToRgbSlot)},
+        {"ConvertRgbToHsb", Routine(&ConvertRgbToHsbSlot)},
+        {"DeleteAllItemsOfSpread", Routine(&DeleteAllItemsOfSpreadSlot)},
         {"GetPageNumberText", Routine(&GetPageNumberTextSlot)},
         {"ParsePageNumberText", Routine(&ParsePageNumberTextSlot)},
     };

@@ -10,6 +10,7 @@
 #include "callbacks/callback_registry.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
+#include "editing/clipboard_document.h"
 #include "editing/current_tool.h"
 #include "model/document.h"
 #include "model/item.h"
@@ -85,7 +86,8 @@ TEST_F(RecordSlotAdapters, EveryAdaptedSlotIsServedByItsAdapter) {
                              "LocateTextOffset", "ScrollRectIntoView", "FixedToViewPixels", "SelectTool",
                              "ItemWalkService", "ShowWindowNormal", "SetFocusWindow", "GetActiveWindowHandle",
                              "RegisterPictureImportFilter", "RegisterPictureFilterEx", "RegisterTextExportFilter",
-                             "DeleteColor", "GetPageNumberText", "ParsePageNumberText"}) {
+                             "DeleteColor", "GetPageNumberText", "ParsePageNumberText",
+                             "ConvertHsbToRgb", "ConvertRgbToHsb", "DeleteAllItemsOfSpread"}) {
         EXPECT_NE(RecordSlotAdapter(name), HostSlotRoutine(0)) << name;
         for (const std::string& left : ListSlotsNotBuilt()) EXPECT_NE(left, name);
     }
@@ -297,6 +299,36 @@ TEST_F(RecordSlotAdapters, PageNumbersThroughTheSharedText) {
         EXPECT_STREQ(GetSharedMeasurementText(), "") << page;
     }
     EXPECT_EQ(Call(SLOT(ParsePageNumberText), 0) & 0xFFFF, 0u) << "empty text names no page";
+}
+
+// The slot's name gives the direction; a null array converts nothing.
+TEST_F(RecordSlotAdapters, HsbAndRgbConvertInTheDirectionsTheirNamesSay) {
+    const std::uint16_t red[3] = {0xFFFF, 0, 0};
+    std::uint16_t hsb[3] = {1, 1, 1}, back[3] = {1, 1, 1};
+    Call(SLOT(ConvertRgbToHsb), W(red), W(hsb));
+    EXPECT_EQ(hsb[0], 0u) << "red has hue 0";
+    EXPECT_EQ(hsb[1], 0xFFFFu);
+    EXPECT_EQ(hsb[2], 0xFFFFu);
+    Call(SLOT(ConvertHsbToRgb), W(hsb), W(back));
+    for (int i = 0; i < 3; i++) EXPECT_NEAR(back[i], red[i], 1) << i;
+    std::uint16_t untouched[3] = {7, 7, 7};
+    Call(SLOT(ConvertHsbToRgb), 0, W(untouched));
+    Call(SLOT(ConvertRgbToHsb), W(red), 0);
+    EXPECT_EQ(untouched[0], 7u);
+}
+
+// A spread's items are replaced by a copy of the current item; a slot or
+// spread that cannot be meant is refused, and the clipboard document takes
+// only its holder spreads (a large number would make its list grow to it).
+TEST_F(RecordSlotAdapters, ASpreadIsReplacedOnlyWhereTheSlotCanMeanIt) {
+    ItemRecord* box = AddBox(spread, kItemPictureBox, {page.top, page.left, page.top + Pt(50), page.left + Pt(50)});
+    SetCurrentItem(box);
+    const std::int16_t slot = CurrentDocumentSlot;
+    for (auto [s, n] : {std::pair<Word, Word>{Word(-1), 1}, {26, 1}, {Word(slot), 0}, {Word(slot), 40},
+                        {25, 2}, {25, 100}, {25, 0x10001}}) {
+        EXPECT_EQ(Call(SLOT(DeleteAllItemsOfSpread), s, n), 0u) << s << " " << n;
+    }
+    EXPECT_EQ(ItemAt(spread->next), box) << "the document's spread is unchanged";
 }
 
 }  // namespace
