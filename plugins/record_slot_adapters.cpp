@@ -17,6 +17,7 @@
 #include "model/text_records.h"
 #include "platform/fixed.h"
 #include "platform/measurement.h"
+#include "plugins/document_entries.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/numbered_text_operations.h"
 #include "plugins/preference_field_entries.h"
@@ -29,6 +30,7 @@
 #include "system/window/window.h"
 #include "text/story.h"
 #include "text/text_selection.h"
+#include "vennar_published_records.h"
 #include "ui/filter_registry.h"
 
 namespace {
@@ -252,6 +254,34 @@ std::uintptr_t DeleteAllItemsOfSpreadSlot(Arg slotWord, Arg spreadWord) {
     return Bool(StoreItemInSpread(static_cast<std::int16_t>(slot), static_cast<std::int16_t>(spread)));
 }
 
+// ---- Guides in the published layout --------------------------------------------
+
+// (page, vertical, index, guide, spread flag), the guide as 14 published
+// bytes at any alignment: copied in before, out after the operation.
+std::uintptr_t GetPublishedGuideSlot(Arg page, Arg vertical, Arg index, Arg out, Arg spreadFlag) {
+    if (out == 0) return kHostErrorNullResult;
+    PublishedGuide guide{};
+    const std::uint32_t result = GetGuide(static_cast<std::int32_t>(page), static_cast<std::int32_t>(vertical),
+                                          static_cast<std::int32_t>(index), &guide, static_cast<std::int32_t>(spreadFlag));
+    if (result == 0) std::memcpy(At<void>(out), &guide, sizeof guide);
+    return result;
+}
+std::uintptr_t SetPublishedGuideSlot(Arg page, Arg vertical, Arg index, Arg in, Arg spreadFlag) {
+    if (in == 0) return kHostErrorNullResult;
+    PublishedGuide guide{};
+    std::memcpy(&guide, At<const void>(in), sizeof guide);
+    return SetGuide(static_cast<std::int32_t>(page), static_cast<std::int32_t>(vertical),
+                    static_cast<std::int32_t>(index), &guide, static_cast<std::int32_t>(spreadFlag));
+}
+// (page, vertical, guide, spread flag): 1 when the list holds the guide.
+std::uintptr_t AddPublishedGuideSlot(Arg page, Arg vertical, Arg in, Arg spreadFlag) {
+    if (in == 0) return kHostErrorNullResult;
+    PublishedGuide guide{};
+    std::memcpy(&guide, At<const void>(in), sizeof guide);
+    return AddGuide(static_cast<std::int32_t>(page), static_cast<std::int32_t>(vertical), &guide,
+                    static_cast<std::int32_t>(spreadFlag));
+}
+
 // (absolute page number): the page's number as its section prints it, left
 // in the shared text the record's text slots read; empty without a
 // document or for a page the document does not have.
@@ -302,6 +332,9 @@ HostSlotRoutine RecordSlotAdapter(const char* name) {
         {"RegisterPictureFilterEx", Routine(&RegisterPictureFilterExSlot)},
         {"RegisterTextExportFilter", Routine(&RegisterTextExportFilterSlot)},
         {"DeleteColor", Routine(&DeleteColorSlot)},
+        {"GetPublishedGuide", Routine(&GetPublishedGuideSlot)},
+        {"SetPublishedGuide", Routine(&SetPublishedGuideSlot)},
+        {"AddPublishedGuide", Routine(&AddPublishedGuideSlot)},
         {"ConvertHsbToRgb", Routine(&ConvertHsbToRgbSlot)},
         {"ConvertRgbToHsb", Routine(&ConvertRgbToHsbSlot)},
         {"DeleteAllItemsOfSpread", Routine(&DeleteAllItemsOfSpreadSlot)},

@@ -29,6 +29,7 @@
 #include "text/story.h"
 #include "tests/program_resources.h"
 #include "vennar_host_record.h"
+#include "vennar_published_records.h"
 
 namespace {
 
@@ -87,7 +88,8 @@ TEST_F(RecordSlotAdapters, EveryAdaptedSlotIsServedByItsAdapter) {
                              "ItemWalkService", "ShowWindowNormal", "SetFocusWindow", "GetActiveWindowHandle",
                              "RegisterPictureImportFilter", "RegisterPictureFilterEx", "RegisterTextExportFilter",
                              "DeleteColor", "GetPageNumberText", "ParsePageNumberText",
-                             "ConvertHsbToRgb", "ConvertRgbToHsb", "DeleteAllItemsOfSpread"}) {
+                             "ConvertHsbToRgb", "ConvertRgbToHsb", "DeleteAllItemsOfSpread",
+                             "GetPublishedGuide", "SetPublishedGuide", "AddPublishedGuide"}) {
         EXPECT_NE(RecordSlotAdapter(name), HostSlotRoutine(0)) << name;
         for (const std::string& left : ListSlotsNotBuilt()) EXPECT_NE(left, name);
     }
@@ -329,6 +331,40 @@ TEST_F(RecordSlotAdapters, ASpreadIsReplacedOnlyWhereTheSlotCanMeanIt) {
         EXPECT_EQ(Call(SLOT(DeleteAllItemsOfSpread), s, n), 0u) << s << " " << n;
     }
     EXPECT_EQ(ItemAt(spread->next), box) << "the document's spread is unchanged";
+}
+
+// Guides in their 14 published bytes, at any alignment of the module's
+// buffer; a null buffer or a guide the page does not have writes nothing.
+TEST_F(RecordSlotAdapters, GuidesInThePublishedLayoutAtAnyAlignment) {
+    alignas(8) std::uint8_t buffer[32] = {};
+    std::uint8_t* odd = buffer + 1;
+    const PublishedGuide guide{Pt(72), 9, 0, 0x0001};
+    std::memcpy(odd, &guide, sizeof guide);
+    ASSERT_EQ(Call(SLOT(AddPublishedGuide), 1, 1, W(odd), 0), 1u);
+
+    std::uint8_t out[32];
+    std::memset(out, 0xEE, sizeof out);
+    ASSERT_EQ(Call(SLOT(GetPublishedGuide), 1, 1, 0, W(out + 3), 0), 0u);
+    PublishedGuide read{};
+    std::memcpy(&read, out + 3, sizeof read);
+    EXPECT_EQ(read.position, Pt(72));
+    EXPECT_EQ(read.colorKey, 9u);
+    EXPECT_EQ(out[3 + sizeof read], 0xEE) << "nothing past the 14 bytes";
+
+    const PublishedGuide moved{Pt(100), 3, 0, 0};
+    std::memcpy(odd, &moved, sizeof moved);
+    ASSERT_EQ(Call(SLOT(SetPublishedGuide), 1, 1, 0, W(odd), 0), 0u);
+    ASSERT_EQ(Call(SLOT(GetPublishedGuide), 1, 1, 0, W(out + 3), 0), 0u);
+    std::memcpy(&read, out + 3, sizeof read);
+    EXPECT_EQ(read.position, Pt(100));
+
+    std::memset(out, 0xEE, sizeof out);
+    EXPECT_EQ(Call(SLOT(GetPublishedGuide), 1, 1, 1, W(out), 0), Word(0x5A000410u)) << "no second guide";
+    EXPECT_EQ(out[0], 0xEE);
+    EXPECT_EQ(Call(SLOT(GetPublishedGuide), 1, 1, 0, 0, 0), Word(0x5A00040Du));
+    EXPECT_EQ(Call(SLOT(SetPublishedGuide), 1, 1, 0, 0, 0), Word(0x5A00040Du));
+    EXPECT_EQ(Call(SLOT(AddPublishedGuide), 1, 1, 0, 0), Word(0x5A00040Du));
+    EXPECT_EQ(Call(SLOT(SetPublishedGuide), 99, 1, 0, W(odd), 0), Word(0x5A000410u)) << "no such page";
 }
 
 }  // namespace
