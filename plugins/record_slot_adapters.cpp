@@ -179,6 +179,20 @@ std::uintptr_t SetFocusWindowSlot(Arg word) {
     const sys::WindowHandle window = LiveWindow(word);
     return window ? sys::SetFocusWindow(window) : 0;
 }
+// (window, top-left point packed h low and v high, show command): moved
+// there and to the top unless h is 32767, then shown with the command; a
+// command outside the platform's 0 to 10 shows nothing and moves nothing.
+std::uintptr_t ShowWindowAtSlot(Arg word, Arg point, Arg command) {
+    constexpr std::int16_t kKeepPlace = 32767;
+    const sys::WindowHandle window = LiveWindow(word);
+    const auto show = static_cast<std::int32_t>(command);
+    if (!window || show < sys::kShowHide || show > sys::kShowDefault) return 0;
+    const auto h = static_cast<std::int16_t>(point & 0xFFFFu);
+    const auto v = static_cast<std::int16_t>((point >> 16) & 0xFFFFu);
+    if (h != kKeepPlace) sys::SetWindowPosition(window, sys::kInsertTop, h, v, 0, 0, sys::kPosNoSize);
+    sys::ShowWindow(window, show);
+    return 1;
+}
 std::uintptr_t GetActiveWindowHandleSlot() { return sys::GetActiveWindow(); }
 
 // ---- File filters -------------------------------------------------------------
@@ -326,6 +340,7 @@ HostSlotRoutine RecordSlotAdapter(const char* name) {
         {"SelectTool", Routine(&SelectToolSlot)},
         {"ItemWalkService", Routine(&ItemWalkServiceSlot)},
         {"ShowWindowNormal", Routine(&ShowWindowNormalSlot)},
+        {"ShowWindowAt", Routine(&ShowWindowAtSlot)},
         {"SetFocusWindow", Routine(&SetFocusWindowSlot)},
         {"GetActiveWindowHandle", Routine(&GetActiveWindowHandleSlot)},
         {"RegisterPictureImportFilter", Routine(&RegisterPictureImportFilterSlot)},

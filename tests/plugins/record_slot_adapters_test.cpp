@@ -25,6 +25,7 @@
 #include "platform/four_char_code.h"
 #include "platform/measurement.h"
 #include "ui/filter_registry.h"
+#include "system/controls/controls.h"
 #include "system/window/window.h"
 #include "text/story.h"
 #include "tests/program_resources.h"
@@ -85,7 +86,7 @@ protected:
 TEST_F(RecordSlotAdapters, EveryAdaptedSlotIsServedByItsAdapter) {
     for (const char* name : {"GetStorySelection", "GetBoxStorySelection", "InsertStoryChar", "InvertTextRange",
                              "LocateTextOffset", "ScrollRectIntoView", "FixedToViewPixels", "SelectTool",
-                             "ItemWalkService", "ShowWindowNormal", "SetFocusWindow", "GetActiveWindowHandle",
+                             "ItemWalkService", "ShowWindowNormal", "ShowWindowAt", "SetFocusWindow", "GetActiveWindowHandle",
                              "RegisterPictureImportFilter", "RegisterPictureFilterEx", "RegisterTextExportFilter",
                              "DeleteColor", "GetPageNumberText", "ParsePageNumberText",
                              "ConvertHsbToRgb", "ConvertRgbToHsb", "DeleteAllItemsOfSpread",
@@ -225,10 +226,32 @@ TEST_F(RecordSlotAdapters, TheItemWalkTakesItsFlagsFromTheRecord) {
     EXPECT_EQ(gVisited, 0);
 }
 
-// Window words that name no window are refused before the platform call.
-TEST_F(RecordSlotAdapters, WindowSlotsRefuseWordsThatNameNoWindow) {
-    for (Word bad : {Word(0), Word(0x7FFF1234), Word(0x100000001ull)}) {
+// A window is shown at a packed point with the module's show command (h
+// 32767 keeps its place); words that name no window and commands outside
+// the platform's are refused before the platform call.
+TEST_F(RecordSlotAdapters, WindowsAreShownWhereAndAsTheModuleSays) {
+    ASSERT_TRUE(sys::RegisterStandardControls());
+    const sys::WindowHandle window =
+        sys::CreateWindowWithClass(0, "button", "", sys::kStylePopup, 5, 6, 10, 10, 0, 0, 0, nullptr);
+    ASSERT_NE(window, 0u);
+    auto packed = [](int h, int v) { return Word((std::uint32_t(v) << 16) | std::uint16_t(h)); };
+    EXPECT_EQ(Call(SLOT(ShowWindowAt), Word(window), packed(30, 40), 11), 0u);
+    EXPECT_FALSE(sys::IsWindowVisible(window));
+    EXPECT_EQ(sys::GetWindowRect(window).left, 5);
+    EXPECT_EQ(Call(SLOT(ShowWindowAt), Word(window), packed(30, 40), Word(sys::kShowNormal)), 1u);
+    EXPECT_TRUE(sys::IsWindowVisible(window));
+    EXPECT_EQ(sys::GetWindowRect(window).left, 30);
+    EXPECT_EQ(sys::GetWindowRect(window).top, 40);
+    EXPECT_EQ(Call(SLOT(ShowWindowAt), Word(window), packed(32767, 90), Word(sys::kShowHide)), 1u);
+    EXPECT_FALSE(sys::IsWindowVisible(window));
+    EXPECT_EQ(sys::GetWindowRect(window).top, 40) << "32767 keeps the place";
+    EXPECT_EQ(Call(SLOT(ShowWindowNormal), Word(window), 0), 0u) << "it was hidden";
+    EXPECT_TRUE(sys::IsWindowVisible(window));
+    sys::DestroyWindow(window);
+
+    for (Word bad : {Word(0), Word(window), Word(0x7FFF1234), Word(0x100000001ull)}) {
         EXPECT_EQ(Call(SLOT(ShowWindowNormal), bad, 0), 0u) << bad;
+        EXPECT_EQ(Call(SLOT(ShowWindowAt), bad, 0, Word(sys::kShowNormal)), 0u) << bad;
         EXPECT_EQ(Call(SLOT(SetFocusWindow), bad), 0u) << bad;
     }
     EXPECT_EQ(Call(SLOT(GetActiveWindowHandle)), Word(sys::GetActiveWindow()));
