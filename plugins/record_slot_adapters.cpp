@@ -6,6 +6,7 @@
 #include "callbacks/callback_registry.h"
 #include "colour/colour_conversion.h"
 #include "colour/colour_entries.h"
+#include "colour/trap_specs.h"
 #include "editing/clipboard_document.h"
 #include "editing/tab_kinds.h"
 #include "files/host_function_tables.h"
@@ -252,6 +253,17 @@ std::uintptr_t ConvertRgbToHsbSlot(Arg rgb, Arg hsb) {
     return 0;
 }
 
+// (object colour, its shade, background colour, its shade): host function
+// 2010, the trap engine's default trap between the two colours of the
+// current list (the operation's leading list argument fixed at 0).
+std::uintptr_t BlendColorsSlot(Arg object, Arg objectShade, Arg background, Arg backgroundShade) {
+    if (static_cast<std::uint32_t>(object) > 0xFFFF || static_cast<std::uint32_t>(background) > 0xFFFF) return 0;
+    return static_cast<std::uint32_t>(ComputeDefaultTrap(kNoHandle, static_cast<ColorId>(object),
+                                                         static_cast<Fixed>(static_cast<std::uint32_t>(objectShade)),
+                                                         static_cast<ColorId>(background),
+                                                         static_cast<Fixed>(static_cast<std::uint32_t>(backgroundShade))));
+}
+
 // (document slot, spread): the spread's items replaced by a copy of the
 // current item. In the clipboard document only its holder spreads (the
 // item clipboard, the deleted item and the scratch item) are taken, so a
@@ -347,6 +359,7 @@ HostSlotRoutine RecordSlotAdapter(const char* name) {
         {"RegisterPictureFilterEx", Routine(&RegisterPictureFilterExSlot)},
         {"RegisterTextExportFilter", Routine(&RegisterTextExportFilterSlot)},
         {"DeleteColor", Routine(&DeleteColorSlot)},
+        {"BlendColors", Routine(&BlendColorsSlot)},
         {"GetPublishedGuide", Routine(&GetPublishedGuideSlot)},
         {"SetPublishedGuide", Routine(&SetPublishedGuideSlot)},
         {"AddPublishedGuide", Routine(&AddPublishedGuideSlot)},

@@ -10,6 +10,7 @@
 #include "callbacks/callback_registry.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
+#include "colour/trap_specs.h"
 #include "editing/clipboard_document.h"
 #include "editing/current_tool.h"
 #include "model/document.h"
@@ -90,7 +91,7 @@ TEST_F(RecordSlotAdapters, EveryAdaptedSlotIsServedByItsAdapter) {
                              "RegisterPictureImportFilter", "RegisterPictureFilterEx", "RegisterTextExportFilter",
                              "DeleteColor", "GetPageNumberText", "ParsePageNumberText",
                              "ConvertHsbToRgb", "ConvertRgbToHsb", "DeleteAllItemsOfSpread",
-                             "GetPublishedGuide", "SetPublishedGuide", "AddPublishedGuide"}) {
+                             "GetPublishedGuide", "SetPublishedGuide", "AddPublishedGuide", "BlendColors"}) {
         EXPECT_NE(RecordSlotAdapter(name), HostSlotRoutine(0)) << name;
         for (const std::string& left : ListSlotsNotBuilt()) EXPECT_NE(left, name);
     }
@@ -311,6 +312,27 @@ TEST_F(RecordSlotAdapters, AColourIsDeletedFromTheCurrentList) {
     EXPECT_EQ(Call(SLOT(DeleteColor), Word(id)), 1u);
     ASSERT_NE(LookupColorEntry(list, id, &entry), 0);
     EXPECT_NE(entry->stateFlags & kColorStateDeleted, 0u);
+}
+
+// The slot's four words follow the fixed list argument: the default trap
+// of the current list, the object's colour and shade first.
+TEST_F(RecordSlotAdapters, TheDefaultTrapOfTwoColoursOfTheCurrentList) {
+    const Handle list = GetCurrentColorList();
+    const Fixed full = Pt(1);
+    struct Pair {
+        ColorId object, background;
+    };
+    for (const Pair& p : {Pair{kColorBlack, kColorWhite}, Pair{kColorWhite, kColorBlack}, Pair{kColorCyan, kColorYellow},
+                          Pair{kColorYellow, kColorCyan}}) {
+        EXPECT_EQ(Call(SLOT(BlendColors), Word(p.object), Word(std::uint32_t(full)), Word(p.background),
+                       Word(std::uint32_t(full))),
+                  Word(std::uint32_t(ComputeDefaultTrap(list, p.object, full, p.background, full))))
+            << p.object << " on " << p.background;
+    }
+    EXPECT_NE(ComputeDefaultTrap(list, kColorCyan, full, kColorYellow, full),
+              ComputeDefaultTrap(list, kColorYellow, full, kColorCyan, full))
+        << "the order of the pair matters, so the rows above check it";
+    EXPECT_EQ(Call(SLOT(BlendColors), Word(0x10001), Word(std::uint32_t(full)), Word(kColorWhite), 0), 0u);
 }
 
 // Page numbers go to and come from the shared text the record's text slots
