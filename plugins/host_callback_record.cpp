@@ -5,6 +5,7 @@
 #include "plugins/older_area_slots.h"
 #include "plugins/older_interface_thunks.h"
 #include "plugins/older_service_slots.h"
+#include "plugins/record_slot_adapters.h"
 #include "files/text/rtf_reader.h"
 
 #include <cstdlib>
@@ -632,6 +633,7 @@ HostSlotRoutine BuiltRoutine(const char* name) {
     if (const HostSlotRoutine item = ItemSlotRoutine(name)) return item;
     if (const HostSlotRoutine service = ServiceSlotRoutine(name)) return service;
     if (const HostSlotRoutine preference = PreferenceSlotRoutine(name)) return preference;
+    if (const HostSlotRoutine adapter = RecordSlotAdapter(name)) return adapter;
     struct Built {
         const char* name;
         HostSlotRoutine routine;
