@@ -90,10 +90,9 @@ std::vector<std::uint8_t> BytesOf(Handle handle) {
     return data && size > 0 ? std::vector<std::uint8_t>(data, data + size) : std::vector<std::uint8_t>();
 }
 
-// A list handed to a module in its order, for one place.
+// A list handed to a module in its order, made from one of the document's
+// lists.
 struct ModuleGuideList {
-    std::int32_t page;
-    std::int32_t spreadFlag;
     Handle document;  // the document's list it was made from
     Handle module;
     std::vector<std::uint8_t> handedOut;
@@ -133,9 +132,10 @@ Handle GetDocumentGuideList(std::int32_t page, std::int32_t spreadFlag) {
 void TakeBackModuleGuideLists() {
     for (std::size_t i = 0; i < gModuleLists.size();) {
         ModuleGuideList& entry = gModuleLists[i];
-        if (GetDocumentGuideList(entry.page, entry.spreadFlag) != entry.document) {
-            // The place holds another list now (another document, a page
-            // removed): the module's handle has nothing to go back into.
+        if (GetHandleSize(entry.document) <= 0) {
+            // The list went with its page or its document: the module's
+            // handle has nothing to go back into. A list whose page moved,
+            // or whose document is not current now, still takes it back.
             FreeHandle(entry.module);
             gModuleLists.erase(gModuleLists.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
@@ -182,7 +182,7 @@ Handle GetGuideListEntry(std::int32_t page, std::int32_t spreadFlag) {
         FreeHandle(module);
         return kNoHandle;
     }
-    gModuleLists.push_back({page, spreadFlag, document, module, BytesOf(module)});
+    gModuleLists.push_back({document, module, BytesOf(module)});
     return module;
 }
 

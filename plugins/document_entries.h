@@ -39,8 +39,9 @@ Handle GetGuideListEntry(std::int32_t page, std::int32_t spreadFlag);
 // Copies the place's list, in the modules' order, into the module's handle.
 std::int16_t CopyGuideList(std::int32_t page, std::int32_t spreadFlag, Handle destination);
 // Takes what modules wrote into the handles of GetGuideListEntry into the
-// document's lists; a handle whose place holds another list (or none) now
-// is freed.
+// document lists they were made from (wherever their pages are now, in
+// whichever document); a handle whose list was freed with its page or
+// document is freed.
 void TakeBackModuleGuideLists();
 // Frees every handle GetGuideListEntry made (their changes are dropped).
 void ReleaseModuleGuideLists();

@@ -149,6 +149,64 @@ TEST_F(DocumentEntries, ModulesSeeHorizontalGuidesFirstAndAreTakenBackInThatOrde
     EXPECT_EQ(Positions(document), before);
 }
 
+// A module's writes into the list handle belong to the list it was made
+// from, wherever that list's page is now and whichever document is current;
+// the handle goes with its list.
+TEST_F(DocumentEntries, AModuleListFollowsItsOwnListAndGoesWithIt) {
+    auto add = Entry<decltype(&AddGuide)>(894);
+    auto list = Entry<decltype(&GetGuideListEntry)>(897);
+    auto count = Entry<decltype(&CountGuidesEntry)>(891);
+    auto get = Entry<decltype(&GetGuide)>(892);
+    const PublishedGuide guide{Pt(50), 0, 0, 0};
+    auto write = [](Handle handle, Fixed position) {
+        auto* header = DerefHandleAs<GuideListHeader>(handle);
+        if (header == nullptr) return false;
+        reinterpret_cast<GuideEntry*>(header + 1)[0].position = position;
+        return true;
+    };
+    auto first = [&](std::int32_t page) {
+        PublishedGuide read{};
+        EXPECT_EQ(get(page, 0, 0, &read, 0), 0u) << page;
+        return read.position;
+    };
+
+    const std::int16_t a = NewDocument(false);
+    ASSERT_GE(a, 0);
+    ASSERT_EQ(add(1, 0, &guide, 0), 1u);
+    const Handle fromA = list(1, 0);
+    ASSERT_NE(fromA, kNoHandle);
+    ASSERT_TRUE(write(fromA, Pt(71)));
+    // Another document current before the module's next guide call.
+    const std::int16_t b = NewDocument(false);
+    ASSERT_GE(b, 0);
+    ASSERT_EQ(CurrentDocumentSlot, b);
+    EXPECT_EQ(count(1, 0, 0), 0);
+    SetCurrentDocument(a);
+    EXPECT_EQ(first(1), Pt(70)) << "the write reached its own document";
+    EXPECT_EQ(list(1, 0), fromA);
+
+    // Pages inserted before it: the list is page 3's now.
+    ASSERT_TRUE(InsertPages(0, 2, kInsertBefore, nullptr));
+    ASSERT_TRUE(write(fromA, Pt(91))) << "the handle is still the module's";
+    EXPECT_EQ(count(1, 0, 0), 0);
+    EXPECT_EQ(first(3), Pt(90));
+    EXPECT_EQ(list(3, 0), fromA);
+
+    // Its page deleted: the handle is freed at the next guide call.
+    ASSERT_TRUE(DeletePages(3, 3, 0));
+    EXPECT_EQ(count(1, 0, 0), 0);
+    EXPECT_EQ(GetHandleSize(fromA), 0);
+
+    // Its document closed: the same.
+    ASSERT_EQ(add(1, 0, &guide, 0), 1u);
+    const Handle again = list(1, 0);
+    ASSERT_NE(again, kNoHandle);
+    DisposeDocument(GetDocumentRecord(a));
+    SetCurrentDocument(b);
+    EXPECT_EQ(count(1, 0, 0), 0);
+    EXPECT_EQ(GetHandleSize(again), 0);
+}
+
 TEST_F(DocumentEntries, RedrawingInvalidatesTheContentRectangleOnly) {
     ASSERT_TRUE(sys::SelectDisplay("headless"));
     const std::int16_t slot = NewDocument(false);
