@@ -104,6 +104,8 @@ bool Eligible(const CallbackSubscription& s) {
 }
 
 // Calls one subscription with the dispatcher's bookkeeping around it.
+void (*gCallEndHook)() = nullptr;
+
 std::uint32_t CallSubscription(const CallbackCallFrame& frame, void* record, CallbackHook before, CallbackHook after) {
     ++gDepth;
     const std::int16_t previous = gCurrent;
@@ -118,6 +120,7 @@ std::uint32_t CallSubscription(const CallbackCallFrame& frame, void* record, Cal
     if (ownResources) SetCurrentResourceFile(static_cast<std::int16_t>(module->resourceFile));
     if (answer != kPluginEndDispatch) answer = frame.function(record);
     if (ownResources) SetCurrentResourceFile(resources);
+    if (gCallEndHook) [[unlikely]] gCallEndHook();
     if (after) answer = after(module, frame.tag, record, answer);
     if (module) --module->callNesting;
     --gDepth;
@@ -194,6 +197,8 @@ void DisposeCallbackRegistry() {
 }
 
 bool CallbackRegistryExists() { return gRegistry.exists; }
+
+void SetCallEndHook(void (*hook)()) { gCallEndHook = hook; }
 
 std::uint32_t DispatchModuleCallback(std::int16_t target, std::int32_t id, void* record, CallbackHook before,
                                      CallbackHook after) {

@@ -80,6 +80,10 @@ bool CallbackRegistryExists();
 // Dispatch. target: a module index, or one of the kTarget values. before and
 // after may be null. The answer is that of the last call made; 0 when a
 // subscriber ended the dispatch or nobody was called.
+// While set, runs after each subscriber a dispatch calls, before anything
+// else: the host takes back what a module changed in what it was handed.
+// Null (the start) runs nothing.
+void SetCallEndHook(void (*hook)());
 std::uint32_t DispatchModuleCallback(std::int16_t target, std::int32_t callbackId, void* record,
                                      CallbackHook before = nullptr, CallbackHook after = nullptr);
 std::uint32_t DispatchCallbackByTag(std::uint16_t tag, std::int32_t callbackId, void* record,

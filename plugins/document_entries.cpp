@@ -1,4 +1,6 @@
 #include "plugins/document_entries.h"
+
+#include "callbacks/callback_registry.h"
 #include "callbacks/host_function_address.h"
 
 #include <cstring>
@@ -138,6 +140,7 @@ void TakeBackModuleGuideLists() {
             // or whose document is not current now, still takes it back.
             FreeHandle(entry.module);
             gModuleLists.erase(gModuleLists.begin() + static_cast<std::ptrdiff_t>(i));
+            if (gModuleLists.empty()) SetCallEndHook(nullptr);
             continue;
         }
         std::vector<std::uint8_t> now = BytesOf(entry.module);
@@ -157,6 +160,7 @@ void TakeBackModuleGuideLists() {
 void ReleaseModuleGuideLists() {
     for (const ModuleGuideList& entry : gModuleLists) FreeHandle(entry.module);
     gModuleLists.clear();
+    SetCallEndHook(nullptr);
 }
 
 std::int32_t CountGuidesEntry(std::int32_t page, std::int32_t vertical, std::int32_t spreadFlag) {
@@ -183,6 +187,9 @@ Handle GetGuideListEntry(std::int32_t page, std::int32_t spreadFlag) {
         return kNoHandle;
     }
     gModuleLists.push_back({document, module, BytesOf(module)});
+    // What the module writes into the list reaches the document as soon as
+    // its call ends.
+    SetCallEndHook(&TakeBackModuleGuideLists);
     return module;
 }
 

@@ -23,6 +23,7 @@
 #include "plugins/host_state_entries.h"
 #include "vennar_plugin.h"
 #include "plugins/program_host_functions.h"
+#include "callback_subscriber.h"
 
 namespace {
 
@@ -91,6 +92,29 @@ TEST_F(DocumentEntries, GuidesAreSeenOnePointBeforeWhereTheyAreStored) {
     ASSERT_EQ(Entry<decltype(&DeleteGuide)>(895)(1, 1, 0, 0), 1u);
     EXPECT_EQ(count(1, 1, 0), 0);
     EXPECT_EQ(Entry<decltype(&DeleteGuide)>(895)(1, 1, 0, 0), 0u);
+}
+
+// What a module writes into its guide list during a callback is the
+// document's as soon as the call ends, before any other guide call.
+Handle gHeardList = kNoHandle;
+std::uint32_t WritesItsGuideList(void*) {
+    gHeardList = Entry<decltype(&GetGuideListEntry)>(897)(1, 0);
+    if (gHeardList != kNoHandle) reinterpret_cast<GuideEntry*>(DerefHandleAs<GuideListHeader>(gHeardList) + 1)[0].position = Pt(41);
+    return 0;
+}
+TEST_F(DocumentEntries, AModulesGuideListWritesReachTheDocumentWhenItsCallEnds) {
+    ASSERT_GE(NewDocument(false), 0);
+    const PublishedGuide across{Pt(50), 0, 0, 0};
+    ASSERT_EQ(Entry<decltype(&AddGuide)>(894)(1, 0, &across, 0), 1u);
+    const Handle document = GetDocumentGuideList(1, 0);
+    ASSERT_NE(document, kNoHandle);
+    test_callbacks::StartHost();
+    ASSERT_EQ(test_callbacks::Subscribe(kCallbackQueueEvent, &WritesItsGuideList), 0u);
+    DispatchModuleCallback(kTargetEveryone, kCallbackQueueEvent, nullptr);
+    ASSERT_NE(gHeardList, kNoHandle);
+    EXPECT_EQ(Positions(document), (std::vector<Fixed>{Pt(41)})) << "no guide call since";
+    ReleaseModuleGuideLists();
+    test_callbacks::StopHost();
 }
 
 TEST_F(DocumentEntries, ModulesSeeHorizontalGuidesFirstAndAreTakenBackInThatOrder) {
