@@ -664,10 +664,20 @@ void SkipLineEnd(Source& s) {
     }
 }
 
-void SkipToNextLine(Source& s) {
-    // Mostly the line ends where the statement did.
+void SkipToNextLineSlowly(Source& s) {
     if (s.pos < s.data.size() && !IsLineEnd(s.data[s.pos])) s.pos = RunEnd<kLineEnd>(s.data, s.pos);
     SkipLineEnd(s);
+}
+
+// Mostly the line ends where the statement did, with a line feed: that
+// case is taken here, the others by the call.
+inline void SkipToNextLine(Source& s) {
+    if (s.pos < s.data.size() && s.data[s.pos] == '\n') {
+        ++s.pos;
+        ++s.line;
+        return;
+    }
+    SkipToNextLineSlowly(s);
 }
 
 // Hexadecimal pairs after "<" up to ">", each byte through the character map
