@@ -1,6 +1,7 @@
 // Record pools in one handle.
 #include "platform/record_pool.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -111,38 +112,35 @@ Handle PoolCreate(FourCharCode ownerTag) {
 // room for a step below 65,536.
 constexpr std::int32_t kMostIds = (65535 / kSlotsPerGrowth) * kSlotsPerGrowth;
 
-std::uint16_t PoolBuilder::Add(std::int32_t size, std::uint16_t type) {
-    if (failed_ || size < 0 || static_cast<std::int32_t>(slots_.size()) >= kMostIds ||
-        records_.size() + static_cast<std::size_t>(size) + 8 > kPoolSlotOffsetMask / 2) {
-        failed_ = true;
-        return 0;
+static_assert(PoolBuilder::kMostIds == static_cast<std::size_t>(kMostIds));
+
+PoolBuilder& PoolBuilder::operator=(PoolBuilder&& other) noexcept {
+    if (this != &other) {
+        delete[] records_;
+        records_ = std::exchange(other.records_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        slots_ = std::move(other.slots_);
+        other.slots_.clear();
+        failed_ = std::exchange(other.failed_, false);
     }
-    const std::size_t at = records_.size();
-    const std::int32_t occupied = RoundUp4(size);
-    records_.resize(at + kRecordHeader + static_cast<std::size_t>(occupied));
-    Write16(records_.data() + at, kRecordHeader);
-    Write16(records_.data() + at + 2, type);
-    slots_.push_back(static_cast<std::uint32_t>(at) | (static_cast<std::uint32_t>(occupied - size) << kPoolSlotPaddingShift));
-    return static_cast<std::uint16_t>(slots_.size());
+    return *this;
 }
 
-std::uint16_t PoolBuilder::AddString(const char* text) {
-    if (!text || !*text) return 0;
-    const std::size_t length = std::strlen(text);
-    const std::uint16_t id = Add(static_cast<std::int32_t>(length), kPoolStringType);
-    if (id) std::memcpy(Data(id), text, length);
-    return id;
-}
-
-std::uint8_t* PoolBuilder::Data(std::uint16_t id) {
-    return records_.data() + SlotOffset(slots_[id - 1u]) + kRecordHeader;
+void PoolBuilder::Grow(std::size_t need) {
+    const std::size_t capacity = std::max({need, 2 * capacity_, std::size_t{4096}});
+    auto* room = new std::uint8_t[capacity];
+    if (size_) std::memcpy(room, records_, size_);
+    delete[] records_;
+    records_ = room;
+    capacity_ = capacity;
 }
 
 Handle PoolBuilder::Finish(FourCharCode ownerTag) const {
     if (failed_) return kNoHandle;
     const std::int32_t count = static_cast<std::int32_t>(slots_.size());
     const std::int32_t start = kSlotsStart + 4 * count;
-    const std::int32_t used = start + static_cast<std::int32_t>(records_.size());
+    const std::int32_t used = start + static_cast<std::int32_t>(size_);
     Handle pool = AllocateHandle(used);
     if (pool == kNoHandle) return kNoHandle;
     std::uint8_t* base = Base(pool);
@@ -158,7 +156,7 @@ Handle PoolBuilder::Finish(FourCharCode ownerTag) const {
         const std::uint32_t slot = slots_[static_cast<std::size_t>(i)] + static_cast<std::uint32_t>(start);
         std::memcpy(base + kSlotsStart + 4 * i, &slot, 4);
     }
-    if (!records_.empty()) std::memcpy(base + start, records_.data(), records_.size());
+    if (size_) std::memcpy(base + start, records_, size_);
     return pool;
 }
 

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/four_char_code.h"
@@ -52,26 +54,77 @@ Handle PoolCreate(FourCharCode ownerTag);
 // byte for byte. Data pointers stay valid until the next Add.
 class PoolBuilder {
 public:
+    // Ids: whole growths of 128 slots, as a pool grown record by record allows.
+    static constexpr std::size_t kMostIds = (65535 / 128) * 128;
+    PoolBuilder() = default;
+    PoolBuilder(PoolBuilder&& other) noexcept { *this = std::move(other); }
+    PoolBuilder& operator=(PoolBuilder&& other) noexcept;
+    PoolBuilder(const PoolBuilder&) = delete;
+    PoolBuilder& operator=(const PoolBuilder&) = delete;
+    ~PoolBuilder() { delete[] records_; }
+
     // New id (0 when the pool would have no more), its data zeroed.
-    std::uint16_t Add(std::int32_t size, std::uint16_t type = 0);
+    std::uint16_t Add(std::int32_t size, std::uint16_t type = 0) {
+        std::uint8_t* record = Reserve(size);
+        if (!record) return 0;
+        std::memset(record + 4, 0, static_cast<std::size_t>((size + 3) & ~3));
+        return Place(record, size, type);
+    }
     // A string record of text without its end (0 for an empty text, as
     // the description records store none).
-    std::uint16_t AddString(const char* text);
-    std::uint8_t* Data(std::uint16_t id);
+    std::uint16_t AddString(const char* text) {
+        if (!text || !*text) return 0;
+        const auto size = static_cast<std::int32_t>(std::strlen(text));
+        std::uint8_t* record = Reserve(size);
+        if (!record) return 0;
+        // Only the padding after the text is zeroed: the text covers the rest.
+        std::memset(record + 4 + ((size + 3) & ~3) - 4, 0, 4);
+        std::memcpy(record + 4, text, static_cast<std::size_t>(size));
+        return Place(record, size, kPoolStringType);
+    }
+    std::uint8_t* Data(std::uint16_t id) { return records_ + (slots_[id - 1u] & kPoolSlotOffsetMask) + 4; }
     // The pool's handle (kNoHandle when memory is short or an Add failed).
     Handle Finish(FourCharCode ownerTag) const;
     bool Failed() const { return failed_; }
     // Empty again for the next pool, keeping the room of this one unless
     // it grew large.
     void Clear() {
-        if (records_.capacity() > (std::size_t{1} << 20)) std::vector<std::uint8_t>().swap(records_);
-        records_.clear();
+        if (capacity_ > (std::size_t{1} << 20)) {
+            delete[] records_;
+            records_ = nullptr;
+            capacity_ = 0;
+        }
+        size_ = 0;
         slots_.clear();
         failed_ = false;
     }
 
 private:
-    std::vector<std::uint8_t> records_;  // from the first record on
+    // Room for a record of size data bytes at the end (its header first),
+    // or null when the pool would be too large or have too many ids.
+    std::uint8_t* Reserve(std::int32_t size) {
+        if (failed_ || size < 0 || slots_.size() >= kMostIds ||
+            size_ + static_cast<std::size_t>(size) + 8 > kPoolSlotOffsetMask / 2) {
+            failed_ = true;
+            return nullptr;
+        }
+        const std::size_t need = size_ + 4 + static_cast<std::size_t>((size + 3) & ~3);
+        if (need > capacity_) Grow(need);
+        return records_ + size_;
+    }
+    std::uint16_t Place(std::uint8_t* record, std::int32_t size, std::uint16_t type) {
+        const std::uint16_t header = 4;
+        std::memcpy(record, &header, 2);
+        std::memcpy(record + 2, &type, 2);
+        const auto occupied = static_cast<std::uint32_t>((size + 3) & ~3);
+        slots_.push_back(static_cast<std::uint32_t>(size_) | ((occupied - static_cast<std::uint32_t>(size)) << kPoolSlotPaddingShift));
+        size_ += 4 + occupied;
+        return static_cast<std::uint16_t>(slots_.size());
+    }
+    void Grow(std::size_t need);
+
+    std::uint8_t* records_ = nullptr;  // from the first record on
+    std::size_t size_ = 0, capacity_ = 0;
     std::vector<std::uint32_t> slots_;   // offset within records_ and padding
     bool failed_ = false;
 };

@@ -664,10 +664,20 @@ void SkipLineEnd(Source& s) {
     }
 }
 
-void SkipToNextLine(Source& s) {
-    // Mostly the line ends where the statement did.
+void SkipToNextLineSlowly(Source& s) {
     if (s.pos < s.data.size() && !IsLineEnd(s.data[s.pos])) s.pos = RunEnd<kLineEnd>(s.data, s.pos);
     SkipLineEnd(s);
+}
+
+// Mostly the line ends where the statement did, with a line feed: that
+// case is taken here, the others by the call.
+inline void SkipToNextLine(Source& s) {
+    if (s.pos < s.data.size() && s.data[s.pos] == '\n') {
+        ++s.pos;
+        ++s.line;
+        return;
+    }
+    SkipToNextLineSlowly(s);
 }
 
 // Hexadecimal pairs after "<" up to ">", each byte through the character map
@@ -988,12 +998,56 @@ int Integer(std::string_view v) {
     return negative ? -value : value;
 }
 
+// The number at text (see ReadPpdNumber), inlined where a statement reads
+// its numbers.
+inline bool ReadNumberAt(const char*& text, Fixed* value) {
+    const char* p = text;
+    while (IsSpace(*p) || IsLineEnd(*p)) ++p;
+    bool negative = false;
+    while (*p == '-' || *p == '+') negative ^= *p++ == '-';
+    std::int64_t whole = 0;
+    bool digits = false;
+    while (*p >= '0' && *p <= '9') {
+        whole = std::min<std::int64_t>(whole * 10 + (*p++ - '0'), 32768);
+        digits = true;
+    }
+    std::int64_t fraction = 0, scale = 1;
+    if (*p == '.') {
+        ++p;
+        while (*p >= '0' && *p <= '9') {
+            if (scale < 1000000) {
+                fraction = fraction * 10 + (*p - '0');
+                scale *= 10;
+            }
+            ++p;
+            digits = true;
+        }
+    }
+    if (!digits) return false;
+    // Each scale a constant divisor, which the compiler turns into a multiplication.
+    std::int64_t part = 0;
+    switch (scale) {
+        case 10: part = fraction * 65536 / 10; break;
+        case 100: part = fraction * 65536 / 100; break;
+        case 1000: part = fraction * 65536 / 1000; break;
+        case 10000: part = fraction * 65536 / 10000; break;
+        case 100000: part = fraction * 65536 / 100000; break;
+        case 1000000: part = fraction * 65536 / 1000000; break;
+        default: part = fraction * 65536; break;  // no fraction digits: scale 1
+    }
+    std::int64_t result = whole > 32767 ? 0x7FFFFFFF : (whole << 16) + part;
+    if (result > 0x7FFFFFFF) result = 0x7FFFFFFF;
+    *value = static_cast<Fixed>(negative ? -result : result);
+    text = p;
+    return true;
+}
+
 // The numbers at value, which ends at a character that is none of a
 // number's (the end of a string, or the closing quote of a value of the file).
 bool Numbers(const char* value, Fixed* out, int count) {
     const char* p = value;
     for (int i = 0; i < count; ++i)
-        if (!ReadPpdNumber(p, &out[i])) return false;
+        if (!ReadNumberAt(p, &out[i])) return false;
     return true;
 }
 
@@ -1477,6 +1531,7 @@ std::int16_t Reader::BuildInto(Sink& sink, Handle* out, std::string* name) {
         for (CustomSizeParameter& p : setup.parameters) p = CustomSizeParameter{};
     }
     std::vector<const PageOption*> kept;
+    kept.reserve(info_.pageSizes.size());
     auto areaOf = [](const PageOption& p) {
         return static_cast<double>(p.area[2] - p.area[0]) * static_cast<double>(p.area[3] - p.area[1]);
     };
@@ -1513,7 +1568,8 @@ std::int16_t Reader::BuildInto(Sink& sink, Handle* out, std::string* name) {
         const char* regionCode = codes_.c_str() + p->regionCode;
         const char* sizeCode = codes_.c_str() + p->sizeCode;
         const std::uint16_t regionId = sink.String(regionCode);
-        const std::uint16_t sizeId = std::strcmp(sizeCode, regionCode) != 0 ? sink.String(sizeCode) : 0;
+        const std::uint16_t sizeId =
+            p->sizeCode != p->regionCode && std::strcmp(sizeCode, regionCode) != 0 ? sink.String(sizeCode) : 0;
         if (const std::uint16_t id = sink.template Add<DescriptionPageSize>()) {
             auto* e = sink.template At<DescriptionPageSize>(id);
             const Fixed llx = p->area[0], lly = p->area[1], urx = p->area[2], ury = p->area[3];
@@ -1612,47 +1668,7 @@ ReaderContext& Context() {
 
 }  // namespace
 
-bool ReadPpdNumber(const char*& text, Fixed* value) {
-    const char* p = text;
-    while (IsSpace(*p) || IsLineEnd(*p)) ++p;
-    bool negative = false;
-    while (*p == '-' || *p == '+') negative ^= *p++ == '-';
-    std::int64_t whole = 0;
-    bool digits = false;
-    while (*p >= '0' && *p <= '9') {
-        whole = std::min<std::int64_t>(whole * 10 + (*p++ - '0'), 32768);
-        digits = true;
-    }
-    std::int64_t fraction = 0, scale = 1;
-    if (*p == '.') {
-        ++p;
-        while (*p >= '0' && *p <= '9') {
-            if (scale < 1000000) {
-                fraction = fraction * 10 + (*p - '0');
-                scale *= 10;
-            }
-            ++p;
-            digits = true;
-        }
-    }
-    if (!digits) return false;
-    // Each scale a constant divisor, which the compiler turns into a multiplication.
-    std::int64_t part = 0;
-    switch (scale) {
-        case 10: part = fraction * 65536 / 10; break;
-        case 100: part = fraction * 65536 / 100; break;
-        case 1000: part = fraction * 65536 / 1000; break;
-        case 10000: part = fraction * 65536 / 10000; break;
-        case 100000: part = fraction * 65536 / 100000; break;
-        case 1000000: part = fraction * 65536 / 1000000; break;
-        default: part = fraction * 65536; break;  // no fraction digits: scale 1
-    }
-    std::int64_t result = whole > 32767 ? 0x7FFFFFFF : (whole << 16) + part;
-    if (result > 0x7FFFFFFF) result = 0x7FFFFFFF;
-    *value = static_cast<Fixed>(negative ? -result : result);
-    text = p;
-    return true;
-}
+bool ReadPpdNumber(const char*& text, Fixed* value) { return ReadNumberAt(text, value); }
 
 void RetainPpdReader() { ++Context().references; }
 

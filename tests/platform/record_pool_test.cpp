@@ -250,11 +250,15 @@ TEST_F(PoolTest, AfterReadRefusesDamagedBlocks) {
 // A pool written in one go holds the bytes of the same records added one by
 // one and compacted: sizes of every padding, string records, an empty
 // string, and enough records for the slots to grow twice (their growth
-// moves the records, the compaction moves them back).
+// moves the records, the compaction moves them back). The builder is used
+// again after each pool, its room first filled with other bytes, which must
+// not show through a record's padding.
 TEST_F(PoolTest, APoolBuiltInOneGoHoldsTheBytesOfOneBuiltRecordByRecord) {
+    PoolBuilder builder;
     for (const int count : {1, 5, 128, 129, 300}) {
+        for (int i = 0; i < 400; ++i) std::memset(builder.Data(builder.Add(20)), 0xFF, 20);
+        builder.Clear();
         Handle grown = PoolCreate(kTag);
-        PoolBuilder builder;
         for (int i = 0; i < count; ++i) {
             const std::int32_t size = (i * 7) % 23;
             const std::uint16_t type = static_cast<std::uint16_t>(i % 3);
