@@ -23,7 +23,7 @@
 #include "plugins/host_state_entries.h"
 #include "vennar_plugin.h"
 #include "plugins/program_host_functions.h"
-#include "callback_subscriber.h"
+#include "../callback_subscriber.h"
 
 namespace {
 
