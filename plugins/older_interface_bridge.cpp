@@ -196,6 +196,22 @@ struct RecordFields {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(record->call66));
 }
 
+// What a module leaves after its call is taken back at once, not only at
+// the end of the dispatch: its own flag; the record's state (the next
+// module's call copies the host's state into the record, which would undo
+// a document this module made current); and what it changed through its
+// published copies, which go into the host's records and are dropped (not
+// the item copies).
+[[gnu::always_inline]] inline void TakeBackAfterModule(HostCallbackRecord* record, ModuleRecord* module) {
+    const std::uint16_t after = module->flags;
+    module->flags = static_cast<std::uint16_t>(record->call18 ? (after | kModuleOwnFlag) : (after & ~kModuleOwnFlag));
+    if (RecordStateDiffers(record)) ApplyRecordStateToHost();
+    if (HavePublishedCopies()) {
+        WriteBackPublishedCopies(kCopyAllKinds);
+        DropPublishedCopies(kCopyAllKinds);
+    }
+}
+
 // The message's modules from a position of the order index on (every older
 // module up to the last position, or the one module named). False when the
 // callback has no older message and nobody hears it (the dispatch ends at
@@ -235,18 +251,7 @@ bool VisitModules(HostCallbackRecord* record, std::int16_t target, std::int32_t 
             const std::uint16_t status = module->status;
             if (module->messageMask == 0 && status != kStatusObsolete) module->status = kStatusEmptyMask;
         }
-        const std::uint16_t after = module->flags;
-        module->flags = static_cast<std::uint16_t>(record->call18 ? (after | kModuleOwnFlag) : (after & ~kModuleOwnFlag));
-        // Taken back after each module, not only at the end: the next
-        // module's call copies the host's state into the record, which would
-        // undo a document this module made current.
-        if (RecordStateDiffers(record)) ApplyRecordStateToHost();
-        // What the module changed through its published copies goes into
-        // the host's records; the copies (not the item copies) are dropped.
-        if (HavePublishedCopies()) {
-            WriteBackPublishedCopies(kCopyAllKinds);
-            DropPublishedCopies(kCopyAllKinds);
-        }
+        TakeBackAfterModule(record, module);
         SetCurrentModuleIndex(current);
         if (record->call19) break;
     }
@@ -332,13 +337,7 @@ bool VisitModules(HostCallbackRecord* record, std::int16_t target, std::int32_t 
     SetCurrentResourceFile(resources);
     gNesting = 0;
 
-    const std::uint16_t after = module->flags;
-    module->flags = static_cast<std::uint16_t>(record->call18 ? (after | kModuleOwnFlag) : (after & ~kModuleOwnFlag));
-    if (RecordStateDiffers(record)) ApplyRecordStateToHost();
-    if (HavePublishedCopies()) {
-        WriteBackPublishedCopies(kCopyAllKinds);
-        DropPublishedCopies(kCopyAllKinds);
-    }
+    TakeBackAfterModule(record, module);
     SetCurrentModuleIndex(current);
     // A module that the message made take part later in the order index
     // hears it as well, as the general visit would have called it.
