@@ -376,6 +376,13 @@ TEST_F(RecordSlotAdapters, ASpreadIsReplacedOnlyWhereTheSlotCanMeanIt) {
         EXPECT_EQ(Call(SLOT(DeleteAllItemsOfSpread), s, n), 0u) << s << " " << n;
     }
     EXPECT_EQ(ItemAt(spread->next), box) << "the document's spread is unchanged";
+
+    EXPECT_EQ(Call(SLOT(DeleteAllItemsOfSpread), 25, Word(kItemClipboardSpread)), 1u);
+    ItemRecord* held = GetScratchSpreadItem(kClipboardDocumentSlot, kItemClipboardSpread);
+    ASSERT_NE(held, nullptr);
+    EXPECT_NE(held, box);
+    EXPECT_EQ(held->kind, kItemPictureBox);
+    EXPECT_EQ(ItemAt(spread->next), box) << "the item itself stays where it was";
 }
 
 // Guides in their 14 published bytes, at any alignment of the module's
