@@ -51,7 +51,7 @@ std::vector<Fixed> Positions(Handle list) {
     std::vector<Fixed> out;
     const auto* header = DerefHandleAs<GuideListHeader>(list);
     const auto* guides = reinterpret_cast<const GuideEntry*>(header + 1);
-    for (int i = 0; i < header->verticalCount + header->horizontalCount; i++) out.push_back(guides[i].position);
+    for (int i = 0; i < header->verticalCount + header->horizontalCount; i++) out.push_back(+guides[i].position);
     return out;
 }
 std::pair<int, int> Counts(Handle list) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 #include <utility>
 
 #include "../model/model_fixture.h"
@@ -248,9 +249,11 @@ TEST_F(PublishedBoxRecords, APolygonBoxPublishesOneFigureOfItsWholeArea) {
     ASSERT_NE(figure, kNoHandle);
     const auto* header = DerefHandleAs<const PublishedSubPolygon>(figure);
     const std::int32_t points = (header->size - 18) / 8;
-    const auto* p = reinterpret_cast<const FixedPoint*>(header + 1);
+    // The points follow the 18-byte header, not aligned for reading in place.
+    std::vector<FixedPoint> p(static_cast<std::size_t>(points));
+    std::memcpy(p.data(), reinterpret_cast<const std::uint8_t*>(header) + 18, p.size() * sizeof(FixedPoint));
     double twice = 0;
-    for (std::int32_t i = 0; i + 1 < points; i++)
+    for (std::size_t i = 0; i + 1 < p.size(); i++)
         twice += (p[i].h / 65536.0) * (p[i + 1].v / 65536.0) - (p[i + 1].h / 65536.0) * (p[i].v / 65536.0);
     EXPECT_NEAR(std::abs(twice) / 2, 200.0 * 100 - 160.0 * 60, 0.5) << "the frame without its hole";
     const FixedRect bounds = At<FixedRect>(&box, 130);

@@ -70,7 +70,7 @@ protected:
         if (list == kNoHandle) return positions;
         const auto* header = DerefHandleAs<GuideListHeader>(list);
         const auto* guides = reinterpret_cast<const GuideEntry*>(header + 1);
-        for (int i = 0; i < header->verticalCount + header->horizontalCount; ++i) positions.push_back(guides[i].position);
+        for (int i = 0; i < header->verticalCount + header->horizontalCount; ++i) positions.push_back(+guides[i].position);
         return positions;
     }
 };

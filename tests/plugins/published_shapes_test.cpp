@@ -144,8 +144,10 @@ Handle ClosedFigures(std::initializer_list<std::initializer_list<std::pair<int, 
 
 std::vector<FixedPoint> FigurePoints(Handle figure) {
     const auto* header = DerefHandleAs<const PublishedSubPolygon>(figure);
-    const auto* points = reinterpret_cast<const FixedPoint*>(header + 1);
-    return std::vector<FixedPoint>(points, points + (header->size - 18) / 8);
+    // The points follow the 18-byte header, not aligned for reading in place.
+    std::vector<FixedPoint> points(static_cast<std::size_t>((header->size - 18) / 8));
+    std::memcpy(points.data(), reinterpret_cast<const std::uint8_t*>(header) + 18, points.size() * sizeof(FixedPoint));
+    return points;
 }
 
 // The even-odd area of a figure, in square points.
