@@ -260,14 +260,14 @@ TEST_F(PublishedCopies, AGuideCopyListsHorizontalGuidesFirstAndIsTakenBackSo) {
     EXPECT_EQ(header.count1, 1);
     EXPECT_EQ(header.count2, 1);
     auto* guides = reinterpret_cast<PublishedGuide*>(DerefHandleAs<std::uint8_t>(copy) + 4);
-    EXPECT_EQ(guides[0].position, Pt(51)) << "the horizontal guide first";
-    EXPECT_EQ(guides[0].colorKey, 7u);
-    EXPECT_EQ(guides[1].position, Pt(101));
+    EXPECT_EQ(+guides[0].position, Pt(51)) << "the horizontal guide first";
+    EXPECT_EQ(+guides[0].colorKey, 7u);
+    EXPECT_EQ(+guides[1].position, Pt(101));
 
     guides[0].position = Pt(61);  // the module moves the horizontal guide
     WriteBackPublishedCopies(kCopyGuideList);
     EXPECT_EQ(HostGuides(1), (std::vector<Fixed>{Pt(101), Pt(61)}));
-    EXPECT_EQ(guides[0].position, Pt(61)) << "the copy stays as the module wrote it";
+    EXPECT_EQ(+guides[0].position, Pt(61)) << "the copy stays as the module wrote it";
     DropPublishedCopies(kCopyAllKinds);
 }
 
