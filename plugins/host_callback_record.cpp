@@ -407,7 +407,7 @@ std::uintptr_t GetTextRangeBoundsSlot(Arg first, Arg last, Arg out, Arg variable
     return WordAdapter<&HostGetTextRangeBounds>::Call(first, last, out, variable);
 }
 
-// Kind C text file slots: the module's 72-byte file specification is
+// Kind C text file slots: the module's 72-byte published file record is
 // converted as every published one is, then widened into the 264-byte text
 // file record that Get Text and Save Text read (the name as converted, the
 // rest zero), so nothing is read past the module's record. The slot's own

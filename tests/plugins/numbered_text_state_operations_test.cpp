@@ -379,11 +379,11 @@ TEST_F(NumberedTextState, ImportIntoBoxToggledChecksTheRecordFirst) {
     std::filesystem::remove(path);
 }
 
-// The record's text file slots take a module's 72-byte file specification:
+// The record's text file slots take a module's 72-byte published file record:
 // converted and widened for the text import, which reads 264 bytes; the
-// module's own handle is neither changed nor kept, and one too short for a
-// specification is refused before anything is read.
-TEST_F(NumberedTextState, TextFileSlotsConvertTheModulesFileSpecification) {
+// module's own handle is neither changed nor kept, and one too short for
+// such a record is refused before anything is read.
+TEST_F(NumberedTextState, TextFileSlotsConvertTheModulesFileRecord) {
     ResetFilterLists("ASCII Text;TEXT;txt", "Rich Text Format;RTF ;rtf");
     const std::string path = std::filesystem::temp_directory_path() / ("slot_" + std::to_string(getpid()) + ".txt");
     ASSERT_LT(path.size(), 64u);
