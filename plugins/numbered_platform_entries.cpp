@@ -242,8 +242,6 @@ Handle HostLoadResourceInFile(std::int16_t file, FourCharCode type, std::int16_t
     return found;
 }
 
-std::int32_t HostIsLivePointer(const void* address) { return IsLivePointer(address) ? 1 : 0; }
-std::int32_t HostDisposeHandleAndClear(Handle* variable) { return DisposeHandleAndClear(variable) ? 1 : 0; }
 
 void RegisterNumberedPlatformEntries() {
     struct Entry {
@@ -274,8 +272,8 @@ void RegisterNumberedPlatformEntries() {
         {1531, HostAddress<&GetContainerLockCount>()},
         {1532, HostAddress<&FindContainerEntryOfAddress>()},
         // The memory manager (pointers and relocatable handles).
-        {2783, HostAddress<&HostIsLivePointer>()},
-        {2784, HostAddress<&HostDisposeHandleAndClear>()},
+        {2783, HostAddress<&IsLivePointer>()},
+        {2784, HostAddress<&DisposeHandleAndClear>()},
         // Dialog combo boxes and colour swatches.
         {1030, HostAddress<&HostDisposeComboBoxItems>()},
         {1037, HostAddress<&HostDrawLabelledSwatch>()},

@@ -83,11 +83,6 @@ std::int32_t HostOpenGraphicsPort(GraphicsPort* port);
 // resource file. The current file is the same after.
 Handle HostLoadResourceInFile(std::int16_t file, FourCharCode type, std::int16_t id);
 
-// 2783 IsLivePointer and 2784 DisposeHandleAndClear as modules read them:
-// 1 or 0 in the whole 32-bit result word (a bool fills only its low byte).
-std::int32_t HostIsLivePointer(const void* address);
-std::int32_t HostDisposeHandleAndClear(Handle* variable);
-
 // Enters the numbers above and the data container ones in the numbered
 // host-function table.
 void RegisterNumberedPlatformEntries();

@@ -167,6 +167,18 @@ private:
     Handle table_ = kNoHandle;
 };
 
+// Takes a style out of its table; the text and styles that named it are
+// marked No Style and the later styles' numbers follow them down.
+void RemoveStyleRecord(Handle table, std::int32_t index, std::int32_t count, bool paragraph) {
+    const std::int32_t size = RecordSize(paragraph);
+    std::uint8_t* records = DerefHandleAs<std::uint8_t>(table);
+    std::memmove(records + index * size, records + (index + 1) * size, static_cast<std::size_t>((count - index - 1) * size));
+    ResizeHandle(table, (count - 1) * size);
+    constexpr auto kMarker = static_cast<std::int16_t>(kNoStyleSheet);
+    RenumberStyleReferences(static_cast<std::int16_t>(index + 1), kMarker, table, kNoHandle, paragraph, true);
+    ClearMarkedStyleNumbers(table, paragraph, kMarker);
+}
+
 std::uint32_t DeleteDefaultStyleSheet(std::int32_t index, bool paragraph) {
     DefaultStyles defaults(paragraph, false);
     const Handle table = defaults.table();
@@ -178,12 +190,8 @@ std::uint32_t DeleteDefaultStyleSheet(std::int32_t index, bool paragraph) {
     std::memcpy(gone, records + index * size, static_cast<std::size_t>(size));
     // A default paragraph style keeps its tab list as a PTAB resource.
     if (paragraph) RemoveDefaultTabList(static_cast<std::int16_t>(reinterpret_cast<ParaStyleRecord*>(gone)->tabResource));
-    std::memmove(records + index * size, records + (index + 1) * size, static_cast<std::size_t>((count - index - 1) * size));
-    ResizeHandle(table, (count - 1) * size);
+    RemoveStyleRecord(table, index, count, paragraph);
     const auto number = static_cast<std::int16_t>(index + 1);
-    constexpr auto kMarker = static_cast<std::int16_t>(kNoStyleSheet);
-    RenumberStyleReferences(number, kMarker, table, kNoHandle, paragraph, true);
-    ClearMarkedStyleNumbers(table, paragraph, kMarker);
     if (paragraph) {
         // The default list definitions follow, written back with the table.
         Handle lists = LoadResourceByType(MakeFourCharCode("LIST"), 1);
@@ -329,16 +337,12 @@ std::uint32_t DeleteStyleSheetEntry(std::int32_t index, std::uint32_t isParagrap
         std::memcpy(&record, gone, sizeof record);
         DisposeHandleAndClear(&record.tabs);
     }
-    std::memmove(records + index * size, records + (index + 1) * size, static_cast<std::size_t>((count - index - 1) * size));
-    ResizeHandle(table, (count - 1) * size);
     // Text that had the style keeps its formatting under No Style; the
     // later styles' numbers follow them down, in the text, in Based On and
     // Next Style, and (paragraph styles) in the list definitions, whose
     // entries for the deleted style go.
+    RemoveStyleRecord(table, index, count, paragraph);
     const auto number = static_cast<std::int16_t>(index + 1);
-    constexpr auto kMarker = static_cast<std::int16_t>(kNoStyleSheet);
-    RenumberStyleReferences(number, kMarker, table, kNoHandle, paragraph, true);
-    ClearMarkedStyleNumbers(table, paragraph, kMarker);
     if (paragraph) {
         RenumberListEntries(CurrentDocument->listStyles, number);
     } else {
