@@ -200,8 +200,12 @@ bool CallbackRegistryExists() { return gRegistry.exists; }
 
 void SetCallEndHook(void (*hook)()) { gCallEndHook = hook; }
 
-std::uint32_t DispatchModuleCallback(std::int16_t target, std::int32_t id, void* record, CallbackHook before,
-                                     CallbackHook after) {
+namespace {
+
+// The dispatch's walk over the id's subscriptions, and the bridge after it;
+// out of line, so that the front below needs no frame of its own.
+[[gnu::noinline]] std::uint32_t DispatchToSubscribers(std::int16_t target, std::int32_t id, void* record,
+                                                      CallbackHook before, CallbackHook after) {
     if (!gRegistry.exists) return kPluginCallbackIdOutOfRange;
     if (target >= 0 && target >= GetModuleCount()) return kPluginTargetOutOfRange;
     // Each dispatch has its own scratch record: a nested one must not change
@@ -257,6 +261,26 @@ std::uint32_t DispatchModuleCallback(std::int16_t target, std::int32_t id, void*
     }
     if (!ended && BridgeTakesPart(target) && gBridge) answer = gBridge(target, id, record, answer);
     return answer;
+}
+
+}  // namespace
+
+std::uint32_t DispatchModuleCallback(std::int16_t target, std::int32_t id, void* record, CallbackHook before,
+                                     CallbackHook after) {
+    // An id that nobody subscribes to, sent to every module with a record of
+    // the caller's (every message of the loop while only older modules are
+    // loaded): nothing to walk, so the bridge is reached at once, without
+    // the walk's frame. The walk would do the same: mark the record, call
+    // the bridge when it takes part, answer 0 otherwise.
+    if (!gShortcut && target < 0 && record != nullptr && ValidId(id) &&
+        gRegistry.entries[std::size_t(id)].count == 0) {
+        auto* header = static_cast<CallbackHeader*>(record);
+        header->callbackId = static_cast<std::uint32_t>(id);
+        header->zero = 0;
+        if (BridgeTakesPart(target) && gBridge) return gBridge(target, id, record, 0);
+        return 0;
+    }
+    return DispatchToSubscribers(target, id, record, before, after);
 }
 
 std::uint32_t DispatchCallbackByTag(std::uint16_t tag, std::int32_t id, void* record, CallbackHook before,

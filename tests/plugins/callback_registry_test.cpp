@@ -318,6 +318,60 @@ TEST_F(CallbackRegistry, OlderInterfaceModulesHearWhatNoSubscriberEnded) {
     EXPECT_EQ(IsCallbackSubscribed(203), 0);
 }
 
+// An id without subscriptions sent with the caller's record goes straight
+// to the bridge: the record is marked with the id as by any dispatch, the
+// bridge gets answer 0 and its answer is the dispatch's, and the targets
+// and the loaded flag choose as they do after a walk.
+std::uint32_t gAnswerSeenByBridge = 99;
+std::uint32_t AnsweringBridge(std::int16_t target, std::int32_t, void*, std::uint32_t answer) {
+    gBridgeTarget = target;
+    ++gBridgeCalls;
+    gAnswerSeenByBridge = answer;
+    return 7;
+}
+
+TEST_F(CallbackRegistry, AnIdWithoutSubscribersReachesTheBridgeAsAfterAWalk) {
+    SetOlderInterfaceBridge(AnsweringBridge);
+    struct Case {
+        std::int16_t target;
+        bool loaded;
+        bool bridged;
+    };
+    const Case cases[] = {
+        {kTargetEveryone, true, true},         {kTargetOlderOnly, true, true},
+        {kTargetFirstEligible, true, true},    {kTargetSubscribersOnly, true, false},
+        {kTargetEveryone, false, false},       {kTargetOlderOnly, false, false},
+    };
+    for (const Case& c : cases) {
+        callback_registry_detail::olderLoaded = c.loaded;
+        gBridgeCalls = 0;
+        gAnswerSeenByBridge = 99;
+        std::uint32_t record[4] = {0xAAAAAAAA, 0xBBBBBBBB, 5, 6};
+        const std::uint32_t answer = DispatchModuleCallback(c.target, kId + 1, record);
+        EXPECT_EQ(record[0], std::uint32_t(kId + 1)) << c.target << " " << c.loaded;
+        EXPECT_EQ(record[1], 0u) << c.target << " " << c.loaded;
+        EXPECT_EQ(record[2], 5u) << "the rest of the record stays";
+        EXPECT_EQ(gBridgeCalls, c.bridged ? 1 : 0) << c.target << " " << c.loaded;
+        EXPECT_EQ(answer, c.bridged ? 7u : 0u) << c.target << " " << c.loaded;
+        if (c.bridged) {
+            EXPECT_EQ(gBridgeTarget, c.target);
+            EXPECT_EQ(gAnswerSeenByBridge, 0u);
+        }
+    }
+    // Once the id has a subscriber it is called before the bridge, also
+    // right after the dispatches above.
+    callback_registry_detail::olderLoaded = true;
+    Register(A, 100, kId + 1);
+    gCalls.clear();
+    gBridgeCalls = 0;
+    std::uint32_t record[2] = {};
+    EXPECT_EQ(DispatchModuleCallback(kTargetEveryone, kId + 1, record), 7u);
+    EXPECT_EQ(gCalls, "A");
+    EXPECT_EQ(gBridgeCalls, 1);
+    EXPECT_EQ(gAnswerSeenByBridge, 1u) << "the subscriber's answer";
+    callback_registry_detail::olderLoaded = false;
+}
+
 TEST_F(CallbackRegistry, AllocatedIdsAreAlwaysNewEntries) {
     Register(A, 100, 391);
     std::uint32_t first = 0, count = 0;
