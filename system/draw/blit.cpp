@@ -147,6 +147,43 @@ void CopyPixelsWithAlpha(uint8_t* to, const uint8_t* from, size_t count, uint8_t
     }
 }
 
+// A plain copy: unscaled, unmirrored, without mask or conversion, whole
+// bytes a pixel. Within one bitmap it moves the pixels in place.
+bool IsPlainCopy(const BlitRequest& q, const Bitmap& t) {
+    return RopIndex(q.rop) == 0xCC && !q.mask && !q.flipX && !q.flipY && t.bpp >= 8 &&
+           q.srcRect.Width() == q.dst.Width() && q.srcRect.Height() == q.dst.Height();
+}
+
+// A plain copy within one bitmap, row by row in the order that reads every
+// source row before it is written over (from the far side of the move), and
+// within a row by memmove; the spans of a row go the same way for a move
+// along it. Each pixel gets what its source held before the copy.
+void MoveWithinBitmap(Bitmap& t, const BlitRequest& q, const RegionData& area) {
+    const int32_t dy = q.dst.top - q.srcRect.top, dx = q.dst.left - q.srcRect.left;
+    const size_t bytes = size_t(t.bpp / 8);
+    auto row = [&](int32_t y, const RegionBand& band) {
+        const int32_t sy = y - dy;
+        if (sy < 0 || sy >= t.height) return;
+        const size_t spans = band.xs.size() / 2;
+        for (size_t n = 0; n < spans; ++n) {
+            const size_t k = 2 * (dx > 0 ? spans - 1 - n : n);
+            int32_t a = band.xs[k], b = band.xs[k + 1];
+            a = std::max(a, dx);
+            b = std::min(b, t.width + dx);
+            if (b <= a) continue;
+            std::memmove(t.Row(y) + size_t(a) * bytes, t.Row(sy) + size_t(a - dx) * bytes, size_t(b - a) * bytes);
+        }
+    };
+    const size_t count = area.bands.size();
+    for (size_t n = 0; n < count; ++n) {
+        const RegionBand band = area.bands[dy > 0 ? count - 1 - n : n];
+        if (dy > 0)
+            for (int32_t y = band.bottom - 1; y >= band.top; --y) row(y, band);
+        else
+            for (int32_t y = band.top; y < band.bottom; ++y) row(y, band);
+    }
+}
+
 void Blit(Context& c, const BlitRequest& q) {
     Bitmap* t = Target(c);
     if (!t || q.dst.IsEmpty()) return;
@@ -168,6 +205,11 @@ void Blit(Context& c, const BlitRequest& q) {
 
     const RegionData& clip = EffectiveClip(c);
     const RegionData area = RegionData::Combine(RegionData::FromRect(q.dst), clip, kCombineAnd);
+    if (q.src == t) {
+        // Only a plain copy comes here with its own bitmap as the source.
+        MoveWithinBitmap(*t, q, area);
+        return;
+    }
     const bool fastCopy = needSource && !scaled && conv.identity && fore == 0xCC && !q.mask && t->bpp >= 8 &&
                           q.src != t && !q.flipX && !q.flipY;
 
@@ -345,8 +387,8 @@ bool Transfer(DeviceContext dest, DrawRect d, DeviceContext source, DrawRect src
         const int32_t sw = stretch ? srcLogical.right : d.right;
         const int32_t sh = stretch ? srcLogical.bottom : d.bottom;
         q.srcRect = Normalise(SourceRect(*s, srcLogical.left, srcLogical.top, sw, sh), q.flipX, q.flipY);
-        if (sb == Target(*c)) {
-            // Copying within one bitmap: read from a snapshot.
+        if (sb == Target(*c) && (maskBitmap || !IsPlainCopy(q, *sb))) {
+            // Copying within one bitmap other than plainly: read from a snapshot.
             copy = std::make_unique<Bitmap>(*sb);
             copy->storage.assign(sb->bits, sb->bits + size_t(sb->stride) * size_t(sb->height));
             copy->bits = copy->storage.data();

@@ -130,6 +130,48 @@ TEST(Transfers, OverlappingCopyWithinOneBitmap) {
     EXPECT_EQ(cv.At(3, 0), kWhite);
 }
 
+// A copy within one bitmap moves the pixels in place: every pixel of the
+// clipped destination gets what its source held before the copy, whichever
+// way the block moves, through a clip with two spans a row, with a source
+// running past the bitmap's edges (those pixels stay), at 32 and 24 bits.
+TEST(Transfers, CopyWithinOneBitmapReadsEverySourcePixelBeforeItIsWritten) {
+    constexpr int kW = 24, kH = 18, kBlockW = 16, kBlockH = 12;
+    struct Move {
+        int x, y, sx, sy;
+    };
+    const Move moves[] = {
+        {4, 5, 2, 2}, {2, 2, 4, 5},   // down right, up left
+        {8, 2, 0, 2}, {0, 2, 8, 2},   // right, left: along the rows, each span reading the other
+        {2, 6, 2, 2}, {2, 2, 2, 6},   // down, up
+        {6, 2, 2, 6}, {2, 6, 6, 2},   // up right, down left
+        {2, 2, -3, -2}, {4, 4, 12, 10},  // sources past the top left, the bottom right
+    };
+    auto colour = [](int x, int y) { return MakeColorRef(uint8_t(x * 9), uint8_t(y * 13), uint8_t(40 + x * 3 + y * 5)); };
+    for (int bpp : {32, 24})
+        for (const Move& m : moves) {
+            SCOPED_TRACE(testing::Message() << bpp << " bits, from " << m.sx << ", " << m.sy << " to " << m.x << ", " << m.y);
+            Canvas cv(kW, kH, bpp);
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) SetPixelColor(cv.dc, x, y, colour(x, y));
+            IntersectClipRect(cv.dc, 1, 1, 22, 17);
+            ExcludeClipRect(cv.dc, 9, 4, 13, 12);
+            ASSERT_TRUE(TransferBlock(cv.dc, m.x, m.y, kBlockW, kBlockH, cv.dc, m.sx, m.sy, kRopSourceCopy));
+            SelectClipRegion(cv.dc, 0);
+            int wrong = 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    const int sx = x - m.x + m.sx, sy = y - m.y + m.sy;
+                    const bool clipped = x >= 1 && x < 22 && y >= 1 && y < 17 && !(x >= 9 && x < 13 && y >= 4 && y < 12);
+                    const bool copied = clipped && x >= m.x && x < m.x + kBlockW && y >= m.y && y < m.y + kBlockH &&
+                                        sx >= 0 && sx < kW && sy >= 0 && sy < kH;
+                    const ColorRef want = copied ? colour(sx, sy) : colour(x, y);
+                    if (cv.At(x, y) != want && wrong++ < 4)
+                        ADD_FAILURE() << "at " << x << ", " << y << ": " << std::hex << cv.At(x, y) << " against " << want;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+}
+
 TEST(Transfers, ScrollingWithAMovedOriginGivesTheUncoveredAreaInDeviceCoordinates) {
     Canvas cv(40, 30);
     SetWindowOrigin(cv.dc, 100, 50);
