@@ -1015,48 +1015,54 @@ void ForgetKeptGeometry() {
     gKeptGeometry.clear();
 }
 
-template <typename T>
-void AddBytes(std::vector<std::uint8_t>& to, const T& value) {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
-    to.insert(to.end(), p, p + sizeof value);
-}
+// What a signature is written into: its buffer only grows.
+struct SignatureWriter {
+    std::vector<std::uint8_t>& buffer;
+    std::size_t size = 0;
+    void Add(const void* bytes, std::size_t n) {
+        if (size + n > buffer.size()) buffer.resize(size + n + 512);
+        std::memcpy(buffer.data() + size, bytes, n);
+        size += n;
+    }
+    template <typename T>
+    void Add(const T& value) {
+        Add(&value, sizeof value);
+    }
+};
 
-void MakeSignature(ItemRecord* item, const FrameTerms& t, std::vector<std::uint8_t>& out) {
-    out.clear();
+void MakeSignature(ItemRecord* item, const FrameTerms& t, SignatureWriter& out) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(item);
+    const auto range = [&](std::size_t from, std::size_t to) { out.Add(bytes + from, to - from); };
     // Angle and skew; item flags, kind, shape, the frame's words and style,
     // the line flags and the custom style; geometry, corner radius, anchor
     // offset and geometry words.
-    out.insert(out.end(), bytes + offsetof(ItemRecord, angle), bytes + offsetof(ItemRecord, content));
-    out.insert(out.end(), bytes + offsetof(ItemRecord, itemFlags), bytes + offsetof(ItemRecord, runaroundType));
-    out.insert(out.end(), bytes + offsetof(ItemRecord, geometry), bytes + offsetof(ItemRecord, trapWord));
+    range(offsetof(ItemRecord, angle), offsetof(ItemRecord, content));
+    range(offsetof(ItemRecord, itemFlags), offsetof(ItemRecord, runaroundType));
+    range(offsetof(ItemRecord, geometry), offsetof(ItemRecord, trapWord));
     if (ShapeInMask(item->shape, kOwnPathShapeMask)) {
         const Handle own = GetItemPath(item);
         const std::int32_t size = own ? GetHandleSize(own) : 0;
-        AddBytes(out, size);
-        if (size > 0) {
-            const auto* data = static_cast<const std::uint8_t*>(DerefHandle(own));
-            out.insert(out.end(), data, data + size);
-        }
+        out.Add(size);
+        if (size > 0) out.Add(DerefHandle(own), static_cast<std::size_t>(size));
     }
     const bool transformed = IsItemTransformed(item);
-    AddBytes(out, transformed);
-    if (transformed) AddBytes(out, *GetItemTransform(item));
-    AddBytes(out, t.style);
-    AddBytes(out, t.bitmap);
-    AddBytes(out, ItemViewScale());
-    AddBytes(out, gInMatrix);
-    AddBytes(out, GeometryFlags());
+    out.Add(transformed);
+    if (transformed) out.Add(*GetItemTransform(item));
+    out.Add(t.style);
+    out.Add(t.bitmap);
+    out.Add(ItemViewScale());
+    out.Add(gInMatrix);
+    out.Add(GeometryFlags());
     const GeometrySettings settings = GetGeometrySettings();
-    AddBytes(out, settings.fileVersion);
-    AddBytes(out, settings.viewScale);
-    AddBytes(out, settings.openWindowCount);
-    AddBytes(out, settings.keepsHorizontalWrapEdges);
+    out.Add(settings.fileVersion);
+    out.Add(settings.viewScale);
+    out.Add(settings.openWindowCount);
+    out.Add(settings.keepsHorizontalWrapEdges);
     const StrokeWorkState& work = StrokeWork();
-    AddBytes(out, work.modeFlags);
-    AddBytes(out, work.preInset);
-    AddBytes(out, GetTrapContextDistance(1));
-    AddBytes(out, GetTrapContextDistance(2));
+    out.Add(work.modeFlags);
+    out.Add(work.preInset);
+    out.Add(GetTrapContextDistance(1));
+    out.Add(GetTrapContextDistance(2));
 }
 
 // The item's kept paths while its frame or line is written: on a separated
@@ -1075,12 +1081,14 @@ public:
             if (gKeptGeometry.size() >= kMostKeptItems) return;
             found = gKeptGeometry.emplace(item, KeptGeometry{}).first;
         }
-        thread_local std::vector<std::uint8_t> signature;
+        static std::vector<std::uint8_t> buffer;
+        SignatureWriter signature{buffer};
         MakeSignature(item, t, signature);
         KeptGeometry& kept = found->second;
-        if (kept.signature != signature) {
+        if (kept.signature.size() != signature.size ||
+            std::memcmp(kept.signature.data(), buffer.data(), signature.size) != 0) {
             kept.Forget();
-            kept.signature = signature;
+            kept.signature.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(signature.size));
         }
         gKept = &kept;
     }
