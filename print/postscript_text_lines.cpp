@@ -330,10 +330,18 @@ void DrawTextBoxForPs(TextBoxRecord* box) {
     const KeptTextRuns* replay = TextDrawing.onPath ? nullptr : KeptRunsOf(box);
     if (replay) {
         const CharFormatRecord saved = CurrentTextFormats.character;
+        // A run of the line and format of the one before traps as it does.
+        std::int32_t line = -1;
+        std::uint32_t format = 0;
+        bool prints = false;
         for (const KeptRun& kept : replay->runs) {
             if (GetPsStreamError() != 0) break;
-            CurrentTextFormats.character = replay->formats[kept.format];
-            if (!TrapLetsRunPrint(box, kept.line)) continue;
+            if (kept.line != line || kept.format != format) {
+                line = kept.line, format = kept.format;
+                CurrentTextFormats.character = replay->formats[format];
+                prints = TrapLetsRunPrint(box, line);
+            }
+            if (!prints) continue;
             PsTextRun run = kept.run;
             run.characters = replay->characters.data() + kept.at;
             PaintRun(run);
