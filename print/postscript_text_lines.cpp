@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ranges>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -44,15 +45,19 @@ struct KeptTextRuns {
     std::uint32_t itemNumber = 0;
     std::int32_t lineCount = 0;
     bool complete = false;  // the walk of every line was kept
-    std::vector<KeptRun> runs;
+    // The runs in blocks of a fixed size: a long text never asks for one
+    // large block, which each job would take fresh from the system.
+    static constexpr std::size_t kBlock = 64;
+    std::vector<std::vector<KeptRun>> runs;
     std::vector<CharFormatRecord> formats;  // each new one as the runs met it
     std::string characters;
     void Keep(std::int32_t line, const CharFormatRecord& character, const PsTextRun& run) {
         if (formats.empty() || std::memcmp(&formats.back(), &character, sizeof character) != 0)
             formats.push_back(character);
-        runs.push_back({line, static_cast<std::uint32_t>(formats.size() - 1),
-                        static_cast<std::uint32_t>(characters.size()), run});
-        runs.back().run.characters = nullptr;
+        if (runs.empty() || runs.back().size() == kBlock) runs.emplace_back().reserve(kBlock);
+        runs.back().push_back({line, static_cast<std::uint32_t>(formats.size() - 1),
+                               static_cast<std::uint32_t>(characters.size()), run});
+        runs.back().back().run.characters = nullptr;
         characters.append(run.characters, static_cast<std::size_t>(std::max<std::int32_t>(0, run.count)));
     }
 };
@@ -334,7 +339,7 @@ void DrawTextBoxForPs(TextBoxRecord* box) {
         std::int32_t line = -1;
         std::uint32_t format = 0;
         bool prints = false;
-        for (const KeptRun& kept : replay->runs) {
+        for (const KeptRun& kept : std::views::join(replay->runs)) {
             if (GetPsStreamError() != 0) break;
             if (kept.line != line || kept.format != format) {
                 line = kept.line, format = kept.format;
