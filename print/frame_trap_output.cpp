@@ -992,10 +992,16 @@ KeptPath KeptEntry(KeptRole role, std::int16_t sub = 0, Fixed a = 0, Fixed b = 0
     entry.role = role, entry.sub = sub, entry.a = a, entry.b = b, entry.source = source;
     return entry;
 }
+// The bytes of every kept path, which stay under a bound.
+std::size_t gKeptPathBytes = 0;
+constexpr std::size_t kMostKeptPathBytes = std::size_t{32} << 20;
 struct KeptGeometry {
     std::vector<std::uint8_t> signature;
     std::vector<KeptPath> paths;
+    std::size_t bytes = 0;
     void Forget() {
+        gKeptPathBytes -= std::min(gKeptPathBytes, bytes);
+        bytes = 0;
         for (KeptPath& kept : paths) {
             DisposeHandleAndClear(&kept.path);
             DisposeHandleAndClear(&kept.second);
@@ -1013,6 +1019,7 @@ void ForgetKeptGeometry() {
     gKept = nullptr;
     for (auto& [item, kept] : gKeptGeometry) kept.Forget();
     gKeptGeometry.clear();
+    gKeptPathBytes = 0;
 }
 
 // What a signature is written into: its buffer only grows.
@@ -1107,6 +1114,11 @@ KeptPath* FindKept(KeptRole role, std::int16_t sub = 0, Fixed a = 0, Fixed b = 0
 // Files a path just made; false (and the caller keeps it) when there is no room.
 KeptPath* FileKept(KeptPath entry) {
     if (!gKept || gKept->paths.size() >= kMostKeptPaths) return nullptr;
+    const std::size_t size = static_cast<std::size_t>((entry.path ? GetHandleSize(entry.path) : 0) +
+                                                      (entry.second ? GetHandleSize(entry.second) : 0));
+    if (gKeptPathBytes + size > kMostKeptPathBytes) return nullptr;
+    gKeptPathBytes += size;
+    gKept->bytes += size;
     gKept->paths.push_back(std::move(entry));
     return &gKept->paths.back();
 }
