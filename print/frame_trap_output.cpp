@@ -953,6 +953,266 @@ Handle MovedEnds(Handle path, std::int16_t s, Fixed start, Fixed end) {
     return MakeTrimmedEndsPath(path, s, ViewLength(start), ViewLength(end), nullptr);
 }
 
+// ---- the paths kept for a separated job's plates ---------------------------------
+
+// While a separated job holds its trap caches, the paths a frame or line is
+// written from (its spine and stripes, its dash outline and runs, their ends
+// moved by a trap) are made on the first plate that asks for them and read
+// by the others: every plate lays out the same geometry, only its traps
+// differ, and a moved end is kept by the trap it was moved by. An item's
+// paths are kept under a signature of everything they are made from (its
+// shape, geometry and own path, its frame words and style, its transform,
+// the view scale and the geometry settings); a signature that differs lets
+// them go. Kept paths are lent to the writing, which never changes them.
+enum class KeptRole : std::uint8_t {
+    kStripes,       // a non-dashed style's centre lines, with a line's heads
+    kGapCentres,    // the centre lines of the gaps between stripes
+    kDashOutline,   // the outline or spine a dash style runs along, and the heads
+    kDashRuns,      // one sub-path's runs, the heads with the first
+    kSpine,         // a line's spine cut back for its heads (no heads kept)
+    kBoxOutline,    // the box's outline at an inset
+    kMoved,         // a sub-path of a kept path with its ends moved
+    kSeparate,      // a line's heads offset by the line trap, with the corner dashes
+    kLength,        // the length of a kept path's sub-path
+};
+struct KeptPath {
+    KeptRole role = KeptRole::kStripes;
+    std::int16_t sub = 0;
+    Fixed a = 0, b = 0;
+    Handle source = kNoHandle;
+    Handle path = kNoHandle;
+    Handle second = kNoHandle;
+    std::vector<std::int16_t> entries;  // gStripeEntries as the centres left them
+    std::int32_t corners = 0;           // the stroke work's count of corner dashes
+    Fixed length = 0;
+    bool measured = false;
+};
+KeptPath KeptEntry(KeptRole role, std::int16_t sub = 0, Fixed a = 0, Fixed b = 0, Handle source = kNoHandle) {
+    KeptPath entry;
+    entry.role = role, entry.sub = sub, entry.a = a, entry.b = b, entry.source = source;
+    return entry;
+}
+// The bytes of every kept path, which stay under a bound.
+std::size_t gKeptPathBytes = 0;
+constexpr std::size_t kMostKeptPathBytes = std::size_t{32} << 20;
+struct KeptGeometry {
+    std::vector<std::uint8_t> signature;
+    std::vector<KeptPath> paths;
+    std::size_t bytes = 0;
+    void Forget() {
+        gKeptPathBytes -= std::min(gKeptPathBytes, bytes);
+        bytes = 0;
+        for (KeptPath& kept : paths) {
+            DisposeHandleAndClear(&kept.path);
+            DisposeHandleAndClear(&kept.second);
+        }
+        paths.clear();
+    }
+};
+std::unordered_map<const ItemRecord*, KeptGeometry> gKeptGeometry;
+constexpr std::size_t kMostKeptItems = 20000;
+constexpr std::size_t kMostKeptPaths = 256;
+// The kept paths of the frame or line being written; null when none are kept.
+KeptGeometry* gKept = nullptr;
+
+void ForgetKeptGeometry() {
+    gKept = nullptr;
+    for (auto& [item, kept] : gKeptGeometry) kept.Forget();
+    gKeptGeometry.clear();
+    gKeptPathBytes = 0;
+}
+
+// What a signature is written into: its buffer only grows.
+struct SignatureWriter {
+    std::vector<std::uint8_t>& buffer;
+    std::size_t size = 0;
+    void Add(const void* bytes, std::size_t n) {
+        if (size + n > buffer.size()) buffer.resize(size + n + 512);
+        std::memcpy(buffer.data() + size, bytes, n);
+        size += n;
+    }
+    template <typename T>
+    void Add(const T& value) {
+        Add(&value, sizeof value);
+    }
+};
+
+void MakeSignature(ItemRecord* item, const FrameTerms& t, SignatureWriter& out) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(item);
+    const auto range = [&](std::size_t from, std::size_t to) { out.Add(bytes + from, to - from); };
+    // Angle and skew; item flags, kind, shape, the frame's words and style,
+    // the line flags and the custom style; geometry, corner radius, anchor
+    // offset and geometry words.
+    range(offsetof(ItemRecord, angle), offsetof(ItemRecord, content));
+    range(offsetof(ItemRecord, itemFlags), offsetof(ItemRecord, runaroundType));
+    range(offsetof(ItemRecord, geometry), offsetof(ItemRecord, trapWord));
+    if (ShapeInMask(item->shape, kOwnPathShapeMask)) {
+        const Handle own = GetItemPath(item);
+        const std::int32_t size = own ? GetHandleSize(own) : 0;
+        out.Add(size);
+        if (size > 0) out.Add(DerefHandle(own), static_cast<std::size_t>(size));
+    }
+    const bool transformed = IsItemTransformed(item);
+    out.Add(transformed);
+    if (transformed) out.Add(*GetItemTransform(item));
+    out.Add(t.style);
+    out.Add(t.bitmap);
+    out.Add(ItemViewScale());
+    out.Add(gInMatrix);
+    out.Add(GeometryFlags());
+    const GeometrySettings settings = GetGeometrySettings();
+    out.Add(settings.fileVersion);
+    out.Add(settings.viewScale);
+    out.Add(settings.openWindowCount);
+    out.Add(settings.keepsHorizontalWrapEdges);
+    const StrokeWorkState& work = StrokeWork();
+    out.Add(work.modeFlags);
+    out.Add(work.preInset);
+    out.Add(GetTrapContextDistance(1));
+    out.Add(GetTrapContextDistance(2));
+}
+
+// The item's kept paths while its frame or line is written: on a separated
+// page of a job that holds its caches (and can let them go at its end).
+class KeptGeometryScope {
+public:
+    KeptGeometryScope(ItemRecord* item, const FrameTerms& t) {
+        static bool hooked = false;
+        if (!Separations() || !TrapJobHoldsCaches()) {
+            if (!gKeptGeometry.empty()) ForgetKeptGeometry();
+            return;
+        }
+        if (!hooked && !(hooked = AddTrapJobEndHook(ForgetKeptGeometry))) return;
+        auto found = gKeptGeometry.find(item);
+        if (found == gKeptGeometry.end()) {
+            if (gKeptGeometry.size() >= kMostKeptItems) return;
+            found = gKeptGeometry.emplace(item, KeptGeometry{}).first;
+        }
+        static std::vector<std::uint8_t> buffer;
+        SignatureWriter signature{buffer};
+        MakeSignature(item, t, signature);
+        KeptGeometry& kept = found->second;
+        if (kept.signature.size() != signature.size ||
+            std::memcmp(kept.signature.data(), buffer.data(), signature.size) != 0) {
+            kept.Forget();
+            kept.signature.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(signature.size));
+        }
+        gKept = &kept;
+    }
+    ~KeptGeometryScope() { gKept = nullptr; }
+    KeptGeometryScope(const KeptGeometryScope&) = delete;
+    KeptGeometryScope& operator=(const KeptGeometryScope&) = delete;
+};
+
+KeptPath* FindKept(KeptRole role, std::int16_t sub = 0, Fixed a = 0, Fixed b = 0, Handle source = kNoHandle) {
+    if (!gKept) return nullptr;
+    for (KeptPath& kept : gKept->paths)
+        if (kept.role == role && kept.sub == sub && kept.a == a && kept.b == b && kept.source == source) return &kept;
+    return nullptr;
+}
+
+// Files a path just made; false (and the caller keeps it) when there is no room.
+KeptPath* FileKept(KeptPath entry) {
+    if (!gKept || gKept->paths.size() >= kMostKeptPaths) return nullptr;
+    const std::size_t size = static_cast<std::size_t>((entry.path ? GetHandleSize(entry.path) : 0) +
+                                                      (entry.second ? GetHandleSize(entry.second) : 0));
+    if (gKeptPathBytes + size > kMostKeptPathBytes) return nullptr;
+    gKeptPathBytes += size;
+    gKept->bytes += size;
+    gKept->paths.push_back(std::move(entry));
+    return &gKept->paths.back();
+}
+
+// Whether the handle is one of the current item's kept paths: only those
+// stay what they are for the rest of the job.
+bool IsKeptPath(Handle path) {
+    if (!gKept || !path) return false;
+    for (const KeptPath& kept : gKept->paths)
+        if (kept.path == path || kept.second == path) return true;
+    return false;
+}
+
+// A path that is either lent by the kept paths or owned by its holder.
+class PathLoan {
+public:
+    PathLoan() = default;
+    PathLoan(Handle path, bool lent) : path_(path), lent_(lent) {}
+    PathLoan(PathLoan&& other) noexcept : path_(other.path_), lent_(other.lent_) { other.path_ = kNoHandle; }
+    PathLoan& operator=(PathLoan&& other) noexcept {
+        if (this != &other) {
+            Release();
+            path_ = other.path_, lent_ = other.lent_;
+            other.path_ = kNoHandle;
+        }
+        return *this;
+    }
+    ~PathLoan() { Release(); }
+    Handle get() const { return path_; }
+    explicit operator bool() const { return path_ != kNoHandle; }
+    void Release() {
+        if (!lent_) DisposeHandleAndClear(&path_);
+        path_ = kNoHandle;
+    }
+
+private:
+    Handle path_ = kNoHandle;
+    bool lent_ = false;
+};
+
+// The path of the role, made by `make` when it is not kept (and kept when
+// there is room).
+template <typename Make>
+PathLoan KeptOrMade(KeptRole role, std::int16_t sub, Fixed a, Fixed b, Handle source, Make make) {
+    if (KeptPath* kept = FindKept(role, sub, a, b, source)) return PathLoan(kept->path, true);
+    Handle made = make();
+    if (!gKept) return PathLoan(made, false);
+    KeptPath entry = KeptEntry(role, sub, a, b, source);
+    entry.path = made;
+    if (FileKept(std::move(entry))) return PathLoan(made, true);
+    return PathLoan(made, false);
+}
+
+// The sub-path with its ends moved, kept for a kept source.
+PathLoan KeptMovedEnds(Handle path, std::int16_t s, Fixed start, Fixed end) {
+    if (!IsKeptPath(path)) return PathLoan(MovedEnds(path, s, start, end), false);
+    return KeptOrMade(KeptRole::kMoved, s, start, end, path, [&] { return MovedEnds(path, s, start, end); });
+}
+
+// The length of a sub-path, kept for a kept path.
+Fixed KeptRunLength(Handle path, std::int16_t s = 0) {
+    if (!IsKeptPath(path)) return RunLength(path, s);
+    if (KeptPath* kept = FindKept(KeptRole::kLength, s, 0, 0, path)) return kept->length;
+    const Fixed length = RunLength(path, s);
+    KeptPath entry = KeptEntry(KeptRole::kLength, s, 0, 0, path);
+    entry.length = length;
+    FileKept(std::move(entry));
+    return length;
+}
+
+// The box's outline at the inset.
+PathLoan KeptBoxOutline(ItemRecord* item, Fixed inset) {
+    return KeptOrMade(KeptRole::kBoxOutline, 0, inset, 0, kNoHandle, [&] { return BoxOutline(item, inset); });
+}
+
+// A line's spine cut back for its heads.
+PathLoan KeptTrimmedSpine(ItemRecord* item) {
+    return KeptOrMade(KeptRole::kSpine, 0, 0, 0, kNoHandle, [&] { return TrimmedSpine(item, kNoHandle); });
+}
+
+// The centre lines of the gaps between stripes; gStripeEntries as their
+// making leaves it.
+PathLoan KeptGapCentres(ItemRecord* item, const FrameTerms& t) {
+    if (KeptPath* kept = FindKept(KeptRole::kGapCentres)) {
+        gStripeEntries = kept->entries;
+        return PathLoan(kept->path, true);
+    }
+    Handle made = MakeStripeCentres(item, t, true);
+    KeptPath entry = KeptEntry(KeptRole::kGapCentres);
+    entry.path = made;
+    entry.entries = gStripeEntries;
+    return PathLoan(made, gKept && FileKept(std::move(entry)));
+}
+
 }  // namespace
 
 namespace {
@@ -977,12 +1237,11 @@ void WriteSeparatePieces(ItemRecord* item, const FrameTerms& t, const FrameTrapR
                 if (t.line && open == 1) end += GetFrameStrokeWidth(32);
                 ++open;
                 // Ends that stay where they are are written from the piece itself.
-                Handle piece = start == 0 && end == 0 ? kNoHandle : MovedEnds(separate, i, start, end);
-                if (!piece && (start != 0 || end != 0)) continue;
+                const PathLoan shifted = start == 0 && end == 0 ? PathLoan() : KeptMovedEnds(separate, i, start, end);
+                if (!shifted && (start != 0 || end != 0)) continue;
                 Word801(kWordNewPath);
-                WriteSubPath(piece ? piece : separate, piece ? 0 : i, false);
+                WriteSubPath(shifted ? shifted.get() : separate, shifted ? 0 : i, false);
                 Word800(static_cast<std::int16_t>(kWordShape0 + 4));
-                DisposeHandleAndClear(&piece);
                 continue;
             }
             if (t.dotted && separations) {
@@ -1019,12 +1278,24 @@ void WriteFrameStrokes(ItemRecord* item, Handle path, const FrameTrapRecord& rec
     // pass they are written apart, grown or shrunk by the line trap.
     const std::int16_t heads =
         static_cast<std::int16_t>(std::min<std::int32_t>(t.arrows == 0 ? 0 : (t.arrows <= 2 ? 1 : 2), count));
-    Handle separate = kNoHandle;
-    if (heads > 0 && !gapPass) {
-        separate = NewEmptyPath();
-        for (std::int16_t i = 0; separate && i < heads; ++i) PathAppendSubPathCopy(separate, path, i);
-        if (separate && record.lineTrap != 0) PathOffset(separate, ViewLength(-record.lineTrap), false, 0, false);
-    }
+    // What is written apart: the heads offset by the line trap, then the
+    // sub-paths from `heads` up to `corners` as they are.
+    const auto writtenApart = [&](std::int16_t corners) {
+        const bool withHeads = heads > 0 && !gapPass, withCorners = corners > heads && !gapPass;
+        if (!withHeads && !withCorners) return PathLoan();
+        const auto make = [&] {
+            Handle separate = NewEmptyPath();
+            if (withHeads) {
+                for (std::int16_t i = 0; separate && i < heads; ++i) PathAppendSubPathCopy(separate, path, i);
+                if (separate && record.lineTrap != 0) PathOffset(separate, ViewLength(-record.lineTrap), false, 0, false);
+            }
+            for (std::int16_t i = heads; separate && withCorners && i < corners; ++i)
+                PathAppendSubPathCopy(separate, path, i);
+            return separate;
+        };
+        if (!IsKeptPath(path)) return PathLoan(make(), false);
+        return KeptOrMade(KeptRole::kSeparate, corners, withHeads ? record.lineTrap : 0, 0, path, make);
+    };
 
     if (!t.dashed) {
         // Stripes, each widened by the traps of the parts on its two sides.
@@ -1077,16 +1348,15 @@ void WriteFrameStrokes(ItemRecord* item, Handle path, const FrameTrapRecord& rec
             if (skip) continue;
             const Fixed start = t.line ? GetFrameStrokeWidth(16) : 0, end = t.line ? GetFrameStrokeWidth(32) : 0;
             const bool moved = start != 0 || end != 0;
-            Handle piece = moved ? MovedEnds(path, s, start, end) : kNoHandle;
-            if (moved && !piece) continue;
+            const PathLoan shifted = moved ? KeptMovedEnds(path, s, start, end) : PathLoan();
+            if (moved && !shifted) continue;
             WriteWidth(stripe + added);
             Word801(kWordNewPath);
-            WriteSubPath(moved ? piece : path, moved ? 0 : s, !t.line);
+            WriteSubPath(moved ? shifted.get() : path, moved ? 0 : s, !t.line);
             Word800(static_cast<std::int16_t>(kWordShape0 + 4));
-            DisposeHandleAndClear(&piece);
         }
-        WriteSeparatePieces(item, t, record, separate);
-        DisposeHandleAndClear(&separate);
+        const PathLoan separate = writtenApart(heads);
+        WriteSeparatePieces(item, t, record, separate.get());
         gWrittenStroke = kNoWidthWritten;
         return;
     }
@@ -1107,10 +1377,7 @@ void WriteFrameStrokes(ItemRecord* item, Handle path, const FrameTrapRecord& rec
     // are written apart from the runs.
     const std::int16_t corners = static_cast<std::int16_t>(
         heads + (t.fitted ? std::clamp<std::int32_t>(StrokeWork().cornerDashCount, 0, count - heads) : 0));
-    if (corners > heads && !gapPass) {
-        if (!separate) separate = NewEmptyPath();
-        for (std::int16_t i = heads; separate && i < corners; ++i) PathAppendSubPathCopy(separate, path, i);
-    }
+    const PathLoan separate = writtenApart(corners);
     for (std::int16_t s = corners; s < count && GetPsStreamError() == 0; ++s) {
         Fixed start = 0, end = 0;
         if (t.dotted && t.fitted) {
@@ -1131,19 +1398,15 @@ void WriteFrameStrokes(ItemRecord* item, Handle path, const FrameTrapRecord& rec
                                                   : (record.doubleMiddle < 0 ? -record.doubleMiddle : 0);
             start = end = c / 2;
         }
-        Handle run = MovedEnds(path, s, start, end);
-        if (!run || PathData(run)->subPathCount == 0) {
-            DisposeHandleAndClear(&run);
-            continue;
-        }
+        const PathLoan run = KeptMovedEnds(path, s, start, end);
+        if (!run || PathData(run.get())->subPathCount == 0) continue;
         // A dotted fitted run is fitted over its whole length: the dot its
         // shortened end leaves out is the corner's own.
-        Fixed runLength = RunLength(run);
-        if (t.dotted && t.fitted) runLength = RunLength(path, s);
+        const Fixed runLength = t.dotted && t.fitted ? KeptRunLength(path, s) : KeptRunLength(run.get());
         if (t.line) WriteOverprintState(item, kTrapPartLine);
         Word801(kWordSave, kPsSpaceAfter);
         Word801(kWordNewPath);
-        WriteSubPath(run, 0, false);
+        WriteSubPath(run.get(), 0, false);
         if (pass == 2) {
             SetOutputItemColor(GetLineGapColor(item), GetLineGapShade(item));
             Word801(kWordSave);
@@ -1162,10 +1425,8 @@ void WriteFrameStrokes(ItemRecord* item, Handle path, const FrameTrapRecord& rec
         const std::int32_t stroke = WriteDashPattern(t.style, w, record, gapPass, runLength);
         if (stroke == 0) Word800(static_cast<std::int16_t>(kWordShape0 + 4));
         Word801(kWordRestore);
-        DisposeHandleAndClear(&run);
     }
-    WriteSeparatePieces(item, t, record, separate);
-    DisposeHandleAndClear(&separate);
+    WriteSeparatePieces(item, t, record, separate.get());
     gWrittenStroke = kNoWidthWritten;
     gDashUnit = 0;
 }
@@ -1186,7 +1447,8 @@ void WriteFrameGapBand(ItemRecord* item, const FrameTrapRecord& record) {
     if (t.striped && t.lineNone) {
         // Stripes of no colour leave the paper between the gaps: each gap
         // is a band of its own, widened by the gap traps.
-        Handle gaps = MakeStripeCentres(item, t, true);
+        const PathLoan gapCentres = KeptGapCentres(item, t);
+        const Handle gaps = gapCentres.get();
         const std::int16_t count = gaps ? PathData(gaps)->subPathCount : 0;
         WriteLineJoin(t.join);
         WriteCap(0);
@@ -1197,41 +1459,36 @@ void WriteFrameGapBand(ItemRecord* item, const FrameTrapRecord& record) {
             WriteSubPath(gaps, s, !t.line);
             Word800(static_cast<std::int16_t>(kWordShape0 + 4));
         }
-        DisposeHandleAndClear(&gaps);
         gWrittenStroke = kNoWidthWritten;
     } else if (t.striped && (polygon || curved || t.join != 0) && !t.line) {
         // Rings from offsets of the outline, filled even-odd; an offset
         // beyond half the outline's smaller side is not made.
-        Handle outer = BoxOutline(item, -record.gapOutsideTrap);
+        const PathLoan outer = KeptBoxOutline(item, -record.gapOutsideTrap);
         const Fixed innerInset = w + record.gapInsideTrap;
         FixedRect bounds{};
-        if (outer) GetPathBounds(outer, &bounds);
+        if (outer) GetPathBounds(outer.get(), &bounds);
         const Fixed half = std::min(bounds.right - bounds.left, bounds.bottom - bounds.top) / 2;
-        Handle inner = ViewLength(innerInset) <= half ? BoxOutline(item, innerInset) : kNoHandle;
+        const PathLoan inner = ViewLength(innerInset) <= half ? KeptBoxOutline(item, innerInset) : PathLoan();
         Word801(kWordNewPath);
-        if (outer) WritePathSubPaths(outer, true);
-        if (inner) WritePathSubPaths(inner, true);
+        if (outer) WritePathSubPaths(outer.get(), true);
+        if (inner) WritePathSubPaths(inner.get(), true);
         Word801(kWordEvenOddFill);
-        DisposeHandleAndClear(&outer);
-        DisposeHandleAndClear(&inner);
     } else {
-        Handle outline = kNoHandle;
+        PathLoan outline;
         if (t.line) {
             if (t.dashed && !t.fitted && t.cap != 0 && (t.arrows == 0 || t.arrows == 2)) WriteCap(t.cap);
-            Handle spine = TrimmedSpine(item, kNoHandle);
-            if (spine && PathData(spine)->subPathCount > 0)
-                outline = MovedEnds(spine, 0, record.startGapTrap, record.endGapTrap);
-            DisposeHandleAndClear(&spine);
+            const PathLoan spine = KeptTrimmedSpine(item);
+            if (spine && PathData(spine.get())->subPathCount > 0)
+                outline = KeptMovedEnds(spine.get(), 0, record.startGapTrap, record.endGapTrap);
         } else {
             const Fixed inset = w / 2 + GetFrameTrapExtent(1);
-            outline = BoxOutline(item, inset);
+            outline = KeptBoxOutline(item, inset);
         }
         WriteLineJoin(t.join);
         WriteWidth(t.line ? w + 2 * record.gapTraps : w + record.gapTraps);
         Word801(kWordNewPath);
-        if (outline) WritePathSubPaths(outline, !t.line);
+        if (outline) WritePathSubPaths(outline.get(), !t.line);
         Word800(static_cast<std::int16_t>(kWordShape0 + 4));
-        DisposeHandleAndClear(&outline);
         gWrittenStroke = kNoWidthWritten;
     }
     Word801(kWordRestore);
@@ -1276,52 +1533,92 @@ void WritePieces(ItemRecord* item, const FrameTerms& t, const FrameTrapRecord& r
     };
     // A line with arrowheads: the heads first, then the pieces of its spine
     // cut back for them.
-    Handle heads = kNoHandle, trimmed = kNoHandle;
-    if (t.arrows != 0) {
-        heads = NewEmptyPath();
-        if (!heads) return;
-        trimmed = TrimmedSpine(item, heads);
-        if (!trimmed) {
-            DisposeHandleAndClear(&heads);
-            return;
-        }
-    }
-    const auto withHeads = [&](Handle pieces) {
-        if (!heads) return pieces;
+    const auto headsAndSpine = [&](Handle* heads, Handle* trimmed) {
+        *heads = *trimmed = kNoHandle;
+        if (t.arrows == 0) return true;
+        *heads = NewEmptyPath();
+        if (!*heads) return false;
+        *trimmed = TrimmedSpine(item, *heads);
+        if (!*trimmed) DisposeHandleAndClear(heads);
+        return *trimmed != kNoHandle;
+    };
+    const auto withHeads = [](Handle path, Handle heads) {
+        if (!heads) return path;
         Handle all = NewEmptyPath();
         if (all) {
             PathData(all)->flags &= static_cast<std::uint16_t>(~kPathClosed);
             for (std::int16_t i = 0; i < PathData(heads)->subPathCount; ++i) PathAppendSubPathCopy(all, heads, i);
-            for (std::int16_t i = 0; pieces && i < PathData(pieces)->subPathCount; ++i)
-                PathAppendSubPathCopy(all, pieces, i);
+            for (std::int16_t i = 0; path && i < PathData(path)->subPathCount; ++i)
+                PathAppendSubPathCopy(all, path, i);
         }
-        DisposeHandleAndClear(&pieces);
+        DisposeHandleAndClear(&path);
         return all;
     };
     if (!t.dashed) {
-        Handle stripes = withHeads(MakeStripeCentres(item, t, false, trimmed));
-        if (stripes) write(stripes);
-        DisposeHandleAndClear(&stripes);
-        DisposeHandleAndClear(&heads);
-        DisposeHandleAndClear(&trimmed);
+        PathLoan stripes;
+        if (const KeptPath* kept = FindKept(KeptRole::kStripes)) {
+            gStripeEntries = kept->entries;
+            // A line's stripes along its spine leave no band list behind.
+            StrokeWorkState& work = StrokeWork();
+            if (t.line && (t.arrows != 0 || !ShapeInMask(item->shape, kStraightLineMask)) && work.bandIndexList) {
+                FreeHandle(work.bandIndexList);
+                work.bandIndexList = kNoHandle;
+                work.bandIndexCount = 0;
+            }
+            stripes = PathLoan(kept->path, true);
+        } else {
+            Handle made = kNoHandle, heads = kNoHandle, trimmed = kNoHandle;
+            if (headsAndSpine(&heads, &trimmed)) made = withHeads(MakeStripeCentres(item, t, false, trimmed), heads);
+            DisposeHandleAndClear(&heads);
+            DisposeHandleAndClear(&trimmed);
+            KeptPath entry = KeptEntry(KeptRole::kStripes);
+            entry.path = made;
+            entry.entries = gStripeEntries;
+            stripes = PathLoan(made, gKept && FileKept(std::move(entry)));
+        }
+        if (stripes) write(stripes.get());
         return;
     }
-    Handle outline = trimmed ? trimmed : MakeDashOutline(item);
-    trimmed = kNoHandle;
-    if (!outline) {
-        DisposeHandleAndClear(&heads);
-        return;
+    // The outline (or spine) the dashes run along, and a line's heads.
+    Handle outline = kNoHandle, heads = kNoHandle;
+    bool lent = false;
+    if (const KeptPath* kept = FindKept(KeptRole::kDashOutline)) {
+        outline = kept->path, heads = kept->second, lent = true;
+    } else {
+        Handle trimmed = kNoHandle;
+        if (!headsAndSpine(&heads, &trimmed)) return;
+        outline = trimmed ? trimmed : MakeDashOutline(item);
+        if (!outline) {
+            DisposeHandleAndClear(&heads);
+            return;
+        }
+        KeptPath entry = KeptEntry(KeptRole::kDashOutline);
+        entry.path = outline;
+        entry.second = heads;
+        lent = gKept && FileKept(std::move(entry));
     }
+    if (!outline) return;
     const Fixed width = item->frameWidth > 0 ? item->frameWidth : 0x4000;
     for (std::int16_t s = 0; s < PathData(outline)->subPathCount && GetPsStreamError() == 0; ++s) {
         // The heads go with the pieces of the first sub-path.
-        Handle runs = MakeDashRuns(outline, s, t, width);
-        if (s == 0) runs = withHeads(runs);
-        if (runs) write(runs);
-        DisposeHandleAndClear(&runs);
+        PathLoan runs;
+        if (const KeptPath* kept = FindKept(KeptRole::kDashRuns, s)) {
+            StrokeWork().cornerDashCount = static_cast<std::int16_t>(kept->corners);
+            runs = PathLoan(kept->path, true);
+        } else {
+            Handle made = MakeDashRuns(outline, s, t, width);
+            if (s == 0) made = withHeads(made, heads);
+            KeptPath entry = KeptEntry(KeptRole::kDashRuns, s);
+            entry.path = made;
+            entry.corners = StrokeWork().cornerDashCount;
+            runs = PathLoan(made, gKept && FileKept(std::move(entry)));
+        }
+        if (runs) write(runs.get());
     }
-    DisposeHandleAndClear(&outline);
-    DisposeHandleAndClear(&heads);
+    if (!lent) {
+        DisposeHandleAndClear(&outline);
+        DisposeHandleAndClear(&heads);
+    }
 }
 
 struct ExtentsScope {
@@ -1458,6 +1755,7 @@ bool WriteFrameWithTraps(ItemRecord* item) {
     Handle clip = kNoHandle;
     if (!GetFrameClipPath(item, &clip)) return true;
     WriteFrameDrawing(item, t, clip, [&] {
+        const KeptGeometryScope keep(item, t);
         if (oneStroke) {
             if (t.style.miterStyle != 0) WriteLineJoin(t.style.miterStyle);
             WriteShapePath(kShapeStroke, item, -record.outsideTrap,
@@ -1488,6 +1786,7 @@ bool WriteLineWithTraps(ItemRecord* item) {
     bool band = false;
     if (!ChoosePass(t, record, &pass, &band)) return true;
     WriteFrameDrawing(item, t, kNoHandle, [&] {
+        const KeptGeometryScope keep(item, t);
         if (band) WriteFrameGapBand(item, record);
         WritePieces(item, t, record, pass, band);
     });

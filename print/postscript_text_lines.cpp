@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ranges>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,17 +31,35 @@
 namespace {
 
 // While a job holds its trap caches, each text box's runs are kept as the
-// plates ask for their traps: the line and the character format in force.
-// A later plate whose every run overprints (it writes none of them) asks
-// these instead of walking the lines again.
+// first plate's walk of its lines gives them: the line and the character
+// format in force, which its trap is asked with, and the run as it is
+// written. The later plates write these, each where its trap lets it,
+// instead of walking the lines again.
 struct KeptRun {
     std::int32_t line;
-    CharFormatRecord character;
+    std::uint32_t format;  // in the box's kept formats
+    std::uint32_t at;      // where its characters stand in the box's kept characters
+    PsTextRun run;
 };
 struct KeptTextRuns {
     std::uint32_t itemNumber = 0;
     std::int32_t lineCount = 0;
-    std::vector<KeptRun> runs;
+    bool complete = false;  // the walk of every line was kept
+    // The runs in blocks of a fixed size: a long text never asks for one
+    // large block, which each job would take fresh from the system.
+    static constexpr std::size_t kBlock = 64;
+    std::vector<std::vector<KeptRun>> runs;
+    std::vector<CharFormatRecord> formats;  // each new one as the runs met it
+    std::string characters;
+    void Keep(std::int32_t line, const CharFormatRecord& character, const PsTextRun& run) {
+        if (formats.empty() || std::memcmp(&formats.back(), &character, sizeof character) != 0)
+            formats.push_back(character);
+        if (runs.empty() || runs.back().size() == kBlock) runs.emplace_back().reserve(kBlock);
+        runs.back().push_back({line, static_cast<std::uint32_t>(formats.size() - 1),
+                               static_cast<std::uint32_t>(characters.size()), run});
+        runs.back().back().run.characters = nullptr;
+        characters.append(run.characters, static_cast<std::size_t>(std::max<std::int32_t>(0, run.count)));
+    }
 };
 std::unordered_map<const ItemRecord*, KeptTextRuns> gKeptTextRuns;
 constexpr std::size_t kMostKeptRuns = 200000;
@@ -59,28 +78,15 @@ bool KeepsTextRuns() {
            (hooked || (hooked = AddTrapJobEndHook(ForgetKeptTextRuns)));
 }
 
-// Whether every kept run of the box overprints on this plate, asked as the
-// walk asks it, run by run; the formats in force are put back after.
-bool EveryKeptRunOverprints(TextBoxRecord* box) {
-    if (!(GetPsOutputFlags() & kPsOutputSeparations) || !KeepsTextRuns()) return false;
+// The runs a separated plate of the job finds kept for the box (null when
+// its lines must be walked).
+const KeptTextRuns* KeptRunsOf(TextBoxRecord* box) {
+    if (!(GetPsOutputFlags() & kPsOutputSeparations) || !KeepsTextRuns()) return nullptr;
     const auto found = gKeptTextRuns.find(box);
-    if (found == gKeptTextRuns.end() || found->second.itemNumber != box->itemNumber ||
+    if (found == gKeptTextRuns.end() || !found->second.complete || found->second.itemNumber != box->itemNumber ||
         found->second.lineCount != box->lineCount)
-        return false;
-    const CharFormatRecord saved = CurrentTextFormats.character;
-    bool every = true;
-    for (const KeptRun& run : found->second.runs) {
-        CurrentTextFormats.character = run.character;
-        GetTrapState().lineIndex = static_cast<std::uint16_t>(run.line);
-        std::uint16_t overprint = 0;
-        ComputeItemTrap(box, kTrapPartText, 0, &overprint);
-        if (!overprint) {
-            every = false;
-            break;
-        }
-    }
-    CurrentTextFormats.character = saved;
-    return every;
+        return nullptr;
+    return &found->second;
 }
 
 Fixed HeldToPenRange(std::int64_t h) { return static_cast<Fixed>(std::clamp<std::int64_t>(h, INT32_MIN, INT32_MAX)); }
@@ -109,6 +115,31 @@ void ReadStrikeSettings(PsTextRun& run) {
     run.strikeAbsolute[1] = settings.optionFlags & 0x8;
 }
 
+// The run's trap, the character format in force: on a plate its colour has
+// no ink on, a run that overprints is not written (what lies behind keeps
+// its ink); a composite page gets its overprint state first.
+bool TrapLetsRunPrint(ItemRecord* box, std::int32_t line) {
+    GetTrapState().lineIndex = static_cast<std::uint16_t>(line);
+    std::uint16_t overprint = 0;
+    const bool separated = GetPsOutputFlags() & kPsOutputSeparations;
+    ComputeItemTrap(box, kTrapPartText, separated ? 0 : kTrapModeWriteState, &overprint);
+    return !(separated && overprint);
+}
+
+// The run written in its colour.
+void PaintRun(const PsTextRun& run) {
+    SetOutputItemColor(run.colorId, run.shade);
+    std::int16_t verb = kPaintVerb;
+    if (BeginPsDrawing(&verb)) {
+        if (!PsSurveyDrawing()) {
+            SetPsPenAndPaint(kPaintVerb, kSolid);
+            WritePsTextRun(run);
+        }
+        EndPsDrawing();
+    }
+    ResetItemDrawingColor();
+}
+
 // The walk's runs as PostScript text runs. Every run is fitted to the width
 // the walk gives it, so kerning, tracking and justification land where
 // composition put them; invisible marks are never printed.
@@ -120,7 +151,7 @@ public:
         line_ = line;
     }
     // Runs are kept into this record (null: not kept).
-    void KeepInto(std::vector<KeptRun>* runs) { kept_ = runs; }
+    void KeepInto(KeptTextRuns* runs) { kept_ = runs; }
     void Glyphs(std::int32_t from, std::int32_t to, const std::uint8_t* text, const Fixed* advances, Fixed h,
                 Fixed v) override {
         const std::int32_t n = to - from;
@@ -251,41 +282,26 @@ private:
         // settings of its own, so both take the text drawing's.
         run.underline.offset = kUnderlineOffset;
         run.underline.thickness = kUnderlineThickness;
-        // The run's trap: on a plate its colour has no ink on, a run that
-        // overprints is not written (what lies behind keeps its ink); a
-        // composite page gets its overprint state first.
+        // The run's trap decides whether it is written; it is kept first.
         if (box_) {
             if (kept_) {
                 if (gKeptRunCount < kMostKeptRuns) {
-                    kept_->push_back({line_, CurrentTextFormats.character});
+                    kept_->Keep(line_, CurrentTextFormats.character, run);
                     ++gKeptRunCount;
                 } else {
                     gKeptTextRuns.erase(box_);
                     kept_ = nullptr;
                 }
             }
-            GetTrapState().lineIndex = static_cast<std::uint16_t>(line_);
-            std::uint16_t overprint = 0;
-            const bool separated = GetPsOutputFlags() & kPsOutputSeparations;
-            ComputeItemTrap(box_, kTrapPartText, separated ? 0 : kTrapModeWriteState, &overprint);
-            if (separated && overprint) return;
+            if (!TrapLetsRunPrint(box_, line_)) return;
         }
-        SetOutputItemColor(colorId_, shade_);
-        std::int16_t verb = kPaintVerb;
-        if (BeginPsDrawing(&verb)) {
-            if (!PsSurveyDrawing()) {
-                SetPsPenAndPaint(kPaintVerb, kSolid);
-                WritePsTextRun(run);
-            }
-            EndPsDrawing();
-        }
-        ResetItemDrawingColor();
+        PaintRun(run);
     }
     // The transform of the glyphs on a path written last, still in force.
     TransformRecord pathTransform_{};
     ItemRecord* box_ = nullptr;
     std::int32_t line_ = 0;
-    std::vector<KeptRun>* kept_ = nullptr;
+    KeptTextRuns* kept_ = nullptr;
     bool pathOpen_ = false;
     std::uint16_t colorId_ = 1;
     Fixed shade_ = kFixedOne;
@@ -314,14 +330,37 @@ void DrawTextBoxForPs(TextBoxRecord* box) {
     if (!TextDrawing.onPath) BeginPsTextBox(&TextDrawing.transform);
     PsLineSink sink;
     // Text on a path writes its transforms before each run's trap is asked,
-    // so only text off a path is ever left unwalked.
-    const bool skipLines = !TextDrawing.onPath && EveryKeptRunOverprints(box);
+    // so only text off a path is ever left unwalked: a later plate writes
+    // the runs the first one kept, in their formats, which are put back.
+    const KeptTextRuns* replay = TextDrawing.onPath ? nullptr : KeptRunsOf(box);
+    if (replay) {
+        const CharFormatRecord saved = CurrentTextFormats.character;
+        // A run of the line and format of the one before traps as it does.
+        std::int32_t line = -1;
+        std::uint32_t format = 0;
+        bool prints = false;
+        for (const KeptRun& kept : std::views::join(replay->runs)) {
+            if (GetPsStreamError() != 0) break;
+            if (kept.line != line || kept.format != format) {
+                line = kept.line, format = kept.format;
+                CurrentTextFormats.character = replay->formats[format];
+                prints = TrapLetsRunPrint(box, line);
+            }
+            if (!prints) continue;
+            PsTextRun run = kept.run;
+            run.characters = replay->characters.data() + kept.at;
+            PaintRun(run);
+        }
+        CurrentTextFormats.character = saved;
+    }
+    const bool skipLines = replay != nullptr;
+    KeptTextRuns* keeping = nullptr;
     if (!skipLines && !TextDrawing.onPath && (GetPsOutputFlags() & kPsOutputSeparations) && KeepsTextRuns() &&
         !gKeptTextRuns.count(box)) {
-        KeptTextRuns& kept = gKeptTextRuns[box];
-        kept.itemNumber = box->itemNumber;
-        kept.lineCount = box->lineCount;
-        sink.KeepInto(&kept.runs);
+        keeping = &gKeptTextRuns[box];
+        keeping->itemNumber = box->itemNumber;
+        keeping->lineCount = box->lineCount;
+        sink.KeepInto(keeping);
     }
     const FixedRect frame = TextDrawing.columns.frame;
     for (std::int32_t i = 0; i < (skipLines ? 0 : box->lineCount); ++i) {
@@ -349,6 +388,8 @@ void DrawTextBoxForPs(TextBoxRecord* box) {
         std::int32_t count = 0;
         WalkTextLine(params, &count, nullptr);
     }
+    // Every line was kept unless there was no room for its runs.
+    if (keeping && gKeptTextRuns.count(box) && GetPsStreamError() == 0) keeping->complete = true;
     sink.Close();
     if (!TextDrawing.onPath) EndPsTextBox();
     EndTextBoxDrawing();

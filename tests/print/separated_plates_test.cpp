@@ -1,6 +1,7 @@
 // A separated page: each plate Ghostscript renders carries exactly the inks
 // of its own process colour, text and boxes alike, at their tints.
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -952,6 +953,132 @@ TEST_F(PsSeparatedPlates, ATextsPlatesInOneJobAreThoseOfEachPlateAlone) {
     const std::vector<std::string> second = job();
     compare(second, alone());
     EXPECT_NE(second[0].find("(Ink)"), std::string::npos);
+}
+
+// The paths a job's plates lay out for a frame or a line follow the item
+// from one job to the next: a line moved, given heads or another style and
+// a box resized or restyled print each plate as they print alone.
+TEST_F(PsSeparatedPlates, AFrameOrLineChangedBetweenJobsPrintsAsAlone) {
+    if (CurrentDocument->dashStyles == kNoHandle) CurrentDocument->dashStyles = test_resources::DefaultDashStyles();
+    const std::uint16_t trapFlags = 0x000F;  // the defaults
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings) + 244, &trapFlags, 2);
+    std::uint16_t dash = 0, stripe = 0;
+    Handle styles = kNoHandle;
+    const bool borrowed = AcquireDashStyleList(&styles);
+    for (std::int16_t i = 0; i < CountDashStyles(styles); ++i) {
+        DashStyleRecord style{};
+        if (!GetDashStyleAt(i, &style, styles) || style.count < 2) continue;
+        if (style.kind == kDashKind && !dash && !IsDotPattern(&style, Pt(4))) dash = style.id;
+        if (style.kind == kStripeKind && !stripe) stripe = style.id;
+    }
+    if (borrowed) ReleaseDashStyleList(styles);
+    ASSERT_NE(dash, 0);
+    ASSERT_NE(stripe, 0);
+
+    TextBoxRecord* text = TextBox(4, 4, 192, 112, "plates", "Liberation Serif", 9);
+    ComposeBox(text);
+    std::vector<ItemRecord*> items{text};
+    const auto link = [&](ItemRecord* item) {
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(item, SpreadAt(text->spread));
+        items.push_back(item);
+    };
+    ItemRecord* box = AllocItemRecord(kItemPlain, true);
+    ItemRecord* line = AllocItemRecord(kItemPlain, true);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(line, nullptr);
+    box->kind = line->kind = kItemPlain;
+    box->shape = kShapeRectangle;
+    box->geometry.box = {Pt(10), Pt(10), Pt(50), Pt(70)};
+    box->backgroundColor = kColorCyan;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    box->frameColor = kColorMagenta;
+    line->shape = kShapeLine;
+    line->frameColor = kColorYellow;
+    for (ItemRecord* item : {box, line}) {
+        item->frameWidth = Pt(4);
+        item->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        item->frameStyle = dash;
+        item->lineFlags = 0;
+        link(item);
+        SetLineGapColor(item, kColorBlack, kFixedOne);
+    }
+    const auto setLine = [&](Fixed dv, std::uint16_t style, std::uint8_t heads) {
+        line->geometry.ends[0] = {Pt(20), Pt(8)};
+        line->geometry.ends[1] = {Pt(26) + dv, Pt(170)};
+        line->frameStyle = style;
+        line->lineFlags = static_cast<std::uint8_t>(heads << 2);
+        InvalidateItemCaches(line, kChangeAll);
+    };
+    const auto setBox = [&](Fixed grow, std::uint16_t style) {
+        box->geometry.box.bottom = Pt(50) + grow;
+        box->frameStyle = style;
+        InvalidateItemCaches(box, kChangeAll);
+    };
+    setLine(0, dash, 0);
+    setBox(0, dash);
+
+    const std::int16_t plates[] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
+    const auto page = [&](std::int16_t plate) {
+        Take();
+        ForgetPsFont();
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        GetColorPrintState().plate = plate;
+        GetColorPrintState().printFlags = 4u;
+        BeginPage();
+        PsDrawingPort drawing;
+        drawing.Open(kPageWidth, kPageHeight);
+        drawing.port.drawingProcs = &drawing.procs;
+        ResetPsDrawingState(&drawing.port);
+        PrintDeviceKind() = kDevicePostScript;
+        for (ItemRecord* item : items) DrawItemForOutput(item, false, 0);
+        PrintDeviceKind() = kDeviceScreen;
+        drawing.Close();
+        EndPage();
+        SetOutputFlags(kPortrait);
+        GetColorPrintState() = ColorPrintState{};
+        return Take();
+    };
+    const auto job = [&] {
+        std::vector<std::string> out;
+        AllocSpreadTrapCache(1);
+        for (const std::int16_t plate : plates) {
+            out.push_back(page(plate));
+            TrimSpreadTrapCache(1);
+        }
+        FreeTrapCaches();
+        return out;
+    };
+    const auto alone = [&] {
+        std::vector<std::string> out;
+        for (const std::int16_t plate : plates) out.push_back(page(plate));
+        return out;
+    };
+    const char* names[] = {"cyan", "magenta", "yellow", "black"};
+    const auto compare = [&](const std::vector<std::string>& one, const std::vector<std::string>& each) {
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(one[k], each[k]) << names[k];
+    };
+    const std::vector<std::string> first = job();
+    compare(first, alone());
+    // Each job after the last changes one thing: the line moved and the
+    // box grown, the line given heads, both striped.
+    const auto changes = {std::function<void()>([&] {
+                              setLine(Pt(9), dash, 0);
+                              setBox(Pt(12), dash);
+                          }),
+                          std::function<void()>([&] { setLine(Pt(9), dash, 3); }),
+                          std::function<void()>([&] {
+                              setLine(Pt(9), stripe, 3);
+                              setBox(Pt(12), stripe);
+                          })};
+    std::vector<std::string> last = first;
+    for (const auto& change : changes) {
+        change();
+        const std::vector<std::string> next = job();
+        compare(next, alone());
+        for (int k = 0; k < 4; ++k) EXPECT_NE(next[k], last[k]) << names[k];
+        last = next;
+    }
 }
 
 // Paths written on a job's separated plates come out as each does alone: an
