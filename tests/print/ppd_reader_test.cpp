@@ -440,6 +440,19 @@ TEST_F(PpdReader, ALessThanSignThatOpensNoHexPairsIsLiteral) {
     }
 }
 
+// A zero byte read from hexadecimal pairs ends a page size's translation as
+// the record keeps it: the record is the one of the translation cut there.
+TEST_F(PpdReader, AZeroByteFromHexPairsEndsATranslation) {
+    auto record = [&](const std::string& shown) {
+        EXPECT_EQ(Read(std::string(kHead) + "*PageSize A4/" + shown + ": \"a\"\n*PageRegion A4: \"b\"\n"), kPpdOk) << shown;
+        const auto* bytes = static_cast<const std::uint8_t*>(DerefHandle(result_.record));
+        return std::vector<std::uint8_t>(bytes, bytes + GetHandleSize(result_.record));
+    };
+    const std::vector<std::uint8_t> cut = record("Ab");
+    EXPECT_EQ(record("Ab<00>cd"), cut);
+    EXPECT_EQ(record("Ab<00 41>"), cut);
+}
+
 // The description name goes through the character map once, whether its
 // characters stand as they are or as hexadecimal pairs, and wherever the
 // encoding statement stands.
