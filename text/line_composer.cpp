@@ -56,6 +56,7 @@ struct ComposerBuffer {
     std::int32_t count = 0;
     std::int32_t end = 0;
     Handle bytes = kNoHandle;
+    const std::uint8_t* data = nullptr;  // the bytes' block, taken again when it grows
 };
 ComposerBuffer gBuffer;
 
@@ -86,14 +87,13 @@ bool EnsureBuffered(std::int32_t offset) {
         return false;
     }
     auto* bytes = DerefHandleAs<std::uint8_t>(gBuffer.bytes);
+    gBuffer.data = bytes;
     const std::int32_t from = gBuffer.start + gBuffer.count;
     gBuffer.count += ReadStoryText(gBuffer.story, from, want - from, bytes + gBuffer.count);
     return offset < gBuffer.start + gBuffer.count;
 }
 
-inline std::uint8_t BufferChar(std::int32_t offset) {
-    return DerefHandleAs<const std::uint8_t>(gBuffer.bytes)[offset - gBuffer.start];
-}
+inline std::uint8_t BufferChar(std::int32_t offset) { return gBuffer.data[offset - gBuffer.start]; }
 
 // The hyphenator counts the bits of its special mask from the end of the
 // word, or from two past the last character that fits when the word runs
@@ -185,6 +185,35 @@ struct Unit {
     Fixed letterBefore;
 };
 
+// The widths every character of a format measures beside its own, kept
+// while the font set up is the one they were measured in.
+struct FormatWidths {
+    const FaceMetrics* face = nullptr;
+    std::uint16_t style = 0;
+    Fixed size = 0, hScale = 0, tracking = 0;
+    bool known = false;
+    Fixed hyphen = 0;      // "-" with the tracking
+    Fixed space = 0;       // a word space's own width
+    Fixed letterUnit = 0;  // the letter space unit
+
+    const FormatWidths& Current() {
+        const FormatFont& f = CurrentFont;
+        if (known && face == f.face && style == f.style && size == f.size && hScale == f.hScale &&
+            tracking == f.trackingExtra)
+            return *this;
+        face = f.face;
+        style = f.style;
+        size = f.size;
+        hScale = f.hScale;
+        tracking = f.trackingExtra;
+        known = true;
+        hyphen = AddWithinFixedRange(GetCharWidth('-'), f.trackingExtra);
+        space = GetCharWidth(0x20);
+        letterUnit = LetterSpaceUnit();
+        return *this;
+    }
+};
+
 struct Walker {
     Handle story;
     TextBoxRecord* box;
@@ -193,6 +222,7 @@ struct Walker {
     std::int16_t dropCapScale = 0;
     bool inDropCap = false;
     std::uint8_t previous = 0;
+    FormatWidths widths{};
 
     void LoadFormatAt(std::int32_t at) {
         std::int32_t index = 0, start = 0;
@@ -287,23 +317,25 @@ void ReadUnit(Walker& w, std::int32_t at, std::int32_t limit, Unit& u) {
         w.previous = 0;
         return;
     }
+    const FormatWidths& widths = w.widths.Current();
     if (c < 0x20) {
         u.breakAfter = c == 0x1D || c == 0x1F;
         u.hyphenAfter = c == 0x1F;
-        u.hyphenWidth = AddWithinFixedRange(GetCharWidth('-'), CurrentFont.trackingExtra);
+        u.hyphenWidth = widths.hyphen;
         w.previous = 0;
         return;
     }
-    u.kernBefore = w.previous ? KernSpaceAfter(w.previous, c) : 0;
+    // Pairs kern only in a font set up to kern them.
+    u.kernBefore = w.previous && CurrentFont.autoKern ? KernSpaceAfter(w.previous, c) : 0;
     u.base = AddWithinFixedRange(AddWithinFixedRange(GetCharWidth(c), CurrentFont.trackingExtra), CurrentFont.manualKern);
     if (u.space) {
-        u.spaceWidth = GetCharWidth(0x20);
+        u.spaceWidth = widths.space;
         u.breakAfter = !nonBreaking;
     } else {
-        u.letterUnit = LetterSpaceUnit();
+        u.letterUnit = widths.letterUnit;
         u.breakAfter = !nonBreaking && (c == '-' || c == 0x96 || c == 0x97);
     }
-    u.hyphenWidth = AddWithinFixedRange(GetCharWidth('-'), CurrentFont.trackingExtra);
+    u.hyphenWidth = widths.hyphen;
     w.previous = c;
     return;
 }
@@ -597,14 +629,16 @@ std::int32_t ComposeLinePiece(TextBoxRecord* box, std::int32_t offset, Compositi
             gBuffer.story = kNoHandle;
             return kMemoryFull;
         }
-        Unit u;
+        // Every unit read stays in the line's list: it is read in place.
+        const bool first = units.empty();
+        Unit& u = units.emplace_back();
         ReadUnit(walker, at, limit, u);
         if (dropFirst && at == offset && IsDroppableLetter(u)) {
             u.base = u.letterUnit = u.kernBefore = 0;
             walker.previous = 0;
         }
         if (u.dropCap && walker.dropCapEnd > 0 && u.end > walker.dropCapEnd) walker.dropCapEnd = u.end;
-        if (u.dropCap && units.empty() && !u.special) {
+        if (u.dropCap && first && !u.special) {
             // The enlarged first letter's grown side bearing, which drawing takes back.
             u.base -= GetDropCapSideBearing(CurrentFont.fontId, u.ch, CurrentFont.size, CurrentFont.formatSize,
                                             CurrentFont.hScale);
@@ -616,19 +650,16 @@ std::int32_t ComposeLinePiece(TextBoxRecord* box, std::int32_t offset, Compositi
         // are held to the range however far a long line of it goes.
         const Fixed advance = AddWithinFixedRange(u.kernBefore, Measured(u, measureSpacing[0], measureSpacing[1]));
         if (IsBreakChar(u.ch) && CurrentTextFormats.character.attributes.specialKind == 0) {
-            units.push_back(u);
             lineEnd = u.end;
             forcedBreak = true;
             breakChar = u.ch;
             break;
         }
-        if (!u.space && AddWithinFixedRange(pen, advance) > measure && !units.empty()) {
-            units.push_back(u);
+        if (!u.space && AddWithinFixedRange(pen, advance) > measure && !first) {
             overflow = true;
             break;
         }
         pen = AddWithinFixedRange(pen, advance);
-        units.push_back(u);
         at = u.end;
         lineEnd = at;
     }
