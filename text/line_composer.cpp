@@ -38,9 +38,12 @@ Fixed DeepestAnchoredItem = 0;
 
 namespace {
 
-Fixed AddWithinFixedRange(Fixed a, Fixed b) {
-    const std::int64_t sum = static_cast<std::int64_t>(a) + b;
-    return static_cast<Fixed>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
+// The sum, held to the range of a Fixed: a sum that leaves it can only
+// leave it on the side of b.
+inline Fixed AddWithinFixedRange(Fixed a, Fixed b) {
+    Fixed sum;
+    if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? INT32_MAX : INT32_MIN;
+    return sum;
 }
 
 constexpr std::int32_t kMaxLineCharacters = 65536;
@@ -624,6 +627,10 @@ std::int32_t ComposeLinePiece(TextBoxRecord* box, std::int32_t offset, Compositi
     std::uint8_t breakChar = 0;
     bool overflow = false;
     std::int16_t tabStop = 0;
+    // The first units read that are anchored items' characters, and that
+    // are special characters or stand after markers.
+    constexpr std::size_t kNoUnit = SIZE_MAX;
+    std::size_t firstAnchored = kNoUnit, firstMarked = kNoUnit;
     for (std::int32_t at = offset; at < limit;) {
         if (!EnsureBuffered(at)) {
             gBuffer.story = kNoHandle;
@@ -633,6 +640,8 @@ std::int32_t ComposeLinePiece(TextBoxRecord* box, std::int32_t offset, Compositi
         const bool first = units.empty();
         Unit& u = units.emplace_back();
         ReadUnit(walker, at, limit, u);
+        if (u.anchored && firstAnchored == kNoUnit) firstAnchored = units.size() - 1;
+        if ((u.special || u.marked) && firstMarked == kNoUnit) firstMarked = units.size() - 1;
         if (dropFirst && at == offset && IsDroppableLetter(u)) {
             u.base = u.letterUnit = u.kernBefore = 0;
             walker.previous = 0;
@@ -965,7 +974,7 @@ std::int32_t ComposeLinePiece(TextBoxRecord* box, std::int32_t offset, Compositi
     // of where a moved one was) is in the frame's coordinates, as lines are.
     FixedRect frame{};
     bool frameKnown = false;
-    for (std::size_t i = 0; i < content; i++) {
+    for (std::size_t i = firstAnchored; i < content; i++) {
         const Unit& u = units[i];
         if (!u.anchored) continue;
         DeepestAnchoredItem = std::max(DeepestAnchoredItem, baseline);
@@ -1060,11 +1069,7 @@ std::int32_t ComposeLinePiece(TextBoxRecord* box, std::int32_t offset, Compositi
     state->carriedLetterChange = hyphenChange;
     // Markers in the line change the nesting level the next line starts at:
     // the box composer counts it again there.
-    for (const Unit& u : units) {
-        if (!u.special && !u.marked) continue;
-        state->nestingLevel = kNestingNotComputed;
-        break;
-    }
+    if (firstMarked < units.size()) state->nestingLevel = kNestingNotComputed;
     if (forcedBreak) {
         state->lastCharCode = -static_cast<std::int32_t>(breakChar);
     } else if (!units.empty()) {
