@@ -188,8 +188,9 @@ struct Unit {
     Fixed letterBefore;
 };
 
-// The widths every character of a format measures beside its own, kept
-// while the font set up is the one they were measured in.
+// The widths every character of a format measures beside its own, and the
+// widths of the line's characters as they are measured, kept while the
+// font set up is the one they were measured in.
 struct FormatWidths {
     const FaceMetrics* face = nullptr;
     std::uint16_t style = 0;
@@ -198,8 +199,12 @@ struct FormatWidths {
     Fixed hyphen = 0;      // "-" with the tracking
     Fixed space = 0;       // a word space's own width
     Fixed letterUnit = 0;  // the letter space unit
+    std::uint64_t measured[4] = {};  // the characters whose widths are in `widths`
+    Fixed widths[256];
 
-    const FormatWidths& Current() {
+    FormatWidths() {}  // the widths are written as they are measured
+
+    FormatWidths& Current() {
         const FormatFont& f = CurrentFont;
         if (known && face == f.face && style == f.style && size == f.size && hScale == f.hScale &&
             tracking == f.trackingExtra)
@@ -213,7 +218,18 @@ struct FormatWidths {
         hyphen = AddWithinFixedRange(GetCharWidth('-'), f.trackingExtra);
         space = GetCharWidth(0x20);
         letterUnit = LetterSpaceUnit();
+        std::memset(measured, 0, sizeof measured);
         return *this;
+    }
+    // GetCharWidth of the character in the font set up (Current first).
+    Fixed Width(std::uint8_t c) {
+        std::uint64_t& word = measured[c >> 6];
+        const std::uint64_t bit = std::uint64_t{1} << (c & 63);
+        if (!(word & bit)) {
+            widths[c] = GetCharWidth(c);
+            word |= bit;
+        }
+        return widths[c];
     }
 };
 
@@ -246,11 +262,10 @@ struct Walker {
 };
 
 // The unit at offset (the format current there), measured without spacing
-// extras, written into u (filled in place: a unit built and then copied out
-// costs the composer more than its measuring).
+// extras, written into u, which comes cleared (filled in place: a unit built
+// and then copied out costs the composer more than its measuring).
 void ReadUnit(Walker& w, std::int32_t at, std::int32_t limit, Unit& u) {
     w.Prepare(at);
-    u = Unit{};
     u.offset = at;
     u.end = at + 1;
     u.ch = BufferChar(at);
@@ -267,6 +282,7 @@ void ReadUnit(Walker& w, std::int32_t at, std::int32_t limit, Unit& u) {
         const std::int32_t after = FindSpecialRunBoundary(w.story, at, 1, kGroupOpening);
         if (after > at && after < limit && EnsureBuffered(after)) {
             w.previous = 0;
+            u = Unit{};
             ReadUnit(w, after, limit, u);
             u.offset = at;
             u.kernBefore = 0;
@@ -312,7 +328,7 @@ void ReadUnit(Walker& w, std::int32_t at, std::int32_t limit, Unit& u) {
     }
     const std::uint8_t c = u.ch;
     const bool nonBreaking = (style & kStyleInternal) != 0;
-    u.space = IsWordSpaceChar(c);
+    u.space = c == 0x20 || (c == 0xA0 || c == 0x10 || c == 0x0F ? IsWordSpaceChar(c) : false);
     if (c == kCharTab) {
         u.tab = true;
         u.rightIndentTab = nonBreaking;
@@ -320,7 +336,7 @@ void ReadUnit(Walker& w, std::int32_t at, std::int32_t limit, Unit& u) {
         w.previous = 0;
         return;
     }
-    const FormatWidths& widths = w.widths.Current();
+    FormatWidths& widths = w.widths.Current();
     if (c < 0x20) {
         u.breakAfter = c == 0x1D || c == 0x1F;
         u.hyphenAfter = c == 0x1F;
@@ -330,7 +346,7 @@ void ReadUnit(Walker& w, std::int32_t at, std::int32_t limit, Unit& u) {
     }
     // Pairs kern only in a font set up to kern them.
     u.kernBefore = w.previous && CurrentFont.autoKern ? KernSpaceAfter(w.previous, c) : 0;
-    u.base = AddWithinFixedRange(AddWithinFixedRange(GetCharWidth(c), CurrentFont.trackingExtra), CurrentFont.manualKern);
+    u.base = AddWithinFixedRange(AddWithinFixedRange(widths.Width(c), CurrentFont.trackingExtra), CurrentFont.manualKern);
     if (u.space) {
         u.spaceWidth = widths.space;
         u.breakAfter = !nonBreaking;

@@ -772,6 +772,40 @@ TEST_F(LineComposerTest, CapsSetLowerCaseAsCapitals) {
     }
 }
 
+TEST_F(LineComposerTest, EachFormatOfALineMeasuresItsCharactersInItsOwnFont) {
+    // The same letters, spaces and hyphens on both sides of a change of size
+    // or case: w is half an em, a space and a hyphen a quarter, and all caps
+    // set w and i as W (an em) and I (half an em).
+    struct Case {
+        const char* text;
+        std::int32_t change;  // where the second format starts
+        double firstSize, secondSize;
+        std::uint16_t secondStyle;
+        double measure, width;
+    };
+    const Case cases[] = {
+        {"ww ww", 3, 10, 20, 0, 100, 5 + 5 + 2.5 + 10 + 10},
+        {"ww ww", 3, 20, 10, 0, 100, 10 + 10 + 5 + 5 + 5},
+        {"wiwi", 2, 10, 10, kStyleAllCaps, 100, 5 + 2.5 + 10 + 5},
+        // Broken at the discretionary hyphen, drawn in the format it stands in.
+        {"w ww\x1Fww", 2, 10, 20, 0, 35, 5 + 2.5 + 10 + 10 + 5},
+        {"w ww\x1Fww", 2, 20, 10, 0, 30, 10 + 5 + 5 + 5 + 2.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.text << " " << c.firstSize << "/" << c.secondSize << " " << c.secondStyle);
+        const std::int32_t length = static_cast<std::int32_t>(std::strlen(c.text));
+        SetText(c.text);
+        Char(0, c.change, [&](CharAttributeSet& a) { a.size = Pt(c.firstSize); });
+        Char(c.change, length, [&](CharAttributeSet& a) {
+            a.size = Pt(c.secondSize);
+            a.style = c.secondStyle;
+        });
+        const auto lines = ComposeAll(Pt(c.measure));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].right - lines[0].left, Pt(c.width));
+    }
+}
+
 TEST_F(LineComposerTest, ScriptsRiseAndSinkByTheDocumentsFraction) {
     DocumentSettings& settings = GetDocumentRecord(slot_)->settings;
     const Fixed third = 0x547B;
