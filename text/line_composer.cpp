@@ -189,37 +189,58 @@ struct Unit {
 };
 
 // The widths every character of a format measures beside its own, and the
-// widths of the line's characters as they are measured, kept while the
-// font set up is the one they were measured in.
+// widths of the line's characters and the kerning of its pairs as they are
+// measured, kept while the font set up is the one they were measured in.
 struct FormatWidths {
     const FaceMetrics* face = nullptr;
     std::uint16_t style = 0;
     Fixed size = 0, hScale = 0, tracking = 0;
+    bool autoKern = false;
+    Handle kernTable = kNoHandle;
+    std::int32_t kernEntry = 0;
     bool known = false;
     Fixed hyphen = 0;      // "-" with the tracking
     Fixed space = 0;       // a word space's own width
     Fixed letterUnit = 0;  // the letter space unit
     std::uint64_t measured[4] = {};  // the characters whose widths are in `widths`
     Fixed widths[256];
+    // Pairs met, by a hash of the pair: the pair (first << 8 | second) + 1,
+    // 0 for none, and its kerning.
+    std::uint32_t kernPairs[64] = {};
+    Fixed kernValues[64];
 
     FormatWidths() {}  // the widths are written as they are measured
 
     FormatWidths& Current() {
         const FormatFont& f = CurrentFont;
         if (known && face == f.face && style == f.style && size == f.size && hScale == f.hScale &&
-            tracking == f.trackingExtra)
+            tracking == f.trackingExtra && autoKern == f.autoKern && kernTable == f.kernTable && kernEntry == f.kernEntry)
             return *this;
         face = f.face;
         style = f.style;
         size = f.size;
         hScale = f.hScale;
         tracking = f.trackingExtra;
+        autoKern = f.autoKern;
+        kernTable = f.kernTable;
+        kernEntry = f.kernEntry;
         known = true;
         hyphen = AddWithinFixedRange(GetCharWidth('-'), f.trackingExtra);
         space = GetCharWidth(0x20);
         letterUnit = LetterSpaceUnit();
         std::memset(measured, 0, sizeof measured);
+        std::memset(kernPairs, 0, sizeof kernPairs);
         return *this;
+    }
+    // KernSpaceAfter of the pair in the font set up (Current first).
+    Fixed Kern(std::uint8_t first, std::uint8_t second) {
+        const std::uint32_t pair = (std::uint32_t{first} << 8 | second) + 1;
+        const std::size_t slot = (first * 31u + second) & 63u;
+        if (kernPairs[slot] != pair) {
+            kernValues[slot] = KernSpaceAfter(first, second);
+            kernPairs[slot] = pair;
+        }
+        return kernValues[slot];
     }
     // GetCharWidth of the character in the font set up (Current first).
     Fixed Width(std::uint8_t c) {
@@ -345,7 +366,7 @@ void ReadUnit(Walker& w, std::int32_t at, std::int32_t limit, Unit& u) {
         return;
     }
     // Pairs kern only in a font set up to kern them.
-    u.kernBefore = w.previous && CurrentFont.autoKern ? KernSpaceAfter(w.previous, c) : 0;
+    u.kernBefore = w.previous && CurrentFont.autoKern ? widths.Kern(w.previous, c) : 0;
     u.base = AddWithinFixedRange(AddWithinFixedRange(widths.Width(c), CurrentFont.trackingExtra), CurrentFont.manualKern);
     if (u.space) {
         u.spaceWidth = widths.space;

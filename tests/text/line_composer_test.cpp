@@ -753,6 +753,16 @@ TEST_F(LineComposerTest, TrackingAndKerningAreInTwoHundredthsOfAnEm) {
     Char(0, 1, [](CharAttributeSet& a) { a.kern = Pt(-20); });
     lines = ComposeAll(Pt(100));
     EXPECT_EQ(lines[0].right - lines[0].left, Pt(20 - 1 - 1));
+    // A pair met again after others kerns as itself each time: "AV" twice
+    // around "VK" and "KA", which do not kern.
+    SetText("AVKAV");
+    lines = ComposeAll(Pt(100));
+    EXPECT_EQ(lines[0].right - lines[0].left, Pt(25 - 1 - 1));
+    // In a larger size it kerns by as much more.
+    SetText("AVAV");
+    Char(2, 4, [](CharAttributeSet& a) { a.size = Pt(20); });
+    lines = ComposeAll(Pt(100));
+    EXPECT_EQ(lines[0].right - lines[0].left, Pt(10 - 1 + 20 - 2));
 }
 
 TEST_F(LineComposerTest, CapsSetLowerCaseAsCapitals) {
