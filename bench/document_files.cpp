@@ -10,7 +10,12 @@
 // so that the file holds what a user's file holds: composed boxes, which
 // opening does not compose again (checked before the timed rounds). A
 // second line times the same document saved without ever being composed,
-// whose every box the open composes; it is not held to the targets.
+// whose every box the open composes; it is held to the same targets.
+//
+// The read beside the open is the same read of the same file in every
+// round, taken right after the open: the file's pages are then mostly out
+// of the processor's caches, as they are for a file a user opens; how much
+// of it the shared caches still hold varies with the rest of the machine.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -138,8 +143,9 @@ double Median(std::vector<double> v) {
 }
 
 // Each side is timed this many times and its median taken: one run of a
-// 10 ms copy is mostly noise from the rest of the machine.
-constexpr int kRounds = 7;
+// 10 ms copy is mostly noise from the rest of the machine, and the read
+// beside the open, a millisecond, the more so.
+constexpr int kRounds = 11;
 
 // What showing every page does to its text: the waiting changes composed,
 // then every box drawn that has no valid lines composed from its chain.
@@ -275,8 +281,9 @@ void OpenAndSave(benchmark::State& state, bool composed) {
 void BM_OpenAndSaveAThousandPages(benchmark::State& state) { OpenAndSave(state, true); }
 BENCHMARK(BM_OpenAndSaveAThousandPages)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Never composed, every box stored as needing composition: not held to the targets.
-void BM_OpenAndSaveAThousandPages_Uncomposed_NotHeldToTarget(benchmark::State& state) { OpenAndSave(state, false); }
-BENCHMARK(BM_OpenAndSaveAThousandPages_Uncomposed_NotHeldToTarget)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Never composed, every box stored as needing composition, which the open
+// composes: held to the same targets.
+void BM_OpenAndSaveAThousandPages_Uncomposed(benchmark::State& state) { OpenAndSave(state, false); }
+BENCHMARK(BM_OpenAndSaveAThousandPages_Uncomposed)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

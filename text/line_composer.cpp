@@ -38,9 +38,12 @@ Fixed DeepestAnchoredItem = 0;
 
 namespace {
 
-Fixed AddWithinFixedRange(Fixed a, Fixed b) {
-    const std::int64_t sum = static_cast<std::int64_t>(a) + b;
-    return static_cast<Fixed>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
+// The sum, held to the range of a Fixed: a sum that leaves it can only
+// leave it on the side of b.
+inline Fixed AddWithinFixedRange(Fixed a, Fixed b) {
+    Fixed sum;
+    if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? INT32_MAX : INT32_MIN;
+    return sum;
 }
 
 constexpr std::int32_t kMaxLineCharacters = 65536;
@@ -56,6 +59,7 @@ struct ComposerBuffer {
     std::int32_t count = 0;
     std::int32_t end = 0;
     Handle bytes = kNoHandle;
+    const std::uint8_t* data = nullptr;  // the bytes' block, taken again when it grows
 };
 ComposerBuffer gBuffer;
 
@@ -86,14 +90,13 @@ bool EnsureBuffered(std::int32_t offset) {
         return false;
     }
     auto* bytes = DerefHandleAs<std::uint8_t>(gBuffer.bytes);
+    gBuffer.data = bytes;
     const std::int32_t from = gBuffer.start + gBuffer.count;
     gBuffer.count += ReadStoryText(gBuffer.story, from, want - from, bytes + gBuffer.count);
     return offset < gBuffer.start + gBuffer.count;
 }
 
-inline std::uint8_t BufferChar(std::int32_t offset) {
-    return DerefHandleAs<const std::uint8_t>(gBuffer.bytes)[offset - gBuffer.start];
-}
+inline std::uint8_t BufferChar(std::int32_t offset) { return gBuffer.data[offset - gBuffer.start]; }
 
 // The hyphenator counts the bits of its special mask from the end of the
 // word, or from two past the last character that fits when the word runs
@@ -185,6 +188,72 @@ struct Unit {
     Fixed letterBefore;
 };
 
+// The widths every character of a format measures beside its own, and the
+// widths of the line's characters and the kerning of its pairs as they are
+// measured, kept while the font set up is the one they were measured in.
+struct FormatWidths {
+    const FaceMetrics* face = nullptr;
+    std::uint16_t style = 0;
+    Fixed size = 0, hScale = 0, tracking = 0;
+    bool autoKern = false;
+    Handle kernTable = kNoHandle;
+    std::int32_t kernEntry = 0;
+    bool known = false;
+    Fixed hyphen = 0;      // "-" with the tracking
+    Fixed space = 0;       // a word space's own width
+    Fixed letterUnit = 0;  // the letter space unit
+    std::uint64_t measured[4] = {};  // the characters whose widths are in `widths`
+    Fixed widths[256];
+    // Pairs met, by a hash of the pair: the pair (first << 8 | second) + 1,
+    // 0 for none, and its kerning.
+    std::uint32_t kernPairs[64] = {};
+    Fixed kernValues[64];
+
+    FormatWidths() {}  // the widths are written as they are measured
+
+    FormatWidths& Current() {
+        const FormatFont& f = CurrentFont;
+        if (known && face == f.face && style == f.style && size == f.size && hScale == f.hScale &&
+            tracking == f.trackingExtra && autoKern == f.autoKern && kernTable == f.kernTable && kernEntry == f.kernEntry)
+            return *this;
+        face = f.face;
+        style = f.style;
+        size = f.size;
+        hScale = f.hScale;
+        tracking = f.trackingExtra;
+        autoKern = f.autoKern;
+        kernTable = f.kernTable;
+        kernEntry = f.kernEntry;
+        known = true;
+        hyphen = AddWithinFixedRange(GetCharWidth('-'), f.trackingExtra);
+        space = GetCharWidth(0x20);
+        letterUnit = LetterSpaceUnit();
+        std::memset(measured, 0, sizeof measured);
+        std::memset(kernPairs, 0, sizeof kernPairs);
+        return *this;
+    }
+    // KernSpaceAfter of the pair in the font set up (Current first).
+    Fixed Kern(std::uint8_t first, std::uint8_t second) {
+        const std::uint32_t pair = (std::uint32_t{first} << 8 | second) + 1;
+        const std::size_t slot = (first * 31u + second) & 63u;
+        if (kernPairs[slot] != pair) {
+            kernValues[slot] = KernSpaceAfter(first, second);
+            kernPairs[slot] = pair;
+        }
+        return kernValues[slot];
+    }
+    // GetCharWidth of the character in the font set up (Current first).
+    Fixed Width(std::uint8_t c) {
+        std::uint64_t& word = measured[c >> 6];
+        const std::uint64_t bit = std::uint64_t{1} << (c & 63);
+        if (!(word & bit)) {
+            widths[c] = GetCharWidth(c);
+            word |= bit;
+        }
+        return widths[c];
+    }
+};
+
 struct Walker {
     Handle story;
     TextBoxRecord* box;
@@ -193,6 +262,7 @@ struct Walker {
     std::int16_t dropCapScale = 0;
     bool inDropCap = false;
     std::uint8_t previous = 0;
+    FormatWidths widths{};
 
     void LoadFormatAt(std::int32_t at) {
         std::int32_t index = 0, start = 0;
@@ -213,11 +283,10 @@ struct Walker {
 };
 
 // The unit at offset (the format current there), measured without spacing
-// extras, written into u (filled in place: a unit built and then copied out
-// costs the composer more than its measuring).
+// extras, written into u, which comes cleared (filled in place: a unit built
+// and then copied out costs the composer more than its measuring).
 void ReadUnit(Walker& w, std::int32_t at, std::int32_t limit, Unit& u) {
     w.Prepare(at);
-    u = Unit{};
     u.offset = at;
     u.end = at + 1;
     u.ch = BufferChar(at);
@@ -234,6 +303,7 @@ void ReadUnit(Walker& w, std::int32_t at, std::int32_t limit, Unit& u) {
         const std::int32_t after = FindSpecialRunBoundary(w.story, at, 1, kGroupOpening);
         if (after > at && after < limit && EnsureBuffered(after)) {
             w.previous = 0;
+            u = Unit{};
             ReadUnit(w, after, limit, u);
             u.offset = at;
             u.kernBefore = 0;
@@ -279,7 +349,7 @@ void ReadUnit(Walker& w, std::int32_t at, std::int32_t limit, Unit& u) {
     }
     const std::uint8_t c = u.ch;
     const bool nonBreaking = (style & kStyleInternal) != 0;
-    u.space = IsWordSpaceChar(c);
+    u.space = c == 0x20 || (c == 0xA0 || c == 0x10 || c == 0x0F ? IsWordSpaceChar(c) : false);
     if (c == kCharTab) {
         u.tab = true;
         u.rightIndentTab = nonBreaking;
@@ -287,23 +357,25 @@ void ReadUnit(Walker& w, std::int32_t at, std::int32_t limit, Unit& u) {
         w.previous = 0;
         return;
     }
+    FormatWidths& widths = w.widths.Current();
     if (c < 0x20) {
         u.breakAfter = c == 0x1D || c == 0x1F;
         u.hyphenAfter = c == 0x1F;
-        u.hyphenWidth = AddWithinFixedRange(GetCharWidth('-'), CurrentFont.trackingExtra);
+        u.hyphenWidth = widths.hyphen;
         w.previous = 0;
         return;
     }
-    u.kernBefore = w.previous ? KernSpaceAfter(w.previous, c) : 0;
-    u.base = AddWithinFixedRange(AddWithinFixedRange(GetCharWidth(c), CurrentFont.trackingExtra), CurrentFont.manualKern);
+    // Pairs kern only in a font set up to kern them.
+    u.kernBefore = w.previous && CurrentFont.autoKern ? widths.Kern(w.previous, c) : 0;
+    u.base = AddWithinFixedRange(AddWithinFixedRange(widths.Width(c), CurrentFont.trackingExtra), CurrentFont.manualKern);
     if (u.space) {
-        u.spaceWidth = GetCharWidth(0x20);
+        u.spaceWidth = widths.space;
         u.breakAfter = !nonBreaking;
     } else {
-        u.letterUnit = LetterSpaceUnit();
+        u.letterUnit = widths.letterUnit;
         u.breakAfter = !nonBreaking && (c == '-' || c == 0x96 || c == 0x97);
     }
-    u.hyphenWidth = AddWithinFixedRange(GetCharWidth('-'), CurrentFont.trackingExtra);
+    u.hyphenWidth = widths.hyphen;
     w.previous = c;
     return;
 }
@@ -592,19 +664,27 @@ std::int32_t ComposeLinePiece(TextBoxRecord* box, std::int32_t offset, Compositi
     std::uint8_t breakChar = 0;
     bool overflow = false;
     std::int16_t tabStop = 0;
+    // The first units read that are anchored items' characters, and that
+    // are special characters or stand after markers.
+    constexpr std::size_t kNoUnit = SIZE_MAX;
+    std::size_t firstAnchored = kNoUnit, firstMarked = kNoUnit;
     for (std::int32_t at = offset; at < limit;) {
         if (!EnsureBuffered(at)) {
             gBuffer.story = kNoHandle;
             return kMemoryFull;
         }
-        Unit u;
+        // Every unit read stays in the line's list: it is read in place.
+        const bool first = units.empty();
+        Unit& u = units.emplace_back();
         ReadUnit(walker, at, limit, u);
+        if (u.anchored && firstAnchored == kNoUnit) firstAnchored = units.size() - 1;
+        if ((u.special || u.marked) && firstMarked == kNoUnit) firstMarked = units.size() - 1;
         if (dropFirst && at == offset && IsDroppableLetter(u)) {
             u.base = u.letterUnit = u.kernBefore = 0;
             walker.previous = 0;
         }
         if (u.dropCap && walker.dropCapEnd > 0 && u.end > walker.dropCapEnd) walker.dropCapEnd = u.end;
-        if (u.dropCap && units.empty() && !u.special) {
+        if (u.dropCap && first && !u.special) {
             // The enlarged first letter's grown side bearing, which drawing takes back.
             u.base -= GetDropCapSideBearing(CurrentFont.fontId, u.ch, CurrentFont.size, CurrentFont.formatSize,
                                             CurrentFont.hScale);
@@ -616,19 +696,16 @@ std::int32_t ComposeLinePiece(TextBoxRecord* box, std::int32_t offset, Compositi
         // are held to the range however far a long line of it goes.
         const Fixed advance = AddWithinFixedRange(u.kernBefore, Measured(u, measureSpacing[0], measureSpacing[1]));
         if (IsBreakChar(u.ch) && CurrentTextFormats.character.attributes.specialKind == 0) {
-            units.push_back(u);
             lineEnd = u.end;
             forcedBreak = true;
             breakChar = u.ch;
             break;
         }
-        if (!u.space && AddWithinFixedRange(pen, advance) > measure && !units.empty()) {
-            units.push_back(u);
+        if (!u.space && AddWithinFixedRange(pen, advance) > measure && !first) {
             overflow = true;
             break;
         }
         pen = AddWithinFixedRange(pen, advance);
-        units.push_back(u);
         at = u.end;
         lineEnd = at;
     }
@@ -934,7 +1011,7 @@ std::int32_t ComposeLinePiece(TextBoxRecord* box, std::int32_t offset, Compositi
     // of where a moved one was) is in the frame's coordinates, as lines are.
     FixedRect frame{};
     bool frameKnown = false;
-    for (std::size_t i = 0; i < content; i++) {
+    for (std::size_t i = firstAnchored; i < content; i++) {
         const Unit& u = units[i];
         if (!u.anchored) continue;
         DeepestAnchoredItem = std::max(DeepestAnchoredItem, baseline);
@@ -1029,11 +1106,7 @@ std::int32_t ComposeLinePiece(TextBoxRecord* box, std::int32_t offset, Compositi
     state->carriedLetterChange = hyphenChange;
     // Markers in the line change the nesting level the next line starts at:
     // the box composer counts it again there.
-    for (const Unit& u : units) {
-        if (!u.special && !u.marked) continue;
-        state->nestingLevel = kNestingNotComputed;
-        break;
-    }
+    if (firstMarked < units.size()) state->nestingLevel = kNestingNotComputed;
     if (forcedBreak) {
         state->lastCharCode = -static_cast<std::int32_t>(breakChar);
     } else if (!units.empty()) {

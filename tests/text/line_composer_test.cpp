@@ -753,6 +753,16 @@ TEST_F(LineComposerTest, TrackingAndKerningAreInTwoHundredthsOfAnEm) {
     Char(0, 1, [](CharAttributeSet& a) { a.kern = Pt(-20); });
     lines = ComposeAll(Pt(100));
     EXPECT_EQ(lines[0].right - lines[0].left, Pt(20 - 1 - 1));
+    // A pair met again after others kerns as itself each time: "AV" twice
+    // around "VK" and "KA", which do not kern.
+    SetText("AVKAV");
+    lines = ComposeAll(Pt(100));
+    EXPECT_EQ(lines[0].right - lines[0].left, Pt(25 - 1 - 1));
+    // In a larger size it kerns by as much more.
+    SetText("AVAV");
+    Char(2, 4, [](CharAttributeSet& a) { a.size = Pt(20); });
+    lines = ComposeAll(Pt(100));
+    EXPECT_EQ(lines[0].right - lines[0].left, Pt(10 - 1 + 20 - 2));
 }
 
 TEST_F(LineComposerTest, CapsSetLowerCaseAsCapitals) {
@@ -768,6 +778,40 @@ TEST_F(LineComposerTest, CapsSetLowerCaseAsCapitals) {
         Char(0, 3, [&](CharAttributeSet& a) { a.style = c.style; });
         const auto lines = ComposeAll(Pt(100));
         ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].right - lines[0].left, Pt(c.width));
+    }
+}
+
+TEST_F(LineComposerTest, EachFormatOfALineMeasuresItsCharactersInItsOwnFont) {
+    // The same letters, spaces and hyphens on both sides of a change of size
+    // or case: w is half an em, a space and a hyphen a quarter, and all caps
+    // set w and i as W (an em) and I (half an em).
+    struct Case {
+        const char* text;
+        std::int32_t change;  // where the second format starts
+        double firstSize, secondSize;
+        std::uint16_t secondStyle;
+        double measure, width;
+    };
+    const Case cases[] = {
+        {"ww ww", 3, 10, 20, 0, 100, 5 + 5 + 2.5 + 10 + 10},
+        {"ww ww", 3, 20, 10, 0, 100, 10 + 10 + 5 + 5 + 5},
+        {"wiwi", 2, 10, 10, kStyleAllCaps, 100, 5 + 2.5 + 10 + 5},
+        // Broken at the discretionary hyphen, drawn in the format it stands in.
+        {"w ww\x1Fww", 2, 10, 20, 0, 35, 5 + 2.5 + 10 + 10 + 5},
+        {"w ww\x1Fww", 2, 20, 10, 0, 30, 10 + 5 + 5 + 5 + 2.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.text << " " << c.firstSize << "/" << c.secondSize << " " << c.secondStyle);
+        const std::int32_t length = static_cast<std::int32_t>(std::strlen(c.text));
+        SetText(c.text);
+        Char(0, c.change, [&](CharAttributeSet& a) { a.size = Pt(c.firstSize); });
+        Char(c.change, length, [&](CharAttributeSet& a) {
+            a.size = Pt(c.secondSize);
+            a.style = c.secondStyle;
+        });
+        const auto lines = ComposeAll(Pt(c.measure));
+        ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0].right - lines[0].left, Pt(c.width));
     }
 }
