@@ -404,6 +404,15 @@ struct PlateAdjustment {
     std::uint16_t overprint;
     std::uint32_t flags;
 };
+// A pair's value with what working it out did to the trap state's flags
+// and the trap error word.
+struct RememberedPair {
+    TrapValue value;
+    std::uint32_t setFlags;
+    bool clearsAutomatic;
+    bool readRecords;
+    std::uint16_t trapError;
+};
 struct JobMemo {
     bool active = false;
     std::unordered_map<const ItemRecord*, KeptTextLines> textLines;
@@ -415,8 +424,10 @@ struct JobMemo {
     std::unordered_map<ColourMemoKey, ColorId, ColourMemoKeyHash> processIds;
     std::unordered_map<ColourMemoKey, bool, ColourMemoKeyHash> registrations;
     std::unordered_map<PlateAdjustKey, PlateAdjustment, PlateAdjustKeyHash> plateAdjustments;
+    std::unordered_map<PlateAdjustKey, RememberedPair, PlateAdjustKeyHash> pairs;
     void Reset(bool on) {
         active = on;
+        pairs.clear();
         processIds.clear();
         registrations.clear();
         plateAdjustments.clear();
@@ -905,10 +916,59 @@ TrapValue MergeTrapValues(TrapValue a, TrapValue n) {
 
 namespace {
 
+TrapValue PairTrapNow(Handle list, ColorId object, Fixed objectShade, ColorId background, Fixed backgroundShade,
+                      bool withPairRecords, const TrappingPreferences& prefs);
+
+// While a job remembers, a pair's value is kept by what it is made from:
+// the colours, the list and the preferences (its trap records and colours
+// stay as they are until the job ends).
 TrapValue PairTrap(Handle list, ColorId object, Fixed objectShade, ColorId background, Fixed backgroundShade,
                    bool withPairRecords) {
     if (!list) list = List();
     const TrappingPreferences prefs = GetTrappingPreferences();
+    if (!Remembering()) return PairTrapNow(list, object, objectShade, background, backgroundShade, withPairRecords, prefs);
+    PlateAdjustKey key;
+    key.words = {static_cast<std::uint32_t>(list),
+                 object,
+                 static_cast<std::uint32_t>(objectShade),
+                 background,
+                 static_cast<std::uint32_t>(backgroundShade),
+                 withPairRecords ? 1u : 0u,
+                 static_cast<std::uint32_t>(prefs.overprintLimit),
+                 static_cast<std::uint32_t>(prefs.knockoutLimit),
+                 static_cast<std::uint32_t>(prefs.autoAmount),
+                 static_cast<std::uint32_t>(prefs.indeterminate),
+                 prefs.flags,
+                 static_cast<std::uint32_t>(GetTrapLimits().smallestProportionalTrap)};
+    constexpr std::uint32_t kSetByPair = kTrapKnockoutLimitApplied | kTrapOverprintLimitApplied;
+    const auto apply = [](const RememberedPair& pair) {
+        gState.flags |= pair.setFlags;
+        if (pair.clearsAutomatic) gState.flags &= ~kTrapAutomatic;
+        if (pair.readRecords) SetTrapError(pair.trapError);
+        return pair.value;
+    };
+    if (const auto found = gMemo.pairs.find(key); found != gMemo.pairs.end()) return apply(found->second);
+    // Worked out from flags that hold only what the pair may change. The
+    // error word, set to no code it can hold, tells whether the records
+    // were read.
+    const std::uint32_t flags = gState.flags;
+    gState.flags = kTrapAutomatic;
+    constexpr std::uint16_t kUntouched = 0xFFFF;
+    const std::uint16_t error = SetTrapError(kUntouched);
+    RememberedPair pair{};
+    pair.value = PairTrapNow(list, object, objectShade, background, backgroundShade, withPairRecords, prefs);
+    pair.setFlags = gState.flags & kSetByPair;
+    pair.clearsAutomatic = !(gState.flags & kTrapAutomatic);
+    pair.trapError = GetTrapError();
+    pair.readRecords = pair.trapError != kUntouched;
+    if (!pair.readRecords) SetTrapError(error);
+    gState.flags = flags;
+    gMemo.pairs.emplace(key, pair);
+    return apply(pair);
+}
+
+TrapValue PairTrapNow(Handle list, ColorId object, Fixed objectShade, ColorId background, Fixed backgroundShade,
+                      bool withPairRecords, const TrappingPreferences& prefs) {
     const TrapValue specified = object == kUnknownColor || !withPairRecords
                                     ? kTrapDefault
                                     : GetSpecifiedTrap(list, object, objectShade, background, backgroundShade);

@@ -133,6 +133,59 @@ TEST_F(ItemTrapTest, ColourPairsFollowThePreferencesAndTrapRecords) {
     EXPECT_EQ(GetColorPairTrap(0, kColorYellow, kFixedOne, kColorMagenta, kFixedOne), -kAuto);
 }
 
+// A print job keeps each pair's value: asked again, or after the state
+// already holds flags, it answers and marks the state as working the pair
+// out does, and a change of the preferences within the job is followed.
+TEST_F(ItemTrapTest, AJobsKeptPairValuesMarkTheStateAsWorkingThemOut) {
+    Specify(kColorMagenta, kColorCyan, Pt(0.5));
+    const struct {
+        const char* what;
+        ColorId object;
+        double objectShade;
+        ColorId background;
+    } pairs[] = {
+        {"below the overprint limit", kColorBlack, 0.9, kColorCyan},
+        {"specified by a record", kColorMagenta, 1, kColorCyan},
+        {"white under the knockout limit", kColorWhite, 1, kColorCyan},
+        {"automatic", kColorCyan, 1, kColorYellow},
+    };
+    struct Answer {
+        TrapValue value;
+        std::uint32_t flags;
+        bool operator==(const Answer&) const = default;
+    };
+    const auto ask = [&](const auto& pair, std::uint32_t flags) {
+        GetTrapState().flags = flags;
+        const TrapValue v = GetColorPairTrap(0, pair.object, Pt(pair.objectShade), pair.background, kFixedOne);
+        return Answer{v, GetTrapState().flags};
+    };
+    constexpr std::uint32_t kStarts[] = {kTrapAutomatic, kTrapAutomatic | kTrapOverprintLimitApplied, 0};
+    for (const Fixed autoAmount : {kAuto, 2 * kAuto}) {
+        SetPreferences(0xF333, 0, autoAmount, kAuto, 0x000D);  // white not ignored
+        std::vector<Answer> outside, inJob;
+        for (const auto& pair : pairs)
+            for (const std::uint32_t start : kStarts) outside.push_back(ask(pair, start));
+        PrintDeviceKind() = kDevicePostScript;
+        AllocSpreadTrapCache(GetItemSpreadIndex(Box(0, 0, 10, 10, kColorCyan)));
+        ASSERT_TRUE(TrapJobHoldsCaches());
+        for (int round = 0; round < 2; ++round)
+            for (const auto& pair : pairs)
+                for (const std::uint32_t start : kStarts) inJob.push_back(ask(pair, start));
+        // Absolute traps: the automatic pair's value is the Auto Amount.
+        ASSERT_EQ(std::abs(outside[9].value), autoAmount);
+        if (autoAmount == kAuto) {
+            SetPreferences(0xF333, 0, 2 * kAuto, kAuto, 0x000D);
+            EXPECT_EQ(ask(pairs[3], kTrapAutomatic).value, 2 * outside[9].value);
+        }
+        FreeTrapCaches();
+        PrintDeviceKind() = kDeviceScreen;
+        for (std::size_t i = 0; i < inJob.size(); ++i) {
+            SCOPED_TRACE(pairs[i % outside.size() / 3].what);
+            EXPECT_EQ(inJob[i], outside[i % outside.size()]) << "start " << i % 3 << ", round " << i / outside.size();
+        }
+    }
+}
+
 TEST_F(ItemTrapTest, ValuesAgainstSeveralBackgroundsCombine) {
     const Fixed a = kAuto, b = Pt(0.25);
     struct Case {
