@@ -413,8 +413,15 @@ struct RememberedPair {
     bool readRecords;
     std::uint16_t trapError;
 };
+struct BehindList {
+    bool made = false;
+    std::vector<ItemRecord*> items;
+    std::vector<FixedRect> bounds;
+    std::unordered_map<const ItemRecord*, std::size_t> at;
+};
 struct JobMemo {
     bool active = false;
+    std::unordered_map<const ItemRecord*, BehindList> behindLists;
     std::unordered_map<const ItemRecord*, KeptTextLines> textLines;
     std::unordered_map<const ItemRecord*, KeptFrameRing> frameRings;
     std::unordered_map<ColourMemoKey, RememberedInks, ColourMemoKeyHash> inks;
@@ -428,6 +435,7 @@ struct JobMemo {
     void Reset(bool on) {
         active = on;
         pairs.clear();
+        behindLists.clear();
         processIds.clear();
         registrations.clear();
         plateAdjustments.clear();
@@ -1674,6 +1682,37 @@ struct BehindWalk {
 BehindWalk gBehindWalk;
 void ForgetBehindWalk() { gBehindWalk.Clear(); }
 
+// Whether the search behind looks at an item of a spread's list.
+bool CountsBehind(const ItemRecord* item) {
+    return item->kind != kItemSpread && item->kind != kItemGroup && !(item->flags & kSuppressPrintout);
+}
+bool Overlaps(const FixedRect& a, const FixedRect& b) {
+    return b.right > a.left && b.left < a.right && b.bottom > a.top && b.top < a.bottom;
+}
+
+// A spread's items that the search behind looks at, in the order of its
+// list, with their outer bounds: made once a job (its items stay as they
+// are until it ends) instead of stepping through the list and reading
+// every item's bounds for every part.
+BehindList* BehindListOf(ItemRecord* from) {
+    SpreadRecord* spread = SpreadAt(from->spread);
+    if (!spread) return nullptr;
+    BehindList& list = gMemo.behindLists[spread];
+    if (!list.made) {
+        list.made = true;
+        for (ItemRecord* item = GetNextItem(spread, false); item; item = GetNextItem(item, false)) {
+            // An item not looked at starts the search at the next one that is.
+            list.at.emplace(item, list.items.size());
+            if (!CountsBehind(item)) continue;
+            FixedRect b{};
+            GetItemBounds(item, &b, true, 0);
+            list.items.push_back(item);
+            list.bounds.push_back(b);
+        }
+    }
+    return list.at.contains(from) ? &list : nullptr;
+}
+
 TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool overridePresent) {
     TrapValue a = kTrapNeutral;
     const bool separations = Separations();
@@ -2073,17 +2112,30 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         walk.Start(item, sharedZone, areaZone, limits);
     }
     const bool recording = shares && walk.item == item;
-    for (ItemRecord* behind = from; behind && !noZone(); behind = GetNextItem(behind, false)) {
-        if (behind->kind == kItemSpread || behind->kind == kItemGroup || (behind->flags & kSuppressPrintout)) continue;
-        FixedRect b{};
-        GetItemBounds(behind, &b, true, 0);
-        if (!IntersectFixedRects(b, zoneBox, nullptr)) continue;
+    // An item behind whose bounds meet the zone's: true when the search
+    // stops there.
+    const auto meet = [&](ItemRecord* behind, const FixedRect& b) {
         const std::uint8_t found = layersCounting(behind, b);
         if (recording) walk.steps.push_back({behind, found});
         addLayers(behind, found);
-        if (stops()) {
-            if (recording && !walk.KeepArea(std::move(area), std::move(cuts))) walk.Clear();
-            return finish(a);
+        if (!stops()) return false;
+        if (recording && !walk.KeepArea(std::move(area), std::move(cuts))) walk.Clear();
+        return true;
+    };
+    if (const BehindList* list = from && Remembering() ? BehindListOf(from) : nullptr) {
+        const std::size_t start = list->at.find(from)->second;
+        for (std::size_t i = start; i < list->items.size() && !noZone(); ++i) {
+            const FixedRect& b = list->bounds[i];
+            if (!Overlaps(b, zoneBox)) continue;
+            if (meet(list->items[i], b)) return finish(a);
+        }
+    } else {
+        for (ItemRecord* behind = from; behind && !noZone(); behind = GetNextItem(behind, false)) {
+            if (!CountsBehind(behind)) continue;
+            FixedRect b{};
+            GetItemBounds(behind, &b, true, 0);
+            if (!Overlaps(b, zoneBox)) continue;
+            if (meet(behind, b)) return finish(a);
         }
     }
     const bool left = zoneLeft();

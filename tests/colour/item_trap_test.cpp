@@ -489,6 +489,56 @@ TEST_F(ItemTrapTest, ItemsBehindAreMetByTheirShapes) {
     (void)oval;
 }
 
+// A job looks behind through its own list of the spread's items: an item
+// that does not print is passed over there too, whether it lies in the
+// middle of the list or just behind the item asking, and each part finds
+// what it finds outside a job.
+TEST_F(ItemTrapTest, TheSearchInAJobFindsWhatItFindsOutsideOne) {
+    ItemRecord* cyan = Box(0, 0, 60, 60, kColorCyan);
+    ItemRecord* hidden = Box(20, 20, 80, 80, kColorBlack);
+    hidden->flags |= 0x0010;  // suppressed from the printout
+    ItemRecord* yellow = Box(40, 0, 100, 50, kColorYellow);
+    ItemRecord* away = Box(300, 300, 340, 340, kColorMagenta);
+    ItemRecord* dropped = Box(10, 10, 90, 90, kColorBlack);
+    dropped->flags |= 0x0010;
+    ItemRecord* framed = Box(30, 30, 70, 70, kColorMagenta);
+    framed->frameWidth = Pt(4);
+    framed->frameColor = kColorBlack;
+    framed->frameShade = static_cast<std::uint32_t>(kFixedOne / 2);
+    InvalidateItemCaches(framed, kChangeAll);
+    struct Found {
+        TrapValue value;
+        std::uint16_t background;
+        std::uint32_t flags;
+        bool operator==(const Found&) const = default;
+    };
+    const struct {
+        ItemRecord* item;
+        std::uint16_t part;
+    } asked[] = {
+        {framed, kTrapPartBackground}, {framed, kTrapPartFrameInside}, {framed, kTrapPartFrameOutside},
+        {yellow, kTrapPartBackground}, {away, kTrapPartBackground},    {cyan, kTrapPartBackground},
+    };
+    PrintDeviceKind() = kDevicePostScript;
+    std::vector<Found> outside, inJob;
+    for (const auto& q : asked) {
+        const TrapValue v = Query(q.item, q.part);
+        outside.push_back({v, GetTrapState().backgroundColor, GetTrapState().flags});
+    }
+    AllocSpreadTrapCache(GetItemSpreadIndex(framed));
+    for (const auto& q : asked) {
+        const TrapValue v = Query(q.item, q.part);
+        inJob.push_back({v, GetTrapState().backgroundColor, GetTrapState().flags});
+    }
+    FreeTrapCaches();
+    for (std::size_t i = 0; i < outside.size(); ++i) {
+        EXPECT_EQ(inJob[i], outside[i]) << "question " << i;
+    }
+    EXPECT_TRUE(outside[2].flags & kTrapSeveralBackgrounds) << "cyan, yellow and the paper across the frame's edge";
+    EXPECT_EQ(outside[3].background, kColorCyan) << "the black box between them does not print";
+    EXPECT_EQ(outside[4].background, kColorWhite);
+}
+
 // While a job prints, what was found behind a part serves every plate and
 // page of the spread; the cache goes with the job.
 TEST_F(ItemTrapTest, APrintedPageKeepsWhatItFoundBehindEachPart) {
