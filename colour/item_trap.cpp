@@ -454,8 +454,15 @@ bool Remembering() { return gMemo.active && PostScriptOutput(); }
 
 // A box's whole frame as a ring, with its sides where it is rectangular;
 // kept for the job while a job remembers (its items do not change then).
-Area FrameRingOf(ItemRecord* item, std::vector<FixedRect>* sides) {
-    if (!Remembering()) return Ring(item, 0, item->frameWidth, sides);
+// `scratch` holds them when they are not kept.
+const Area& FrameRingOf(ItemRecord* item, Area* scratch, std::vector<FixedRect>* scratchSides,
+                        const std::vector<FixedRect>** sides) {
+    if (!Remembering()) {
+        scratchSides->clear();
+        *scratch = Ring(item, 0, item->frameWidth, scratchSides);
+        *sides = scratchSides;
+        return *scratch;
+    }
     const FixedRect bounds = BoundsOf(item);
     KeptFrameRing& kept = gMemo.frameRings[item];
     if (!(kept.bounds == bounds) || kept.width != item->frameWidth || kept.shape != item->shape || kept.ring.Empty()) {
@@ -465,11 +472,15 @@ Area FrameRingOf(ItemRecord* item, std::vector<FixedRect>* sides) {
         kept.width = item->frameWidth;
         kept.shape = item->shape;
     }
-    *sides = kept.sides;
-    if (kept.ring.Empty()) return Area();
+    *sides = &kept.sides;
+    return kept.ring;
+}
+
+// A copy of an area (empty when it could not be made).
+Area CopyOf(const Area& area) {
+    if (area.Empty()) return Area();
     Area copy(NewEmptyPath());
-    if (copy.path() == kNoHandle) return Ring(item, 0, item->frameWidth, sides);
-    PathCopyInto(kept.ring.path(), copy.path());
+    if (copy.path() != kNoHandle) PathCopyInto(area.path(), copy.path());
     return copy;
 }
 
@@ -2004,9 +2015,13 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             const bool gapsColoured = otherStyled && other.count >= 2 && !(behind->lineFlags & kGapColorNone);
             const bool frameNone = behind->lineFlags & kLineColorNone;
             if (!frameNone || gapsColoured) {
-                std::vector<FixedRect> sides;
-                Area frame = line ? ShapeAt(behind, 0) : FrameRingOf(behind, &sides);
-                if (counts(frame, &sides)) {
+                // The kept ring is copied only to be cut from the zone.
+                Area scratch;
+                std::vector<FixedRect> scratchSides;
+                const std::vector<FixedRect>* sides = &scratchSides;
+                const Area& frame =
+                    line ? (scratch = ShapeAt(behind, 0)) : FrameRingOf(behind, &scratch, &scratchSides, &sides);
+                if (counts(frame, sides)) {
                     found |= kLayerFrame;
                     // A frame or line wide enough and without open gaps
                     // hides what lies under it.
@@ -2014,7 +2029,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                         !(otherStyled && other.count >= 2) && (line || behind->frameKind != kFrameKindBitmap);
                     if (behind->frameWidth >= limits.coveringFrameWidth && !frameNone &&
                         (solid || !(behind->lineFlags & kGapColorNone)))
-                        cut(std::move(frame), std::move(sides));
+                        cut(&frame == &scratch ? std::move(scratch) : CopyOf(frame), std::vector<FixedRect>(*sides));
                 }
             }
         }
