@@ -150,7 +150,8 @@ int RectUnionMeetsPathClearly(const std::vector<FixedRect>& rects, Handle b) {
 void RectLessRects(const FixedRect& rect, const std::vector<FixedRect>& cuts, std::vector<FixedRect>* pieces) {
   const auto proper = [](const FixedRect& r) { return r.right > r.left && r.bottom > r.top; };
   if (!proper(rect)) return;
-  std::vector<FixedRect> left{rect}, next;
+  thread_local std::vector<FixedRect> left, next;
+  left.assign(1, rect);
   for (const FixedRect& c : cuts) {
     if (!proper(c)) continue;
     next.clear();
