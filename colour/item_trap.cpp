@@ -379,7 +379,31 @@ struct KeptFrameRing {
     Fixed width = 0;
     std::uint8_t shape = 0;
     Area ring;
+    FixedRect ringBounds{};
     std::vector<FixedRect> sides;
+};
+// An item's shape at an inset as the search behind made it.
+struct KeptShapeKey {
+    const ItemRecord* item;
+    Fixed inset;
+    bool rectangle;
+    bool operator==(const KeptShapeKey&) const = default;
+};
+struct KeptShapeKeyHash {
+    std::size_t operator()(const KeptShapeKey& k) const {
+        const std::uint64_t h = (reinterpret_cast<std::uintptr_t>(k.item) ^
+                                 (std::uint64_t{static_cast<std::uint32_t>(k.inset)} << 1 | k.rectangle) << 32) *
+                                0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
+struct KeptShape {
+    bool made = false;
+    FixedRect bounds{};
+    std::uint8_t shape = 0;
+    Area area;
+    FixedRect areaBounds{};
+    std::vector<FixedRect> rects;
 };
 // What a part's value on the plate is made from (see AdjustTrapForPlate),
 // and what it gives.
@@ -424,6 +448,7 @@ struct JobMemo {
     std::unordered_map<const ItemRecord*, BehindList> behindLists;
     std::unordered_map<const ItemRecord*, KeptTextLines> textLines;
     std::unordered_map<const ItemRecord*, KeptFrameRing> frameRings;
+    std::unordered_map<KeptShapeKey, KeptShape, KeptShapeKeyHash> shapes;
     std::unordered_map<ColourMemoKey, RememberedInks, ColourMemoKeyHash> inks;
     std::unordered_map<ColourMemoKey, std::int32_t, ColourMemoKeyHash> greys;
     std::unordered_map<ColourMemoKey, bool, ColourMemoKeyHash> richBlacks;
@@ -445,6 +470,7 @@ struct JobMemo {
         plateComponents.clear();
         textLines.clear();
         frameRings.clear();
+        shapes.clear();
         RememberPlateInks(on);
     }
 };
@@ -456,7 +482,8 @@ bool Remembering() { return gMemo.active && PostScriptOutput(); }
 // kept for the job while a job remembers (its items do not change then).
 // `scratch` holds them when they are not kept.
 const Area& FrameRingOf(ItemRecord* item, Area* scratch, std::vector<FixedRect>* scratchSides,
-                        const std::vector<FixedRect>** sides) {
+                        const std::vector<FixedRect>** sides, const FixedRect** keptBounds) {
+    *keptBounds = nullptr;
     if (!Remembering()) {
         scratchSides->clear();
         *scratch = Ring(item, 0, item->frameWidth, scratchSides);
@@ -471,17 +498,41 @@ const Area& FrameRingOf(ItemRecord* item, Area* scratch, std::vector<FixedRect>*
         kept.bounds = bounds;
         kept.width = item->frameWidth;
         kept.shape = item->shape;
+        kept.ringBounds = kept.ring.Bounds();
     }
     *sides = &kept.sides;
+    *keptBounds = &kept.ringBounds;
     return kept.ring;
 }
 
-// A copy of an area (empty when it could not be made).
-Area CopyOf(const Area& area) {
-    if (area.Empty()) return Area();
-    Area copy(NewEmptyPath());
-    if (copy.path() != kNoHandle) PathCopyInto(area.path(), copy.path());
-    return copy;
+// The item's shape at an inset (ShapeAt) with, when `rectangle` asks and it
+// is a rectangle, that rectangle; kept for the job like the frame rings.
+const Area& KeptShapeOf(ItemRecord* item, Fixed inset, bool rectangle, Area* scratch,
+                        std::vector<FixedRect>* scratchRects, const std::vector<FixedRect>** rects,
+                        const FixedRect** keptBounds) {
+    const auto make = [&](Area* area, std::vector<FixedRect>* held) {
+        *area = ShapeAt(item, inset);
+        held->clear();
+        if (rectangle && !area->Empty() && IsPathRectangle(area->path())) held->push_back(area->Bounds());
+    };
+    *keptBounds = nullptr;
+    *rects = scratchRects;
+    if (!Remembering()) {
+        make(scratch, scratchRects);
+        return *scratch;
+    }
+    const FixedRect bounds = BoundsOf(item);
+    KeptShape& kept = gMemo.shapes[{item, inset, rectangle}];
+    if (!kept.made || !(kept.bounds == bounds) || kept.shape != item->shape) {
+        make(&kept.area, &kept.rects);
+        kept.made = true;
+        kept.bounds = bounds;
+        kept.shape = item->shape;
+        kept.areaBounds = kept.area.Bounds();
+    }
+    *rects = &kept.rects;
+    *keptBounds = &kept.areaBounds;
+    return kept.area;
 }
 
 // MapProcessColorId, remembered while a job remembers.
@@ -1630,10 +1681,14 @@ enum : std::uint8_t { kLayerFrame = 1, kLayerPicture = 2, kLayerText = 4, kLayer
 // counts; the colours are the part's own.
 // A layer's cover still to be taken from a zone: its outline, its bounds
 // and, where it is a union of rectangles, those.
+// A layer the job keeps (see KeptShapeOf) is not copied to wait: the
+// cut reads it where it is kept.
 struct WaitingCut {
-    Area layer;
+    Area owned;
+    const Area* kept;
     FixedRect bounds;
     std::vector<FixedRect> pieces;
+    const Area& layer() const { return kept ? *kept : owned; }
 };
 
 struct BehindWalk {
@@ -1928,10 +1983,15 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         if (noZone() || layer.Empty()) return;
         const FixedRect bounds = layer.Bounds();
         cutBounds.push_back(bounds);
-        cuts.push_back({std::move(layer), bounds, std::move(pieces)});
+        cuts.push_back({std::move(layer), nullptr, bounds, std::move(pieces)});
+    };
+    const auto cutKept = [&](const Area& layer, const FixedRect& bounds, const std::vector<FixedRect>& rects) {
+        if (noZone() || layer.Empty()) return;
+        cutBounds.push_back(bounds);
+        cuts.push_back({Area(), &layer, bounds, rects});
     };
     const auto settle = [&] {
-        for (const WaitingCut& c : cuts) area.Remove(c.layer);
+        for (const WaitingCut& c : cuts) area.Remove(c.layer());
         cuts.clear();
         cutBounds.clear();
         zoneKnown = false;
@@ -2015,12 +2075,12 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             const bool gapsColoured = otherStyled && other.count >= 2 && !(behind->lineFlags & kGapColorNone);
             const bool frameNone = behind->lineFlags & kLineColorNone;
             if (!frameNone || gapsColoured) {
-                // The kept ring is copied only to be cut from the zone.
                 Area scratch;
                 std::vector<FixedRect> scratchSides;
                 const std::vector<FixedRect>* sides = &scratchSides;
-                const Area& frame =
-                    line ? (scratch = ShapeAt(behind, 0)) : FrameRingOf(behind, &scratch, &scratchSides, &sides);
+                const FixedRect* keptBounds = nullptr;
+                const Area& frame = line ? KeptShapeOf(behind, 0, false, &scratch, &scratchSides, &sides, &keptBounds)
+                                         : FrameRingOf(behind, &scratch, &scratchSides, &sides, &keptBounds);
                 if (counts(frame, sides)) {
                     found |= kLayerFrame;
                     // A frame or line wide enough and without open gaps
@@ -2029,7 +2089,10 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                         !(otherStyled && other.count >= 2) && (line || behind->frameKind != kFrameKindBitmap);
                     if (behind->frameWidth >= limits.coveringFrameWidth && !frameNone &&
                         (solid || !(behind->lineFlags & kGapColorNone)))
-                        cut(&frame == &scratch ? std::move(scratch) : CopyOf(frame), std::vector<FixedRect>(*sides));
+                    {
+                        if (keptBounds) cutKept(frame, *keptBounds, *sides);
+                        else cut(std::move(scratch), std::move(scratchSides));
+                    }
                 }
             }
         }
@@ -2052,12 +2115,16 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             if (counts(text, lineRects)) found |= kLayerText;
         }
         if (!line && !(behind->flags & kTransparentBackground) && !noZone()) {
-            Area inside = ShapeAt(behind, HasFrame(behind) ? behind->frameWidth : 0);
-            std::vector<FixedRect> held;
-            if (!inside.Empty() && IsPathRectangle(inside.path())) held.push_back(inside.Bounds());
-            if (counts(inside, &held)) {
+            Area scratch;
+            std::vector<FixedRect> scratchHeld;
+            const std::vector<FixedRect>* held = &scratchHeld;
+            const FixedRect* keptBounds = nullptr;
+            const Area& inside = KeptShapeOf(behind, HasFrame(behind) ? behind->frameWidth : 0, true, &scratch,
+                                             &scratchHeld, &held, &keptBounds);
+            if (counts(inside, held)) {
                 found |= kLayerInside;
-                cut(std::move(inside), std::move(held));
+                if (keptBounds) cutKept(inside, *keptBounds, *held);
+                else cut(std::move(scratch), std::move(scratchHeld));
             }
         }
         return found;

@@ -489,11 +489,29 @@ TEST_F(ItemTrapTest, ItemsBehindAreMetByTheirShapes) {
     (void)oval;
 }
 
-// A job looks behind through its own list of the spread's items: an item
-// that does not print is passed over there too, whether it lies in the
-// middle of the list or just behind the item asking, and each part finds
-// what it finds outside a job.
+// A job looks behind through its own list of the spread's items, and keeps
+// the shapes and frames of the items it met: an item that does not print
+// is passed over there too, whether it lies in the middle of the list or
+// just behind the item asking, a box's inside is its own within its frame,
+// and each part finds what it finds outside a job.
 TEST_F(ItemTrapTest, TheSearchInAJobFindsWhatItFindsOutsideOne) {
+    // A wide black frame whose inside holds a yellow box, with a magenta
+    // line across both.
+    ItemRecord* wide = Box(200, 0, 260, 100, kColorCyan);
+    wide->frameWidth = Pt(12);
+    wide->frameColor = kColorBlack;
+    wide->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    InvalidateItemCaches(wide, kChangeAll);
+    ItemRecord* line = AddBox(spread, kItemPlain, {Pt(0), Pt(0), Pt(0), Pt(0)});
+    line->shape = 1;
+    line->geometry.ends[0] = {Pt(230), Pt(0)};
+    line->geometry.ends[1] = {Pt(230), Pt(100)};
+    line->frameWidth = Pt(20);
+    line->frameColor = kColorMagenta;
+    line->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    InvalidateItemCaches(line, kChangeAll);
+    ItemRecord* onFrame = Box(202, 30, 210, 60, kColorYellow);  // on the frame, clear of the line
+    ItemRecord* onInside = Box(222, 40, 238, 60, kColorYellow);  // over the line, within the frame
     ItemRecord* cyan = Box(0, 0, 60, 60, kColorCyan);
     ItemRecord* hidden = Box(20, 20, 80, 80, kColorBlack);
     hidden->flags |= 0x0010;  // suppressed from the printout
@@ -518,6 +536,7 @@ TEST_F(ItemTrapTest, TheSearchInAJobFindsWhatItFindsOutsideOne) {
     } asked[] = {
         {framed, kTrapPartBackground}, {framed, kTrapPartFrameInside}, {framed, kTrapPartFrameOutside},
         {yellow, kTrapPartBackground}, {away, kTrapPartBackground},    {cyan, kTrapPartBackground},
+        {onFrame, kTrapPartBackground}, {onInside, kTrapPartBackground},
     };
     PrintDeviceKind() = kDevicePostScript;
     std::vector<Found> outside, inJob;
@@ -537,6 +556,10 @@ TEST_F(ItemTrapTest, TheSearchInAJobFindsWhatItFindsOutsideOne) {
     EXPECT_TRUE(outside[2].flags & kTrapSeveralBackgrounds) << "cyan, yellow and the paper across the frame's edge";
     EXPECT_EQ(outside[3].background, kColorCyan) << "the black box between them does not print";
     EXPECT_EQ(outside[4].background, kColorWhite);
+    EXPECT_EQ(outside[6].background, kColorBlack) << "the frame hides the box's inside";
+    EXPECT_FALSE(outside[6].flags & kTrapSeveralBackgrounds);
+    EXPECT_EQ(outside[7].background, kColorMagenta) << "the line hides what lies under it";
+    EXPECT_FALSE(outside[7].flags & kTrapSeveralBackgrounds);
 }
 
 // While a job prints, what was found behind a part serves every plate and
