@@ -19,6 +19,7 @@
 #include "colour/print_settings.h"
 #include "colour/trap_specs.h"
 #include "colour/value_conversion.h"
+#include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"
 #include "geometry/paths/rect_answers.h"
@@ -1553,13 +1554,49 @@ Area TextLinesArea(ItemRecord* item) {
     // content area holds it.
     if (box->recomposeState != kStateComposed || !(box->compositionFlags & kLinesValid))
         return ShapeAt(item, HasFrame(item) ? item->frameWidth : 0);
+    // Each line united with the lines before it. A line that would only be
+    // added after them (far from all of them) is noted rather than united,
+    // and the noted lines are joined in one pass when the next union needs
+    // their path or at the end: the path the unions one after another give,
+    // without copying the growing union once per line.
+    std::vector<Area> noted;
+    JoinedPathBounds bounds;
+    const auto join = [&] {
+        if (noted.size() == 1) return std::move(noted[0]);
+        std::vector<Handle> paths;
+        for (const Area& a : noted) paths.push_back(a.path());
+        Area joined(NewEmptyPath());
+        if (joined.path() != kNoHandle &&
+            ConcatenatePathList(paths.data(), static_cast<std::int32_t>(paths.size()), joined.path())) {
+            PathData(joined.path())->flags |= kPathSimple | kPathSimplicityValid;
+            return joined;
+        }
+        Area united = std::move(noted[0]);
+        for (std::size_t k = 1; k < noted.size(); ++k) united.Add(std::move(noted[k]));
+        return united;
+    };
     const LineRecord* lines = GetBoxLines(box);
     for (std::int32_t i = 0; lines && i < box->lineCount; ++i) {
         const LineRecord L = GetBoxLines(box)[i];
         if (L.kind >= kLineSentinelBase || L.right <= L.left) continue;
-        area.Add(TextRectArea(box, {std::min(L.top, L.baseline - L.kind), L.left,
-                                    std::max(L.bottom, L.baseline + L.descent), L.right}));
+        Area line = TextRectArea(box, {std::min(L.top, L.baseline - L.kind), L.left,
+                                       std::max(L.bottom, L.baseline + L.descent), L.right});
+        if (line.Empty()) continue;
+        if (noted.empty()) {
+            bounds.Start(line.path());
+            noted.push_back(std::move(line));
+        } else if (PathUnionOnlyJoins(bounds, line.path())) {
+            bounds.Join(line.path());
+            noted.push_back(std::move(line));
+        } else {
+            area = join();
+            area.Add(std::move(line));
+            noted.clear();
+            bounds.Start(area.path());
+            noted.push_back(std::move(area));
+        }
     }
+    if (!noted.empty()) area = join();
     return area;
 }
 

@@ -28,6 +28,7 @@
 #include "text/current_format.h"
 #include "text/font_measure.h"
 #include "text/story.h"
+#include "text/text_chain.h"
 
 namespace {
 
@@ -732,6 +733,64 @@ TEST_F(ItemTrapTest, TextBehindIsOfNoSingleColour) {
         if (!c.unknown) { EXPECT_EQ(GetTrapState().backgroundColor, c.background ? kColorCyan : kColorYellow); }
     }
     format = saved;
+    CurrentTextBox = nullptr;
+    ForgetPreferenceRecords();
+}
+
+// The lines of a text behind are met each where it lies, the first and
+// the last as well as those between, within a job and outside one.
+TEST_F(ItemTrapTest, EachLineOfATextBehindIsMet) {
+    ASSERT_TRUE(test_resources::ReopenProgramResources());
+    ASSERT_TRUE(LoadApplicationPreferences());
+    GetApplicationPreferences()->carried172[0] = 0;
+    TextBoxRecord* behind = AddStoryBox(spread, {Pt(10), Pt(10), Pt(300), Pt(200)});
+    behind->flags |= 0x0001;  // no background: only the lines are met
+    CurrentTextBox = behind;
+    ASSERT_EQ(InsertStoryText(0, 5, "words"), 0);
+    CurrentTextBox = nullptr;
+    // Lines apart from each other and lines that touch, each 12 points high.
+    const Fixed baselines[] = {Pt(20), Pt(32), Pt(70), Pt(110), Pt(122), Pt(160), Pt(200)};
+    std::vector<LineRecord> records;
+    for (const Fixed baseline : baselines) {
+        LineRecord r{};
+        r.right = Pt(150);
+        r.kind = Pt(10);
+        r.descent = Pt(2);
+        r.baseline = baseline;
+        r.top = baseline - Pt(10);
+        r.bottom = baseline + Pt(2);
+        records.push_back(r);
+    }
+    records.push_back({});
+    records.back().kind = kLineStoryEnd;
+    behind->lineTable = AllocateHandleClear(static_cast<std::int32_t>(records.size() * sizeof(LineRecord)));
+    std::memcpy(DerefHandleAs<std::uint8_t>(behind->lineTable), records.data(), records.size() * sizeof(LineRecord));
+    behind->lineCount = static_cast<std::int16_t>(records.size());
+    behind->compositionFlags |= kLinesValid;
+    behind->recomposeState = kStateComposed;
+    TextColumns columns{};
+    SetupTextColumns(behind, &columns);
+    // A small box on each line's baseline, and one below the last line.
+    std::vector<ItemRecord*> fronts;
+    for (const Fixed baseline : baselines) {
+        const double v = (columns.frame.top + baseline) / 65536.0;
+        fronts.push_back(Box(v - 3, 40, v - 1, 60, kColorCyan));
+    }
+    ItemRecord* below = Box((columns.frame.top + Pt(230)) / 65536.0, 40, (columns.frame.top + Pt(240)) / 65536.0, 60,
+                            kColorCyan);
+    PrintDeviceKind() = kDevicePostScript;
+    for (const bool inJob : {false, true}) {
+        SCOPED_TRACE(inJob ? "in a job" : "outside a job");
+        if (inJob) AllocSpreadTrapCache(GetItemSpreadIndex(below));
+        for (std::size_t i = 0; i < fronts.size(); ++i) {
+            Query(fronts[i], kTrapPartBackground);
+            EXPECT_TRUE(GetTrapState().flags & kTrapUnknownMet) << "line " << i;
+        }
+        Query(below, kTrapPartBackground);
+        EXPECT_FALSE(GetTrapState().flags & kTrapUnknownMet);
+        EXPECT_EQ(GetTrapState().backgroundColor, kColorWhite);
+        if (inJob) FreeTrapCaches();
+    }
     CurrentTextBox = nullptr;
     ForgetPreferenceRecords();
 }
