@@ -455,7 +455,13 @@ struct JobMemo {
     std::unordered_map<ColourMemoKey, bool, ColourMemoKeyHash> richBlacks;
     std::unordered_map<ColourMemoKey, std::int32_t, ColourMemoKeyHash> plateComponents;
     std::unordered_map<ColourMemoKey, ColorId, ColourMemoKeyHash> processIds;
-    std::unordered_map<ColourMemoKey, bool, ColourMemoKeyHash> registrations;
+    // Whether each colour of a list is registration: unknown (-1), 0 or 1,
+    // by colour id, for each list asked.
+    struct Registrations {
+        Handle list;
+        std::vector<std::int8_t> known;
+    };
+    std::vector<Registrations> registrations;
     std::unordered_map<PlateAdjustKey, PlateAdjustment, PlateAdjustKeyHash> plateAdjustments;
     std::unordered_map<PlateAdjustKey, RememberedPair, PlateAdjustKeyHash> pairs;
     void Reset(bool on) {
@@ -1295,18 +1301,26 @@ bool HoldsCache(std::int16_t spreadIndex) {
 // Only the spreads this job gave a cache hold one: the field means nothing
 // on any other.
 // The last spread asked and its cache, until a cache is made or freed.
+// Its items name their spread record: an item of the same record, seen in
+// the same view, belongs to the same spread.
 struct LastSpreadCache {
     std::int16_t index = -1;
     Handle cache = kNoHandle;
+    ItemRef spread = kNoItem;
+    bool masterView = false;
 } gLastSpreadCache;
 
 Handle CacheOfItem(const ItemRecord* item) {
     if (gCachedSpreads.empty() || item->kind == kItemModule) return kNoHandle;
+    const bool masterView = CurrentDocument && CurrentDocument->masterView;
+    if (item->spread != kNoItem && item->spread == gLastSpreadCache.spread &&
+        masterView == gLastSpreadCache.masterView && gLastSpreadCache.cache != kNoHandle)
+        return gLastSpreadCache.cache;
     const std::int16_t index = GetItemSpreadIndex(item);
     if (index == gLastSpreadCache.index && gLastSpreadCache.cache != kNoHandle) return gLastSpreadCache.cache;
     SpreadRecord* spread = HoldsCache(index) ? GetSpreadByIndex(index) : nullptr;
     const Handle cache = spread ? SpreadCacheOf(spread) : kNoHandle;
-    gLastSpreadCache = {index, cache};
+    gLastSpreadCache = {index, cache, item->spread, masterView};
     return cache;
 }
 
@@ -2343,11 +2357,13 @@ namespace {
 // Registration prints on every plate and is never trapped.
 bool IsRegistrationColour(Handle list, ColorId id) {
     if (!Remembering()) return GetColorAttribute(list, id, 104) != 0;
-    const ColourMemoKey key{list, id, 0, 104};
-    if (const auto found = gMemo.registrations.find(key); found != gMemo.registrations.end()) return found->second;
-    const bool registration = GetColorAttribute(list, id, 104) != 0;
-    gMemo.registrations.emplace(key, registration);
-    return registration;
+    auto of = std::find_if(gMemo.registrations.begin(), gMemo.registrations.end(),
+                           [&](const JobMemo::Registrations& r) { return r.list == list; });
+    if (of == gMemo.registrations.end())
+        of = gMemo.registrations.insert(of, {list, std::vector<std::int8_t>(std::size_t{0x10000}, std::int8_t{-1})});
+    std::int8_t& known = of->known[id];
+    if (known < 0) known = GetColorAttribute(list, id, 104) != 0 ? 1 : 0;
+    return known != 0;
 }
 
 }  // namespace
