@@ -372,6 +372,7 @@ struct KeptTextLines {
     // text is at most moved (else none).
     std::vector<FixedRect> pageRects;
     bool rectsOnPage = false;
+    std::uint32_t checkedPage = 0;  // the page whose writing last checked them
 };
 // A box's frame as the search behind made it (the ring and, for a
 // rectangular one, its four sides), with what it was made from.
@@ -1626,6 +1627,13 @@ const Area& TextLinesAreaOf(ItemRecord* item, Area* scratch, const std::vector<F
         *scratch = TextLinesArea(item);
         return *scratch;
     }
+    // Writing a page changes no box's text: lines checked once in a page
+    // hold for the rest of it.
+    KeptTextLines& kept = gMemo.textLines[item];
+    if (kept.checkedPage == gTextKeysPage && !(kept.rects.empty() && kept.area.Empty())) {
+        if (kept.rectsOnPage) *pageRects = &kept.pageRects;
+        return kept.area;
+    }
     std::vector<FixedRect> rects;
     const LineRecord* lines = GetBoxLines(box);
     for (std::int32_t i = 0; lines && i < box->lineCount; ++i) {
@@ -1637,7 +1645,7 @@ const Area& TextLinesAreaOf(ItemRecord* item, Area* scratch, const std::vector<F
     TextColumns columns{};
     SetupTextColumns(box, &columns);
     const TransformRecord* t = GetTextContentTransform(box);
-    KeptTextLines& kept = gMemo.textLines[item];
+    kept.checkedPage = gTextKeysPage;
     if (kept.rects != rects || kept.frame != columns.frame || kept.transformed != (t != nullptr) ||
         (t && !(kept.transform == *t)) || (kept.rects.empty() && kept.area.Empty())) {
         kept.area = TextLinesArea(item);

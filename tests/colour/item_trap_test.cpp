@@ -795,6 +795,59 @@ TEST_F(ItemTrapTest, EachLineOfATextBehindIsMet) {
     ForgetPreferenceRecords();
 }
 
+// A job keeps the lines of a text behind for the page it writes: lines
+// composed anew before the next page are met where they lie then.
+TEST_F(ItemTrapTest, AJobMeetsTheLinesATextHasOnEachPage) {
+    ASSERT_TRUE(test_resources::ReopenProgramResources());
+    ASSERT_TRUE(LoadApplicationPreferences());
+    GetApplicationPreferences()->carried172[0] = 0;
+    TextBoxRecord* behind = AddStoryBox(spread, {Pt(10), Pt(10), Pt(300), Pt(200)});
+    behind->flags |= 0x0001;  // no background: only the lines are met
+    CurrentTextBox = behind;
+    ASSERT_EQ(InsertStoryText(0, 5, "words"), 0);
+    CurrentTextBox = nullptr;
+    const auto compose = [&](Fixed baseline) {
+        LineRecord records[2] = {};
+        records[0].right = Pt(150);
+        records[0].kind = Pt(10);
+        records[0].descent = Pt(2);
+        records[0].baseline = baseline;
+        records[0].top = baseline - Pt(10);
+        records[0].bottom = baseline + Pt(2);
+        records[1].kind = kLineStoryEnd;
+        DisposeHandleAndClear(&behind->lineTable);
+        behind->lineTable = AllocateHandleClear(sizeof records);
+        std::memcpy(DerefHandleAs<std::uint8_t>(behind->lineTable), records, sizeof records);
+        behind->lineCount = 2;
+        behind->compositionFlags |= kLinesValid;
+        behind->recomposeState = kStateComposed;
+    };
+    TextColumns columns{};
+    SetupTextColumns(behind, &columns);
+    const auto onLine = [&](Fixed baseline) {
+        const double v = (columns.frame.top + baseline) / 65536.0;
+        return Box(v - 3, 40, v - 1, 60, kColorCyan);
+    };
+    ItemRecord* first = onLine(Pt(40));
+    ItemRecord* second = onLine(Pt(140));
+    const auto textMet = [&](ItemRecord* item) {
+        Query(item, kTrapPartBackground);
+        return (GetTrapState().flags & kTrapUnknownMet) != 0;
+    };
+    PrintDeviceKind() = kDevicePostScript;
+    const std::int16_t index = GetItemSpreadIndex(first);
+    compose(Pt(40));
+    AllocSpreadTrapCache(index);
+    EXPECT_TRUE(textMet(first));
+    TrimSpreadTrapCache(index);
+    compose(Pt(140));
+    AllocSpreadTrapCache(index);  // the next page of the job
+    EXPECT_TRUE(textMet(second)) << "the line where it lies now";
+    TrimSpreadTrapCache(index);
+    FreeTrapCaches();
+    ForgetPreferenceRecords();
+}
+
 // A picture keeps its own trap code only when it stands for an overprint:
 // a colour photograph has no single colour to spread or choke.
 TEST_F(ItemTrapTest, APictureKeepsItsCodeOnlyAsAnOverprint) {
