@@ -2376,9 +2376,79 @@ bool IsRegistrationColour(Handle list, ColorId id) {
 
 }  // namespace
 
+namespace {
+
+// A box's text asks for its trap run after run, most of them on the same
+// line in the same format. While a job remembers, the last text answer on
+// a plate is kept with what it was made from (codes that modules answer
+// excepted), and one asked again on the same page takes it: writing a page
+// changes neither the colour list nor the application's preferences.
+struct LastTextTrap {
+    bool valid = false;
+    const ItemRecord* item = nullptr;
+    std::uint16_t lineIndex = 0, mode = 0;
+    std::uint32_t page = 0;
+    ColorPrintState print{};
+    TrappingPreferences prefs{};
+    CharAttributeSet format{};
+    TrapState state{};
+    TrapValue value = 0;
+    std::uint16_t overprint = 0;
+
+    bool Holds(const LastTextTrap& other) const {
+        const auto samePrefs = [](const TrappingPreferences& a, const TrappingPreferences& b) {
+            return a.overprintLimit == b.overprintLimit && a.knockoutLimit == b.knockoutLimit &&
+                   a.autoAmount == b.autoAmount && a.indeterminate == b.indeterminate && a.flags == b.flags;
+        };
+        return valid && item == other.item && lineIndex == other.lineIndex && mode == other.mode &&
+               page == other.page && print.plate == other.print.plate &&
+               print.firstFlags == other.print.firstFlags && print.outputFlags == other.print.outputFlags &&
+               print.printFlags == other.print.printFlags &&
+               print.convertMultiInkSpots == other.print.convertMultiInkSpots && samePrefs(prefs, other.prefs) &&
+               std::memcmp(&format, &other.format, sizeof format) == 0;
+    }
+} gLastTextTrap;
+
+TrapValue ComputeItemTrapNow(ItemRecord* item, std::uint16_t part, std::uint16_t mode, std::uint16_t* overprint);
+
+}  // namespace
+
 TrapValue ComputeItemTrap(ItemRecord* item, std::uint16_t part, std::uint16_t mode, std::uint16_t* overprint) {
     if (overprint) *overprint = 0;
     if (!item || part > kTrapPartLineMiddle) return 0;
+    LastTextTrap asked;
+    const bool keepsText = part == kTrapPartText && !(mode & kTrapModeQuery) && Remembering() && Separations() &&
+                           ItemTrapCode(item, part) < 6;
+    if (keepsText) {
+        asked.valid = true;
+        asked.item = item;
+        asked.lineIndex = gState.lineIndex;
+        asked.mode = mode;
+        asked.page = gTextKeysPage;
+        asked.print = GetColorPrintState();
+        asked.prefs = GetTrappingPreferences();
+        asked.format = CurrentTextFormats.character.attributes;
+        if (gLastTextTrap.Holds(asked)) {
+            gState = gLastTextTrap.state;
+            if (overprint) *overprint = gLastTextTrap.overprint;
+            return gLastTextTrap.value;
+        }
+    }
+    std::uint16_t over = 0;
+    const TrapValue value = ComputeItemTrapNow(item, part, mode, &over);
+    if (overprint) *overprint = over;
+    if (keepsText) {
+        asked.state = gState;
+        asked.value = value;
+        asked.overprint = over;
+        gLastTextTrap = asked;
+    }
+    return value;
+}
+
+namespace {
+
+TrapValue ComputeItemTrapNow(ItemRecord* item, std::uint16_t part, std::uint16_t mode, std::uint16_t* overprint) {
     const bool query = mode & kTrapModeQuery;
     PrintSettingsRecord* settings = PrintSettings();
     const std::uint32_t savedJobFlags = settings ? settings->jobFlags : 0;
@@ -2429,6 +2499,8 @@ TrapValue ComputeItemTrap(ItemRecord* item, std::uint16_t part, std::uint16_t mo
     if (query && settings) settings->jobFlags = savedJobFlags;
     return value;
 }
+
+}  // namespace
 
 // ---- composite operators -------------------------------------------------------------
 

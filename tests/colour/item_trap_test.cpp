@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "colour/colour_entries.h"
+#include "colour/colour_helpers.h"
+#include "colour/print_settings.h"
 #include "colour/colour_list.h"
 #include "colour/colour_tagged.h"
 #include "colour/default_colours.h"
@@ -20,6 +22,8 @@
 #include "pictures/picture_box.h"
 #include "platform/resource_manager.h"
 #include "print/item_drawing.h"
+#include "print/postscript_stream.h"
+#include "print/print_records.h"
 #include "system/module/module.h"
 #include "tests/callback_subscriber.h"
 #include "tests/model/model_fixture.h"
@@ -28,6 +32,7 @@
 #include "text/current_format.h"
 #include "text/font_measure.h"
 #include "text/story.h"
+#include "text/text_formats.h"
 #include "text/text_chain.h"
 
 namespace {
@@ -1088,6 +1093,103 @@ TEST_F(ItemTrapTest, TextMeetsWhatLiesBehindItsOwnLine) {
     EXPECT_TRUE(GetTrapState().flags & kTrapUnknownMet);
     Query(overEmpty, kTrapPartBackground);
     EXPECT_FALSE(GetTrapState().flags & kTrapUnknownMet);
+    GetTrapState().lineIndex = 0;
+    SetFontMetricsSource(nullptr);
+}
+
+// On a plate, a text run asked after another finds what it would find
+// asked first: another line, trap code or plate is worked out anew, and
+// the same run again answers as before.
+TEST_F(ItemTrapTest, ATextRunOnAPlateFindsWhatItFindsAskedFirst) {
+    FixedFaces faces;
+    SetFontMetricsSource(&faces);
+    Box(0, 0, 45, 200, kColorMagenta);  // behind the first line only
+    TextBoxRecord* text = AddStoryBox(spread, {Pt(10), Pt(10), Pt(100), Pt(100)});
+    ASSERT_NE(text, nullptr);
+    text->flags |= 0x0001;  // no background
+    CurrentTextBox = text;
+    ASSERT_EQ(InsertStoryText(0, 5, "words"), 0);
+    CurrentTextBox = nullptr;
+    LineRecord records[3] = {};
+    for (int i = 0; i < 2; ++i) {
+        records[i].right = Pt(80);
+        records[i].kind = Pt(10);
+        records[i].descent = Pt(2);
+        records[i].start = 3 * i;  // "wor" and "ds"
+        records[i].baseline = Pt(20 + 50 * i);
+        records[i].top = records[i].baseline - Pt(10);
+        records[i].bottom = records[i].baseline + Pt(2);
+    }
+    records[2].kind = kLineStoryEnd;
+    text->lineTable = AllocateHandleClear(sizeof records);
+    std::memcpy(DerefHandleAs<std::uint8_t>(text->lineTable), records, sizeof records);
+    text->lineCount = 3;
+    text->compositionFlags |= kLinesValid;
+    text->recomposeState = kStateComposed;
+
+    // The runs ask in the format of the story's text; its black is trapped
+    // like any colour.
+    SetPreferences(0x10001, 0, kAuto, kAuto, 0x000F);
+    CharFormatRecord own{};
+    const Handle story = GetBoxStory(text);
+    ASSERT_NE(GetCharRuns(story), nullptr);
+    ASSERT_TRUE(GetCharFormatRecord(GetStoryDocument(story), GetCharRuns(story)[0].format, &own));
+    if (GetPrintSettingsRecord() == kNoHandle) AllocatePrintRecords();
+    std::uint32_t outputFlags = kJobSeparations;
+    std::memcpy(DerefHandleAs<std::uint8_t>(GetPrintSettingsRecord()) + kPsOutputFlagsOffset, &outputFlags, 4);
+    GetColorPrintState().printFlags = 4;
+    PrintDeviceKind() = kDevicePostScript;
+    CharAttributeSet& format = CurrentTextFormats.character.attributes;
+    const CharAttributeSet saved = format;
+    struct Run {
+        const char* what;
+        std::uint16_t line;
+        std::uint16_t code;
+        std::int16_t plate;
+    };
+    const Run first{"the first", 0, 0, kColorBlack};
+    const Run runs[] = {first,
+                        {"another line", 1, 0, kColorBlack},
+                        {"a knockout code", 0, 2, kColorBlack},
+                        {"another plate", 0, 0, kColorCyan}};
+    struct Found {
+        TrapValue value;
+        std::uint16_t overprint;
+        TrapState state;
+        bool operator==(const Found& o) const {
+            return value == o.value && overprint == o.overprint && std::memcmp(&state, &o.state, sizeof state) == 0;
+        }
+    };
+    const auto ask = [&](const Run& run) {
+        format = own.attributes;
+        format.size = Pt(30);  // no small object
+        format.flags = static_cast<std::uint16_t>((format.flags & ~kCharTrapCodeMask) | (run.code << kCharTrapCodeShift));
+        GetColorPrintState().plate = run.plate;
+        GetTrapState().lineIndex = run.line;
+        Found found{};
+        found.value = ComputeItemTrap(text, kTrapPartText, 0, &found.overprint);
+        found.state = GetTrapState();
+        return found;
+    };
+    const std::int16_t index = GetItemSpreadIndex(text);
+    std::vector<Found> alone;
+    for (const Run& run : runs) {
+        AllocSpreadTrapCache(index);
+        alone.push_back(ask(run));
+        FreeTrapCaches();
+    }
+    for (std::size_t i = 1; i < alone.size(); ++i) EXPECT_FALSE(alone[i] == alone[0]) << runs[i].what << " differs";
+    AllocSpreadTrapCache(index);
+    for (std::size_t i = 0; i < std::size(runs); ++i) {
+        SCOPED_TRACE(runs[i].what);
+        ask(first);
+        EXPECT_TRUE(ask(first) == alone[0]);
+        EXPECT_TRUE(ask(runs[i]) == alone[i]);
+        EXPECT_TRUE(ask(runs[i]) == alone[i]);
+    }
+    FreeTrapCaches();
+    format = saved;
+    GetColorPrintState() = ColorPrintState{};
     GetTrapState().lineIndex = 0;
     SetFontMetricsSource(nullptr);
 }
