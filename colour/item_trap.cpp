@@ -2416,10 +2416,11 @@ TrapValue ComputeItemTrapNow(ItemRecord* item, std::uint16_t part, std::uint16_t
 TrapValue ComputeItemTrap(ItemRecord* item, std::uint16_t part, std::uint16_t mode, std::uint16_t* overprint) {
     if (overprint) *overprint = 0;
     if (!item || part > kTrapPartLineMiddle) return 0;
-    LastTextTrap asked;
     const bool keepsText = part == kTrapPartText && !(mode & kTrapModeQuery) && Remembering() && Separations() &&
                            ItemTrapCode(item, part) < 6;
-    if (keepsText) {
+    if (!keepsText) return ComputeItemTrapNow(item, part, mode, overprint);
+    LastTextTrap asked;
+    {
         asked.valid = true;
         asked.item = item;
         asked.lineIndex = gState.lineIndex;
@@ -2437,12 +2438,10 @@ TrapValue ComputeItemTrap(ItemRecord* item, std::uint16_t part, std::uint16_t mo
     std::uint16_t over = 0;
     const TrapValue value = ComputeItemTrapNow(item, part, mode, &over);
     if (overprint) *overprint = over;
-    if (keepsText) {
-        asked.state = gState;
-        asked.value = value;
-        asked.overprint = over;
-        gLastTextTrap = asked;
-    }
+    asked.state = gState;
+    asked.value = value;
+    asked.overprint = over;
+    gLastTextTrap = asked;
     return value;
 }
 
