@@ -90,11 +90,12 @@ bool HasFrame(const ItemRecord* item) { return item->frameWidth > 0 && HasBoxFra
 
 // A bitmap frame is drawn from its bitmap set, whose id the style field
 // holds: it is neither a dash nor a stripe frame.
-bool StyleOf(const ItemRecord* item, DashStyleRecord* style) {
+bool StyleOfNow(const ItemRecord* item, DashStyleRecord* style) {
     *style = DashStyleRecord{};
     if (item->frameKind == kFrameKindBitmap && !ShapeInMask(item->shape, kLineShapeMask)) return false;
     return GetItemStyleRecord(item, style);
 }
+bool StyleOf(const ItemRecord* item, DashStyleRecord* style);
 
 bool GapsOpen(const ItemRecord* item, const DashStyleRecord& style) {
     return (item->lineFlags & kGapColorNone) || style.count < 2;
@@ -445,8 +446,13 @@ struct BehindList {
     std::vector<FixedRect> bounds;
     std::unordered_map<const ItemRecord*, std::size_t> at;
 };
+struct RememberedStyle {
+    bool found;
+    DashStyleRecord style;
+};
 struct JobMemo {
     bool active = false;
+    std::unordered_map<std::uint16_t, RememberedStyle> styles;
     std::unordered_map<const ItemRecord*, BehindList> behindLists;
     std::unordered_map<const ItemRecord*, KeptTextLines> textLines;
     std::unordered_map<const ItemRecord*, KeptFrameRing> frameRings;
@@ -468,6 +474,7 @@ struct JobMemo {
     void Reset(bool on) {
         active = on;
         pairs.clear();
+        styles.clear();
         behindLists.clear();
         processIds.clear();
         registrations.clear();
@@ -485,6 +492,21 @@ struct JobMemo {
 JobMemo gMemo;
 
 bool Remembering() { return gMemo.active && PostScriptOutput(); }
+
+// The style of an item's frame is found by its style id in the document's
+// list, which a job does not change: while a job remembers, each id's
+// style is looked up once.
+bool StyleOf(const ItemRecord* item, DashStyleRecord* style) {
+    if (!Remembering() || (item->frameKind == kFrameKindBitmap && !ShapeInMask(item->shape, kLineShapeMask)))
+        return StyleOfNow(item, style);
+    if (const auto found = gMemo.styles.find(item->frameStyle); found != gMemo.styles.end()) {
+        *style = found->second.style;
+        return found->second.found;
+    }
+    const bool found = StyleOfNow(item, style);
+    gMemo.styles.emplace(item->frameStyle, RememberedStyle{found, *style});
+    return found;
+}
 
 // A box's whole frame as a ring, with its sides where it is rectangular;
 // kept for the job while a job remembers (its items do not change then).

@@ -1326,12 +1326,19 @@ TEST_F(ItemTrapTest, TextUpToTheSmallTextSizeIsASmallObject) {
 // them, small objects all, while its gap outside and a solid 15 pt frame
 // are not.
 TEST_F(ItemTrapTest, StripedFramePartsAreSmallByTheirStripes) {
-    Box(0, 0, 200, 200, kColorYellow);
-    ItemRecord* box = Box(20, 20, 150, 150, kColorCyan);
-    box->frameWidth = Pt(15);
-    box->frameColor = kColorMagenta;
-    box->frameShade = static_cast<std::uint32_t>(kFixedOne);
-    box->lineFlags = 0;  // gaps coloured
+    Box(0, 0, 400, 200, kColorYellow);
+    // Each style on a box of its own, asked outside a job and within one.
+    const auto framed = [&](double top, std::uint16_t style) {
+        ItemRecord* box = Box(top, 20, top + 130, 150, kColorCyan);
+        box->frameWidth = Pt(15);
+        box->frameColor = kColorMagenta;
+        box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        box->lineFlags = 0;  // gaps coloured
+        box->frameStyle = style;
+        return box;
+    };
+    ItemRecord* striped = framed(20, 5);
+    ItemRecord* solid = framed(220, 0);
     const struct {
         std::uint16_t style, part;
         bool small;
@@ -1339,12 +1346,22 @@ TEST_F(ItemTrapTest, StripedFramePartsAreSmallByTheirStripes) {
                  {5, kTrapPartFrameMiddle, true},   {5, kTrapPartGapInside, true},
                  {5, kTrapPartGapOutside, false},   {0, kTrapPartFrameInside, false},
                  {0, kTrapPartFrameOutside, false}, {0, kTrapPartFrameMiddle, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.style << "/" << c.part);
-        box->frameStyle = c.style;
-        Query(box, c.part);
-        EXPECT_EQ((GetTrapState().flags & kTrapSmallObject) != 0, c.small);
+    for (const bool inJob : {false, true}) {
+        if (inJob) {
+            PrintDeviceKind() = kDevicePostScript;
+            AllocSpreadTrapCache(GetItemSpreadIndex(solid));
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.style << "/" << c.part << (inJob ? " in a job" : ""));
+            Query(c.style == 5 ? striped : solid, c.part);
+            EXPECT_EQ((GetTrapState().flags & kTrapSmallObject) != 0, c.small);
+        }
+        if (inJob) {
+            FreeTrapCaches();
+            PrintDeviceKind() = kDeviceScreen;
+        }
     }
+    ItemRecord* box = striped;
     // A bitmap frame keeps its bitmap set's id in the style field: no stripes.
     box->frameStyle = 5;
     box->frameKind = 1;
