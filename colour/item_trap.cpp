@@ -19,6 +19,7 @@
 #include "colour/print_settings.h"
 #include "colour/trap_specs.h"
 #include "colour/value_conversion.h"
+#include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"
 #include "geometry/paths/rect_answers.h"
@@ -89,11 +90,12 @@ bool HasFrame(const ItemRecord* item) { return item->frameWidth > 0 && HasBoxFra
 
 // A bitmap frame is drawn from its bitmap set, whose id the style field
 // holds: it is neither a dash nor a stripe frame.
-bool StyleOf(const ItemRecord* item, DashStyleRecord* style) {
+bool StyleOfNow(const ItemRecord* item, DashStyleRecord* style) {
     *style = DashStyleRecord{};
     if (item->frameKind == kFrameKindBitmap && !ShapeInMask(item->shape, kLineShapeMask)) return false;
     return GetItemStyleRecord(item, style);
 }
+bool StyleOf(const ItemRecord* item, DashStyleRecord* style);
 
 bool GapsOpen(const ItemRecord* item, const DashStyleRecord& style) {
     return (item->lineFlags & kGapColorNone) || style.count < 2;
@@ -371,6 +373,7 @@ struct KeptTextLines {
     // text is at most moved (else none).
     std::vector<FixedRect> pageRects;
     bool rectsOnPage = false;
+    std::uint32_t checkedPage = 0;  // the page whose writing last checked them
 };
 // A box's frame as the search behind made it (the ring and, for a
 // rectangular one, its four sides), with what it was made from.
@@ -379,7 +382,31 @@ struct KeptFrameRing {
     Fixed width = 0;
     std::uint8_t shape = 0;
     Area ring;
+    FixedRect ringBounds{};
     std::vector<FixedRect> sides;
+};
+// An item's shape at an inset as the search behind made it.
+struct KeptShapeKey {
+    const ItemRecord* item;
+    Fixed inset;
+    bool rectangle;
+    bool operator==(const KeptShapeKey&) const = default;
+};
+struct KeptShapeKeyHash {
+    std::size_t operator()(const KeptShapeKey& k) const {
+        const std::uint64_t h = (reinterpret_cast<std::uintptr_t>(k.item) ^
+                                 (std::uint64_t{static_cast<std::uint32_t>(k.inset)} << 1 | k.rectangle) << 32) *
+                                0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
+struct KeptShape {
+    bool made = false;
+    FixedRect bounds{};
+    std::uint8_t shape = 0;
+    Area area;
+    FixedRect areaBounds{};
+    std::vector<FixedRect> rects;
 };
 // What a part's value on the plate is made from (see AdjustTrapForPlate),
 // and what it gives.
@@ -404,19 +431,51 @@ struct PlateAdjustment {
     std::uint16_t overprint;
     std::uint32_t flags;
 };
+// A pair's value with what working it out did to the trap state's flags
+// and the trap error word.
+struct RememberedPair {
+    TrapValue value;
+    std::uint32_t setFlags;
+    bool clearsAutomatic;
+    bool readRecords;
+    std::uint16_t trapError;
+};
+struct BehindList {
+    bool made = false;
+    std::vector<ItemRecord*> items;
+    std::vector<FixedRect> bounds;
+    std::unordered_map<const ItemRecord*, std::size_t> at;
+};
+struct RememberedStyle {
+    bool found;
+    DashStyleRecord style;
+};
 struct JobMemo {
     bool active = false;
+    std::unordered_map<std::uint16_t, RememberedStyle> styles;
+    std::unordered_map<const ItemRecord*, BehindList> behindLists;
     std::unordered_map<const ItemRecord*, KeptTextLines> textLines;
     std::unordered_map<const ItemRecord*, KeptFrameRing> frameRings;
+    std::unordered_map<KeptShapeKey, KeptShape, KeptShapeKeyHash> shapes;
     std::unordered_map<ColourMemoKey, RememberedInks, ColourMemoKeyHash> inks;
     std::unordered_map<ColourMemoKey, std::int32_t, ColourMemoKeyHash> greys;
     std::unordered_map<ColourMemoKey, bool, ColourMemoKeyHash> richBlacks;
     std::unordered_map<ColourMemoKey, std::int32_t, ColourMemoKeyHash> plateComponents;
     std::unordered_map<ColourMemoKey, ColorId, ColourMemoKeyHash> processIds;
-    std::unordered_map<ColourMemoKey, bool, ColourMemoKeyHash> registrations;
+    // Whether each colour of a list is registration: unknown (-1), 0 or 1,
+    // by colour id, for each list asked.
+    struct Registrations {
+        Handle list;
+        std::vector<std::int8_t> known;
+    };
+    std::vector<Registrations> registrations;
     std::unordered_map<PlateAdjustKey, PlateAdjustment, PlateAdjustKeyHash> plateAdjustments;
+    std::unordered_map<PlateAdjustKey, RememberedPair, PlateAdjustKeyHash> pairs;
     void Reset(bool on) {
         active = on;
+        pairs.clear();
+        styles.clear();
+        behindLists.clear();
         processIds.clear();
         registrations.clear();
         plateAdjustments.clear();
@@ -426,6 +485,7 @@ struct JobMemo {
         plateComponents.clear();
         textLines.clear();
         frameRings.clear();
+        shapes.clear();
         RememberPlateInks(on);
     }
 };
@@ -433,10 +493,33 @@ JobMemo gMemo;
 
 bool Remembering() { return gMemo.active && PostScriptOutput(); }
 
+// The style of an item's frame is found by its style id in the document's
+// list, which a job does not change: while a job remembers, each id's
+// style is looked up once.
+bool StyleOf(const ItemRecord* item, DashStyleRecord* style) {
+    if (!Remembering() || (item->frameKind == kFrameKindBitmap && !ShapeInMask(item->shape, kLineShapeMask)))
+        return StyleOfNow(item, style);
+    if (const auto found = gMemo.styles.find(item->frameStyle); found != gMemo.styles.end()) {
+        *style = found->second.style;
+        return found->second.found;
+    }
+    const bool found = StyleOfNow(item, style);
+    gMemo.styles.emplace(item->frameStyle, RememberedStyle{found, *style});
+    return found;
+}
+
 // A box's whole frame as a ring, with its sides where it is rectangular;
 // kept for the job while a job remembers (its items do not change then).
-Area FrameRingOf(ItemRecord* item, std::vector<FixedRect>* sides) {
-    if (!Remembering()) return Ring(item, 0, item->frameWidth, sides);
+// `scratch` holds them when they are not kept.
+const Area& FrameRingOf(ItemRecord* item, Area* scratch, std::vector<FixedRect>* scratchSides,
+                        const std::vector<FixedRect>** sides, const FixedRect** keptBounds) {
+    *keptBounds = nullptr;
+    if (!Remembering()) {
+        scratchSides->clear();
+        *scratch = Ring(item, 0, item->frameWidth, scratchSides);
+        *sides = scratchSides;
+        return *scratch;
+    }
     const FixedRect bounds = BoundsOf(item);
     KeptFrameRing& kept = gMemo.frameRings[item];
     if (!(kept.bounds == bounds) || kept.width != item->frameWidth || kept.shape != item->shape || kept.ring.Empty()) {
@@ -445,13 +528,41 @@ Area FrameRingOf(ItemRecord* item, std::vector<FixedRect>* sides) {
         kept.bounds = bounds;
         kept.width = item->frameWidth;
         kept.shape = item->shape;
+        kept.ringBounds = kept.ring.Bounds();
     }
-    *sides = kept.sides;
-    if (kept.ring.Empty()) return Area();
-    Area copy(NewEmptyPath());
-    if (copy.path() == kNoHandle) return Ring(item, 0, item->frameWidth, sides);
-    PathCopyInto(kept.ring.path(), copy.path());
-    return copy;
+    *sides = &kept.sides;
+    *keptBounds = &kept.ringBounds;
+    return kept.ring;
+}
+
+// The item's shape at an inset (ShapeAt) with, when `rectangle` asks and it
+// is a rectangle, that rectangle; kept for the job like the frame rings.
+const Area& KeptShapeOf(ItemRecord* item, Fixed inset, bool rectangle, Area* scratch,
+                        std::vector<FixedRect>* scratchRects, const std::vector<FixedRect>** rects,
+                        const FixedRect** keptBounds) {
+    const auto make = [&](Area* area, std::vector<FixedRect>* held) {
+        *area = ShapeAt(item, inset);
+        held->clear();
+        if (rectangle && !area->Empty() && IsPathRectangle(area->path())) held->push_back(area->Bounds());
+    };
+    *keptBounds = nullptr;
+    *rects = scratchRects;
+    if (!Remembering()) {
+        make(scratch, scratchRects);
+        return *scratch;
+    }
+    const FixedRect bounds = BoundsOf(item);
+    KeptShape& kept = gMemo.shapes[{item, inset, rectangle}];
+    if (!kept.made || !(kept.bounds == bounds) || kept.shape != item->shape) {
+        make(&kept.area, &kept.rects);
+        kept.made = true;
+        kept.bounds = bounds;
+        kept.shape = item->shape;
+        kept.areaBounds = kept.area.Bounds();
+    }
+    *rects = &kept.rects;
+    *keptBounds = &kept.areaBounds;
+    return kept.area;
 }
 
 // MapProcessColorId, remembered while a job remembers.
@@ -905,10 +1016,59 @@ TrapValue MergeTrapValues(TrapValue a, TrapValue n) {
 
 namespace {
 
+TrapValue PairTrapNow(Handle list, ColorId object, Fixed objectShade, ColorId background, Fixed backgroundShade,
+                      bool withPairRecords, const TrappingPreferences& prefs);
+
+// While a job remembers, a pair's value is kept by what it is made from:
+// the colours, the list and the preferences (its trap records and colours
+// stay as they are until the job ends).
 TrapValue PairTrap(Handle list, ColorId object, Fixed objectShade, ColorId background, Fixed backgroundShade,
                    bool withPairRecords) {
     if (!list) list = List();
     const TrappingPreferences prefs = GetTrappingPreferences();
+    if (!Remembering()) return PairTrapNow(list, object, objectShade, background, backgroundShade, withPairRecords, prefs);
+    PlateAdjustKey key;
+    key.words = {static_cast<std::uint32_t>(list),
+                 object,
+                 static_cast<std::uint32_t>(objectShade),
+                 background,
+                 static_cast<std::uint32_t>(backgroundShade),
+                 withPairRecords ? 1u : 0u,
+                 static_cast<std::uint32_t>(prefs.overprintLimit),
+                 static_cast<std::uint32_t>(prefs.knockoutLimit),
+                 static_cast<std::uint32_t>(prefs.autoAmount),
+                 static_cast<std::uint32_t>(prefs.indeterminate),
+                 prefs.flags,
+                 static_cast<std::uint32_t>(GetTrapLimits().smallestProportionalTrap)};
+    constexpr std::uint32_t kSetByPair = kTrapKnockoutLimitApplied | kTrapOverprintLimitApplied;
+    const auto apply = [](const RememberedPair& pair) {
+        gState.flags |= pair.setFlags;
+        if (pair.clearsAutomatic) gState.flags &= ~kTrapAutomatic;
+        if (pair.readRecords) SetTrapError(pair.trapError);
+        return pair.value;
+    };
+    if (const auto found = gMemo.pairs.find(key); found != gMemo.pairs.end()) return apply(found->second);
+    // Worked out from flags that hold only what the pair may change. The
+    // error word, set to no code it can hold, tells whether the records
+    // were read.
+    const std::uint32_t flags = gState.flags;
+    gState.flags = kTrapAutomatic;
+    constexpr std::uint16_t kUntouched = 0xFFFF;
+    const std::uint16_t error = SetTrapError(kUntouched);
+    RememberedPair pair{};
+    pair.value = PairTrapNow(list, object, objectShade, background, backgroundShade, withPairRecords, prefs);
+    pair.setFlags = gState.flags & kSetByPair;
+    pair.clearsAutomatic = !(gState.flags & kTrapAutomatic);
+    pair.trapError = GetTrapError();
+    pair.readRecords = pair.trapError != kUntouched;
+    if (!pair.readRecords) SetTrapError(error);
+    gState.flags = flags;
+    gMemo.pairs.emplace(key, pair);
+    return apply(pair);
+}
+
+TrapValue PairTrapNow(Handle list, ColorId object, Fixed objectShade, ColorId background, Fixed backgroundShade,
+                      bool withPairRecords, const TrappingPreferences& prefs) {
     const TrapValue specified = object == kUnknownColor || !withPairRecords
                                     ? kTrapDefault
                                     : GetSpecifiedTrap(list, object, objectShade, background, backgroundShade);
@@ -1164,18 +1324,26 @@ bool HoldsCache(std::int16_t spreadIndex) {
 // Only the spreads this job gave a cache hold one: the field means nothing
 // on any other.
 // The last spread asked and its cache, until a cache is made or freed.
+// Its items name their spread record: an item of the same record, seen in
+// the same view, belongs to the same spread.
 struct LastSpreadCache {
     std::int16_t index = -1;
     Handle cache = kNoHandle;
+    ItemRef spread = kNoItem;
+    bool masterView = false;
 } gLastSpreadCache;
 
 Handle CacheOfItem(const ItemRecord* item) {
     if (gCachedSpreads.empty() || item->kind == kItemModule) return kNoHandle;
+    const bool masterView = CurrentDocument && CurrentDocument->masterView;
+    if (item->spread != kNoItem && item->spread == gLastSpreadCache.spread &&
+        masterView == gLastSpreadCache.masterView && gLastSpreadCache.cache != kNoHandle)
+        return gLastSpreadCache.cache;
     const std::int16_t index = GetItemSpreadIndex(item);
     if (index == gLastSpreadCache.index && gLastSpreadCache.cache != kNoHandle) return gLastSpreadCache.cache;
     SpreadRecord* spread = HoldsCache(index) ? GetSpreadByIndex(index) : nullptr;
     const Handle cache = spread ? SpreadCacheOf(spread) : kNoHandle;
-    gLastSpreadCache = {index, cache};
+    gLastSpreadCache = {index, cache, item->spread, masterView};
     return cache;
 }
 
@@ -1423,13 +1591,49 @@ Area TextLinesArea(ItemRecord* item) {
     // content area holds it.
     if (box->recomposeState != kStateComposed || !(box->compositionFlags & kLinesValid))
         return ShapeAt(item, HasFrame(item) ? item->frameWidth : 0);
+    // Each line united with the lines before it. A line that would only be
+    // added after them (far from all of them) is noted rather than united,
+    // and the noted lines are joined in one pass when the next union needs
+    // their path or at the end: the path the unions one after another give,
+    // without copying the growing union once per line.
+    std::vector<Area> noted;
+    JoinedPathBounds bounds;
+    const auto join = [&] {
+        if (noted.size() == 1) return std::move(noted[0]);
+        std::vector<Handle> paths;
+        for (const Area& a : noted) paths.push_back(a.path());
+        Area joined(NewEmptyPath());
+        if (joined.path() != kNoHandle &&
+            ConcatenatePathList(paths.data(), static_cast<std::int32_t>(paths.size()), joined.path())) {
+            PathData(joined.path())->flags |= kPathSimple | kPathSimplicityValid;
+            return joined;
+        }
+        Area united = std::move(noted[0]);
+        for (std::size_t k = 1; k < noted.size(); ++k) united.Add(std::move(noted[k]));
+        return united;
+    };
     const LineRecord* lines = GetBoxLines(box);
     for (std::int32_t i = 0; lines && i < box->lineCount; ++i) {
         const LineRecord L = GetBoxLines(box)[i];
         if (L.kind >= kLineSentinelBase || L.right <= L.left) continue;
-        area.Add(TextRectArea(box, {std::min(L.top, L.baseline - L.kind), L.left,
-                                    std::max(L.bottom, L.baseline + L.descent), L.right}));
+        Area line = TextRectArea(box, {std::min(L.top, L.baseline - L.kind), L.left,
+                                       std::max(L.bottom, L.baseline + L.descent), L.right});
+        if (line.Empty()) continue;
+        if (noted.empty()) {
+            bounds.Start(line.path());
+            noted.push_back(std::move(line));
+        } else if (PathUnionOnlyJoins(bounds, line.path())) {
+            bounds.Join(line.path());
+            noted.push_back(std::move(line));
+        } else {
+            area = join();
+            area.Add(std::move(line));
+            noted.clear();
+            bounds.Start(area.path());
+            noted.push_back(std::move(area));
+        }
     }
+    if (!noted.empty()) area = join();
     return area;
 }
 
@@ -1445,6 +1649,13 @@ const Area& TextLinesAreaOf(ItemRecord* item, Area* scratch, const std::vector<F
         *scratch = TextLinesArea(item);
         return *scratch;
     }
+    // Writing a page changes no box's text: lines checked once in a page
+    // hold for the rest of it.
+    KeptTextLines& kept = gMemo.textLines[item];
+    if (kept.checkedPage == gTextKeysPage && !(kept.rects.empty() && kept.area.Empty())) {
+        if (kept.rectsOnPage) *pageRects = &kept.pageRects;
+        return kept.area;
+    }
     std::vector<FixedRect> rects;
     const LineRecord* lines = GetBoxLines(box);
     for (std::int32_t i = 0; lines && i < box->lineCount; ++i) {
@@ -1456,7 +1667,7 @@ const Area& TextLinesAreaOf(ItemRecord* item, Area* scratch, const std::vector<F
     TextColumns columns{};
     SetupTextColumns(box, &columns);
     const TransformRecord* t = GetTextContentTransform(box);
-    KeptTextLines& kept = gMemo.textLines[item];
+    kept.checkedPage = gTextKeysPage;
     if (kept.rects != rects || kept.frame != columns.frame || kept.transformed != (t != nullptr) ||
         (t && !(kept.transform == *t)) || (kept.rects.empty() && kept.area.Empty())) {
         kept.area = TextLinesArea(item);
@@ -1551,10 +1762,14 @@ enum : std::uint8_t { kLayerFrame = 1, kLayerPicture = 2, kLayerText = 4, kLayer
 // counts; the colours are the part's own.
 // A layer's cover still to be taken from a zone: its outline, its bounds
 // and, where it is a union of rectangles, those.
+// A layer the job keeps (see KeptShapeOf) is not copied to wait: the
+// cut reads it where it is kept.
 struct WaitingCut {
-    Area layer;
+    Area owned;
+    const Area* kept;
     FixedRect bounds;
     std::vector<FixedRect> pieces;
+    const Area& layer() const { return kept ? *kept : owned; }
 };
 
 struct BehindWalk {
@@ -1613,6 +1828,37 @@ struct BehindWalk {
 };
 BehindWalk gBehindWalk;
 void ForgetBehindWalk() { gBehindWalk.Clear(); }
+
+// Whether the search behind looks at an item of a spread's list.
+bool CountsBehind(const ItemRecord* item) {
+    return item->kind != kItemSpread && item->kind != kItemGroup && !(item->flags & kSuppressPrintout);
+}
+bool Overlaps(const FixedRect& a, const FixedRect& b) {
+    return b.right > a.left && b.left < a.right && b.bottom > a.top && b.top < a.bottom;
+}
+
+// A spread's items that the search behind looks at, in the order of its
+// list, with their outer bounds: made once a job (its items stay as they
+// are until it ends) instead of stepping through the list and reading
+// every item's bounds for every part.
+BehindList* BehindListOf(ItemRecord* from) {
+    SpreadRecord* spread = SpreadAt(from->spread);
+    if (!spread) return nullptr;
+    BehindList& list = gMemo.behindLists[spread];
+    if (!list.made) {
+        list.made = true;
+        for (ItemRecord* item = GetNextItem(spread, false); item; item = GetNextItem(item, false)) {
+            // An item not looked at starts the search at the next one that is.
+            list.at.emplace(item, list.items.size());
+            if (!CountsBehind(item)) continue;
+            FixedRect b{};
+            GetItemBounds(item, &b, true, 0);
+            list.items.push_back(item);
+            list.bounds.push_back(b);
+        }
+    }
+    return list.at.contains(from) ? &list : nullptr;
+}
 
 TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool overridePresent) {
     TrapValue a = kTrapNeutral;
@@ -1818,10 +2064,15 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         if (noZone() || layer.Empty()) return;
         const FixedRect bounds = layer.Bounds();
         cutBounds.push_back(bounds);
-        cuts.push_back({std::move(layer), bounds, std::move(pieces)});
+        cuts.push_back({std::move(layer), nullptr, bounds, std::move(pieces)});
+    };
+    const auto cutKept = [&](const Area& layer, const FixedRect& bounds, const std::vector<FixedRect>& rects) {
+        if (noZone() || layer.Empty()) return;
+        cutBounds.push_back(bounds);
+        cuts.push_back({Area(), &layer, bounds, rects});
     };
     const auto settle = [&] {
-        for (const WaitingCut& c : cuts) area.Remove(c.layer);
+        for (const WaitingCut& c : cuts) area.Remove(c.layer());
         cuts.clear();
         cutBounds.clear();
         zoneKnown = false;
@@ -1905,9 +2156,13 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             const bool gapsColoured = otherStyled && other.count >= 2 && !(behind->lineFlags & kGapColorNone);
             const bool frameNone = behind->lineFlags & kLineColorNone;
             if (!frameNone || gapsColoured) {
-                std::vector<FixedRect> sides;
-                Area frame = line ? ShapeAt(behind, 0) : FrameRingOf(behind, &sides);
-                if (counts(frame, &sides)) {
+                Area scratch;
+                std::vector<FixedRect> scratchSides;
+                const std::vector<FixedRect>* sides = &scratchSides;
+                const FixedRect* keptBounds = nullptr;
+                const Area& frame = line ? KeptShapeOf(behind, 0, false, &scratch, &scratchSides, &sides, &keptBounds)
+                                         : FrameRingOf(behind, &scratch, &scratchSides, &sides, &keptBounds);
+                if (counts(frame, sides)) {
                     found |= kLayerFrame;
                     // A frame or line wide enough and without open gaps
                     // hides what lies under it.
@@ -1915,7 +2170,10 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                         !(otherStyled && other.count >= 2) && (line || behind->frameKind != kFrameKindBitmap);
                     if (behind->frameWidth >= limits.coveringFrameWidth && !frameNone &&
                         (solid || !(behind->lineFlags & kGapColorNone)))
-                        cut(std::move(frame), std::move(sides));
+                    {
+                        if (keptBounds) cutKept(frame, *keptBounds, *sides);
+                        else cut(std::move(scratch), std::move(scratchSides));
+                    }
                 }
             }
         }
@@ -1938,12 +2196,16 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             if (counts(text, lineRects)) found |= kLayerText;
         }
         if (!line && !(behind->flags & kTransparentBackground) && !noZone()) {
-            Area inside = ShapeAt(behind, HasFrame(behind) ? behind->frameWidth : 0);
-            std::vector<FixedRect> held;
-            if (!inside.Empty() && IsPathRectangle(inside.path())) held.push_back(inside.Bounds());
-            if (counts(inside, &held)) {
+            Area scratch;
+            std::vector<FixedRect> scratchHeld;
+            const std::vector<FixedRect>* held = &scratchHeld;
+            const FixedRect* keptBounds = nullptr;
+            const Area& inside = KeptShapeOf(behind, HasFrame(behind) ? behind->frameWidth : 0, true, &scratch,
+                                             &scratchHeld, &held, &keptBounds);
+            if (counts(inside, held)) {
                 found |= kLayerInside;
-                cut(std::move(inside), std::move(held));
+                if (keptBounds) cutKept(inside, *keptBounds, *held);
+                else cut(std::move(scratch), std::move(scratchHeld));
             }
         }
         return found;
@@ -2013,17 +2275,30 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         walk.Start(item, sharedZone, areaZone, limits);
     }
     const bool recording = shares && walk.item == item;
-    for (ItemRecord* behind = from; behind && !noZone(); behind = GetNextItem(behind, false)) {
-        if (behind->kind == kItemSpread || behind->kind == kItemGroup || (behind->flags & kSuppressPrintout)) continue;
-        FixedRect b{};
-        GetItemBounds(behind, &b, true, 0);
-        if (!IntersectFixedRects(b, zoneBox, nullptr)) continue;
+    // An item behind whose bounds meet the zone's: true when the search
+    // stops there.
+    const auto meet = [&](ItemRecord* behind, const FixedRect& b) {
         const std::uint8_t found = layersCounting(behind, b);
         if (recording) walk.steps.push_back({behind, found});
         addLayers(behind, found);
-        if (stops()) {
-            if (recording && !walk.KeepArea(std::move(area), std::move(cuts))) walk.Clear();
-            return finish(a);
+        if (!stops()) return false;
+        if (recording && !walk.KeepArea(std::move(area), std::move(cuts))) walk.Clear();
+        return true;
+    };
+    if (const BehindList* list = from && Remembering() ? BehindListOf(from) : nullptr) {
+        const std::size_t start = list->at.find(from)->second;
+        for (std::size_t i = start; i < list->items.size() && !noZone(); ++i) {
+            const FixedRect& b = list->bounds[i];
+            if (!Overlaps(b, zoneBox)) continue;
+            if (meet(list->items[i], b)) return finish(a);
+        }
+    } else {
+        for (ItemRecord* behind = from; behind && !noZone(); behind = GetNextItem(behind, false)) {
+            if (!CountsBehind(behind)) continue;
+            FixedRect b{};
+            GetItemBounds(behind, &b, true, 0);
+            if (!Overlaps(b, zoneBox)) continue;
+            if (meet(behind, b)) return finish(a);
         }
     }
     const bool left = zoneLeft();
@@ -2112,18 +2387,89 @@ namespace {
 // Registration prints on every plate and is never trapped.
 bool IsRegistrationColour(Handle list, ColorId id) {
     if (!Remembering()) return GetColorAttribute(list, id, 104) != 0;
-    const ColourMemoKey key{list, id, 0, 104};
-    if (const auto found = gMemo.registrations.find(key); found != gMemo.registrations.end()) return found->second;
-    const bool registration = GetColorAttribute(list, id, 104) != 0;
-    gMemo.registrations.emplace(key, registration);
-    return registration;
+    auto of = std::find_if(gMemo.registrations.begin(), gMemo.registrations.end(),
+                           [&](const JobMemo::Registrations& r) { return r.list == list; });
+    if (of == gMemo.registrations.end())
+        of = gMemo.registrations.insert(of, {list, std::vector<std::int8_t>(std::size_t{0x10000}, std::int8_t{-1})});
+    std::int8_t& known = of->known[id];
+    if (known < 0) known = GetColorAttribute(list, id, 104) != 0 ? 1 : 0;
+    return known != 0;
 }
+
+}  // namespace
+
+namespace {
+
+// A box's text asks for its trap run after run, most of them on the same
+// line in the same format. While a job remembers, the last text answer on
+// a plate is kept with what it was made from (codes that modules answer
+// excepted), and one asked again on the same page takes it: writing a page
+// changes neither the colour list nor the application's preferences.
+struct LastTextTrap {
+    bool valid = false;
+    const ItemRecord* item = nullptr;
+    std::uint16_t lineIndex = 0, mode = 0;
+    std::uint32_t page = 0;
+    ColorPrintState print{};
+    TrappingPreferences prefs{};
+    CharAttributeSet format{};
+    TrapState state{};
+    TrapValue value = 0;
+    std::uint16_t overprint = 0;
+
+    bool Holds(const LastTextTrap& other) const {
+        const auto samePrefs = [](const TrappingPreferences& a, const TrappingPreferences& b) {
+            return a.overprintLimit == b.overprintLimit && a.knockoutLimit == b.knockoutLimit &&
+                   a.autoAmount == b.autoAmount && a.indeterminate == b.indeterminate && a.flags == b.flags;
+        };
+        return valid && item == other.item && lineIndex == other.lineIndex && mode == other.mode &&
+               page == other.page && print.plate == other.print.plate &&
+               print.firstFlags == other.print.firstFlags && print.outputFlags == other.print.outputFlags &&
+               print.printFlags == other.print.printFlags &&
+               print.convertMultiInkSpots == other.print.convertMultiInkSpots && samePrefs(prefs, other.prefs) &&
+               std::memcmp(&format, &other.format, sizeof format) == 0;
+    }
+} gLastTextTrap;
+
+TrapValue ComputeItemTrapNow(ItemRecord* item, std::uint16_t part, std::uint16_t mode, std::uint16_t* overprint);
 
 }  // namespace
 
 TrapValue ComputeItemTrap(ItemRecord* item, std::uint16_t part, std::uint16_t mode, std::uint16_t* overprint) {
     if (overprint) *overprint = 0;
     if (!item || part > kTrapPartLineMiddle) return 0;
+    const bool keepsText = part == kTrapPartText && !(mode & kTrapModeQuery) && Remembering() && Separations() &&
+                           ItemTrapCode(item, part) < 6;
+    if (!keepsText) return ComputeItemTrapNow(item, part, mode, overprint);
+    LastTextTrap asked;
+    {
+        asked.valid = true;
+        asked.item = item;
+        asked.lineIndex = gState.lineIndex;
+        asked.mode = mode;
+        asked.page = gTextKeysPage;
+        asked.print = GetColorPrintState();
+        asked.prefs = GetTrappingPreferences();
+        asked.format = CurrentTextFormats.character.attributes;
+        if (gLastTextTrap.Holds(asked)) {
+            gState = gLastTextTrap.state;
+            if (overprint) *overprint = gLastTextTrap.overprint;
+            return gLastTextTrap.value;
+        }
+    }
+    std::uint16_t over = 0;
+    const TrapValue value = ComputeItemTrapNow(item, part, mode, &over);
+    if (overprint) *overprint = over;
+    asked.state = gState;
+    asked.value = value;
+    asked.overprint = over;
+    gLastTextTrap = asked;
+    return value;
+}
+
+namespace {
+
+TrapValue ComputeItemTrapNow(ItemRecord* item, std::uint16_t part, std::uint16_t mode, std::uint16_t* overprint) {
     const bool query = mode & kTrapModeQuery;
     PrintSettingsRecord* settings = PrintSettings();
     const std::uint32_t savedJobFlags = settings ? settings->jobFlags : 0;
@@ -2174,6 +2520,8 @@ TrapValue ComputeItemTrap(ItemRecord* item, std::uint16_t part, std::uint16_t mo
     if (query && settings) settings->jobFlags = savedJobFlags;
     return value;
 }
+
+}  // namespace
 
 // ---- composite operators -------------------------------------------------------------
 

@@ -222,8 +222,10 @@ std::uint32_t SquareRoot64(std::int64_t value) {
     std::uint64_t x0 = k >= 0 ? (e << k) : (e >> -k);
     if (x0 == 0) x0 = 1;
     if (x0 > 0xFFFFFFFFu) x0 = 0xFFFFFFFFu;
-    int steps = GetGeometrySettings().fileVersion >= 10 ? 3 : 2;
-    for (int step = 0; step < steps; ++step) {
+    // Documents of version 10 and later take a third step; the version is
+    // read only when the first two leave the root unsettled.
+    for (int step = 0; step < 3; ++step) {
+        if (step == 2 && GetGeometrySettings().fileVersion < 10) break;
         // The quotient is taken unsigned so that roots of 2^31 and above stay exact.
         std::uint64_t quotient = v / x0;
         if (quotient > 0xFFFFFFFFu) quotient = 0xFFFFFFFFu;

@@ -61,8 +61,10 @@ int RectMeetsPathClearly(const FixedRect& rect, Handle b) {
   const double ol = rect.left - m, ot = rect.top - m, orr = rect.right + m, ob = rect.bottom + m;
   const bool inner = il < ir && it < ib;
   bool near = false;
-  std::vector<FixedPoint> anchors;
-  std::vector<uint8_t> curved;
+  // Kept from call to call: the search behind asks this for every line of
+  // a text and every side of a frame it meets.
+  thread_local std::vector<FixedPoint> anchors;
+  thread_local std::vector<uint8_t> curved;
   for (int16_t s = 0; s < record->subPathCount; ++s) {
     const SubPathRecord* sp = reinterpret_cast<const SubPathRecord*>(reinterpret_cast<const uint8_t*>(record) +
                                                                      PathOffsets(record)[s]);
@@ -148,7 +150,8 @@ int RectUnionMeetsPathClearly(const std::vector<FixedRect>& rects, Handle b) {
 void RectLessRects(const FixedRect& rect, const std::vector<FixedRect>& cuts, std::vector<FixedRect>* pieces) {
   const auto proper = [](const FixedRect& r) { return r.right > r.left && r.bottom > r.top; };
   if (!proper(rect)) return;
-  std::vector<FixedRect> left{rect}, next;
+  thread_local std::vector<FixedRect> left, next;
+  left.assign(1, rect);
   for (const FixedRect& c : cuts) {
     if (!proper(c)) continue;
     next.clear();

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "colour/colour_entries.h"
+#include "colour/colour_helpers.h"
+#include "colour/print_settings.h"
 #include "colour/colour_list.h"
 #include "colour/colour_tagged.h"
 #include "colour/default_colours.h"
@@ -20,6 +22,8 @@
 #include "pictures/picture_box.h"
 #include "platform/resource_manager.h"
 #include "print/item_drawing.h"
+#include "print/postscript_stream.h"
+#include "print/print_records.h"
 #include "system/module/module.h"
 #include "tests/callback_subscriber.h"
 #include "tests/model/model_fixture.h"
@@ -28,6 +32,8 @@
 #include "text/current_format.h"
 #include "text/font_measure.h"
 #include "text/story.h"
+#include "text/text_formats.h"
+#include "text/text_chain.h"
 
 namespace {
 
@@ -131,6 +137,59 @@ TEST_F(ItemTrapTest, ColourPairsFollowThePreferencesAndTrapRecords) {
     EXPECT_NE(low, kTrapOverprint);
     EXPECT_LE(std::abs(low), kAuto);
     EXPECT_EQ(GetColorPairTrap(0, kColorYellow, kFixedOne, kColorMagenta, kFixedOne), -kAuto);
+}
+
+// A print job keeps each pair's value: asked again, or after the state
+// already holds flags, it answers and marks the state as working the pair
+// out does, and a change of the preferences within the job is followed.
+TEST_F(ItemTrapTest, AJobsKeptPairValuesMarkTheStateAsWorkingThemOut) {
+    Specify(kColorMagenta, kColorCyan, Pt(0.5));
+    const struct {
+        const char* what;
+        ColorId object;
+        double objectShade;
+        ColorId background;
+    } pairs[] = {
+        {"below the overprint limit", kColorBlack, 0.9, kColorCyan},
+        {"specified by a record", kColorMagenta, 1, kColorCyan},
+        {"white under the knockout limit", kColorWhite, 1, kColorCyan},
+        {"automatic", kColorCyan, 1, kColorYellow},
+    };
+    struct Answer {
+        TrapValue value;
+        std::uint32_t flags;
+        bool operator==(const Answer&) const = default;
+    };
+    const auto ask = [&](const auto& pair, std::uint32_t flags) {
+        GetTrapState().flags = flags;
+        const TrapValue v = GetColorPairTrap(0, pair.object, Pt(pair.objectShade), pair.background, kFixedOne);
+        return Answer{v, GetTrapState().flags};
+    };
+    constexpr std::uint32_t kStarts[] = {kTrapAutomatic, kTrapAutomatic | kTrapOverprintLimitApplied, 0};
+    for (const Fixed autoAmount : {kAuto, 2 * kAuto}) {
+        SetPreferences(0xF333, 0, autoAmount, kAuto, 0x000D);  // white not ignored
+        std::vector<Answer> outside, inJob;
+        for (const auto& pair : pairs)
+            for (const std::uint32_t start : kStarts) outside.push_back(ask(pair, start));
+        PrintDeviceKind() = kDevicePostScript;
+        AllocSpreadTrapCache(GetItemSpreadIndex(Box(0, 0, 10, 10, kColorCyan)));
+        ASSERT_TRUE(TrapJobHoldsCaches());
+        for (int round = 0; round < 2; ++round)
+            for (const auto& pair : pairs)
+                for (const std::uint32_t start : kStarts) inJob.push_back(ask(pair, start));
+        // Absolute traps: the automatic pair's value is the Auto Amount.
+        ASSERT_EQ(std::abs(outside[9].value), autoAmount);
+        if (autoAmount == kAuto) {
+            SetPreferences(0xF333, 0, 2 * kAuto, kAuto, 0x000D);
+            EXPECT_EQ(ask(pairs[3], kTrapAutomatic).value, 2 * outside[9].value);
+        }
+        FreeTrapCaches();
+        PrintDeviceKind() = kDeviceScreen;
+        for (std::size_t i = 0; i < inJob.size(); ++i) {
+            SCOPED_TRACE(pairs[i % outside.size() / 3].what);
+            EXPECT_EQ(inJob[i], outside[i % outside.size()]) << "start " << i % 3 << ", round " << i / outside.size();
+        }
+    }
 }
 
 TEST_F(ItemTrapTest, ValuesAgainstSeveralBackgroundsCombine) {
@@ -436,6 +495,79 @@ TEST_F(ItemTrapTest, ItemsBehindAreMetByTheirShapes) {
     (void)oval;
 }
 
+// A job looks behind through its own list of the spread's items, and keeps
+// the shapes and frames of the items it met: an item that does not print
+// is passed over there too, whether it lies in the middle of the list or
+// just behind the item asking, a box's inside is its own within its frame,
+// and each part finds what it finds outside a job.
+TEST_F(ItemTrapTest, TheSearchInAJobFindsWhatItFindsOutsideOne) {
+    // A wide black frame whose inside holds a yellow box, with a magenta
+    // line across both.
+    ItemRecord* wide = Box(200, 0, 260, 100, kColorCyan);
+    wide->frameWidth = Pt(12);
+    wide->frameColor = kColorBlack;
+    wide->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    InvalidateItemCaches(wide, kChangeAll);
+    ItemRecord* line = AddBox(spread, kItemPlain, {Pt(0), Pt(0), Pt(0), Pt(0)});
+    line->shape = 1;
+    line->geometry.ends[0] = {Pt(230), Pt(0)};
+    line->geometry.ends[1] = {Pt(230), Pt(100)};
+    line->frameWidth = Pt(20);
+    line->frameColor = kColorMagenta;
+    line->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    InvalidateItemCaches(line, kChangeAll);
+    ItemRecord* onFrame = Box(202, 30, 210, 60, kColorYellow);  // on the frame, clear of the line
+    ItemRecord* onInside = Box(222, 40, 238, 60, kColorYellow);  // over the line, within the frame
+    ItemRecord* cyan = Box(0, 0, 60, 60, kColorCyan);
+    ItemRecord* hidden = Box(20, 20, 80, 80, kColorBlack);
+    hidden->flags |= 0x0010;  // suppressed from the printout
+    ItemRecord* yellow = Box(40, 0, 100, 50, kColorYellow);
+    ItemRecord* away = Box(300, 300, 340, 340, kColorMagenta);
+    ItemRecord* dropped = Box(10, 10, 90, 90, kColorBlack);
+    dropped->flags |= 0x0010;
+    ItemRecord* framed = Box(30, 30, 70, 70, kColorMagenta);
+    framed->frameWidth = Pt(4);
+    framed->frameColor = kColorBlack;
+    framed->frameShade = static_cast<std::uint32_t>(kFixedOne / 2);
+    InvalidateItemCaches(framed, kChangeAll);
+    struct Found {
+        TrapValue value;
+        std::uint16_t background;
+        std::uint32_t flags;
+        bool operator==(const Found&) const = default;
+    };
+    const struct {
+        ItemRecord* item;
+        std::uint16_t part;
+    } asked[] = {
+        {framed, kTrapPartBackground}, {framed, kTrapPartFrameInside}, {framed, kTrapPartFrameOutside},
+        {yellow, kTrapPartBackground}, {away, kTrapPartBackground},    {cyan, kTrapPartBackground},
+        {onFrame, kTrapPartBackground}, {onInside, kTrapPartBackground},
+    };
+    PrintDeviceKind() = kDevicePostScript;
+    std::vector<Found> outside, inJob;
+    for (const auto& q : asked) {
+        const TrapValue v = Query(q.item, q.part);
+        outside.push_back({v, GetTrapState().backgroundColor, GetTrapState().flags});
+    }
+    AllocSpreadTrapCache(GetItemSpreadIndex(framed));
+    for (const auto& q : asked) {
+        const TrapValue v = Query(q.item, q.part);
+        inJob.push_back({v, GetTrapState().backgroundColor, GetTrapState().flags});
+    }
+    FreeTrapCaches();
+    for (std::size_t i = 0; i < outside.size(); ++i) {
+        EXPECT_EQ(inJob[i], outside[i]) << "question " << i;
+    }
+    EXPECT_TRUE(outside[2].flags & kTrapSeveralBackgrounds) << "cyan, yellow and the paper across the frame's edge";
+    EXPECT_EQ(outside[3].background, kColorCyan) << "the black box between them does not print";
+    EXPECT_EQ(outside[4].background, kColorWhite);
+    EXPECT_EQ(outside[6].background, kColorBlack) << "the frame hides the box's inside";
+    EXPECT_FALSE(outside[6].flags & kTrapSeveralBackgrounds);
+    EXPECT_EQ(outside[7].background, kColorMagenta) << "the line hides what lies under it";
+    EXPECT_FALSE(outside[7].flags & kTrapSeveralBackgrounds);
+}
+
 // While a job prints, what was found behind a part serves every plate and
 // page of the spread; the cache goes with the job.
 TEST_F(ItemTrapTest, APrintedPageKeepsWhatItFoundBehindEachPart) {
@@ -607,6 +739,117 @@ TEST_F(ItemTrapTest, TextBehindIsOfNoSingleColour) {
     }
     format = saved;
     CurrentTextBox = nullptr;
+    ForgetPreferenceRecords();
+}
+
+// The lines of a text behind are met each where it lies, the first and
+// the last as well as those between, within a job and outside one.
+TEST_F(ItemTrapTest, EachLineOfATextBehindIsMet) {
+    ASSERT_TRUE(test_resources::ReopenProgramResources());
+    ASSERT_TRUE(LoadApplicationPreferences());
+    GetApplicationPreferences()->carried172[0] = 0;
+    TextBoxRecord* behind = AddStoryBox(spread, {Pt(10), Pt(10), Pt(300), Pt(200)});
+    behind->flags |= 0x0001;  // no background: only the lines are met
+    CurrentTextBox = behind;
+    ASSERT_EQ(InsertStoryText(0, 5, "words"), 0);
+    CurrentTextBox = nullptr;
+    // Lines apart from each other and lines that touch, each 12 points high.
+    const Fixed baselines[] = {Pt(20), Pt(32), Pt(70), Pt(110), Pt(122), Pt(160), Pt(200)};
+    std::vector<LineRecord> records;
+    for (const Fixed baseline : baselines) {
+        LineRecord r{};
+        r.right = Pt(150);
+        r.kind = Pt(10);
+        r.descent = Pt(2);
+        r.baseline = baseline;
+        r.top = baseline - Pt(10);
+        r.bottom = baseline + Pt(2);
+        records.push_back(r);
+    }
+    records.push_back({});
+    records.back().kind = kLineStoryEnd;
+    behind->lineTable = AllocateHandleClear(static_cast<std::int32_t>(records.size() * sizeof(LineRecord)));
+    std::memcpy(DerefHandleAs<std::uint8_t>(behind->lineTable), records.data(), records.size() * sizeof(LineRecord));
+    behind->lineCount = static_cast<std::int16_t>(records.size());
+    behind->compositionFlags |= kLinesValid;
+    behind->recomposeState = kStateComposed;
+    TextColumns columns{};
+    SetupTextColumns(behind, &columns);
+    // A small box on each line's baseline, and one below the last line.
+    std::vector<ItemRecord*> fronts;
+    for (const Fixed baseline : baselines) {
+        const double v = (columns.frame.top + baseline) / 65536.0;
+        fronts.push_back(Box(v - 3, 40, v - 1, 60, kColorCyan));
+    }
+    ItemRecord* below = Box((columns.frame.top + Pt(230)) / 65536.0, 40, (columns.frame.top + Pt(240)) / 65536.0, 60,
+                            kColorCyan);
+    PrintDeviceKind() = kDevicePostScript;
+    for (const bool inJob : {false, true}) {
+        SCOPED_TRACE(inJob ? "in a job" : "outside a job");
+        if (inJob) AllocSpreadTrapCache(GetItemSpreadIndex(below));
+        for (std::size_t i = 0; i < fronts.size(); ++i) {
+            Query(fronts[i], kTrapPartBackground);
+            EXPECT_TRUE(GetTrapState().flags & kTrapUnknownMet) << "line " << i;
+        }
+        Query(below, kTrapPartBackground);
+        EXPECT_FALSE(GetTrapState().flags & kTrapUnknownMet);
+        EXPECT_EQ(GetTrapState().backgroundColor, kColorWhite);
+        if (inJob) FreeTrapCaches();
+    }
+    CurrentTextBox = nullptr;
+    ForgetPreferenceRecords();
+}
+
+// A job keeps the lines of a text behind for the page it writes: lines
+// composed anew before the next page are met where they lie then.
+TEST_F(ItemTrapTest, AJobMeetsTheLinesATextHasOnEachPage) {
+    ASSERT_TRUE(test_resources::ReopenProgramResources());
+    ASSERT_TRUE(LoadApplicationPreferences());
+    GetApplicationPreferences()->carried172[0] = 0;
+    TextBoxRecord* behind = AddStoryBox(spread, {Pt(10), Pt(10), Pt(300), Pt(200)});
+    behind->flags |= 0x0001;  // no background: only the lines are met
+    CurrentTextBox = behind;
+    ASSERT_EQ(InsertStoryText(0, 5, "words"), 0);
+    CurrentTextBox = nullptr;
+    const auto compose = [&](Fixed baseline) {
+        LineRecord records[2] = {};
+        records[0].right = Pt(150);
+        records[0].kind = Pt(10);
+        records[0].descent = Pt(2);
+        records[0].baseline = baseline;
+        records[0].top = baseline - Pt(10);
+        records[0].bottom = baseline + Pt(2);
+        records[1].kind = kLineStoryEnd;
+        DisposeHandleAndClear(&behind->lineTable);
+        behind->lineTable = AllocateHandleClear(sizeof records);
+        std::memcpy(DerefHandleAs<std::uint8_t>(behind->lineTable), records, sizeof records);
+        behind->lineCount = 2;
+        behind->compositionFlags |= kLinesValid;
+        behind->recomposeState = kStateComposed;
+    };
+    TextColumns columns{};
+    SetupTextColumns(behind, &columns);
+    const auto onLine = [&](Fixed baseline) {
+        const double v = (columns.frame.top + baseline) / 65536.0;
+        return Box(v - 3, 40, v - 1, 60, kColorCyan);
+    };
+    ItemRecord* first = onLine(Pt(40));
+    ItemRecord* second = onLine(Pt(140));
+    const auto textMet = [&](ItemRecord* item) {
+        Query(item, kTrapPartBackground);
+        return (GetTrapState().flags & kTrapUnknownMet) != 0;
+    };
+    PrintDeviceKind() = kDevicePostScript;
+    const std::int16_t index = GetItemSpreadIndex(first);
+    compose(Pt(40));
+    AllocSpreadTrapCache(index);
+    EXPECT_TRUE(textMet(first));
+    TrimSpreadTrapCache(index);
+    compose(Pt(140));
+    AllocSpreadTrapCache(index);  // the next page of the job
+    EXPECT_TRUE(textMet(second)) << "the line where it lies now";
+    TrimSpreadTrapCache(index);
+    FreeTrapCaches();
     ForgetPreferenceRecords();
 }
 
@@ -854,6 +1097,103 @@ TEST_F(ItemTrapTest, TextMeetsWhatLiesBehindItsOwnLine) {
     SetFontMetricsSource(nullptr);
 }
 
+// On a plate, a text run asked after another finds what it would find
+// asked first: another line, trap code or plate is worked out anew, and
+// the same run again answers as before.
+TEST_F(ItemTrapTest, ATextRunOnAPlateFindsWhatItFindsAskedFirst) {
+    FixedFaces faces;
+    SetFontMetricsSource(&faces);
+    Box(0, 0, 45, 200, kColorMagenta);  // behind the first line only
+    TextBoxRecord* text = AddStoryBox(spread, {Pt(10), Pt(10), Pt(100), Pt(100)});
+    ASSERT_NE(text, nullptr);
+    text->flags |= 0x0001;  // no background
+    CurrentTextBox = text;
+    ASSERT_EQ(InsertStoryText(0, 5, "words"), 0);
+    CurrentTextBox = nullptr;
+    LineRecord records[3] = {};
+    for (int i = 0; i < 2; ++i) {
+        records[i].right = Pt(80);
+        records[i].kind = Pt(10);
+        records[i].descent = Pt(2);
+        records[i].start = 3 * i;  // "wor" and "ds"
+        records[i].baseline = Pt(20 + 50 * i);
+        records[i].top = records[i].baseline - Pt(10);
+        records[i].bottom = records[i].baseline + Pt(2);
+    }
+    records[2].kind = kLineStoryEnd;
+    text->lineTable = AllocateHandleClear(sizeof records);
+    std::memcpy(DerefHandleAs<std::uint8_t>(text->lineTable), records, sizeof records);
+    text->lineCount = 3;
+    text->compositionFlags |= kLinesValid;
+    text->recomposeState = kStateComposed;
+
+    // The runs ask in the format of the story's text; its black is trapped
+    // like any colour.
+    SetPreferences(0x10001, 0, kAuto, kAuto, 0x000F);
+    CharFormatRecord own{};
+    const Handle story = GetBoxStory(text);
+    ASSERT_NE(GetCharRuns(story), nullptr);
+    ASSERT_TRUE(GetCharFormatRecord(GetStoryDocument(story), GetCharRuns(story)[0].format, &own));
+    if (GetPrintSettingsRecord() == kNoHandle) AllocatePrintRecords();
+    std::uint32_t outputFlags = kJobSeparations;
+    std::memcpy(DerefHandleAs<std::uint8_t>(GetPrintSettingsRecord()) + kPsOutputFlagsOffset, &outputFlags, 4);
+    GetColorPrintState().printFlags = 4;
+    PrintDeviceKind() = kDevicePostScript;
+    CharAttributeSet& format = CurrentTextFormats.character.attributes;
+    const CharAttributeSet saved = format;
+    struct Run {
+        const char* what;
+        std::uint16_t line;
+        std::uint16_t code;
+        std::int16_t plate;
+    };
+    const Run first{"the first", 0, 0, kColorBlack};
+    const Run runs[] = {first,
+                        {"another line", 1, 0, kColorBlack},
+                        {"a knockout code", 0, 2, kColorBlack},
+                        {"another plate", 0, 0, kColorCyan}};
+    struct Found {
+        TrapValue value;
+        std::uint16_t overprint;
+        TrapState state;
+        bool operator==(const Found& o) const {
+            return value == o.value && overprint == o.overprint && std::memcmp(&state, &o.state, sizeof state) == 0;
+        }
+    };
+    const auto ask = [&](const Run& run) {
+        format = own.attributes;
+        format.size = Pt(30);  // no small object
+        format.flags = static_cast<std::uint16_t>((format.flags & ~kCharTrapCodeMask) | (run.code << kCharTrapCodeShift));
+        GetColorPrintState().plate = run.plate;
+        GetTrapState().lineIndex = run.line;
+        Found found{};
+        found.value = ComputeItemTrap(text, kTrapPartText, 0, &found.overprint);
+        found.state = GetTrapState();
+        return found;
+    };
+    const std::int16_t index = GetItemSpreadIndex(text);
+    std::vector<Found> alone;
+    for (const Run& run : runs) {
+        AllocSpreadTrapCache(index);
+        alone.push_back(ask(run));
+        FreeTrapCaches();
+    }
+    for (std::size_t i = 1; i < alone.size(); ++i) EXPECT_FALSE(alone[i] == alone[0]) << runs[i].what << " differs";
+    AllocSpreadTrapCache(index);
+    for (std::size_t i = 0; i < std::size(runs); ++i) {
+        SCOPED_TRACE(runs[i].what);
+        ask(first);
+        EXPECT_TRUE(ask(first) == alone[0]);
+        EXPECT_TRUE(ask(runs[i]) == alone[i]);
+        EXPECT_TRUE(ask(runs[i]) == alone[i]);
+    }
+    FreeTrapCaches();
+    format = saved;
+    GetColorPrintState() = ColorPrintState{};
+    GetTrapState().lineIndex = 0;
+    SetFontMetricsSource(nullptr);
+}
+
 // Under the proportional method two colours of equal darkness need no trap:
 // the magnitude 0 falls under the smallest proportional trap and knocks
 // out. The absolute method gives them the whole Auto Amount, as a spread.
@@ -986,12 +1326,19 @@ TEST_F(ItemTrapTest, TextUpToTheSmallTextSizeIsASmallObject) {
 // them, small objects all, while its gap outside and a solid 15 pt frame
 // are not.
 TEST_F(ItemTrapTest, StripedFramePartsAreSmallByTheirStripes) {
-    Box(0, 0, 200, 200, kColorYellow);
-    ItemRecord* box = Box(20, 20, 150, 150, kColorCyan);
-    box->frameWidth = Pt(15);
-    box->frameColor = kColorMagenta;
-    box->frameShade = static_cast<std::uint32_t>(kFixedOne);
-    box->lineFlags = 0;  // gaps coloured
+    Box(0, 0, 400, 200, kColorYellow);
+    // Each style on a box of its own, asked outside a job and within one.
+    const auto framed = [&](double top, std::uint16_t style) {
+        ItemRecord* box = Box(top, 20, top + 130, 150, kColorCyan);
+        box->frameWidth = Pt(15);
+        box->frameColor = kColorMagenta;
+        box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        box->lineFlags = 0;  // gaps coloured
+        box->frameStyle = style;
+        return box;
+    };
+    ItemRecord* striped = framed(20, 5);
+    ItemRecord* solid = framed(220, 0);
     const struct {
         std::uint16_t style, part;
         bool small;
@@ -999,12 +1346,22 @@ TEST_F(ItemTrapTest, StripedFramePartsAreSmallByTheirStripes) {
                  {5, kTrapPartFrameMiddle, true},   {5, kTrapPartGapInside, true},
                  {5, kTrapPartGapOutside, false},   {0, kTrapPartFrameInside, false},
                  {0, kTrapPartFrameOutside, false}, {0, kTrapPartFrameMiddle, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.style << "/" << c.part);
-        box->frameStyle = c.style;
-        Query(box, c.part);
-        EXPECT_EQ((GetTrapState().flags & kTrapSmallObject) != 0, c.small);
+    for (const bool inJob : {false, true}) {
+        if (inJob) {
+            PrintDeviceKind() = kDevicePostScript;
+            AllocSpreadTrapCache(GetItemSpreadIndex(solid));
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.style << "/" << c.part << (inJob ? " in a job" : ""));
+            Query(c.style == 5 ? striped : solid, c.part);
+            EXPECT_EQ((GetTrapState().flags & kTrapSmallObject) != 0, c.small);
+        }
+        if (inJob) {
+            FreeTrapCaches();
+            PrintDeviceKind() = kDeviceScreen;
+        }
     }
+    ItemRecord* box = striped;
     // A bitmap frame keeps its bitmap set's id in the style field: no stripes.
     box->frameStyle = 5;
     box->frameKind = 1;

@@ -150,6 +150,29 @@ TEST(FixedRoots, SquareRoot64IsWithinOneOfTheExactRoot) {
     }
 }
 
+// Documents before version 10 take two refining steps, later ones three:
+// the third settles roots the second leaves one off, so the two differ
+// for some values and the later one is never the farther from the root.
+TEST(FixedRoots, SquareRoot64TakesItsThirdStepFromVersion10) {
+    std::uint64_t value = 1;
+    int differ = 0;
+    for (int i = 0; i < 2000; ++i) {
+        value = value * 6364136223846793005ull + 1442695040888963407ull;
+        const std::int64_t v = static_cast<std::int64_t>(value >> (i % 63 + 1));
+        if (v <= 0) continue;
+        const long double exact = std::sqrt(static_cast<long double>(v));
+        std::uint32_t roots[2] = {};
+        for (const std::int16_t version : {std::int16_t{9}, std::int16_t{10}}) {
+            ScopedGeometry geometry(version);
+            roots[version - 9] = SquareRoot64(v);
+        }
+        if (roots[0] == roots[1]) continue;
+        ++differ;
+        EXPECT_LE(std::fabs(roots[1] - exact), std::fabs(roots[0] - exact)) << v;
+    }
+    EXPECT_GT(differ, 0);
+}
+
 TEST(FixedWide, Int128Operations) {
     Int128 a, b, sum, negated;
     Int128FromInt64Shifted(a, -3);
