@@ -400,7 +400,16 @@ struct RowBrush {
     const uint8_t* transparent = nullptr;
     int32_t w = 1;
     int32_t column = 0;
+    int32_t line = 0;  // the pattern row
 };
+
+// v modulo n (n > 0), from 0 to n - 1 whatever v's sign; without a
+// division for the patterns whose sides are powers of two (all of eight).
+inline int32_t PatternPlace(int32_t v, int32_t n) {
+    if ((n & (n - 1)) == 0) return v & (n - 1);
+    const int32_t r = v % n;
+    return r < 0 ? r + n : r;
+}
 
 RowBrush BrushRow(const BrushPaint& brush, int32_t x, int32_t y) {
     RowBrush r;
@@ -409,10 +418,9 @@ RowBrush BrushRow(const BrushPaint& brush, int32_t x, int32_t y) {
         return r;
     }
     r.solid = false;
-    int32_t px = (x - brush.origin.x) % brush.w;
-    int32_t py = (y - brush.origin.y) % brush.h;
-    if (px < 0) px += brush.w;
-    if (py < 0) py += brush.h;
+    const int32_t px = PatternPlace(x - brush.origin.x, brush.w);
+    const int32_t py = PatternPlace(y - brush.origin.y, brush.h);
+    r.line = py;
     const size_t at = size_t(py) * size_t(brush.w);
     r.values = brush.values->data() + at;
     if (brush.transparent) r.transparent = brush.transparent->data() + at;
@@ -553,7 +561,7 @@ void PaintRectSpan(Bitmap& t, int32_t y0, int32_t y1, int32_t x0, int32_t x1, co
     }
     // A pattern: its row steps down with the rows, its column stays.
     RowBrush b = BrushRow(brush, x0, y0);
-    int32_t py = int32_t((b.values - brush.values->data()) / brush.w);
+    int32_t py = b.line;
     if (x1 - x0 == 1 && !brush.transparent) {
         // One column (the sides of frames): one pattern value a row.
         using Px = RowPixels<Bpp>;
