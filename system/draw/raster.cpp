@@ -782,8 +782,8 @@ BrushPaint SolidPaint(uint32_t value) {
 }
 
 // Whether rectangles lie wholly inside one span of one band of a clip of
-// several: such a rectangle is all drawn, for the piece the region path
-// would find is the rectangle itself. Bands and spans do not meet, so a band
+// several spans: such a rectangle is all drawn, for what the region path would
+// find of it is the rectangle itself. Bands and spans do not meet, so a band
 // and span that hold it are the only ones that can. The band and span the
 // last rectangle lay in are tried first: the sides of one frame, and boxes
 // side by side, mostly lie in the span of the one before or in the next span
