@@ -694,19 +694,20 @@ void PaintRing(Bitmap& t, const DrawRect& r, int32_t pw, int32_t ph, const Brush
                     std::memcpy(at + across, &v, 4);
                 }
             } else {
+                // The two pixels' places in the pattern, a pattern row on
+                // for each row.
                 const RowBrush left = BrushRow(brush, r.left, y0), right = BrushRow(brush, r.right - 1, y0);
-                const uint32_t* a = left.values + left.column;
-                const uint32_t* b = right.values + right.column;
-                const uint32_t* end = brush.values->data() + size_t(brush.w) * size_t(brush.h);
-                const size_t w = size_t(brush.w);
+                const uint32_t* values = brush.values->data();
+                const size_t w = size_t(brush.w), size = w * size_t(brush.h);
+                size_t a = size_t(left.line) * w + size_t(left.column);
+                size_t b = size_t(right.line) * w + size_t(right.column);
                 for (int32_t y = y0; y < y1; ++y, at += rows.step) {
-                    const uint32_t va = (Op2<T>(*a, 0) & mask & 0xFFFFFF) | high;
-                    const uint32_t vb = (Op2<T>(*b, 0) & mask & 0xFFFFFF) | high;
+                    const uint32_t va = (Op2<T>(values[a], 0) & mask & 0xFFFFFF) | high;
+                    const uint32_t vb = (Op2<T>(values[b], 0) & mask & 0xFFFFFF) | high;
                     std::memcpy(at, &va, 4);
                     std::memcpy(at + across, &vb, 4);
-                    a += w, b += w;
-                    if (a >= end) a -= w * size_t(brush.h);
-                    if (b >= end) b -= w * size_t(brush.h);
+                    if ((a += w) >= size) a -= size;
+                    if ((b += w) >= size) b -= size;
                 }
             }
             sides = false;
