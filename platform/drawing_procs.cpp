@@ -143,23 +143,6 @@ void DrawRegionVerb(GraphicsPort* port, std::int16_t verb, sys::DrawObject regio
     }
 }
 
-// The sides of a frame of the rectangle for a pen of pw by ph, into
-// sides (room for four); their number.
-std::size_t FrameSides(const ShortRect& r, int pw, int ph, sys::DrawRect* sides) {
-    std::size_t count = 0;
-    const int w = r.right - pw - r.left;
-    if (w > 0 && ph > 0) {
-        sides[count++] = {r.left, r.top, r.left + w, r.top + ph};
-        sides[count++] = {r.left + pw, r.bottom - ph, r.left + pw + w, r.bottom};
-    }
-    const int h = r.bottom - ph - r.top;
-    if (h >= 1 && pw > 0) {
-        sides[count++] = {r.right - pw, r.top, r.right, r.top + h};
-        sides[count++] = {r.left, r.top + ph, r.left + pw, r.top + ph + h};
-    }
-    return count;
-}
-
 void PatternFillRect(GraphicsPort* port, int x, int y, int w, int h) {
     if (w <= 0 || h <= 0) return;
     sys::PatternFill(port->dc, x, y, w, h, PenModeInfo(port->penMode).patternRop);
@@ -232,11 +215,10 @@ void FrameShortRects(const ShortRect* rects, std::size_t count) {
         return;
     }
     if (!Visible(port)) return;
-    // Every side in one call, as the default procedure paints one frame's.
-    std::vector<sys::DrawRect> sides(4 * count);
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < count; ++i) n += FrameSides(rects[i], pw, ph, sides.data() + n);
-    if (n) sys::PatternFillRects(port->dc, sides.data(), n, PenModeInfo(port->penMode).patternRop);
+    // Every frame in one call, as the default procedure paints one.
+    std::vector<sys::DrawRect> frames(count);
+    for (std::size_t i = 0; i < count; ++i) frames[i] = {rects[i].left, rects[i].top, rects[i].right, rects[i].bottom};
+    sys::PatternFillFrames(port->dc, frames.data(), count, pw, ph, PenModeInfo(port->penMode).patternRop);
 }
 
 void PaintShortRects(const ShortRect* rects, std::size_t count) {
@@ -458,9 +440,8 @@ void DefaultRectProc(std::int16_t verb, const ShortRect* rect) {
                 return;
             }
             // The four sides in one call: the brush is realised once.
-            sys::DrawRect sides[4];
-            const std::size_t count = FrameSides(r, pw, ph, sides);
-            if (count) sys::PatternFillRects(port->dc, sides, count, PenModeInfo(port->penMode).patternRop);
+            const sys::DrawRect frame{r.left, r.top, r.right, r.bottom};
+            sys::PatternFillFrames(port->dc, &frame, 1, pw, ph, PenModeInfo(port->penMode).patternRop);
             return;
         }
         case kPaintVerb: {

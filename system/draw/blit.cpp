@@ -213,11 +213,43 @@ void Blit(Context& c, const BlitRequest& q) {
     const bool fastCopy = needSource && !scaled && conv.identity && fore == 0xCC && !q.mask && t->bpp >= 8 &&
                           q.src != t && !q.flipX && !q.flipY;
 
-    // Source column of each destination column (the first of its group);
-    // a plain copy of rows needs none.
-    std::vector<int32_t> colStart(fastCopy ? 0 : size_t(dw) + 1);
-    if (!fastCopy)
-        for (int32_t i = 0; i <= dw; ++i) colStart[size_t(i)] = int32_t(int64_t(i) * sw / dw);
+    if (fastCopy) {
+        // A plain copy of rows, span by span down each band: a span's ends
+        // in both bitmaps are the same on every row, and the rows are
+        // stepped to (the source is not the target, so no order of the
+        // rows changes what they copy).
+        const int bytes = t->bpp / 8;
+        const bool alpha = t->bpp == 32 && t->alpha != q.src->alpha;
+        const ptrdiff_t toStep = t->bottomUp ? -ptrdiff_t(t->stride) : ptrdiff_t(t->stride);
+        const ptrdiff_t fromStep = q.src->bottomUp ? -ptrdiff_t(q.src->stride) : ptrdiff_t(q.src->stride);
+        for (const auto& band : area.bands) {
+            // The rows whose source row lies in the source bitmap.
+            const int32_t y0 = std::max(band.top, q.dst.top - q.srcRect.top);
+            const int32_t y1 = std::min(band.bottom, q.dst.top - q.srcRect.top + q.src->height);
+            if (y0 >= y1) continue;
+            for (size_t k = 0; k + 1 < band.xs.size(); k += 2) {
+                const int32_t x0 = band.xs[k], x1 = band.xs[k + 1];
+                const int32_t sxa = q.srcRect.left + (x0 - q.dst.left);
+                int32_t a = x0, b = x1;
+                if (sxa < 0) a += -sxa;
+                if (q.srcRect.left + (b - q.dst.left) > q.src->width) b = q.dst.left + q.src->width - q.srcRect.left;
+                if (b <= a) continue;
+                const size_t n = size_t(b - a);
+                uint8_t* to = t->Row(y0) + size_t(a) * size_t(bytes);
+                const uint8_t* from =
+                    q.src->Row(q.srcRect.top + (y0 - q.dst.top)) + size_t(q.srcRect.left + (a - q.dst.left)) * size_t(bytes);
+                for (int32_t y = y0; y < y1; ++y, to += toStep, from += fromStep) {
+                    // The copy takes the target's alpha: pixel by pixel in one pass.
+                    if (alpha) CopyPixelsWithAlpha(to, from, n, t->alpha);
+                    else std::memcpy(to, from, n * size_t(bytes));
+                }
+            }
+        }
+        return;
+    }
+    // Source column of each destination column (the first of its group).
+    std::vector<int32_t> colStart(size_t(dw) + 1);
+    for (int32_t i = 0; i <= dw; ++i) colStart[size_t(i)] = int32_t(int64_t(i) * sw / dw);
     for (const auto& band : area.bands) {
         for (int32_t y = band.top; y < band.bottom; ++y) {
             const int32_t j = y - q.dst.top;
@@ -229,24 +261,6 @@ void Blit(Context& c, const BlitRequest& q) {
             if (!rowInside) continue;
             for (size_t k = 0; k + 1 < band.xs.size(); k += 2) {
                 const int32_t x0 = band.xs[k], x1 = band.xs[k + 1];
-                if (fastCopy) {
-                    const int32_t sxa = q.srcRect.left + (x0 - q.dst.left);
-                    int32_t a = x0, b = x1;
-                    if (sxa < 0) a += -sxa;
-                    if (q.srcRect.left + (b - q.dst.left) > q.src->width) b = q.dst.left + q.src->width - q.srcRect.left;
-                    if (b > a) {
-                        const int bytes = t->bpp / 8;
-                        uint8_t* to = t->Row(y) + size_t(a) * size_t(bytes);
-                        const uint8_t* from = q.src->Row(sy0) + size_t(q.srcRect.left + (a - q.dst.left)) * size_t(bytes);
-                        if (t->bpp == 32 && t->alpha != q.src->alpha) {
-                            // The copy takes the target's alpha: pixel by pixel in one pass.
-                            CopyPixelsWithAlpha(to, from, size_t(b - a), t->alpha);
-                        } else {
-                            std::memcpy(to, from, size_t(b - a) * size_t(bytes));
-                        }
-                    }
-                    continue;
-                }
                 for (int32_t x = x0; x < x1; ++x) {
                     const int32_t i = x - q.dst.left;
                     uint8_t rop = fore;

@@ -607,6 +607,12 @@ bool PatternFill(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t 
 // The same for several rectangles in turn, as that many calls would fill
 // them: the brush is realised once.
 bool PatternFillRects(DeviceContext dc, const DrawRect* rects, size_t count, uint32_t rop);
+// The frames of rectangles as a pen of penWidth by penHeight draws them, in
+// turn: what PatternFillRects paints of each one's four sides (the top and
+// bottom short of the right and left edges by a pen width, the right and
+// left short of the bottom and top by a pen height).
+bool PatternFillFrames(DeviceContext dc, const DrawRect* rects, size_t count, int32_t penWidth, int32_t penHeight,
+                       uint32_t rop);
 // Block transfers: source pixels converted to the destination's depth, then
 // combined with the destination (and the brush) by the raster operation.
 bool TransferBlock(DeviceContext dest, int32_t x, int32_t y, int32_t width, int32_t height, DeviceContext source,

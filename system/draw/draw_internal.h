@@ -265,6 +265,14 @@ void PaintSpansWithRop3(Context& c, const RegionData& spans, const BrushPaint& b
 // one after the other: the clip is found once for all of them, and one that
 // is a rectangle cuts each rectangle as a rectangle.
 void PaintRectsWithRop3(Context& c, const DrawRect* rects, size_t count, const BrushPaint& brush, uint8_t rop);
+// The sides of the frame of r for a pen of pw by ph, into sides (room for
+// four), as PatternFillFrames paints them; their number.
+size_t FrameSides(const DrawRect& r, int32_t pw, int32_t ph, DrawRect* sides);
+// The same for the frames of rectangles moved by offset into target pixels,
+// one after the other as their sides would be: a frame inside one span of
+// the clip is painted as its rows without its sides being found.
+void PaintFramesWithRop3(Context& c, const DrawRect* frames, size_t count, DrawPoint offset, int32_t pw, int32_t ph,
+                         const BrushPaint& brush, uint8_t rop);
 // Pen spans of a styled (dotted, dashed) one-pixel line: on pixels in the
 // pen colour, off pixels in the background colour when the mode is opaque.
 struct PenPixels {

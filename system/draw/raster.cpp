@@ -400,7 +400,16 @@ struct RowBrush {
     const uint8_t* transparent = nullptr;
     int32_t w = 1;
     int32_t column = 0;
+    int32_t line = 0;  // the pattern row
 };
+
+// v modulo n (n > 0), from 0 to n - 1 whatever v's sign; without a
+// division for the patterns whose sides are powers of two (all of eight).
+inline int32_t PatternPlace(int32_t v, int32_t n) {
+    if ((n & (n - 1)) == 0) return v & (n - 1);
+    const int32_t r = v % n;
+    return r < 0 ? r + n : r;
+}
 
 RowBrush BrushRow(const BrushPaint& brush, int32_t x, int32_t y) {
     RowBrush r;
@@ -409,10 +418,9 @@ RowBrush BrushRow(const BrushPaint& brush, int32_t x, int32_t y) {
         return r;
     }
     r.solid = false;
-    int32_t px = (x - brush.origin.x) % brush.w;
-    int32_t py = (y - brush.origin.y) % brush.h;
-    if (px < 0) px += brush.w;
-    if (py < 0) py += brush.h;
+    const int32_t px = PatternPlace(x - brush.origin.x, brush.w);
+    const int32_t py = PatternPlace(y - brush.origin.y, brush.h);
+    r.line = py;
     const size_t at = size_t(py) * size_t(brush.w);
     r.values = brush.values->data() + at;
     if (brush.transparent) r.transparent = brush.transparent->data() + at;
@@ -553,7 +561,7 @@ void PaintRectSpan(Bitmap& t, int32_t y0, int32_t y1, int32_t x0, int32_t x1, co
     }
     // A pattern: its row steps down with the rows, its column stays.
     RowBrush b = BrushRow(brush, x0, y0);
-    int32_t py = int32_t((b.values - brush.values->data()) / brush.w);
+    int32_t py = b.line;
     if (x1 - x0 == 1 && !brush.transparent) {
         // One column (the sides of frames): one pattern value a row.
         using Px = RowPixels<Bpp>;
@@ -662,6 +670,98 @@ BandPainter RowPainter(const Bitmap& t, unsigned table) {
     }
 }
 
+// The frame of r (wider than two pen widths, taller than two pen heights)
+// that FrameSides' four sides make: the rows of its top and bottom edges
+// whole, and the two edges between them. They are the same pixels, each
+// painted once, and a pixel's pattern value is its place's.
+template <int Bpp, unsigned T>
+void PaintRing(Bitmap& t, const DrawRect& r, int32_t pw, int32_t ph, const BrushPaint& brush, uint32_t mask,
+               uint32_t high) {
+    PaintRectSpan<Bpp, T>(t, r.top, r.top + ph, r.left, r.right, brush, mask, high);
+    const int32_t y0 = r.top + ph, y1 = r.bottom - ph;
+    bool sides = y0 < y1;
+    if constexpr (Bpp == 32 && !ReadsDestination(T)) {
+        if (sides && pw == 1 && !brush.transparent) {
+            // One-pixel sides: both pixels of a row stored together, going
+            // down the rows once.
+            RowWalk rows(t, y0);
+            uint8_t* at = rows.row + 4 * size_t(r.left);
+            const size_t across = 4 * size_t(r.right - 1 - r.left);
+            if (brush.null || brush.solid) {
+                const uint32_t v = (Op2<T>(brush.null ? 0 : brush.value, 0) & mask & 0xFFFFFF) | high;
+                for (int32_t y = y0; y < y1; ++y, at += rows.step) {
+                    std::memcpy(at, &v, 4);
+                    std::memcpy(at + across, &v, 4);
+                }
+            } else {
+                // The two pixels' places in the pattern, a pattern row on
+                // for each row.
+                const RowBrush left = BrushRow(brush, r.left, y0), right = BrushRow(brush, r.right - 1, y0);
+                const uint32_t* values = brush.values->data();
+                const size_t w = size_t(brush.w), size = w * size_t(brush.h);
+                size_t a = size_t(left.line) * w + size_t(left.column);
+                size_t b = size_t(right.line) * w + size_t(right.column);
+                for (int32_t y = y0; y < y1; ++y, at += rows.step) {
+                    const uint32_t va = (Op2<T>(values[a], 0) & mask & 0xFFFFFF) | high;
+                    const uint32_t vb = (Op2<T>(values[b], 0) & mask & 0xFFFFFF) | high;
+                    std::memcpy(at, &va, 4);
+                    std::memcpy(at + across, &vb, 4);
+                    if ((a += w) >= size) a -= size;
+                    if ((b += w) >= size) b -= size;
+                }
+            }
+            sides = false;
+        }
+    }
+    if (sides) {
+        PaintRectSpan<Bpp, T>(t, y0, y1, r.left, r.left + pw, brush, mask, high);
+        PaintRectSpan<Bpp, T>(t, y0, y1, r.right - pw, r.right, brush, mask, high);
+    }
+    PaintRectSpan<Bpp, T>(t, r.bottom - ph, r.bottom, r.left, r.right, brush, mask, high);
+}
+
+}  // namespace
+
+size_t FrameSides(const DrawRect& r, int32_t pw, int32_t ph, DrawRect* sides) {
+    size_t count = 0;
+    const int32_t w = r.right - pw - r.left;
+    if (w > 0 && ph > 0) {
+        sides[count++] = {r.left, r.top, r.left + w, r.top + ph};
+        sides[count++] = {r.left + pw, r.bottom - ph, r.left + pw + w, r.bottom};
+    }
+    const int32_t h = r.bottom - ph - r.top;
+    if (h >= 1 && pw > 0) {
+        sides[count++] = {r.right - pw, r.top, r.right, r.top + h};
+        sides[count++] = {r.left, r.top + ph, r.left + pw, r.top + ph + h};
+    }
+    return count;
+}
+
+namespace {
+
+using FramePainter = void (*)(Bitmap&, const DrawRect&, int32_t, int32_t, const BrushPaint&, uint32_t, uint32_t);
+
+template <int Bpp, unsigned... T>
+constexpr std::array<FramePainter, 16> FramePainterTable(std::integer_sequence<unsigned, T...>) {
+    return {&PaintRing<Bpp, T>...};
+}
+
+// The frame painter of a depth and function, where RowPainter has a row painter.
+FramePainter RingPainter(const Bitmap& t, unsigned table) {
+    if (GeneralPaintingOnly()) return nullptr;
+    static constexpr auto k8 = FramePainterTable<8>(std::make_integer_sequence<unsigned, 16>{});
+    static constexpr auto k16 = FramePainterTable<16>(std::make_integer_sequence<unsigned, 16>{});
+    static constexpr auto k24 = FramePainterTable<24>(std::make_integer_sequence<unsigned, 16>{});
+    static constexpr auto k32 = FramePainterTable<32>(std::make_integer_sequence<unsigned, 16>{});
+    switch (t.bpp) {
+        case 8: return k8[table & 15];
+        case 16: return k16[table & 15];
+        case 24: return k24[table & 15];
+        case 32: return k32[table & 15];
+        default: return nullptr;
+    }
+}
+
 // Paints the clipped spans with the brush through the function `table`
 // (as Op2 numbers them); false when the depth has no whole-row painter.
 bool PaintSpanRows(Context& c, Bitmap& t, const RegionData& spans, const BrushPaint& brush, unsigned table) {
@@ -681,6 +781,45 @@ BrushPaint SolidPaint(uint32_t value) {
     b.value = value;
     return b;
 }
+
+// Whether rectangles lie wholly inside one span of one band of a clip of
+// several spans: such a rectangle is all drawn, for what the region path would
+// find of it is the rectangle itself. Bands and spans do not meet, so a band
+// and span that hold it are the only ones that can. The band and span the
+// last rectangle lay in are tried first: the sides of one frame, and boxes
+// side by side, mostly lie in the span of the one before or in the next span
+// of its band.
+struct SpanFinder {
+    const RegionData::BandList& bands;
+    size_t lastBand, lastSpan = 0;
+    explicit SpanFinder(const RegionData& clip) : bands(clip.bands), lastBand(clip.bands.size()) {}
+    bool Holds(const DrawRect& r) {
+        if (lastBand < bands.size() && bands[lastBand].top <= r.top && bands[lastBand].bottom >= r.bottom) {
+            const std::span<const int32_t> xs = bands[lastBand].xs;
+            for (size_t k = lastSpan; k < lastSpan + 4 && k + 1 < xs.size(); k += 2)
+                if (xs[k] <= r.left && r.right <= xs[k + 1]) {
+                    lastSpan = k;
+                    return true;
+                }
+        }
+        size_t lo = 0, hi = bands.size();
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (bands[mid].bottom <= r.top) lo = mid + 1;
+            else hi = mid;
+        }
+        if (lo >= bands.size()) return false;
+        const RegionBand& band = bands[lo];
+        if (band.top > r.top || band.bottom < r.bottom) return false;
+        for (size_t k = 0; k + 1 < band.xs.size() && band.xs[k] <= r.left; k += 2)
+            if (r.right <= band.xs[k + 1]) {
+                lastBand = lo;
+                lastSpan = k;
+                return true;
+            }
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -734,59 +873,45 @@ void PaintRectsWithRop3(Context& c, const DrawRect* rects, size_t count, const B
         return;
     }
     thread_local RegionData scratch;
-    const auto& bands = clip.bands;
     const uint32_t mask = t->ValueMask();
     const uint32_t high = uint32_t(t->alpha) << 24;
-    // The band and span the last rectangle lay in: the sides of one frame,
-    // and boxes side by side, mostly lie in the span of the one before or
-    // in the next span of its band.
-    size_t lastBand = bands.size(), lastSpan = 0;
+    SpanFinder finder(clip);
     for (size_t i = 0; i < count; ++i) {
         const DrawRect& r = rects[i];
-        if (paint && !r.IsEmpty()) {
-            // A rectangle wholly inside one span of one band of the clip (a
-            // box among others drawn under one clip) is all drawn: the piece
-            // the region path would find is the rectangle itself. Bands and
-            // spans do not meet, so a band and span that hold it are the
-            // only ones that can.
-            bool inside = false;
-            if (lastBand < bands.size() && bands[lastBand].top <= r.top && bands[lastBand].bottom >= r.bottom) {
-                const std::span<const int32_t> xs = bands[lastBand].xs;
-                for (size_t k = lastSpan; k < lastSpan + 4 && k + 1 < xs.size(); k += 2)
-                    if (xs[k] <= r.left && r.right <= xs[k + 1]) {
-                        inside = true;
-                        lastSpan = k;
-                        break;
-                    }
-            }
-            if (!inside) {
-                size_t lo = 0, hi = bands.size();
-                while (lo < hi) {
-                    const size_t mid = (lo + hi) / 2;
-                    if (bands[mid].bottom <= r.top) lo = mid + 1;
-                    else hi = mid;
-                }
-                if (lo < bands.size()) {
-                    const RegionBand& band = bands[lo];
-                    if (band.top <= r.top && band.bottom >= r.bottom) {
-                        for (size_t k = 0; k + 1 < band.xs.size() && band.xs[k] <= r.left; k += 2)
-                            if (r.right <= band.xs[k + 1]) {
-                                inside = true;
-                                lastBand = lo;
-                                lastSpan = k;
-                                break;
-                            }
-                    }
-                }
-            }
-            if (inside) {
-                const int32_t xs[2] = {r.left, r.right};
-                paint(*t, r.top, r.bottom, xs, 2, brush, mask, high);
-                continue;
-            }
+        if (paint && !r.IsEmpty() && finder.Holds(r)) {
+            const int32_t xs[2] = {r.left, r.right};
+            paint(*t, r.top, r.bottom, xs, 2, brush, mask, high);
+            continue;
         }
         scratch.SetRect(r);
         PaintSpansWithRop3(c, scratch, brush, rop);
+    }
+}
+
+void PaintFramesWithRop3(Context& c, const DrawRect* frames, size_t count, DrawPoint offset, int32_t pw, int32_t ph,
+                         const BrushPaint& brush, uint8_t rop) {
+    Bitmap* t = Target(c);
+    if (!t || rop == 0xAA || count == 0) return;
+    const unsigned table = (rop & 3u) | ((rop >> 2) & 12u);
+    const FramePainter ring = RingPainter(*t, table);
+    const RegionData& clip = EffectiveClip(c);
+    if (clip.IsEmpty()) return;
+    const bool oneRect = clip.bands.size() == 1 && clip.bands[0].xs.size() == 2;
+    const DrawRect cb = clip.Bounds();
+    const uint32_t mask = t->ValueMask();
+    const uint32_t high = uint32_t(t->alpha) << 24;
+    SpanFinder finder(clip);
+    for (size_t i = 0; i < count; ++i) {
+        const DrawRect& l = frames[i];
+        const DrawRect r{l.left + offset.x, l.top + offset.y, l.right + offset.x, l.bottom + offset.y};
+        if (ring && pw > 0 && ph > 0 && r.right - r.left >= 2 * pw && r.bottom - r.top >= 2 * ph &&
+            (oneRect ? r.left >= cb.left && r.top >= cb.top && r.right <= cb.right && r.bottom <= cb.bottom
+                     : finder.Holds(r))) {
+            ring(*t, r, pw, ph, brush, mask, high);
+            continue;
+        }
+        DrawRect sides[4];
+        PaintRectsWithRop3(c, sides, FrameSides(r, pw, ph, sides), brush, rop);
     }
 }
 

@@ -902,6 +902,32 @@ bool PatternFillRects(DeviceContext dc, const DrawRect* rects, size_t count, uin
     return true;
 }
 
+bool PatternFillFrames(DeviceContext dc, const DrawRect* rects, size_t count, int32_t penWidth, int32_t penHeight,
+                       uint32_t rop) {
+    Context* c = FindContext(dc);
+    if (!c) return false;
+    const uint8_t index = RopIndex(rop);
+    if (RopUsesSource(index)) return false;
+    const ContextState& s = c->state;
+    if (c->recorder || s.mapMode != kMapText || !(s.world == WorldTransform{})) {
+        // Recorded, or mapped other than by a move: the sides as rectangles.
+        std::vector<DrawRect> sides(4 * count);
+        size_t n = 0;
+        for (size_t i = 0; i < count; ++i) n += FrameSides(rects[i], penWidth, penHeight, sides.data() + n);
+        return n == 0 || PatternFillRects(dc, sides.data(), n, rop);
+    }
+    Bitmap* t = Target(*c);
+    if (!t) return true;
+    BrushPaint scratch;
+    const BrushPaint& paint = RealiseBrushInPlace(*c, c->state.brush, *t, scratch);
+    if (paint.null && RopUsesPattern(index)) return true;
+    // The move TargetRect makes.
+    const DrawPoint o = TargetOffset(*c);
+    const DrawPoint by{o.x - s.windowOrg.x + s.viewportOrg.x, o.y - s.windowOrg.y + s.viewportOrg.y};
+    PaintFramesWithRop3(*c, rects, count, by, penWidth, penHeight, paint, index);
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Paths
 

@@ -191,6 +191,47 @@ TEST(Transfers, ScrollingWithAMovedOriginGivesTheUncoveredAreaInDeviceCoordinate
     DeleteDrawingObject(uncovered);
 }
 
+// A plain copy through a clip of several bands and spans, from a source
+// that the copy's rectangle overhangs on all four sides: each pixel in the
+// clip whose source pixel lies in the source bitmap takes it, the others
+// stay as they were; from a top-down and a bottom-up source alike.
+TEST(Transfers, PlainCopyThroughAClipTakesThePixelsOfTheSourceThatItHas) {
+    constexpr int kSw = 20, kSh = 12, kDw = 30, kDh = 20;
+    for (bool bottomUp : {false, true}) {
+        BitmapInfoHeader hdr;
+        hdr.width = kSw;
+        hdr.height = bottomUp ? kSh : -kSh;
+        hdr.bitCount = 32;
+        uint8_t* bits = nullptr;
+        const DrawObject bitmap = NewDibSection(hdr, nullptr, kDibRgbColors, nullptr, &bits);
+        const DeviceContext source = NewMemoryContext(0);
+        const DrawObject old = SelectDrawingObject(source, bitmap);
+        auto colour = [](int x, int y) { return MakeColorRef(uint8_t(x * 12), uint8_t(y * 20), uint8_t(200 - x - y)); };
+        for (int y = 0; y < kSh; ++y)
+            for (int x = 0; x < kSw; ++x) SetPixelColor(source, x, y, colour(x, y));
+        Canvas cv(kDw, kDh);
+        const DrawRect clipRects[] = {{2, 1, 12, 6}, {9, 4, 28, 11}, {20, 0, 25, 19}};
+        const DrawObject clip = NewRegionFromRects(clipRects, 3);
+        SelectClipRegion(cv.dc, clip);
+        ASSERT_TRUE(TransferBlock(cv.dc, 1, 0, 28, 19, source, -4, -3, kRopSourceCopy));
+        SelectClipRegion(cv.dc, 0);
+        for (int y = 0; y < kDh; ++y)
+            for (int x = 0; x < kDw; ++x) {
+                bool inClip = false;
+                for (const DrawRect& r : clipRects)
+                    inClip = inClip || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+                const int sx = x - 1 - 4, sy = y - 3;
+                const bool copied = inClip && x >= 1 && x < 29 && y < 19 && sx >= 0 && sx < kSw && sy >= 0 && sy < kSh;
+                EXPECT_EQ(cv.At(x, y), copied ? colour(sx, sy) : kWhite)
+                    << (bottomUp ? "bottom-up" : "top-down") << " source, at " << x << "," << y;
+            }
+        DeleteDrawingObject(clip);
+        SelectDrawingObject(source, old);
+        DeleteContext(source);
+        DeleteDrawingObject(bitmap);
+    }
+}
+
 TEST(Bitmaps, EveryDepthKeepsItsColoursThroughDeviceIndependentPixels) {
     for (int bpp : {1, 4, 8, 16, 24, 32}) {
         std::vector<RgbQuad> colors;

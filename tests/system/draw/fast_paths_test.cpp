@@ -177,6 +177,54 @@ TEST(RowPainters, RectanglesFilledTogetherPaintAsFilledOneByOne) {
                 }
 }
 
+// Frames paint what their four sides filled one by one through the pixel
+// path paint (the top and bottom short of the right and left edges by a pen
+// width, the right and left short of the bottom and top by a pen height),
+// for pens of several sizes, in a moved window: frames inside a span of the
+// clip, over its edges and the bitmap's, too narrow or too short for their
+// two edges to stand apart, turned inside out, and over one another.
+TEST(RowPainters, FramesPaintAsTheirSidesFilledOneByOne) {
+    Brushes brushes;
+    const DrawRect frames[] = {
+        {2, 1, 12, 6},   {14, 2, 33, 11}, {-3, 4, 5, 9},  {30, 9, 40, 15}, {20, 1, 22, 12},
+        {24, 5, 34, 6},  {6, 8, 7, 12},   {12, 10, 3, 7}, {12, 3, 3, 10}, {10, 3, 26, 9},
+    };
+    struct PenSize {
+        int32_t w, h;
+    };
+    for (const PenSize pen : {PenSize{1, 1}, PenSize{3, 2}, PenSize{2, 3}})
+        for (uint32_t rop : {kRopPatternCopy, kRopPatternInvert, 0x000F0001u /* the brush inverted */})
+            for (size_t b = 0; b < brushes.handles.size(); ++b)
+                for (const Format& f : kFormats)
+                    for (int clip = 0; clip < 4; ++clip) {
+                        auto paint = [&](bool together) {
+                            return Paint(f.bpp, clip, !together, [&](DeviceContext dc) {
+                                SetWindowOrigin(dc, -2, 1);
+                                const DrawObject old = SelectDrawingObject(dc, brushes.handles[b]);
+                                if (together) {
+                                    PatternFillFrames(dc, frames, std::size(frames), pen.w, pen.h, rop);
+                                } else {
+                                    for (const DrawRect& r : frames) {
+                                        const int32_t w = r.right - pen.w - r.left, h = r.bottom - pen.h - r.top;
+                                        if (w > 0) {
+                                            PatternFill(dc, r.left, r.top, w, pen.h, rop);
+                                            PatternFill(dc, r.left + pen.w, r.bottom - pen.h, w, pen.h, rop);
+                                        }
+                                        if (h > 0) {
+                                            PatternFill(dc, r.right - pen.w, r.top, pen.w, h, rop);
+                                            PatternFill(dc, r.left, r.top + pen.h, pen.w, h, rop);
+                                        }
+                                    }
+                                }
+                                SelectDrawingObject(dc, old);
+                            });
+                        };
+                        EXPECT_EQ(paint(true), paint(false))
+                            << "pen " << pen.w << " x " << pen.h << ", operation " << (rop >> 16) << " with the "
+                            << brushes.names[b] << ", " << f.name << ", " << kClipNames[clip];
+                    }
+}
+
 // Rectangles under a clip of many bands and spans: those wholly inside one
 // span of one band are painted whole, the others through the clip; both
 // come out as the pixel path paints them.

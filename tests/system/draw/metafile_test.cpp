@@ -46,6 +46,8 @@ void Scene(DeviceContext dc) {
     PatternFill(dc, 50, 30, 8, 8, kRopDestinationInvert);
     const DrawRect sides[] = {{50, 2, 59, 3}, {50, 3, 51, 8}, {54, 4, 54, 6}};  // the last one empty
     PatternFillRects(dc, sides, 3, kRopPatternCopy);
+    const DrawRect frames[] = {{40, 30, 48, 38}, {2, 2, 4, 9}};
+    PatternFillFrames(dc, frames, 2, 1, 2, kRopPatternInvert);
     SetPixelColor(dc, 59, 39, kRed);
     SelectDrawingObject(dc, GetStockDrawingObject(kStockBlackPen));
     SelectDrawingObject(dc, GetStockDrawingObject(kStockWhiteBrush));
