@@ -51,6 +51,19 @@ FileError MemoryPictureStream::Read(void* destination, std::int32_t* count) {
     return shortRead ? kErrorEndOfFile : kFileOk;
 }
 
+FileError MemoryPictureStream::ReadAt(std::int64_t offset, void* destination, std::int32_t* count) {
+    if (offset < 0) {
+        *count = 0;
+        return kErrorPositionBeyondEnd;
+    }
+    const std::int64_t left = std::max<std::int64_t>(0, std::int64_t(size_) - offset);
+    const std::int32_t n = std::int32_t(std::min<std::int64_t>(left, std::max(*count, 0)));
+    if (n > 0) std::memcpy(destination, data_ + offset, std::size_t(n));
+    const bool shortRead = n < *count;
+    *count = n;
+    return shortRead ? kErrorEndOfFile : kFileOk;
+}
+
 FileError MemoryPictureStream::Seek(std::int64_t offset) {
     if (offset < 0 || offset > std::int64_t(size_)) return kErrorPositionBeyondEnd;
     position_ = offset;
@@ -68,6 +81,13 @@ FileError FilePictureStream::Read(void* destination, std::int32_t* count) {
     const std::int32_t wanted = *count;
     const FileError error = ReadFromFile(reference_, count, destination);
     position_ += *count;
+    if (error == kFileOk && *count < wanted) return kErrorEndOfFile;
+    return error;
+}
+
+FileError FilePictureStream::ReadAt(std::int64_t offset, void* destination, std::int32_t* count) {
+    const std::int32_t wanted = *count;
+    const FileError error = ReadFromFileAt(reference_, offset, count, destination);
     if (error == kFileOk && *count < wanted) return kErrorEndOfFile;
     return error;
 }

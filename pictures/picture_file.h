@@ -116,6 +116,9 @@ public:
     virtual std::int64_t Length() const = 0;
     // The file layer's reference number of the open file (0 for memory).
     virtual std::int16_t Reference() const { return 0; }
+    // Reads as Read does, from an offset (not below 0), leaving Position
+    // where it was; from the end or past it, no bytes and the end of file.
+    virtual FileError ReadAt(std::int64_t offset, void* destination, std::int32_t* count) = 0;
     // Reads exactly count bytes or fails.
     FileError ReadExactly(void* destination, std::int32_t count);
 };
@@ -125,6 +128,7 @@ public:
     MemoryPictureStream(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     FileError Read(void* destination, std::int32_t* count) override;
     FileError Seek(std::int64_t offset) override;
+    FileError ReadAt(std::int64_t offset, void* destination, std::int32_t* count) override;
     std::int64_t Position() const override { return position_; }
     std::int64_t Length() const override { return std::int64_t(size_); }
 
@@ -139,6 +143,7 @@ public:
     explicit FilePictureStream(std::int16_t reference);
     FileError Read(void* destination, std::int32_t* count) override;
     FileError Seek(std::int64_t offset) override;
+    FileError ReadAt(std::int64_t offset, void* destination, std::int32_t* count) override;
     std::int64_t Position() const override { return position_; }
     std::int64_t Length() const override { return length_; }
     std::int16_t Reference() const override { return reference_; }

@@ -833,9 +833,51 @@ std::int16_t ReadStripByteLimited(Reader& r, std::uint8_t* byte) {
     return 0;
 }
 
+// Rows of at least this many bytes, none of whose bytes are buffered, are
+// read from the file straight into the caller's row: one copy by the
+// system, where a refill would copy them into the buffer or map their pages
+// (a page fault for each few, and their unmapping) before the row's own
+// copy. A read of each shorter row would cost more than the copies saved.
+constexpr std::int32_t kDirectReadBytes = 16 << 10;
+
+// Reads up to count bytes of the planned range at the read position into
+// dest, past the buffer, which stays empty; *got bytes were read. Not for
+// fax data, whose bit order is turned in the buffer, nor for reads a module
+// takes part in, which may look at the buffer.
+std::int16_t ReadPastBuffer(Reader& r, std::uint8_t* dest, std::int32_t count, std::int32_t* got) {
+    *got = 0;
+    const std::int64_t position = r.bufferStart + r.readIndex;
+    const std::int64_t want = std::min<std::int64_t>(count, r.rangeEnd - position);
+    if (want <= 0) return kErrorEndOfFile;
+    if (const std::int16_t e = CheckWindowBytes(r)) return e;
+    std::int32_t n = std::int32_t(want);
+    const FileError e = r.stream->ReadAt(r.base + position, dest, &n);
+    ++r.fileReads;
+    if (e != kFileOk && !(e == kErrorEndOfFile && n > 0)) return e;
+    r.bufferStart = position + n;
+    r.bufferCount = 0;
+    r.readIndex = 0;
+    r.data = r.buffer.data();
+    r.dataInWindow = false;
+    *got = n;
+    return 0;
+}
+
+bool ReadsPastBuffer(const Reader& r, std::int32_t count) {
+    return count >= kDirectReadBytes && !r.bitReversal && r.module < 0 && r.decompressor == -1;
+}
+
 std::int16_t ReadStripBytes(Reader& r, std::uint8_t* dest, std::int32_t count) {
     while (count > 0) {
         if (r.readIndex >= r.bufferCount) {
+            if (dest && ReadsPastBuffer(r, count)) {
+                std::int32_t got = 0;
+                if (const std::int16_t e = ReadPastBuffer(r, dest, count, &got)) return e;
+                dest += got;
+                r.stripLeft -= got;
+                count -= got;
+                continue;
+            }
             const std::int16_t e = FillRasterBuffer(r);
             if (e != 0) return e;
         }

@@ -631,6 +631,37 @@ FileError GetFilePosition(std::int16_t reference, std::int32_t* position) {
     return kFileOk;
 }
 
+FileError ReadFromFileAt(std::int16_t reference, std::int64_t offset, std::int32_t* count, void* buffer) {
+    Node* node = OpenNode(reference);
+    if (!node) return kErrorBadReference;
+    if (!count || *count < 0 || offset < 0) return kErrorBadParameter;
+    std::int32_t wanted = *count, done = 0;
+    *count = 0;
+    if (wanted == 0) return kFileOk;
+    if (!buffer) return kErrorBadParameter;
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
+    while (done < wanted) {
+        int injected = 0;
+        if (TransferFails(injected)) {
+            *count = done;
+            return ErrnoCode(injected);
+        }
+        ssize_t got = pread(node->fd, bytes + done, static_cast<std::size_t>(wanted - done), off_t(offset + done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            *count = done;
+            return ErrnoCode(errno);
+        }
+        if (got == 0) {
+            *count = done;
+            return kErrorEndOfFile;
+        }
+        done += static_cast<std::int32_t>(got);
+    }
+    *count = done;
+    return kFileOk;
+}
+
 FileError SetFilePosition(std::int16_t reference, std::int16_t mode, std::int32_t offset) {
     Node* node = OpenNode(reference);
     if (!node) return kErrorBadReference;

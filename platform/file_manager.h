@@ -108,6 +108,9 @@ FileError OpenFileReference(std::int16_t volume, std::int32_t directoryId, const
                             std::int16_t permission, std::int16_t* reference);
 FileError CloseFileReference(std::int16_t reference);
 FileError ReadFromFile(std::int16_t reference, std::int32_t* count, void* buffer);
+// Reads as ReadFromFile does, but from a given offset, and leaves the file's
+// position where it was. An offset past the end gives -39 with no bytes.
+FileError ReadFromFileAt(std::int16_t reference, std::int64_t offset, std::int32_t* count, void* buffer);
 FileError WriteToFile(std::int16_t reference, std::int32_t* count, const void* buffer);
 FileError GetFilePosition(std::int16_t reference, std::int32_t* position);
 // Mode 0 nothing, 1 from the start, 2 from the end, 3 from the current

@@ -34,11 +34,12 @@ struct Layout {
     std::uint32_t gap;  // bytes between one strip and the next in the file
     bool fromTheLast;   // the strips lie in the file from the last one up
     bool packBits;
+    std::uint32_t width = kWidth;
 };
 
-std::vector<std::uint8_t> RowPixels(std::uint32_t y) {
-    std::vector<std::uint8_t> row(kWidth);
-    for (std::uint32_t x = 0; x < kWidth; ++x) row[x] = std::uint8_t((x / 7 + y * 3) ^ (x * y));
+std::vector<std::uint8_t> RowPixels(std::uint32_t y, std::uint32_t width = kWidth) {
+    std::vector<std::uint8_t> row(width);
+    for (std::uint32_t x = 0; x < width; ++x) row[x] = std::uint8_t((x / 7 + y * 3) ^ (x * y));
     return row;
 }
 
@@ -57,7 +58,7 @@ std::vector<std::uint8_t> Picture(const Layout& l) {
     const std::uint32_t strips = (l.height + l.rowsPerStrip - 1) / l.rowsPerStrip;
     std::vector<std::vector<std::uint8_t>> data(strips);
     for (std::uint32_t y = 0; y < l.height; ++y) {
-        const std::vector<std::uint8_t> row = RowPixels(y);
+        const std::vector<std::uint8_t> row = RowPixels(y, l.width);
         const std::vector<std::uint8_t> stored = l.packBits ? PackBits(row) : row;
         data[y / l.rowsPerStrip].insert(data[y / l.rowsPerStrip].end(), stored.begin(), stored.end());
     }
@@ -70,7 +71,7 @@ std::vector<std::uint8_t> Picture(const Layout& l) {
         at += counts[i] + l.gap;
     }
     TiffBuilder b;
-    b.Long(256, kWidth).Long(257, l.height).Short(258, 8).Short(262, 1).Long(278, l.rowsPerStrip);
+    b.Long(256, l.width).Long(257, l.height).Short(258, 8).Short(262, 1).Long(278, l.rowsPerStrip);
     if (l.packBits) b.Short(259, 32773);
     b.Add(273, 4, offsets).Add(279, 4, counts);
     for (std::uint32_t i = 0; i < strips; ++i) b.Data(offsets[i], data[i]);
@@ -132,7 +133,7 @@ Outcome ReadAll(PictureStream& stream, const std::string& mappedPath = {}) {
         o.error = ReadRasterFileRow(row.data(), true);
         if (RasterFileReadCount() != before) o.refillRows.push_back(y);
         if (o.error != 0) break;
-        o.rows.emplace_back(row.begin(), row.begin() + kWidth);
+        o.rows.emplace_back(row.begin(), row.begin() + s.totalRowBytes);
         if (y == s.height / 2 && !mappedPath.empty()) o.mapped = Mapped(mappedPath);
     }
     o.reads = RasterFileReadCount();
@@ -177,6 +178,65 @@ TEST(TiffFileRead, RowsAndReadsEqualThoseOfTheSameBytesInMemory) {
         EXPECT_EQ(got.refillRows, want.refillRows) << l.name;
         EXPECT_TRUE(got.rows == want.rows) << l.name;
         EXPECT_FALSE(Mapped(file.Path())) << l.name << ": the release unmaps the file";
+    }
+}
+
+// Rows of 20,000 bytes are read from the file straight into the row, with
+// no buffer or window between: the same rows, reads, refills and errors as
+// the same bytes in memory, whether the strips lie in file order, apart,
+// from the last one up, or end inside a row of a file cut short; and each
+// of those reads can fail like any other, ending the read at its row.
+TEST(TiffFileRead, WideRowsReadStraightIntoTheRowAsFromMemory) {
+    constexpr std::uint32_t kWide = 20000;
+    struct Case {
+        Layout layout;
+        std::size_t cut;  // the file's length, 0: whole
+    };
+    const Case cases[] = {
+        {{"contiguous", 40, 7, 0, false, false, kWide}, 0},
+        {{"neighbours 65 bytes apart", 40, 7, 65, false, false, kWide}, 0},
+        {{"strips from the last", 40, 7, 0, true, false, kWide}, 0},
+        {{"one strip", 40, 40, 0, false, false, kWide}, 0},
+        {{"cut inside row 23", 40, 7, 0, false, false, kWide}, kFirstStrip + 23 * kWide + 4321},
+        {{"cut at the start of row 30", 40, 7, 0, false, false, kWide}, kFirstStrip + 30 * kWide},
+    };
+    for (const Case& c : cases) {
+        const Layout& l = c.layout;
+        std::vector<std::uint8_t> bytes = Picture(l);
+        if (c.cut) bytes.resize(c.cut);
+        MemoryPictureStream memory(bytes.data(), bytes.size());
+        const Outcome want = ReadAll(memory);
+        ASSERT_EQ(want.openError, 0) << l.name;
+        const std::uint32_t whole = c.cut ? std::uint32_t((c.cut - kFirstStrip) / kWide) : l.height;
+        ASSERT_EQ(want.rows.size(), whole) << l.name;
+        EXPECT_EQ(want.error, c.cut ? kErrorEndOfFile : 0) << l.name;
+        for (std::uint32_t y = 0; y < whole; ++y) ASSERT_EQ(want.rows[y], RowPixels(y, kWide)) << l.name << " row " << y;
+
+        PictureFile file("wide.tif", bytes);
+        ASSERT_TRUE(file.Opened());
+        {
+            FilePictureStream stream(file.Reference());
+            const Outcome got = ReadAll(stream, file.Path());
+            ASSERT_EQ(got.openError, 0) << l.name;
+            EXPECT_FALSE(got.mapped) << l.name;
+            EXPECT_EQ(got.error, want.error) << l.name;
+            EXPECT_EQ(got.reads, want.reads) << l.name;
+            EXPECT_EQ(got.refillRows, want.refillRows) << l.name;
+            EXPECT_TRUE(got.rows == want.rows) << l.name;
+        }
+        if (c.cut || l.fromTheLast || l.gap) continue;
+        ASSERT_EQ(want.refillRows.size(), l.height) << l.name << ": a read for every row";
+        std::vector<std::uint32_t> failedRows;
+        for (int n = 0; n < 60 && failedRows.size() < want.refillRows.size(); ++n) {
+            FilePictureStream stream(file.Reference());
+            FailFileTransfersAfter(n, 1, EIO);
+            const Outcome o = ReadAll(stream);
+            FailFileTransfersAfter(0, 0, 0);
+            if (o.openError != 0) continue;  // the header's reads
+            ASSERT_EQ(o.error, MapSystemErrorCode(SystemErrorFromErrno(EIO))) << l.name << ": failure after " << n;
+            failedRows.push_back(std::uint32_t(o.rows.size()));
+        }
+        EXPECT_EQ(failedRows, want.refillRows) << l.name;
     }
 }
 
