@@ -347,6 +347,21 @@ const bool gToolsServed = [] {
     return true;
 }();
 
+// Whether the box that ends a chain and the box that starts one are in the
+// same chain (linking them would close a loop). The chain is walked back
+// from its end and on from its start together, so that a flow adding one
+// box at a time to a long chain stops at once at the end of the new box's.
+bool OneChain(TextBoxRecord* last, TextBoxRecord* head) {
+    TextBoxRecord* back = last;
+    TextBoxRecord* on = head;
+    for (std::int32_t guard = 0; back && on && guard < 100000; guard++) {
+        if (back == head || on == last) return true;
+        back = TextBoxAt(back->previousBox);
+        on = TextBoxAt(on->nextBox);
+    }
+    return false;
+}
+
 }  // namespace
 
 void SetupTextColumns(TextBoxRecord* box, TextColumns* out) {
@@ -558,7 +573,7 @@ const std::vector<TextBoxRecord*>& GetRecomposedBoxes() { return gRecomposed; }
 bool LinkTextBoxes(TextBoxRecord* first, TextBoxRecord* second, bool) {
     if (!first || !second || first == second) return false;
     if (first->nextBox != kNoItem || second->previousBox != kNoItem) return false;
-    if (GetChainHead(first) == second) return false;
+    if (OneChain(first, second)) return false;
     Handle target = first->content;
     if (target == kNoHandle) {
         if (CreateBoxStory(GetChainHead(first), 0) != 0) return false;
