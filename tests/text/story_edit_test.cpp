@@ -257,8 +257,8 @@ TEST_F(StoryEditTest, LookupsNearTheLastReadFollowEveryEdit) {
             const std::string more(1 + static_cast<std::size_t>(pick(2000)), static_cast<char>('0' + step % 10));
             ASSERT_EQ(InsertStoryBytes(other, pick(GetStoryLength(other) + 1), more.data(),
                                        static_cast<std::int32_t>(more.size())), 0);
-            char piece[16];
-            if (step % 2 == 1) ReadStoryText(other, pick(GetStoryLength(other)), sizeof piece, piece);
+            char bytes[16];
+            if (step % 2 == 1) ReadStoryText(other, pick(GetStoryLength(other)), sizeof bytes, bytes);
             ASSERT_EQ(DeleteStoryRange(other, 0, pick(GetStoryLength(other))), 0);
             if (step % 3 == 0) PurgeTextPageCache(0x7FFFFFFF);
             if (step % 3 == 1) ResetTextPageCache(true);
