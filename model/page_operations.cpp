@@ -153,6 +153,10 @@ PageRef LocateDocumentPage(std::int16_t pageNumber) {
 }
 
 std::int32_t DocumentIndexOf(SpreadRecord* spread) {
+    // The spread's number is its index unless the list changed since the
+    // pages were last numbered; the list is searched only then.
+    const std::int32_t number = spread ? spread->spreadNumber : 0;
+    if (number >= 1 && number <= Settings().documentSpreadCount && DocumentSpread(number) == spread) return number;
     for (std::int32_t s = 1; s <= Settings().documentSpreadCount; s++) {
         if (DocumentSpread(s) == spread) return s;
     }

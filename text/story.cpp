@@ -79,6 +79,18 @@ struct RunLookup {
     std::int32_t start = 0;
 } gCharLookup, gParaLookup;
 
+// Where a run starts, walked from the run asked for last (either way) while
+// nothing was edited: composition asks for the runs of a story in order.
+// A story made anew in a freed one's place has tables of its own: the
+// table's handle is part of the key.
+struct RunStartLookup {
+    Handle story = kNoHandle;
+    Handle table = kNoHandle;
+    std::uint32_t generation = 0;
+    std::int32_t index = 0;
+    std::int32_t start = 0;
+} gCharStart, gParaStart;
+
 // The page a reader used last: character walks read one byte at a time, so
 // the page holding the next offset is usually the same one. Its place in
 // the page table (the index and the page's start) outlives an edit that
@@ -95,21 +107,25 @@ struct PageWindow {
     Handle page = kNoHandle;
 } gWindow;
 
-// Remembered lookups and loaded formats of an edited story go stale. An
-// edit that changed no page ending before unchangedBefore (and no entry
-// ahead of such pages) keeps what the page window knows of those pages;
-// an insertion there keeps the run lookups that start before it too (the
-// runs ahead of them are left as they were).
+// Remembered lookups and loaded formats of an edited story go stale; those
+// of other stories stay (a flow that adds pages disposes of each new box's
+// empty story, and the long story's lookups must outlive that). An edit
+// that changed no page ending before unchangedBefore (and no entry ahead of
+// such pages) keeps what the page window knows of those pages; an
+// insertion there keeps the run lookups that start before it too (the runs
+// ahead of them are left as they were).
 void Edited(Handle story, std::int32_t unchangedBefore = -1, bool runsKept = false) {
     const std::uint32_t before = gEditGeneration++;
+    auto keep = [before](std::uint32_t& generation, bool kept) {
+        if (kept && generation == before) generation = gEditGeneration;
+    };
     PageWindow& w = gWindow;
-    if (w.story == story && unchangedBefore >= 0) {
-        if (w.editGeneration == before && w.start + w.count < unchangedBefore) w.editGeneration = gEditGeneration;
-        if (w.placeGeneration == before && w.start < unchangedBefore) w.placeGeneration = gEditGeneration;
-    }
+    const bool other = w.story != story;
+    keep(w.editGeneration, other || (unchangedBefore >= 0 && w.start + w.count < unchangedBefore));
+    keep(w.placeGeneration, other || (unchangedBefore >= 0 && w.start < unchangedBefore));
     for (RunLookup* lookup : {&gCharLookup, &gParaLookup})
-        if (runsKept && lookup->story == story && lookup->generation == before && lookup->start < unchangedBefore)
-            lookup->generation = gEditGeneration;
+        keep(lookup->generation, lookup->story != story || (runsKept && lookup->start < unchangedBefore));
+    for (RunStartLookup* lookup : {&gCharStart, &gParaStart}) keep(lookup->generation, lookup->story != story);
     if (CurrentTextFormats.story == story) ResetCurrentFormats();
 }
 
@@ -632,6 +648,8 @@ std::int16_t AdoptStory(Handle story, std::int16_t documentSlot) {
         if (error) return error;
     }
     Registry()[story] = {story, slot, DerefStory(story)->charRuns, ++gAdoptions};
+    // The handle may have held a story freed elsewhere: nothing remembered of that one holds.
+    Edited(story);
     return 0;
 }
 
@@ -955,18 +973,6 @@ std::int32_t FindParaRunAt(Handle story, std::int32_t offset, std::int32_t* outI
 }
 
 namespace {
-
-// Where a run starts, walked from the run asked for last (either way) while
-// nothing was edited: composition asks for the runs of a story in order.
-// A story made anew in a freed one's place has tables of its own: the
-// table's handle is part of the key.
-struct RunStartLookup {
-    Handle story = kNoHandle;
-    Handle table = kNoHandle;
-    std::uint32_t generation = 0;
-    std::int32_t index = 0;
-    std::int32_t start = 0;
-} gCharStart, gParaStart;
 
 std::int32_t RunStart(RunStartLookup& lookup, Handle story, Handle table, std::int32_t count, std::int32_t length,
                       std::int32_t run) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "callbacks/callback_registry.h"
@@ -65,12 +66,16 @@ struct HeldLines {
     std::vector<LineRecord> lines;
 };
 std::vector<HeldLines> gHeld;
+std::unordered_set<TextBoxRecord*> gHeldBoxes;  // those of gHeld: a long flow holds thousands
 std::vector<TextBoxRecord*> gRecomposed;
 
+void ForgetHeldLines() {
+    gHeld.clear();
+    gHeldBoxes.clear();
+}
+
 void HoldLinesOf(TextBoxRecord* box) {
-    if (!box) return;
-    for (const HeldLines& held : gHeld)
-        if (held.box == box) return;
+    if (!box || !gHeldBoxes.insert(box).second) return;
     HeldLines held{box, (box->compositionFlags & kLinesValid) != 0 && box->lineCount > 0, {}};
     if (const LineRecord* lines = held.valid ? GetBoxLines(box) : nullptr) held.lines.assign(lines, lines + box->lineCount);
     else held.valid = false;
@@ -87,7 +92,7 @@ void NoteRecomposedBoxes() {
                                       std::memcmp(lines, held.lines.data(), held.lines.size() * sizeof(LineRecord)) == 0));
         if (!same) gRecomposed.push_back(box);
     }
-    gHeld.clear();
+    ForgetHeldLines();
 }
 
 bool IsEmptyBoxRecord(const LineRecord& r) {
@@ -347,6 +352,21 @@ const bool gToolsServed = [] {
     return true;
 }();
 
+// Whether the box that ends a chain and the box that starts one are in the
+// same chain (linking them would close a loop). The chain is walked back
+// from its end and on from its start together, so that a flow adding one
+// box at a time to a long chain stops at once at the end of the new box's.
+bool OneChain(TextBoxRecord* last, TextBoxRecord* head) {
+    TextBoxRecord* back = last;
+    TextBoxRecord* on = head;
+    for (std::int32_t guard = 0; back && on && guard < 100000; guard++) {
+        if (back == head || on == last) return true;
+        back = TextBoxAt(back->previousBox);
+        on = TextBoxAt(on->nextBox);
+    }
+    return false;
+}
+
 }  // namespace
 
 void SetupTextColumns(TextBoxRecord* box, TextColumns* out) {
@@ -464,7 +484,7 @@ std::int32_t ComposeTextChain(TextBoxRecord* box, std::int32_t changeStart, std:
     // The pages this pass adds are laid out together when it ends.
     BeginPageInsertionRun();
     ResetRedrawMarks();
-    gHeld.clear();
+    ForgetHeldLines();
     // Keep rules may take lines back from the box before the first one composed.
     HoldLinesOf(TextBoxAt(start->previousBox));
     std::uint32_t lastCheck = interruptible ? gHooks.ticks() : 0;
@@ -558,7 +578,7 @@ const std::vector<TextBoxRecord*>& GetRecomposedBoxes() { return gRecomposed; }
 bool LinkTextBoxes(TextBoxRecord* first, TextBoxRecord* second, bool) {
     if (!first || !second || first == second) return false;
     if (first->nextBox != kNoItem || second->previousBox != kNoItem) return false;
-    if (GetChainHead(first) == second) return false;
+    if (OneChain(first, second)) return false;
     Handle target = first->content;
     if (target == kNoHandle) {
         if (CreateBoxStory(GetChainHead(first), 0) != 0) return false;

@@ -154,6 +154,26 @@ TEST_F(PageOperationsTest, NewPagesFillTheRoomOfTheAnchorSpreadAndCarryItsFollow
     EXPECT_EQ(Pages(), 8);
 }
 
+// The spread that carries its following pages on is found by its place in
+// the list, whatever number it holds: none, another spread's, one past the end.
+TEST_F(PageOperationsTest, ACarryingInsertionFindsItsSpreadWhateverNumberItHolds) {
+    ASSERT_EQ(NewDocument(false, false, nullptr, Pt(300), Pt(400)), 0);
+    ASSERT_TRUE(InsertPages(1, 2, kInsertIntoAnchorSpread, nullptr));
+    ItemRecord* second = BoxOnPage(2);
+    const std::int16_t numbers[] = {0, 2, 99};
+    for (std::int32_t k = 0; k < 3; k++) {
+        SCOPED_TRACE(numbers[k]);
+        SpreadRecord* anchor = GetSpreadByIndex(1);
+        anchor->spreadNumber = numbers[k];
+        ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+        ExpectConsistent();
+        EXPECT_EQ(Pages(), 4 + k);
+        EXPECT_EQ(CountSpreadPages(anchor), 3);
+        EXPECT_EQ(PageOf(second), 3 + k) << "the box goes on with its page";
+    }
+    EXPECT_EQ(SpreadShape(), "3,1,1,1") << "each carried page in a new spread after the anchor";
+}
+
 TEST_F(PageOperationsTest, PagesAfterALeftHandPageAloneFillItsRightHandPlaceFirst) {
     ASSERT_EQ(NewDocument(true), 0);
     ASSERT_TRUE(InsertPages(1, 4, 0, nullptr));  // 1 | 2-3 | 4-5

@@ -168,13 +168,16 @@ TEST_F(StoryEditTest, AFatalFileErrorClosesTheFilesAndIsReported) {
 // start from there after an edit that left what lies before it alone:
 // typing, breaks, other formats and removals near and far from the last
 // read, each followed by reads and lookups checked against the text and
-// against a walk of the tables from their start.
+// against a walk of the tables from their start. What they remember of the
+// story outlives edits of other stories (their text written, read, purged
+// from the page cache, the stories disposed of and made anew).
 TEST_F(StoryEditTest, LookupsNearTheLastReadFollowEveryEdit) {
     std::string text;
     for (int i = 0; i < 60; ++i) text += std::string(30 + (i * 37) % 90, static_cast<char>('a' + i % 26)) + '\r';
     Handle story = MakeStory(text);
     std::mt19937 random(32);
     auto pick = [&random](std::int32_t n) { return n > 0 ? static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(n)) : 0; };
+    Handle other = kNoHandle;
     std::int32_t last = 0;       // where the last read was
     std::vector<std::int32_t> edges;  // the page and run bounds it found
     auto check = [&](std::int32_t offset, const char* what) {
@@ -247,6 +250,24 @@ TEST_F(StoryEditTest, LookupsNearTheLastReadFollowEveryEdit) {
             }
         }
         ASSERT_EQ(GetStoryLength(story), static_cast<std::int32_t>(text.size()));
+        if (step % 7 == 3) {
+            // Another story's turn, between the edit and the reads.
+            what = "another story's edit";
+            if (other == kNoHandle) other = MakeStory();
+            const std::string more(1 + static_cast<std::size_t>(pick(2000)), static_cast<char>('0' + step % 10));
+            ASSERT_EQ(InsertStoryBytes(other, pick(GetStoryLength(other) + 1), more.data(),
+                                       static_cast<std::int32_t>(more.size())), 0);
+            char bytes[16];
+            if (step % 2 == 1) ReadStoryText(other, pick(GetStoryLength(other)), sizeof bytes, bytes);
+            ASSERT_EQ(DeleteStoryRange(other, 0, pick(GetStoryLength(other))), 0);
+            if (step % 3 == 0) PurgeTextPageCache(0x7FFFFFFF);
+            if (step % 3 == 1) ResetTextPageCache(true);
+            if (step % 2 == 0) {
+                DisposeStory(other);
+                Forget(other);
+                other = kNoHandle;
+            }
+        }
         check(last, what);
         check(at - 1, what);
         check(at, what);

@@ -311,6 +311,27 @@ TEST_F(TextChainTest, LinkingKeepsTheSecondBoxsTextAfterTheFirstsAndUnlinkingSpl
     second->content = kNoHandle;
 }
 
+// A chain's last box links to the first box of another chain, whichever of
+// the two is longer, and never to its own first box.
+TEST_F(TextChainTest, LinkingJoinsTwoChainsOfAnyLengthsAndRefusesALoop) {
+    const struct {
+        int first, second;  // boxes in each chain
+    } cases[] = {{1, 1}, {5, 1}, {1, 5}, {3, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " and " + std::to_string(c.second) + " boxes");
+        std::vector<TextBoxRecord*> a = Chain(c.first, 60, 24, "aaaaa ");
+        std::vector<TextBoxRecord*> b = Chain(c.second, 60, 24, "bbbbb");
+        EXPECT_FALSE(LinkTextBoxes(a.back(), a.front())) << "a chain cannot run into its own start";
+        EXPECT_FALSE(LinkTextBoxes(b.back(), b.front())) << "a chain cannot run into its own start";
+        ASSERT_TRUE(LinkTextBoxes(a.back(), b.front()));
+        EXPECT_EQ(Text(a.front()->content), "aaaaa bbbbb");
+        for (TextBoxRecord* box : b) EXPECT_EQ(box->content, a.front()->content);
+        EXPECT_FALSE(LinkTextBoxes(b.back(), a.front())) << "the joined chain cannot run into its own start";
+        EXPECT_EQ(b.back()->nextBox, kNoItem);
+        EXPECT_EQ(a.front()->previousBox, kNoItem);
+    }
+}
+
 // Linking appends the second story whole: its character formats go with
 // its text, and its anchored items with their anchors, which take ids of
 // the joined story (each story counts its own).
