@@ -45,17 +45,18 @@
 
 namespace {
 
-// Every character 500/1000 em, spaces, hyphens and "i" 250, "W" 1000;
-// ascent 800, descent 200; the pair "AV" kerns by -100.
+// Every character 500/1000 em, spaces, hyphens and "i" 250, "W" 1000 (and
+// "w" in font 2); ascent 800, descent 200; the pair "AV" kerns by -100.
 class TestFont final : public FontMetricsSource {
 public:
-    bool Load(std::int16_t, std::uint16_t, FaceMetrics* out) override {
+    bool Load(std::int16_t font, std::uint16_t, FaceMetrics* out) override {
         out->unitsPerEm = 1000;
         out->ascent = 800;
         out->descent = 200;
         for (int c = 0; c < 256; c++) out->advances[c] = 500;
         out->advances[' '] = out->advances['-'] = out->advances['i'] = 250;
         out->advances['W'] = 1000;
+        if (font == 2) out->advances['w'] = 1000;
         out->kerning = {{'A', 'V', -100}};
         return true;
     }
@@ -783,32 +784,47 @@ TEST_F(LineComposerTest, CapsSetLowerCaseAsCapitals) {
 }
 
 TEST_F(LineComposerTest, EachFormatOfALineMeasuresItsCharactersInItsOwnFont) {
-    // The same letters, spaces and hyphens on both sides of a change of size
-    // or case: w is half an em, a space and a hyphen a quarter, and all caps
-    // set w and i as W (an em) and I (half an em).
+    // The same letters, spaces and hyphens on both sides of a change of
+    // format: w is half an em (an em in font 2), a space and a hyphen a
+    // quarter, all caps set w and i as W (an em) and I (half an em), and a
+    // track of 20 adds a tenth of a point per point of size to each.
+    struct Second {
+        double size = 10;
+        std::uint16_t style = 0;
+        std::int16_t font = 1;
+        double scale = 1, track = 0;
+    };
     struct Case {
         const char* text;
         std::int32_t change;  // where the second format starts
-        double firstSize, secondSize;
-        std::uint16_t secondStyle;
+        double firstSize;
+        Second second;
         double measure, width;
     };
     const Case cases[] = {
-        {"ww ww", 3, 10, 20, 0, 100, 5 + 5 + 2.5 + 10 + 10},
-        {"ww ww", 3, 20, 10, 0, 100, 10 + 10 + 5 + 5 + 5},
-        {"wiwi", 2, 10, 10, kStyleAllCaps, 100, 5 + 2.5 + 10 + 5},
+        {"ww ww", 3, 10, {.size = 20}, 100, 5 + 5 + 2.5 + 10 + 10},
+        {"ww ww", 3, 20, {.size = 10}, 100, 10 + 10 + 5 + 5 + 5},
+        {"wiwi", 2, 10, {.style = kStyleAllCaps}, 100, 5 + 2.5 + 10 + 5},
+        {"ww ww", 3, 10, {.font = 2}, 100, 5 + 5 + 2.5 + 10 + 10},
+        {"ww ww", 3, 10, {.scale = 0.5}, 100, 5 + 5 + 2.5 + 2.5 + 2.5},
         // Broken at the discretionary hyphen, drawn in the format it stands in.
-        {"w ww\x1Fww", 2, 10, 20, 0, 35, 5 + 2.5 + 10 + 10 + 5},
-        {"w ww\x1Fww", 2, 20, 10, 0, 30, 10 + 5 + 5 + 5 + 2.5},
+        {"w ww\x1Fww", 2, 10, {.size = 20}, 35, 5 + 2.5 + 10 + 10 + 5},
+        {"w ww\x1Fww", 2, 20, {.size = 10}, 30, 10 + 5 + 5 + 5 + 2.5},
+        {"w ww\x1Fww", 2, 10, {.track = 20}, 30, 5 + 2.5 + 6 + 6 + 3.5},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.text << " " << c.firstSize << "/" << c.secondSize << " " << c.secondStyle);
+        const Second& b = c.second;
+        SCOPED_TRACE(::testing::Message() << c.text << " " << c.firstSize << "/" << b.size << " style " << b.style
+                                          << " font " << b.font << " scale " << b.scale << " track " << b.track);
         const std::int32_t length = static_cast<std::int32_t>(std::strlen(c.text));
         SetText(c.text);
         Char(0, c.change, [&](CharAttributeSet& a) { a.size = Pt(c.firstSize); });
         Char(c.change, length, [&](CharAttributeSet& a) {
-            a.size = Pt(c.secondSize);
-            a.style = c.secondStyle;
+            a.size = Pt(b.size);
+            a.style = b.style;
+            a.font = b.font;
+            a.scale = Pt(b.scale);
+            a.track = Pt(b.track);
         });
         const auto lines = ComposeAll(Pt(c.measure));
         ASSERT_FALSE(lines.empty());
