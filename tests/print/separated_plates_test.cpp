@@ -15,6 +15,7 @@
 #include "colour/item_trap.h"
 #include "colour/value_encoding.h"
 #include "geometry/stroke/dash_stripe.h"
+#include "model/group.h"
 #include "model/item_caches.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
@@ -1079,6 +1080,89 @@ TEST_F(PsSeparatedPlates, AFrameOrLineChangedBetweenJobsPrintsAsAlone) {
         for (int k = 0; k < 4; ++k) EXPECT_NE(next[k], last[k]) << names[k];
         last = next;
     }
+}
+
+// A page printed in tiles draws each item again, moved, on every plate: the
+// text, frame and line of one job's tiles come out as each tile does alone.
+TEST_F(PsSeparatedPlates, TheTilesOfAPagesPlatesInOneJobAreThoseOfEachTileAlone) {
+    if (CurrentDocument->dashStyles == kNoHandle) CurrentDocument->dashStyles = test_resources::DefaultDashStyles();
+    const std::uint16_t trapFlags = 0x000F;  // the defaults
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings) + 244, &trapFlags, 2);
+    std::uint16_t dash = 0;
+    Handle styles = kNoHandle;
+    const bool borrowed = AcquireDashStyleList(&styles);
+    for (std::int16_t i = 0; i < CountDashStyles(styles); ++i) {
+        DashStyleRecord style{};
+        if (!GetDashStyleAt(i, &style, styles) || style.count < 2) continue;
+        if (style.kind == kDashKind && !dash && !IsDotPattern(&style, Pt(4))) dash = style.id;
+    }
+    if (borrowed) ReleaseDashStyleList(styles);
+    ASSERT_NE(dash, 0);
+
+    TextBoxRecord* text = TextBox(10, 10, 180, 60, "cyan black magenta", "Liberation Sans", 18);
+    Format(text, 0, 4, [](CharAttributeSet& a) { a.color = kColorCyan; });
+    Format(text, 11, 18, [](CharAttributeSet& a) { a.color = kColorMagenta; });
+    text->backgroundColor = kColorYellow;
+    text->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    ComposeBox(text);
+    std::vector<ItemRecord*> items{text};
+    ItemRecord* line = AllocItemRecord(kItemPlain, true);
+    ASSERT_NE(line, nullptr);
+    line->kind = kItemPlain;
+    line->shape = kShapeLine;
+    line->geometry.ends[0] = {Pt(20), Pt(8)};
+    line->geometry.ends[1] = {Pt(26), Pt(170)};
+    line->frameWidth = Pt(4);
+    line->frameColor = kColorMagenta;
+    line->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    line->frameStyle = dash;
+    line->lineFlags = 1 << 2;
+    line->itemNumber = ++CurrentDocument->settings.itemCounter;
+    RelinkItemAfter(line, SpreadAt(text->spread));
+    SetLineGapColor(line, kColorBlack, kFixedOne);
+    InvalidateItemCaches(line, kChangeAll);
+    items.push_back(line);
+    ItemRecord* spread = SpreadAt(text->spread);
+    ASSERT_NE(spread, nullptr);
+
+    const std::int16_t plates[] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
+    const Fixed tiles[][2] = {{0, 0}, {Pt(-60), Pt(-20)}};
+    const auto page = [&](std::int16_t plate, const Fixed* tile) {
+        OffsetItem(spread, tile[0], tile[1], true);
+        Take();
+        ForgetPsFont();
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        GetColorPrintState().plate = plate;
+        GetColorPrintState().printFlags = 4u;
+        BeginPage();
+        PsDrawingPort drawing;
+        drawing.Open(kPageWidth, kPageHeight);
+        drawing.port.drawingProcs = &drawing.procs;
+        ResetPsDrawingState(&drawing.port);
+        PrintDeviceKind() = kDevicePostScript;
+        for (ItemRecord* item : items) DrawItemForOutput(item, false, 0);
+        PrintDeviceKind() = kDeviceScreen;
+        drawing.Close();
+        EndPage();
+        SetOutputFlags(kPortrait);
+        GetColorPrintState() = ColorPrintState{};
+        OffsetItem(spread, -tile[0], -tile[1], true);
+        return Take();
+    };
+    // As a job prints them: each plate's tiles in turn.
+    std::vector<std::string> job, alone;
+    AllocSpreadTrapCache(1);
+    for (const std::int16_t plate : plates)
+        for (const auto& tile : tiles) {
+            job.push_back(page(plate, tile));
+            TrimSpreadTrapCache(1);
+        }
+    FreeTrapCaches();
+    for (const std::int16_t plate : plates)
+        for (const auto& tile : tiles) alone.push_back(page(plate, tile));
+    ASSERT_EQ(job.size(), alone.size());
+    for (std::size_t k = 0; k < job.size(); ++k) EXPECT_EQ(job[k], alone[k]) << "plate " << k / 2 << ", tile " << k % 2;
+    EXPECT_NE(alone[0], alone[1]);
 }
 
 // Paths written on a job's separated plates come out as each does alone: an
