@@ -44,6 +44,9 @@ struct KeptRun {
 struct KeptTextRuns {
     std::uint32_t itemNumber = 0;
     std::int32_t lineCount = 0;
+    // Where the box's text stood: the runs are placed from its frame, which
+    // a page printed in tiles, or on each page of a spread, moves.
+    FixedRect frame{};
     bool complete = false;  // the walk of every line was kept
     // The runs in blocks of a fixed size: a long text never asks for one
     // large block, which each job would take fresh from the system.
@@ -78,13 +81,13 @@ bool KeepsTextRuns() {
            (hooked || (hooked = AddTrapJobEndHook(ForgetKeptTextRuns)));
 }
 
-// The runs a separated plate of the job finds kept for the box (null when
-// its lines must be walked).
+// The runs a separated plate of the job finds kept for the box where it
+// stands now (null when its lines must be walked).
 const KeptTextRuns* KeptRunsOf(TextBoxRecord* box) {
     if (!(GetPsOutputFlags() & kPsOutputSeparations) || !KeepsTextRuns()) return nullptr;
     const auto found = gKeptTextRuns.find(box);
     if (found == gKeptTextRuns.end() || !found->second.complete || found->second.itemNumber != box->itemNumber ||
-        found->second.lineCount != box->lineCount)
+        found->second.lineCount != box->lineCount || !(found->second.frame == TextDrawing.columns.frame))
         return nullptr;
     return &found->second;
 }
@@ -360,6 +363,7 @@ void DrawTextBoxForPs(TextBoxRecord* box) {
         keeping = &gKeptTextRuns[box];
         keeping->itemNumber = box->itemNumber;
         keeping->lineCount = box->lineCount;
+        keeping->frame = TextDrawing.columns.frame;
         sink.KeepInto(keeping);
     }
     const FixedRect frame = TextDrawing.columns.frame;

@@ -1,5 +1,6 @@
 // A separated page: each plate Ghostscript renders carries exactly the inks
 // of its own process colour, text and boxes alike, at their tints.
+#include <array>
 #include <cstring>
 #include <functional>
 #include <fstream>
@@ -14,7 +15,9 @@
 #include "colour/default_colours.h"
 #include "colour/item_trap.h"
 #include "colour/value_encoding.h"
+#include "geometry/paths/path_builder.h"
 #include "geometry/stroke/dash_stripe.h"
+#include "model/group.h"
 #include "model/item_caches.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
@@ -1078,6 +1081,216 @@ TEST_F(PsSeparatedPlates, AFrameOrLineChangedBetweenJobsPrintsAsAlone) {
         compare(next, alone());
         for (int k = 0; k < 4; ++k) EXPECT_NE(next[k], last[k]) << names[k];
         last = next;
+    }
+}
+
+// A page printed in tiles draws each item again, moved, on every plate: the
+// text, frame and line of one job's tiles come out as each tile does alone.
+TEST_F(PsSeparatedPlates, TheTilesOfAPagesPlatesInOneJobAreThoseOfEachTileAlone) {
+    if (CurrentDocument->dashStyles == kNoHandle) CurrentDocument->dashStyles = test_resources::DefaultDashStyles();
+    const std::uint16_t trapFlags = 0x000F;  // the defaults
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings) + 244, &trapFlags, 2);
+    std::uint16_t dash = 0;
+    Handle styles = kNoHandle;
+    const bool borrowed = AcquireDashStyleList(&styles);
+    for (std::int16_t i = 0; i < CountDashStyles(styles); ++i) {
+        DashStyleRecord style{};
+        if (!GetDashStyleAt(i, &style, styles) || style.count < 2) continue;
+        if (style.kind == kDashKind && !dash && !IsDotPattern(&style, Pt(4))) dash = style.id;
+    }
+    if (borrowed) ReleaseDashStyleList(styles);
+    ASSERT_NE(dash, 0);
+
+    TextBoxRecord* text = TextBox(10, 10, 180, 60, "cyan black magenta", "Liberation Sans", 18);
+    Format(text, 0, 4, [](CharAttributeSet& a) { a.color = kColorCyan; });
+    Format(text, 11, 18, [](CharAttributeSet& a) { a.color = kColorMagenta; });
+    text->backgroundColor = kColorYellow;
+    text->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    ComposeBox(text);
+    std::vector<ItemRecord*> items{text};
+    ItemRecord* line = AllocItemRecord(kItemPlain, true);
+    ASSERT_NE(line, nullptr);
+    line->kind = kItemPlain;
+    line->shape = kShapeLine;
+    line->geometry.ends[0] = {Pt(20), Pt(8)};
+    line->geometry.ends[1] = {Pt(26), Pt(170)};
+    line->frameWidth = Pt(4);
+    line->frameColor = kColorMagenta;
+    line->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    line->frameStyle = dash;
+    line->lineFlags = 1 << 2;
+    line->itemNumber = ++CurrentDocument->settings.itemCounter;
+    RelinkItemAfter(line, SpreadAt(text->spread));
+    SetLineGapColor(line, kColorBlack, kFixedOne);
+    InvalidateItemCaches(line, kChangeAll);
+    items.push_back(line);
+    ItemRecord* spread = SpreadAt(text->spread);
+    ASSERT_NE(spread, nullptr);
+
+    const std::int16_t plates[] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
+    const Fixed tiles[][2] = {{0, 0}, {Pt(-60), Pt(-20)}};
+    const auto page = [&](std::int16_t plate, const Fixed* tile) {
+        OffsetItem(spread, tile[0], tile[1], true);
+        Take();
+        ForgetPsFont();
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        GetColorPrintState().plate = plate;
+        GetColorPrintState().printFlags = 4u;
+        BeginPage();
+        PsDrawingPort drawing;
+        drawing.Open(kPageWidth, kPageHeight);
+        drawing.port.drawingProcs = &drawing.procs;
+        ResetPsDrawingState(&drawing.port);
+        PrintDeviceKind() = kDevicePostScript;
+        for (ItemRecord* item : items) DrawItemForOutput(item, false, 0);
+        PrintDeviceKind() = kDeviceScreen;
+        drawing.Close();
+        EndPage();
+        SetOutputFlags(kPortrait);
+        GetColorPrintState() = ColorPrintState{};
+        OffsetItem(spread, -tile[0], -tile[1], true);
+        return Take();
+    };
+    // As a job prints them: each plate's tiles in turn.
+    std::vector<std::string> job, alone;
+    AllocSpreadTrapCache(1);
+    for (const std::int16_t plate : plates)
+        for (const auto& tile : tiles) {
+            job.push_back(page(plate, tile));
+            TrimSpreadTrapCache(1);
+        }
+    FreeTrapCaches();
+    for (const std::int16_t plate : plates)
+        for (const auto& tile : tiles) alone.push_back(page(plate, tile));
+    ASSERT_EQ(job.size(), alone.size());
+    for (std::size_t k = 0; k < job.size(); ++k) EXPECT_EQ(job[k], alone[k]) << "plate " << k / 2 << ", tile " << k % 2;
+    EXPECT_NE(alone[0], alone[1]);
+}
+
+// Frames and lines of every style and shape, turned, flipped, with heads and
+// with gaps of a colour or none, print each plate of one job as it prints
+// alone, drawn once or again moved as a page's tiles are.
+TEST_F(PsSeparatedPlates, FramesAndLinesOfEveryKindPrintTheirJobsPlatesAsAlone) {
+    if (CurrentDocument->dashStyles == kNoHandle) CurrentDocument->dashStyles = test_resources::DefaultDashStyles();
+    const std::uint16_t trapFlags = 0x000F;  // the defaults
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings) + 244, &trapFlags, 2);
+    std::vector<std::uint16_t> ids{0};
+    Handle styles = kNoHandle;
+    const bool borrowed = AcquireDashStyleList(&styles);
+    for (std::int16_t i = 0; i < CountDashStyles(styles); ++i) {
+        DashStyleRecord style{};
+        if (GetDashStyleAt(i, &style, styles) && style.count >= 2) ids.push_back(style.id);
+    }
+    if (borrowed) ReleaseDashStyleList(styles);
+    ASSERT_GE(ids.size(), 4u);
+
+    TextBoxRecord* text = TextBox(4, 4, 192, 112, "plates and traps behind", "Liberation Serif", 9);
+    ComposeBox(text);
+    ItemRecord* spread = SpreadAt(text->spread);
+    ASSERT_NE(spread, nullptr);
+    const std::uint16_t colours[] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
+    const auto path = [](std::initializer_list<std::array<double, 2>> at, bool closed) {
+        std::vector<FixedPoint> points;
+        for (const auto& p : at) points.push_back({Pt(p[1]), Pt(p[0])});
+        if (closed) points.push_back(points.front());
+        Handle made = NewEmptyPath();
+        PathAddSubPathWithPoints(made, points.data(), std::int16_t(points.size()), std::int16_t(points.size()), 0, 0);
+        if (closed) PathData(made)->flags |= kPathClosed;
+        else PathData(made)->flags &= static_cast<std::uint16_t>(~kPathClosed);
+        UpdatePathBounds(made);
+        return made;
+    };
+    for (const std::uint16_t id : ids) {
+        SCOPED_TRACE("style " + std::to_string(id));
+        std::vector<ItemRecord*> items{text};
+        int n = 0;
+        const auto add = [&](std::uint8_t shape) {
+            ItemRecord* item = AllocItemRecord(kItemPlain, true);
+            item->kind = kItemPlain;
+            item->shape = shape;
+            item->frameWidth = Pt(n % 2 ? 4 : 6);
+            item->frameColor = colours[n % 4];
+            item->frameShade = static_cast<std::uint32_t>(n % 3 ? kFixedOne : kFixedOne / 2);
+            item->frameStyle = id;
+            item->backgroundColor = colours[(n + 1) % 4];
+            item->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+            item->lineFlags = static_cast<std::uint8_t>(n % 5 == 3 ? kGapColorNone : n % 7 == 5 ? kLineColorNone : 0);
+            item->itemNumber = ++CurrentDocument->settings.itemCounter;
+            RelinkItemAfter(item, spread);
+            SetLineGapColor(item, colours[(n + 2) % 4], kFixedOne);
+            items.push_back(item);
+            ++n;
+            return item;
+        };
+        const auto box = [&](std::uint8_t shape, double top, double left, double bottom, double right) {
+            ItemRecord* item = add(shape);
+            item->geometry.box = {Pt(top), Pt(left), Pt(bottom), Pt(right)};
+            item->cornerRadius = Pt(9);
+            return item;
+        };
+        for (const std::uint8_t shape : {kShapeRectangle, kShapeRoundedRect, kShapeConcaveRect, kShapeBevelledRect,
+                                         kShapeOval})
+            box(shape, 8 + 30 * (n / 3), 8 + 62 * (n % 3), 34 + 30 * (n / 3), 62 + 62 * (n % 3));
+        box(kShapeRectangle, 70, 120, 100, 180)->angle = Pt(30);
+        ItemRecord* skewed = box(kShapeRoundedRect, 110, 20, 140, 80);
+        skewed->skew = Pt(15);
+        skewed->itemFlags |= kItemFlipHorizontal;
+        ItemRecord* polygon = box(kShapePathBox, 0, 0, 0, 0);
+        SetItemPath(polygon, path({{100, 110}, {150, 100}, {170, 140}, {120, 150}}, true));
+        for (int arrows = 0; arrows <= 5; ++arrows) {
+            ItemRecord* line = add(kShapeLine);
+            const double v = 14 + arrows * 14;
+            line->geometry.ends[0] = {Pt(v), Pt(10 + arrows * 3)};
+            line->geometry.ends[1] = {Pt(v + 8), Pt(150)};
+            line->lineFlags = static_cast<std::uint8_t>(line->lineFlags | arrows << 2);
+            if (arrows == 4) line->angle = Pt(20);
+        }
+        for (int arrows : {0, 3}) {
+            ItemRecord* curve = add(kShapePathLine);
+            curve->lineFlags = static_cast<std::uint8_t>((curve->lineFlags & ~kLineColorNone) | arrows << 2);
+            SetItemPath(curve, path({{20, 150}, {60, 120 + arrows * 5.0}, {110, 160}, {180, 130}}, false));
+        }
+        for (ItemRecord* item : items) InvalidateItemCaches(item, kChangeAll);
+
+        const std::int16_t plates[] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
+        const Fixed tiles[][2] = {{0, 0}, {Pt(-40), Pt(-30)}};
+        const auto page = [&](std::int16_t plate, const Fixed* tile) {
+            OffsetItem(spread, tile[0], tile[1], true);
+            Take();
+            ForgetPsFont();
+            SetOutputFlags(kPortrait | kPsOutputSeparations);
+            GetColorPrintState().plate = plate;
+            GetColorPrintState().printFlags = 4u;
+            BeginPage();
+            PsDrawingPort drawing;
+            drawing.Open(kPageWidth, kPageHeight);
+            drawing.port.drawingProcs = &drawing.procs;
+            ResetPsDrawingState(&drawing.port);
+            PrintDeviceKind() = kDevicePostScript;
+            for (ItemRecord* item : items) DrawItemForOutput(item, false, 0);
+            PrintDeviceKind() = kDeviceScreen;
+            drawing.Close();
+            EndPage();
+            SetOutputFlags(kPortrait);
+            GetColorPrintState() = ColorPrintState{};
+            OffsetItem(spread, -tile[0], -tile[1], true);
+            return Take();
+        };
+        for (const int tiled : {1, 2}) {
+            std::vector<std::string> job, alone;
+            AllocSpreadTrapCache(1);
+            for (const std::int16_t plate : plates)
+                for (int t = 0; t < tiled; ++t) {
+                    job.push_back(page(plate, tiles[t]));
+                    TrimSpreadTrapCache(1);
+                }
+            FreeTrapCaches();
+            for (const std::int16_t plate : plates)
+                for (int t = 0; t < tiled; ++t) alone.push_back(page(plate, tiles[t]));
+            for (std::size_t k = 0; k < job.size(); ++k)
+                EXPECT_EQ(job[k], alone[k]) << "plate " << k / tiled << ", tile " << k % tiled;
+        }
+        for (std::size_t k = 1; k < items.size(); ++k) DisposeItem(items[k], false);
     }
 }
 
