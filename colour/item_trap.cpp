@@ -327,6 +327,17 @@ Area Ring(ItemRecord* item, Fixed from, Fixed to, std::vector<FixedRect>* sides 
 // its edge, which a layer that reaches the edge leaves.
 constexpr Fixed kEdgeSliver = 0x400;  // 1/64 pt
 
+// Whether the outer area less the hole has the outer area's bounds and is
+// not empty: both rectangles, the hole held by the outer one well beyond
+// the set operations' tolerance (a hole punched in it, or nothing taken).
+bool HoleKeepsBounds(const Area& outer, const Area& hole) {
+    constexpr Fixed kWellInside = 0x100;
+    if (outer.Empty() || hole.Empty() || !IsPathRectangle(outer.path()) || !IsPathRectangle(hole.path())) return false;
+    const FixedRect o = outer.Bounds(), h = hole.Bounds();
+    return std::int64_t{o.left} + kWellInside <= h.left && std::int64_t{o.top} + kWellInside <= h.top &&
+           std::int64_t{h.right} + kWellInside <= o.right && std::int64_t{h.bottom} + kWellInside <= o.bottom;
+}
+
 }  // namespace
 
 TrapValue AddItemBackgroundColors(ItemRecord* item, TrapValue a) {
@@ -1994,9 +2005,27 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     const bool lineItem = ShapeInMask(item->shape, kLineShapeMask);
     const Fixed content = framed ? w : 0;
     Area area, core;
+    // A band's core as the outer edge's shape with the inner edge's shape
+    // still to be taken from it, where that keeps the core's bounds and
+    // leaves it some area (rectangles, the hole well inside): the walk
+    // mostly needs only those, and takes the hole out when it reads the core.
+    Area coreHole;
     const auto band = [&](Fixed from, Fixed to) {
         area = Ring(item, from, to);
-        if (areaZone) core = Ring(item, from + kEdgeSliver, to - kEdgeSliver);
+        if (!areaZone) return;
+        core = ShapeAt(item, from + kEdgeSliver);
+        coreHole = ShapeAt(item, to - kEdgeSliver);
+        if (!HoleKeepsBounds(core, coreHole)) {
+            core.Remove(coreHole);
+            coreHole = Area();
+        }
+    };
+    const auto coreNow = [&]() -> const Area& {
+        if (!coreHole.Empty()) {
+            core.Remove(coreHole);
+            coreHole = Area();
+        }
+        return core;
     };
     if (replaysWhole) {
         // The kept walk answers: no zone is made.
@@ -2032,6 +2061,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         area = RectArea(part == kTrapPartBackground && framed ? Inset(BoundsOf(item), w) : BoundsOf(item));
         if (area.Empty()) area = RectArea(BoundsOf(item));
         core = Area();
+        coreHole = Area();
     }
     if (!replaysWhole && area.Empty()) return finish(AddBackgroundColor(a, kColorWhite, 0));
 
@@ -2122,7 +2152,8 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     const FixedRect coreBounds = core.Bounds();
     std::vector<FixedRect> clearPieces, grownCuts;
     const auto counts = [&](const Area& layer, const std::vector<FixedRect>* inside = nullptr) {
-        if (areaZone && !core.Empty() && !(inside && RectsClearlyLeave(*inside, coreBounds)) && !layer.Leaves(core))
+        if (areaZone && !core.Empty() && !(inside && RectsClearlyLeave(*inside, coreBounds)) &&
+            !layer.Leaves(coreNow()))
             return false;
         if (!cuts.empty() && !layer.Empty() && !noZone() && !clearOfCuts(layer.Bounds(), inside)) {
             if (inside && !inside->empty()) {

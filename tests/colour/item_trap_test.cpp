@@ -612,6 +612,39 @@ TEST_F(ItemTrapTest, AFramePartMeetsWhatLiesAcrossItsEdge) {
     EXPECT_EQ(GetTrapState().backgroundColor, kColorWhite);
 }
 
+// A frame's inside band counts a layer behind that reaches past the band's
+// inner edge, though the layer lies within the band's outer edge; one wholly
+// within the band does not count. Ovals, so that no rectangle answers.
+TEST_F(ItemTrapTest, AFrameBandCountsALayerReachingPastItsInnerEdge) {
+    ItemRecord* oval = Box(13.5, 13.5, 96.5, 96.5, kColorYellow);  // across the band 12..16 into the middle
+    oval->shape = kShapeOval;
+    ItemRecord* box = Box(10, 10, 100, 100, kColorWhite);
+    box->flags |= 0x0001;  // no background: the frame's inside searches behind
+    box->frameWidth = Pt(4);
+    box->frameColor = kColorMagenta;
+    box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    const struct {
+        FixedRect bounds;
+        bool counts;
+    } cases[] = {
+        {{Pt(13.5), Pt(13.5), Pt(96.5), Pt(96.5)}, true},
+        {{Pt(12.5), Pt(40), Pt(15.5), Pt(60)}, false},  // wholly inside the band's top side
+    };
+    for (const auto& c : cases) {
+        oval->geometry.box = c.bounds;
+        InvalidateItemCaches(oval, kChangeAll);
+        for (const bool job : {false, true}) {
+            SCOPED_TRACE(job ? "in a job" : "outside a job");
+            PrintDeviceKind() = job ? kDevicePostScript : kDeviceScreen;
+            if (job) AllocSpreadTrapCache(GetItemSpreadIndex(box));
+            Query(box, kTrapPartFrameInside);
+            EXPECT_EQ(GetTrapState().backgroundColor, c.counts ? kColorYellow : kColorWhite);
+            EXPECT_TRUE(GetTrapState().flags & kTrapWhiteMet) << "the band's corners meet the paper";
+            if (job) FreeTrapCaches();
+        }
+    }
+}
+
 // What lies under a frame of an item behind is hidden by it when the
 // frame is at least the covering width and has no open gaps.
 TEST_F(ItemTrapTest, AWideFrameWithoutOpenGapsHidesWhatLiesUnderIt) {
