@@ -2000,7 +2000,11 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                                         : 0;
     BehindWalk& walk = gBehindWalk;
     const bool shares = sharedZone != 0 && Remembering();
-    const bool replaysWhole = shares && walk.Matches(item, sharedZone, areaZone, limits) && walk.complete;
+    const bool matches = shares && walk.Matches(item, sharedZone, areaZone, limits);
+    const bool replaysWhole = matches && walk.complete;
+    // A line's stroke, where the first part's walk stopped early, is what
+    // that walk left of it: that is taken below and no stroke is made.
+    const bool resumesStroke = matches && !walk.complete && ShapeInMask(item->shape, kLineShapeMask);
     const Fixed w = item->frameWidth;
     const bool lineItem = ShapeInMask(item->shape, kLineShapeMask);
     const Fixed content = framed ? w : 0;
@@ -2027,8 +2031,8 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         }
         return core;
     };
-    if (replaysWhole) {
-        // The kept walk answers: no zone is made.
+    if (replaysWhole || resumesStroke) {
+        // The kept walk answers, or holds the zone: no zone is made.
     } else if (lineItem || part == kTrapPartLine || part == kTrapPartGap || part == kTrapPartLineMiddle) {
         area = ShapeAt(item, 0);
     } else if (part == kTrapPartFrameInside || part == kTrapPartGapInside) {
@@ -2056,14 +2060,14 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             if (areaZone) core.Keep(RectArea(Inset(picture, kEdgeSliver)));
         }
     }
-    if (!replaysWhole && area.Empty()) {
+    if (!replaysWhole && !resumesStroke && area.Empty()) {
         // Too small for its shape: its bounds, as when no shape could be made.
         area = RectArea(part == kTrapPartBackground && framed ? Inset(BoundsOf(item), w) : BoundsOf(item));
         if (area.Empty()) area = RectArea(BoundsOf(item));
         core = Area();
         coreHole = Area();
     }
-    if (!replaysWhole && area.Empty()) return finish(AddBackgroundColor(a, kColorWhite, 0));
+    if (!replaysWhole && !resumesStroke && area.Empty()) return finish(AddBackgroundColor(a, kColorWhite, 0));
 
     // The items behind, nearest first. In an area zone a layer counts where
     // it reaches the zone's edge (one lying wholly inside is passed over);
