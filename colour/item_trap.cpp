@@ -437,6 +437,39 @@ struct PlateAdjustKeyHash {
         return static_cast<std::size_t>(h ^ (h >> 29));
     }
 };
+// Values kept by such keys, the last asked of each hash's slot at hand in
+// front of the map (most parts ask again what an earlier part asked).
+template <typename Value>
+class WordsMemo {
+public:
+    const Value* Find(const PlateAdjustKey& key) {
+        Slot& slot = SlotOf(key);
+        if (slot.used && slot.key == key) return &slot.value;
+        const auto found = all_.find(key);
+        if (found == all_.end()) return nullptr;
+        slot = {true, key, found->second};
+        return &slot.value;
+    }
+    void Put(const PlateAdjustKey& key, const Value& value) {
+        all_.emplace(key, value);
+        SlotOf(key) = {true, key, value};
+    }
+    void clear() {
+        all_.clear();
+        for (Slot& slot : front_) slot.used = false;
+    }
+
+private:
+    static constexpr std::size_t kFront = 128;
+    struct Slot {
+        bool used = false;
+        PlateAdjustKey key;
+        Value value{};
+    };
+    Slot& SlotOf(const PlateAdjustKey& key) { return front_[PlateAdjustKeyHash{}(key) & (kFront - 1)]; }
+    std::array<Slot, kFront> front_{};
+    std::unordered_map<PlateAdjustKey, Value, PlateAdjustKeyHash> all_;
+};
 struct PlateAdjustment {
     TrapValue value;
     std::uint16_t overprint;
@@ -480,8 +513,8 @@ struct JobMemo {
         std::vector<std::int8_t> known;
     };
     std::vector<Registrations> registrations;
-    std::unordered_map<PlateAdjustKey, PlateAdjustment, PlateAdjustKeyHash> plateAdjustments;
-    std::unordered_map<PlateAdjustKey, RememberedPair, PlateAdjustKeyHash> pairs;
+    WordsMemo<PlateAdjustment> plateAdjustments;
+    WordsMemo<RememberedPair> pairs;
     void Reset(bool on) {
         active = on;
         pairs.clear();
@@ -807,13 +840,13 @@ TrapValue AdjustTrapForPlate(ItemRecord* item, std::uint16_t part, TrapValue v, 
                  static_cast<std::uint32_t>(limits.smallChokeRatio),
                  static_cast<std::uint32_t>(limits.smallestProportionalTrap),
                  0};
-    if (const auto found = gMemo.plateAdjustments.find(key); found != gMemo.plateAdjustments.end()) {
-        *overprint = found->second.overprint;
-        gState.flags = found->second.flags;
-        return found->second.value;
+    if (const PlateAdjustment* found = gMemo.plateAdjustments.Find(key)) {
+        *overprint = found->overprint;
+        gState.flags = found->flags;
+        return found->value;
     }
     const TrapValue value = AdjustTrapForPlateNow(item, part, v, overprint);
-    gMemo.plateAdjustments.emplace(key, PlateAdjustment{value, *overprint, gState.flags});
+    gMemo.plateAdjustments.Put(key, PlateAdjustment{value, *overprint, gState.flags});
     return value;
 }
 
@@ -1058,7 +1091,7 @@ TrapValue PairTrap(Handle list, ColorId object, Fixed objectShade, ColorId backg
         if (pair.readRecords) SetTrapError(pair.trapError);
         return pair.value;
     };
-    if (const auto found = gMemo.pairs.find(key); found != gMemo.pairs.end()) return apply(found->second);
+    if (const RememberedPair* found = gMemo.pairs.Find(key)) return apply(*found);
     // Worked out from flags that hold only what the pair may change. The
     // error word, set to no code it can hold, tells whether the records
     // were read.
@@ -1074,7 +1107,7 @@ TrapValue PairTrap(Handle list, ColorId object, Fixed objectShade, ColorId backg
     pair.readRecords = pair.trapError != kUntouched;
     if (!pair.readRecords) SetTrapError(error);
     gState.flags = flags;
-    gMemo.pairs.emplace(key, pair);
+    gMemo.pairs.Put(key, pair);
     return apply(pair);
 }
 

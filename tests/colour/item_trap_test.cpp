@@ -192,6 +192,26 @@ TEST_F(ItemTrapTest, AJobsKeptPairValuesMarkTheStateAsWorkingThemOut) {
     }
 }
 
+// A job keeps no pair value from the job before: the trap records may
+// change between jobs.
+TEST_F(ItemTrapTest, AJobKeepsNoPairValueFromTheJobBefore) {
+    const std::uint16_t record = AddColorTaggedRecord(list, kColorCreatorProgram, kTrapSpecType, 2);
+    ASSERT_NE(record, 0);
+    ASSERT_EQ(SetTaggedRecordItem(list, record, 0, kColorMagenta, 0), 0);
+    ASSERT_EQ(SetTaggedRecordItem(list, record, 1, kColorCyan, 0), 0);
+    PrintDeviceKind() = kDevicePostScript;
+    const std::int16_t index = GetItemSpreadIndex(Box(0, 0, 10, 10, kColorCyan));
+    for (const Fixed value : {Pt(0.5), Pt(1), Pt(0.5)}) {
+        const TrapSpecData data{kColorMagenta, kColorCyan, kTrapIndeterminate, value, 0};
+        ASSERT_EQ(SetTaggedRecordData(list, record, sizeof data, &data), 1);
+        AllocSpreadTrapCache(index);
+        ASSERT_TRUE(TrapJobHoldsCaches());
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(GetColorPairTrap(0, kColorMagenta, kFixedOne, kColorCyan, kFixedOne), value) << round;
+        FreeTrapCaches();
+    }
+}
+
 TEST_F(ItemTrapTest, ValuesAgainstSeveralBackgroundsCombine) {
     const Fixed a = kAuto, b = Pt(0.25);
     struct Case {
