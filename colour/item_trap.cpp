@@ -327,6 +327,17 @@ Area Ring(ItemRecord* item, Fixed from, Fixed to, std::vector<FixedRect>* sides 
 // its edge, which a layer that reaches the edge leaves.
 constexpr Fixed kEdgeSliver = 0x400;  // 1/64 pt
 
+// Whether the outer area less the hole has the outer area's bounds and is
+// not empty: both rectangles, the hole held by the outer one well beyond
+// the set operations' tolerance (a hole punched in it, or nothing taken).
+bool HoleKeepsBounds(const Area& outer, const Area& hole) {
+    constexpr Fixed kWellInside = 0x100;
+    if (outer.Empty() || hole.Empty() || !IsPathRectangle(outer.path()) || !IsPathRectangle(hole.path())) return false;
+    const FixedRect o = outer.Bounds(), h = hole.Bounds();
+    return std::int64_t{o.left} + kWellInside <= h.left && std::int64_t{o.top} + kWellInside <= h.top &&
+           std::int64_t{h.right} + kWellInside <= o.right && std::int64_t{h.bottom} + kWellInside <= o.bottom;
+}
+
 }  // namespace
 
 TrapValue AddItemBackgroundColors(ItemRecord* item, TrapValue a) {
@@ -426,6 +437,39 @@ struct PlateAdjustKeyHash {
         return static_cast<std::size_t>(h ^ (h >> 29));
     }
 };
+// Values kept by such keys, the last asked of each hash's slot at hand in
+// front of the map (most parts ask again what an earlier part asked).
+template <typename Value>
+class WordsMemo {
+public:
+    const Value* Find(const PlateAdjustKey& key) {
+        Slot& slot = SlotOf(key);
+        if (slot.used && slot.key == key) return &slot.value;
+        const auto found = all_.find(key);
+        if (found == all_.end()) return nullptr;
+        slot = {true, key, found->second};
+        return &slot.value;
+    }
+    void Put(const PlateAdjustKey& key, const Value& value) {
+        all_.emplace(key, value);
+        SlotOf(key) = {true, key, value};
+    }
+    void clear() {
+        all_.clear();
+        for (Slot& slot : front_) slot.used = false;
+    }
+
+private:
+    static constexpr std::size_t kFront = 128;
+    struct Slot {
+        bool used = false;
+        PlateAdjustKey key;
+        Value value{};
+    };
+    Slot& SlotOf(const PlateAdjustKey& key) { return front_[PlateAdjustKeyHash{}(key) & (kFront - 1)]; }
+    std::array<Slot, kFront> front_{};
+    std::unordered_map<PlateAdjustKey, Value, PlateAdjustKeyHash> all_;
+};
 struct PlateAdjustment {
     TrapValue value;
     std::uint16_t overprint;
@@ -469,8 +513,8 @@ struct JobMemo {
         std::vector<std::int8_t> known;
     };
     std::vector<Registrations> registrations;
-    std::unordered_map<PlateAdjustKey, PlateAdjustment, PlateAdjustKeyHash> plateAdjustments;
-    std::unordered_map<PlateAdjustKey, RememberedPair, PlateAdjustKeyHash> pairs;
+    WordsMemo<PlateAdjustment> plateAdjustments;
+    WordsMemo<RememberedPair> pairs;
     void Reset(bool on) {
         active = on;
         pairs.clear();
@@ -796,13 +840,13 @@ TrapValue AdjustTrapForPlate(ItemRecord* item, std::uint16_t part, TrapValue v, 
                  static_cast<std::uint32_t>(limits.smallChokeRatio),
                  static_cast<std::uint32_t>(limits.smallestProportionalTrap),
                  0};
-    if (const auto found = gMemo.plateAdjustments.find(key); found != gMemo.plateAdjustments.end()) {
-        *overprint = found->second.overprint;
-        gState.flags = found->second.flags;
-        return found->second.value;
+    if (const PlateAdjustment* found = gMemo.plateAdjustments.Find(key)) {
+        *overprint = found->overprint;
+        gState.flags = found->flags;
+        return found->value;
     }
     const TrapValue value = AdjustTrapForPlateNow(item, part, v, overprint);
-    gMemo.plateAdjustments.emplace(key, PlateAdjustment{value, *overprint, gState.flags});
+    gMemo.plateAdjustments.Put(key, PlateAdjustment{value, *overprint, gState.flags});
     return value;
 }
 
@@ -1047,7 +1091,7 @@ TrapValue PairTrap(Handle list, ColorId object, Fixed objectShade, ColorId backg
         if (pair.readRecords) SetTrapError(pair.trapError);
         return pair.value;
     };
-    if (const auto found = gMemo.pairs.find(key); found != gMemo.pairs.end()) return apply(found->second);
+    if (const RememberedPair* found = gMemo.pairs.Find(key)) return apply(*found);
     // Worked out from flags that hold only what the pair may change. The
     // error word, set to no code it can hold, tells whether the records
     // were read.
@@ -1063,7 +1107,7 @@ TrapValue PairTrap(Handle list, ColorId object, Fixed objectShade, ColorId backg
     pair.readRecords = pair.trapError != kUntouched;
     if (!pair.readRecords) SetTrapError(error);
     gState.flags = flags;
-    gMemo.pairs.emplace(key, pair);
+    gMemo.pairs.Put(key, pair);
     return apply(pair);
 }
 
@@ -1989,17 +2033,39 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                                         : 0;
     BehindWalk& walk = gBehindWalk;
     const bool shares = sharedZone != 0 && Remembering();
-    const bool replaysWhole = shares && walk.Matches(item, sharedZone, areaZone, limits) && walk.complete;
+    const bool matches = shares && walk.Matches(item, sharedZone, areaZone, limits);
+    const bool replaysWhole = matches && walk.complete;
+    // A line's stroke, where the first part's walk stopped early, is what
+    // that walk left of it: that is taken below and no stroke is made.
+    const bool resumesStroke = matches && !walk.complete && ShapeInMask(item->shape, kLineShapeMask);
     const Fixed w = item->frameWidth;
     const bool lineItem = ShapeInMask(item->shape, kLineShapeMask);
     const Fixed content = framed ? w : 0;
     Area area, core;
+    // A band's core as the outer edge's shape with the inner edge's shape
+    // still to be taken from it, where that keeps the core's bounds and
+    // leaves it some area (rectangles, the hole well inside): the walk
+    // mostly needs only those, and takes the hole out when it reads the core.
+    Area coreHole;
     const auto band = [&](Fixed from, Fixed to) {
         area = Ring(item, from, to);
-        if (areaZone) core = Ring(item, from + kEdgeSliver, to - kEdgeSliver);
+        if (!areaZone) return;
+        core = ShapeAt(item, from + kEdgeSliver);
+        coreHole = ShapeAt(item, to - kEdgeSliver);
+        if (!HoleKeepsBounds(core, coreHole)) {
+            core.Remove(coreHole);
+            coreHole = Area();
+        }
     };
-    if (replaysWhole) {
-        // The kept walk answers: no zone is made.
+    const auto coreNow = [&]() -> const Area& {
+        if (!coreHole.Empty()) {
+            core.Remove(coreHole);
+            coreHole = Area();
+        }
+        return core;
+    };
+    if (replaysWhole || resumesStroke) {
+        // The kept walk answers, or holds the zone: no zone is made.
     } else if (lineItem || part == kTrapPartLine || part == kTrapPartGap || part == kTrapPartLineMiddle) {
         area = ShapeAt(item, 0);
     } else if (part == kTrapPartFrameInside || part == kTrapPartGapInside) {
@@ -2027,13 +2093,14 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             if (areaZone) core.Keep(RectArea(Inset(picture, kEdgeSliver)));
         }
     }
-    if (!replaysWhole && area.Empty()) {
+    if (!replaysWhole && !resumesStroke && area.Empty()) {
         // Too small for its shape: its bounds, as when no shape could be made.
         area = RectArea(part == kTrapPartBackground && framed ? Inset(BoundsOf(item), w) : BoundsOf(item));
         if (area.Empty()) area = RectArea(BoundsOf(item));
         core = Area();
+        coreHole = Area();
     }
-    if (!replaysWhole && area.Empty()) return finish(AddBackgroundColor(a, kColorWhite, 0));
+    if (!replaysWhole && !resumesStroke && area.Empty()) return finish(AddBackgroundColor(a, kColorWhite, 0));
 
     // The items behind, nearest first. In an area zone a layer counts where
     // it reaches the zone's edge (one lying wholly inside is passed over);
@@ -2122,7 +2189,8 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     const FixedRect coreBounds = core.Bounds();
     std::vector<FixedRect> clearPieces, grownCuts;
     const auto counts = [&](const Area& layer, const std::vector<FixedRect>* inside = nullptr) {
-        if (areaZone && !core.Empty() && !(inside && RectsClearlyLeave(*inside, coreBounds)) && !layer.Leaves(core))
+        if (areaZone && !core.Empty() && !(inside && RectsClearlyLeave(*inside, coreBounds)) &&
+            !layer.Leaves(coreNow()))
             return false;
         if (!cuts.empty() && !layer.Empty() && !noZone() && !clearOfCuts(layer.Bounds(), inside)) {
             if (inside && !inside->empty()) {

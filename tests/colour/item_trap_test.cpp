@@ -192,6 +192,26 @@ TEST_F(ItemTrapTest, AJobsKeptPairValuesMarkTheStateAsWorkingThemOut) {
     }
 }
 
+// A job keeps no pair value from the job before: the trap records may
+// change between jobs.
+TEST_F(ItemTrapTest, AJobKeepsNoPairValueFromTheJobBefore) {
+    const std::uint16_t record = AddColorTaggedRecord(list, kColorCreatorProgram, kTrapSpecType, 2);
+    ASSERT_NE(record, 0);
+    ASSERT_EQ(SetTaggedRecordItem(list, record, 0, kColorMagenta, 0), 0);
+    ASSERT_EQ(SetTaggedRecordItem(list, record, 1, kColorCyan, 0), 0);
+    PrintDeviceKind() = kDevicePostScript;
+    const std::int16_t index = GetItemSpreadIndex(Box(0, 0, 10, 10, kColorCyan));
+    for (const Fixed value : {Pt(0.5), Pt(1), Pt(0.5)}) {
+        const TrapSpecData data{kColorMagenta, kColorCyan, kTrapIndeterminate, value, 0};
+        ASSERT_EQ(SetTaggedRecordData(list, record, sizeof data, &data), 1);
+        AllocSpreadTrapCache(index);
+        ASSERT_TRUE(TrapJobHoldsCaches());
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(GetColorPairTrap(0, kColorMagenta, kFixedOne, kColorCyan, kFixedOne), value) << round;
+        FreeTrapCaches();
+    }
+}
+
 TEST_F(ItemTrapTest, ValuesAgainstSeveralBackgroundsCombine) {
     const Fixed a = kAuto, b = Pt(0.25);
     struct Case {
@@ -610,6 +630,39 @@ TEST_F(ItemTrapTest, AFramePartMeetsWhatLiesAcrossItsEdge) {
     EXPECT_EQ(GetTrapState().backgroundColor, kColorWhite);
     Query(box, kTrapPartFrameOutside);
     EXPECT_EQ(GetTrapState().backgroundColor, kColorWhite);
+}
+
+// A frame's inside band counts a layer behind that reaches past the band's
+// inner edge, though the layer lies within the band's outer edge; one wholly
+// within the band does not count. Ovals, so that no rectangle answers.
+TEST_F(ItemTrapTest, AFrameBandCountsALayerReachingPastItsInnerEdge) {
+    ItemRecord* oval = Box(13.5, 13.5, 96.5, 96.5, kColorYellow);  // across the band 12..16 into the middle
+    oval->shape = kShapeOval;
+    ItemRecord* box = Box(10, 10, 100, 100, kColorWhite);
+    box->flags |= 0x0001;  // no background: the frame's inside searches behind
+    box->frameWidth = Pt(4);
+    box->frameColor = kColorMagenta;
+    box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    const struct {
+        FixedRect bounds;
+        bool counts;
+    } cases[] = {
+        {{Pt(13.5), Pt(13.5), Pt(96.5), Pt(96.5)}, true},
+        {{Pt(12.5), Pt(40), Pt(15.5), Pt(60)}, false},  // wholly inside the band's top side
+    };
+    for (const auto& c : cases) {
+        oval->geometry.box = c.bounds;
+        InvalidateItemCaches(oval, kChangeAll);
+        for (const bool job : {false, true}) {
+            SCOPED_TRACE(job ? "in a job" : "outside a job");
+            PrintDeviceKind() = job ? kDevicePostScript : kDeviceScreen;
+            if (job) AllocSpreadTrapCache(GetItemSpreadIndex(box));
+            Query(box, kTrapPartFrameInside);
+            EXPECT_EQ(GetTrapState().backgroundColor, c.counts ? kColorYellow : kColorWhite);
+            EXPECT_TRUE(GetTrapState().flags & kTrapWhiteMet) << "the band's corners meet the paper";
+            if (job) FreeTrapCaches();
+        }
+    }
 }
 
 // What lies under a frame of an item behind is hidden by it when the
