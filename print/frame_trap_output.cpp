@@ -992,7 +992,7 @@ KeptPath KeptEntry(KeptRole role, std::int16_t sub = 0, Fixed a = 0, Fixed b = 0
     entry.role = role, entry.sub = sub, entry.a = a, entry.b = b, entry.source = source;
     return entry;
 }
-// The bytes of every kept path, which stay under a bound.
+// The bytes of every kept path and signature, which stay under a bound.
 std::size_t gKeptPathBytes = 0;
 constexpr std::size_t kMostKeptPathBytes = std::size_t{32} << 20;
 struct KeptGeometry {
@@ -1083,19 +1083,28 @@ public:
             return;
         }
         if (!hooked && !(hooked = AddTrapJobEndHook(ForgetKeptGeometry))) return;
-        auto found = gKeptGeometry.find(item);
-        if (found == gKeptGeometry.end()) {
-            if (gKeptGeometry.size() >= kMostKeptItems) return;
-            found = gKeptGeometry.emplace(item, KeptGeometry{}).first;
-        }
         static std::vector<std::uint8_t> buffer;
         SignatureWriter signature{buffer};
         MakeSignature(item, t, signature);
+        // A signature holds a copy of the item's own path: it counts
+        // towards the bound as the paths do.
+        const bool room = gKeptPathBytes + signature.size <= kMostKeptPathBytes;
+        auto found = gKeptGeometry.find(item);
+        if (found == gKeptGeometry.end()) {
+            if (gKeptGeometry.size() >= kMostKeptItems || !room) return;
+            found = gKeptGeometry.emplace(item, KeptGeometry{}).first;
+        }
         KeptGeometry& kept = found->second;
         if (kept.signature.size() != signature.size ||
             std::memcmp(kept.signature.data(), buffer.data(), signature.size) != 0) {
             kept.Forget();
+            if (gKeptPathBytes + signature.size > kMostKeptPathBytes) {
+                gKeptGeometry.erase(found);
+                return;
+            }
             kept.signature.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(signature.size));
+            kept.bytes = signature.size;
+            gKeptPathBytes += signature.size;
         }
         gKept = &kept;
     }
