@@ -541,7 +541,11 @@ FileError CloseFileReference(std::int16_t reference) {
     return result == 0 ? kFileOk : ErrnoCode(error);
 }
 
-FileError ReadFromFile(std::int16_t reference, std::int32_t* count, void* buffer) {
+namespace {
+
+// Reads count bytes from the file's position, or from offset when it is not
+// negative (the position then stays); *count is what was read.
+FileError ReadBytes(std::int16_t reference, std::int64_t offset, std::int32_t* count, void* buffer) {
     Node* node = OpenNode(reference);
     if (!node) return kErrorBadReference;
     if (!count || *count < 0) return kErrorBadParameter;
@@ -556,7 +560,9 @@ FileError ReadFromFile(std::int16_t reference, std::int32_t* count, void* buffer
             *count = done;
             return ErrnoCode(injected);
         }
-        ssize_t got = read(node->fd, bytes + done, static_cast<std::size_t>(wanted - done));
+        const std::size_t rest = static_cast<std::size_t>(wanted - done);
+        ssize_t got = offset < 0 ? read(node->fd, bytes + done, rest)
+                                 : pread(node->fd, bytes + done, rest, off_t(offset + done));
         if (got < 0) {
             if (errno == EINTR) continue;
             *count = done;
@@ -570,6 +576,12 @@ FileError ReadFromFile(std::int16_t reference, std::int32_t* count, void* buffer
     }
     *count = done;
     return kFileOk;
+}
+
+}  // namespace
+
+FileError ReadFromFile(std::int16_t reference, std::int32_t* count, void* buffer) {
+    return ReadBytes(reference, -1, count, buffer);
 }
 
 // Writes of at least this many bytes are split at a page boundary.
@@ -632,34 +644,11 @@ FileError GetFilePosition(std::int16_t reference, std::int32_t* position) {
 }
 
 FileError ReadFromFileAt(std::int16_t reference, std::int64_t offset, std::int32_t* count, void* buffer) {
-    Node* node = OpenNode(reference);
-    if (!node) return kErrorBadReference;
-    if (!count || *count < 0 || offset < 0) return kErrorBadParameter;
-    std::int32_t wanted = *count, done = 0;
-    *count = 0;
-    if (wanted == 0) return kFileOk;
-    if (!buffer) return kErrorBadParameter;
-    auto* bytes = static_cast<std::uint8_t*>(buffer);
-    while (done < wanted) {
-        int injected = 0;
-        if (TransferFails(injected)) {
-            *count = done;
-            return ErrnoCode(injected);
-        }
-        ssize_t got = pread(node->fd, bytes + done, static_cast<std::size_t>(wanted - done), off_t(offset + done));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            *count = done;
-            return ErrnoCode(errno);
-        }
-        if (got == 0) {
-            *count = done;
-            return kErrorEndOfFile;
-        }
-        done += static_cast<std::int32_t>(got);
+    if (offset < 0) {
+        if (!OpenNode(reference)) return kErrorBadReference;
+        return kErrorBadParameter;
     }
-    *count = done;
-    return kFileOk;
+    return ReadBytes(reference, offset, count, buffer);
 }
 
 FileError SetFilePosition(std::int16_t reference, std::int16_t mode, std::int32_t offset) {

@@ -648,19 +648,21 @@ void PaintBand(Bitmap& t, int32_t y0, int32_t y1, const int32_t* xs, size_t n, c
 
 using BandPainter = void (*)(Bitmap&, int32_t, int32_t, const int32_t*, size_t, const BrushPaint&, uint32_t, uint32_t);
 
-template <int Bpp, unsigned... T>
-constexpr std::array<BandPainter, 16> PainterTable(std::integer_sequence<unsigned, T...>) {
-    return {&PaintBand<Bpp, T>...};
+// A painter of each function for one depth: Kind::Of<Bpp, T>() names it.
+template <typename Kind, int Bpp, unsigned... T>
+constexpr auto PainterTable(std::integer_sequence<unsigned, T...>) {
+    return std::array{Kind::template Of<Bpp, T>()...};
 }
 
-// The whole-row painter of a depth and function; null where only the pixel
+// The painter of Kind for a depth and function; null where only the pixel
 // by pixel path serves (depths below 8, or when the tests ask for it).
-BandPainter RowPainter(const Bitmap& t, unsigned table) {
+template <typename Kind>
+auto PainterOf(const Bitmap& t, unsigned table) -> decltype(Kind::template Of<8, 0>()) {
     if (GeneralPaintingOnly()) return nullptr;
-    static constexpr auto k8 = PainterTable<8>(std::make_integer_sequence<unsigned, 16>{});
-    static constexpr auto k16 = PainterTable<16>(std::make_integer_sequence<unsigned, 16>{});
-    static constexpr auto k24 = PainterTable<24>(std::make_integer_sequence<unsigned, 16>{});
-    static constexpr auto k32 = PainterTable<32>(std::make_integer_sequence<unsigned, 16>{});
+    static constexpr auto k8 = PainterTable<Kind, 8>(std::make_integer_sequence<unsigned, 16>{});
+    static constexpr auto k16 = PainterTable<Kind, 16>(std::make_integer_sequence<unsigned, 16>{});
+    static constexpr auto k24 = PainterTable<Kind, 24>(std::make_integer_sequence<unsigned, 16>{});
+    static constexpr auto k32 = PainterTable<Kind, 32>(std::make_integer_sequence<unsigned, 16>{});
     switch (t.bpp) {
         case 8: return k8[table & 15];
         case 16: return k16[table & 15];
@@ -669,6 +671,16 @@ BandPainter RowPainter(const Bitmap& t, unsigned table) {
         default: return nullptr;
     }
 }
+
+struct BandPainters {
+    template <int Bpp, unsigned T>
+    static constexpr BandPainter Of() {
+        return &PaintBand<Bpp, T>;
+    }
+};
+
+// The whole-row painter of a depth and function.
+BandPainter RowPainter(const Bitmap& t, unsigned table) { return PainterOf<BandPainters>(t, table); }
 
 // The frame of r (wider than two pen widths, taller than two pen heights)
 // that FrameSides' four sides make: the rows of its top and bottom edges
@@ -741,26 +753,15 @@ namespace {
 
 using FramePainter = void (*)(Bitmap&, const DrawRect&, int32_t, int32_t, const BrushPaint&, uint32_t, uint32_t);
 
-template <int Bpp, unsigned... T>
-constexpr std::array<FramePainter, 16> FramePainterTable(std::integer_sequence<unsigned, T...>) {
-    return {&PaintRing<Bpp, T>...};
-}
+struct RingPainters {
+    template <int Bpp, unsigned T>
+    static constexpr FramePainter Of() {
+        return &PaintRing<Bpp, T>;
+    }
+};
 
 // The frame painter of a depth and function, where RowPainter has a row painter.
-FramePainter RingPainter(const Bitmap& t, unsigned table) {
-    if (GeneralPaintingOnly()) return nullptr;
-    static constexpr auto k8 = FramePainterTable<8>(std::make_integer_sequence<unsigned, 16>{});
-    static constexpr auto k16 = FramePainterTable<16>(std::make_integer_sequence<unsigned, 16>{});
-    static constexpr auto k24 = FramePainterTable<24>(std::make_integer_sequence<unsigned, 16>{});
-    static constexpr auto k32 = FramePainterTable<32>(std::make_integer_sequence<unsigned, 16>{});
-    switch (t.bpp) {
-        case 8: return k8[table & 15];
-        case 16: return k16[table & 15];
-        case 24: return k24[table & 15];
-        case 32: return k32[table & 15];
-        default: return nullptr;
-    }
-}
+FramePainter RingPainter(const Bitmap& t, unsigned table) { return PainterOf<RingPainters>(t, table); }
 
 // Paints the clipped spans with the brush through the function `table`
 // (as Op2 numbers them); false when the depth has no whole-row painter.
