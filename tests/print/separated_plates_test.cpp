@@ -74,6 +74,51 @@ protected:
         job_ = Take();
         return psjob::RunGhostscript(job_, "pgmraw", kPageWidth, kPageHeight, name);
     }
+    // One separated plate of the items as a job writes it: the page begun
+    // and ended around the items drawn for output; what was written.
+    std::string SeparatedPage(const std::vector<ItemRecord*>& items, std::int16_t plate) {
+        Take();
+        ForgetPsFont();
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        GetColorPrintState().plate = plate;
+        GetColorPrintState().printFlags = 4u;
+        BeginPage();
+        PsDrawingPort drawing;
+        drawing.Open(kPageWidth, kPageHeight);
+        drawing.port.drawingProcs = &drawing.procs;
+        ResetPsDrawingState(&drawing.port);
+        PrintDeviceKind() = kDevicePostScript;
+        for (ItemRecord* item : items) DrawItemForOutput(item, false, 0);
+        PrintDeviceKind() = kDeviceScreen;
+        drawing.Close();
+        EndPage();
+        SetOutputFlags(kPortrait);
+        GetColorPrintState() = ColorPrintState{};
+        return Take();
+    }
+    // The process plates written as one job writes them, keeping the
+    // spread's trap cache from plate to plate, and each written alone.
+    template <typename Page>
+    static std::vector<std::string> PlatesOfOneJob(const std::int16_t (&plates)[4], const Page& page) {
+        std::vector<std::string> out;
+        AllocSpreadTrapCache(1);
+        for (const std::int16_t plate : plates) {
+            out.push_back(page(plate));
+            TrimSpreadTrapCache(1);
+        }
+        FreeTrapCaches();
+        return out;
+    }
+    template <typename Page>
+    static std::vector<std::string> PlatesAlone(const std::int16_t (&plates)[4], const Page& page) {
+        std::vector<std::string> out;
+        for (const std::int16_t plate : plates) out.push_back(page(plate));
+        return out;
+    }
+    static void ExpectSamePlates(const std::vector<std::string>& one, const std::vector<std::string>& each) {
+        const char* names[] = {"cyan", "magenta", "yellow", "black"};
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(one[k], each[k]) << names[k];
+    }
     std::string job_;  // the last plate's job
 };
 
@@ -834,26 +879,7 @@ TEST_F(PsSeparatedPlates, ATrappedPagePrintsTheSamePlatesWithAndWithoutTheTrapCa
     }
 
     const std::int16_t plates[] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
-    const auto page = [&](std::int16_t plate) {
-        Take();
-        ForgetPsFont();
-        SetOutputFlags(kPortrait | kPsOutputSeparations);
-        GetColorPrintState().plate = plate;
-        GetColorPrintState().printFlags = 4u;
-        BeginPage();
-        PsDrawingPort drawing;
-        drawing.Open(kPageWidth, kPageHeight);
-        drawing.port.drawingProcs = &drawing.procs;
-        ResetPsDrawingState(&drawing.port);
-        PrintDeviceKind() = kDevicePostScript;
-        for (ItemRecord* item : items) DrawItemForOutput(item, false, 0);
-        PrintDeviceKind() = kDeviceScreen;
-        drawing.Close();
-        EndPage();
-        SetOutputFlags(kPortrait);
-        GetColorPrintState() = ColorPrintState{};
-        return Take();
-    };
+    const auto page = [&](std::int16_t plate) { return SeparatedPage(items, plate); };
     const auto fnv = [](const std::string& s) {
         std::uint64_t h = 0xcbf29ce484222325ull;
         for (const unsigned char c : s) h = (h ^ c) * 0x100000001b3ull;
@@ -903,45 +929,10 @@ TEST_F(PsSeparatedPlates, ATextsPlatesInOneJobAreThoseOfEachPlateAlone) {
     }
     const std::vector<ItemRecord*> items{mixed, black};
     const std::int16_t plates[] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
-    const auto page = [&](std::int16_t plate) {
-        Take();
-        ForgetPsFont();
-        SetOutputFlags(kPortrait | kPsOutputSeparations);
-        GetColorPrintState().plate = plate;
-        GetColorPrintState().printFlags = 4u;
-        BeginPage();
-        PsDrawingPort drawing;
-        drawing.Open(kPageWidth, kPageHeight);
-        drawing.port.drawingProcs = &drawing.procs;
-        ResetPsDrawingState(&drawing.port);
-        PrintDeviceKind() = kDevicePostScript;
-        for (ItemRecord* item : items) DrawItemForOutput(item, false, 0);
-        PrintDeviceKind() = kDeviceScreen;
-        drawing.Close();
-        EndPage();
-        SetOutputFlags(kPortrait);
-        GetColorPrintState() = ColorPrintState{};
-        return Take();
-    };
-    const auto job = [&] {
-        std::vector<std::string> out;
-        AllocSpreadTrapCache(1);
-        for (const std::int16_t plate : plates) {
-            out.push_back(page(plate));
-            TrimSpreadTrapCache(1);
-        }
-        FreeTrapCaches();
-        return out;
-    };
-    const auto alone = [&] {
-        std::vector<std::string> out;
-        for (const std::int16_t plate : plates) out.push_back(page(plate));
-        return out;
-    };
-    const char* names[] = {"cyan", "magenta", "yellow", "black"};
-    const auto compare = [&](const std::vector<std::string>& one, const std::vector<std::string>& each) {
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(one[k], each[k]) << names[k];
-    };
+    const auto page = [&](std::int16_t plate) { return SeparatedPage(items, plate); };
+    const auto job = [&] { return PlatesOfOneJob(plates, page); };
+    const auto alone = [&] { return PlatesAlone(plates, page); };
+    const auto compare = ExpectSamePlates;
     const std::vector<std::string> first = job();
     compare(first, alone());
     // Each word on its own plate; the black box's text on the black plate only.
@@ -1022,45 +1013,10 @@ TEST_F(PsSeparatedPlates, AFrameOrLineChangedBetweenJobsPrintsAsAlone) {
     setBox(0, dash);
 
     const std::int16_t plates[] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
-    const auto page = [&](std::int16_t plate) {
-        Take();
-        ForgetPsFont();
-        SetOutputFlags(kPortrait | kPsOutputSeparations);
-        GetColorPrintState().plate = plate;
-        GetColorPrintState().printFlags = 4u;
-        BeginPage();
-        PsDrawingPort drawing;
-        drawing.Open(kPageWidth, kPageHeight);
-        drawing.port.drawingProcs = &drawing.procs;
-        ResetPsDrawingState(&drawing.port);
-        PrintDeviceKind() = kDevicePostScript;
-        for (ItemRecord* item : items) DrawItemForOutput(item, false, 0);
-        PrintDeviceKind() = kDeviceScreen;
-        drawing.Close();
-        EndPage();
-        SetOutputFlags(kPortrait);
-        GetColorPrintState() = ColorPrintState{};
-        return Take();
-    };
-    const auto job = [&] {
-        std::vector<std::string> out;
-        AllocSpreadTrapCache(1);
-        for (const std::int16_t plate : plates) {
-            out.push_back(page(plate));
-            TrimSpreadTrapCache(1);
-        }
-        FreeTrapCaches();
-        return out;
-    };
-    const auto alone = [&] {
-        std::vector<std::string> out;
-        for (const std::int16_t plate : plates) out.push_back(page(plate));
-        return out;
-    };
-    const char* names[] = {"cyan", "magenta", "yellow", "black"};
-    const auto compare = [&](const std::vector<std::string>& one, const std::vector<std::string>& each) {
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(one[k], each[k]) << names[k];
-    };
+    const auto page = [&](std::int16_t plate) { return SeparatedPage(items, plate); };
+    const auto job = [&] { return PlatesOfOneJob(plates, page); };
+    const auto alone = [&] { return PlatesAlone(plates, page); };
+    const auto compare = ExpectSamePlates;
     const std::vector<std::string> first = job();
     compare(first, alone());
     // Each job after the last changes one thing: the line moved and the
@@ -1079,7 +1035,7 @@ TEST_F(PsSeparatedPlates, AFrameOrLineChangedBetweenJobsPrintsAsAlone) {
         change();
         const std::vector<std::string> next = job();
         compare(next, alone());
-        for (int k = 0; k < 4; ++k) EXPECT_NE(next[k], last[k]) << names[k];
+        for (int k = 0; k < 4; ++k) EXPECT_NE(next[k], last[k]) << "plate " << k;
         last = next;
     }
 }
@@ -1131,25 +1087,9 @@ TEST_F(PsSeparatedPlates, TheTilesOfAPagesPlatesInOneJobAreThoseOfEachTileAlone)
     const Fixed tiles[][2] = {{0, 0}, {Pt(-60), Pt(-20)}};
     const auto page = [&](std::int16_t plate, const Fixed* tile) {
         OffsetItem(spread, tile[0], tile[1], true);
-        Take();
-        ForgetPsFont();
-        SetOutputFlags(kPortrait | kPsOutputSeparations);
-        GetColorPrintState().plate = plate;
-        GetColorPrintState().printFlags = 4u;
-        BeginPage();
-        PsDrawingPort drawing;
-        drawing.Open(kPageWidth, kPageHeight);
-        drawing.port.drawingProcs = &drawing.procs;
-        ResetPsDrawingState(&drawing.port);
-        PrintDeviceKind() = kDevicePostScript;
-        for (ItemRecord* item : items) DrawItemForOutput(item, false, 0);
-        PrintDeviceKind() = kDeviceScreen;
-        drawing.Close();
-        EndPage();
-        SetOutputFlags(kPortrait);
-        GetColorPrintState() = ColorPrintState{};
+        std::string written = SeparatedPage(items, plate);
         OffsetItem(spread, -tile[0], -tile[1], true);
-        return Take();
+        return written;
     };
     // As a job prints them: each plate's tiles in turn.
     std::vector<std::string> job, alone;
@@ -1256,25 +1196,9 @@ TEST_F(PsSeparatedPlates, FramesAndLinesOfEveryKindPrintTheirJobsPlatesAsAlone) 
         const Fixed tiles[][2] = {{0, 0}, {Pt(-40), Pt(-30)}};
         const auto page = [&](std::int16_t plate, const Fixed* tile) {
             OffsetItem(spread, tile[0], tile[1], true);
-            Take();
-            ForgetPsFont();
-            SetOutputFlags(kPortrait | kPsOutputSeparations);
-            GetColorPrintState().plate = plate;
-            GetColorPrintState().printFlags = 4u;
-            BeginPage();
-            PsDrawingPort drawing;
-            drawing.Open(kPageWidth, kPageHeight);
-            drawing.port.drawingProcs = &drawing.procs;
-            ResetPsDrawingState(&drawing.port);
-            PrintDeviceKind() = kDevicePostScript;
-            for (ItemRecord* item : items) DrawItemForOutput(item, false, 0);
-            PrintDeviceKind() = kDeviceScreen;
-            drawing.Close();
-            EndPage();
-            SetOutputFlags(kPortrait);
-            GetColorPrintState() = ColorPrintState{};
+            std::string written = SeparatedPage(items, plate);
             OffsetItem(spread, -tile[0], -tile[1], true);
-            return Take();
+            return written;
         };
         for (const int tiled : {1, 2}) {
             std::vector<std::string> job, alone;
