@@ -18,12 +18,7 @@
 
 namespace {
 
-struct MasterRecord {
-    std::uint8_t* data = nullptr;  // first data byte; null when empty
-    std::int32_t state = 0;
-    std::uint8_t generation = 0;
-    bool inUse = false;
-};
+using MasterRecord = handle_table::Record;
 
 // Header of a data block: the logical size and a word this layer keeps for
 // itself (the capacity actually allocated, which may exceed the rounding of
@@ -42,13 +37,14 @@ struct PointerHeader {
 static_assert(sizeof(PointerHeader) == 8);
 constexpr std::uint32_t kPointerMagic = 0x504D5200u;
 
-constexpr int kChunkBits = 12;
+constexpr int kChunkBits = handle_table::kChunkBits;
 constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
 constexpr std::uint32_t kIndexMask = 0x00FFFFFFu;
 constexpr std::uint32_t kMaxIndex = kIndexMask;
 
 struct MemoryState {
     std::vector<std::unique_ptr<MasterRecord[]>> chunks;
+    std::vector<MasterRecord*> chunkTable;  // the chunks' addresses, for DerefHandle
     std::uint32_t nextIndex = 1;   // first never-used index
     std::deque<std::uint32_t> freeIndexes;  // reused oldest first, so generations wrap slowly
     std::int32_t liveHandles = 0;
@@ -62,6 +58,14 @@ struct MemoryState {
 const bool gHeapBlocksKept = [] { return mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1; }();
 
 MemoryState* gState = nullptr;
+}  // namespace
+
+namespace handle_table {
+Record* const* gChunks = nullptr;
+std::uint32_t gLimit = 0;
+}  // namespace handle_table
+
+namespace {
 MemoryError gMemoryError = kMemoryOk;
 PurgeProcedure gPurgeProcedure = nullptr;
 std::uint32_t gMemoryLayerWord = 0;
@@ -147,8 +151,11 @@ Handle NewMasterRecord() {
                 state.chunks.pop_back();
                 return kNoHandle;
             }
+            state.chunkTable.push_back(state.chunks.back().get());
+            handle_table::gChunks = state.chunkTable.data();
         }
         ++state.nextIndex;
+        handle_table::gLimit = state.nextIndex;
     }
     MasterRecord& record = state.chunks[index >> kChunkBits][index & (kChunkSize - 1)];
     // Generation 0 is never used, so a handle id is never 0 and never repeats
@@ -360,11 +367,6 @@ void ReallocateHandleData(Handle handle, std::int32_t size) {
     record->data = data;
     record->state = 0;
     gMemoryError = kMemoryOk;
-}
-
-void* DerefHandle(Handle handle) {
-    MasterRecord* record = FindRecord(handle);
-    return record ? record->data : nullptr;
 }
 
 std::int32_t GetHandleSize(Handle handle) {

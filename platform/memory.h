@@ -76,9 +76,30 @@ MemoryError CopyHandleData(Handle source, Handle destination);
 // freed. On failure the handle keeps its old block.
 void ReallocateHandleData(Handle handle, std::int32_t size);
 
+// The master records as the data address is read from them: chunks of 4096
+// records, indexed by the low 24 bits of a handle id below the limit (the
+// first index never given out; 0 before the first handle).
+namespace handle_table {
+struct Record {
+    std::uint8_t* data = nullptr;  // first data byte; null when empty
+    std::int32_t state = 0;
+    std::uint8_t generation = 0;
+    bool inUse = false;
+};
+inline constexpr int kChunkBits = 12;
+extern Record* const* gChunks;
+extern std::uint32_t gLimit;
+}  // namespace handle_table
+
 // The data address (nullptr for an empty or unknown handle). Does not set the
 // error word.
-void* DerefHandle(Handle handle);
+inline void* DerefHandle(Handle handle) {
+    const std::uint32_t index = handle & 0x00FFFFFFu;
+    if (index == 0 || index >= handle_table::gLimit) return nullptr;
+    const handle_table::Record& record =
+        handle_table::gChunks[index >> handle_table::kChunkBits][index & ((1u << handle_table::kChunkBits) - 1)];
+    return record.inUse && record.generation == (handle >> 24) ? record.data : nullptr;
+}
 template <typename T>
 T* DerefHandleAs(Handle handle) {
     return static_cast<T*>(DerefHandle(handle));

@@ -233,4 +233,27 @@ TEST(DashPattern, ArcControlFactor) {
   EXPECT_NEAR(GetArcControlPercent(0) / 65536.0, 0.013, 0.001);
 }
 
+TEST(DashPattern, AStraightWideCubicMeasuresItsLengthInSixtyFourBitSteps) {
+  // A straight cubic is one flat piece: twice half its length. The length is
+  // the root of the sum of squares with each step rounded to 64 significant
+  // bits and then cut to a whole unit. These ends tell that apart from the
+  // exact whole root (the first two) and from squares summed before rounding
+  // (the third): the written dashes move with the last unit.
+  struct Case {
+    WideValue v, h, length;
+  };
+  const Case cases[] = {
+      {14820817692216, 24842226137, 14820838512112},
+      {-112174725749252, 230328239677, 112174962215362},
+      {18968063828300, -57214659370030, 60276900154396},
+      {0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const WidePoint a{1 << 20, -(1 << 20)}, b{a.v + c.v, a.h + c.h};
+    WideValue length = 0;
+    EXPECT_EQ(FindCurveParamAtLength(WideCurve{a, a, b, b}, INT64_MAX, &length, 0, 0x10000), -0x10000);
+    EXPECT_EQ(length, c.length) << c.v << ", " << c.h;
+  }
+}
+
 }  // namespace

@@ -235,6 +235,32 @@ TEST_F(MemoryTest, PeriodicFailuresHitEveryNthAllocationUntilStopped) {
     for (void* block : made) FreePointer(block);
 }
 
+TEST_F(MemoryTest, HandlesInEveryChunkOfRecordsReachTheirOwnData) {
+    // Enough live handles to fill several chunks of master records, so new
+    // chunks are added while earlier handles are held; a freed id then stays
+    // dead when its record is given out again.
+    std::vector<Handle> held;
+    for (std::uint32_t i = 0; i < 9000; ++i) {
+        const Handle h = AllocateHandle(4 + static_cast<std::int32_t>(i % 7));
+        ASSERT_NE(h, kNoHandle);
+        std::memcpy(DerefHandle(h), &i, sizeof i);
+        held.push_back(h);
+    }
+    for (std::uint32_t i = 0; i < held.size(); ++i) {
+        std::uint32_t value = 0;
+        std::memcpy(&value, DerefHandle(held[i]), sizeof value);
+        ASSERT_EQ(value, i);
+        ASSERT_EQ(GetHandleSize(held[i]), 4 + static_cast<std::int32_t>(i % 7));
+    }
+    const Handle last = held.back();
+    for (Handle h : held) FreeHandle(h);
+    EXPECT_EQ(DerefHandle(last), nullptr);
+    const Handle again = AllocateHandle(4);
+    EXPECT_EQ(DerefHandle(last), nullptr);
+    EXPECT_NE(DerefHandle(again), nullptr);
+    FreeHandle(again);
+}
+
 TEST_F(MemoryTest, ForeignIdsAreEmptyHandles) {
     for (Handle bogus : {Handle{0}, Handle{0xFFFFFFFF}, Handle{0x01000000}, Handle{12345}}) {
         EXPECT_EQ(DerefHandle(bogus), nullptr);
