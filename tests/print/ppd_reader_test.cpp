@@ -453,6 +453,31 @@ TEST_F(PpdReader, AZeroByteFromHexPairsEndsATranslation) {
     EXPECT_EQ(record("Ab<00 41>"), cut);
 }
 
+// The page sizes' names, translations and codes stay as their files gave
+// them until the record is built, also when they came from included files
+// that were read to their end and others read after them; a translation
+// through hexadecimal pairs and a code over two lines are taken apart
+// from the file's text.
+TEST_F(PpdReader, SizesFromIncludedFilesKeepTheirTexts) {
+    Write("one.ppd", "*PageSize One/First <46>ormat: \"one\nsize\"\n*PageRegion One: \"one-region\"\n");
+    Write("two.ppd", "*PageSize Two/Second: \"TWO-SIZE\"\n*PageRegion Two: \"TWO-REGION\"\n");
+    ASSERT_EQ(Read(std::string(kHead) + "*Include: \"one.ppd\"\n*Include: \"two.ppd\"\n"
+                   "*PageSize Three: \"three\"\n*PageRegion Three: \"three\"\n"),
+              kPpdOk);
+    struct { const char* name; const char* region; const char* size; } want[] = {
+        {"First Format", "one-region", "one\r\nsize"},
+        {"Second", "TWO-REGION", "TWO-SIZE"},
+        {"Three", "three", ""},
+    };
+    ASSERT_EQ(PageSizeNames().size(), std::size(want));
+    for (std::uint32_t n = 0; n < std::size(want); ++n) {
+        const auto* size = Field<DescriptionPageSize>(kSelectPageSize + n);
+        EXPECT_EQ(String(size->name), want[n].name) << n;
+        EXPECT_EQ(String(size->regionCode), want[n].region) << n;
+        EXPECT_EQ(size->sizeCode ? String(size->sizeCode) : "", want[n].size) << n;
+    }
+}
+
 // The description name goes through the character map once, whether its
 // characters stand as they are or as hexadecimal pairs, and wherever the
 // encoding statement stands.
