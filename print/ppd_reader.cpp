@@ -86,11 +86,10 @@ public:
             std::vector<Entry>().swap(entries_);
             std::vector<Slot>().swap(slots_);
             std::string().swap(text_);
-        } else if (8 * used_.size() < slots_.size()) {
-            // Only the slots a few words took, not the whole table.
-            for (const std::uint32_t at : used_) slots_[at] = Slot{};
         } else {
-            std::fill(slots_.begin(), slots_.end(), Slot{});
+            // Only the slots the words took (at most half of them), not the
+            // whole table.
+            for (const std::uint32_t at : used_) slots_[at] = Slot{};
         }
         used_.clear();
     }
