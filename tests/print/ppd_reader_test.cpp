@@ -478,6 +478,27 @@ TEST_F(PpdReader, SizesFromIncludedFilesKeepTheirTexts) {
     }
 }
 
+// Over a scan the reader keeps its tables of page size names from one file
+// to the next: a file of many names, whose tables grew, leaves nothing that
+// a later file of a few of the same names and others would find.
+TEST_F(PpdReader, NameTablesStartEmptyForEachFileOfAScan) {
+    auto sizes = [](const std::vector<std::string>& names) {
+        std::string text = kHead;
+        for (const std::string& n : names) text += "*PageSize " + n + ": \"s\"\n*PageRegion " + n + ": \"r\"\n";
+        return text;
+    };
+    std::vector<std::string> many, few = {"P3", "Q", "p150", "P7"};
+    for (int n = 0; n < 300; ++n) many.push_back("P" + std::to_string(n));
+    RetainPpdReader();
+    ASSERT_EQ(Read(sizes(many)), kPpdOk);
+    EXPECT_EQ(PageSizeNames(), many);
+    ASSERT_EQ(Read(sizes(few)), kPpdOk);
+    EXPECT_EQ(PageSizeNames(), few);
+    ASSERT_EQ(Read(sizes({"Q", "P3"})), kPpdOk);
+    EXPECT_EQ(PageSizeNames(), (std::vector<std::string>{"Q", "P3"}));
+    ReleasePpdReader();
+}
+
 // The description name goes through the character map once, whether its
 // characters stand as they are or as hexadecimal pairs, and wherever the
 // encoding statement stands.
