@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -72,14 +73,20 @@ public:
     }
     // A string record of text without its end (0 for an empty text, as
     // the description records store none).
-    std::uint16_t AddString(const char* text) {
-        if (!text || !*text) return 0;
-        const auto size = static_cast<std::int32_t>(std::strlen(text));
+    std::uint16_t AddString(const char* text) { return text ? AddString(std::string_view(text)) : 0; }
+    // The same for text of a known length (which holds no zero byte).
+    std::uint16_t AddString(std::string_view text) {
+        if (text.empty()) return 0;
+        if (text.size() > kPoolSlotOffsetMask) {
+            failed_ = true;
+            return 0;
+        }
+        const auto size = static_cast<std::int32_t>(text.size());
         std::uint8_t* record = Reserve(size);
         if (!record) return 0;
         // Only the padding after the text is zeroed: the text covers the rest.
         std::memset(record + 4 + ((size + 3) & ~3) - 4, 0, 4);
-        std::memcpy(record + 4, text, static_cast<std::size_t>(size));
+        std::memcpy(record + 4, text.data(), text.size());
         return Place(record, size, kPoolStringType);
     }
     std::uint8_t* Data(std::uint16_t id) { return records_ + (slots_[id - 1u] & kPoolSlotOffsetMask) + 4; }

@@ -86,11 +86,10 @@ public:
             std::vector<Entry>().swap(entries_);
             std::vector<Slot>().swap(slots_);
             std::string().swap(text_);
-        } else if (8 * used_.size() < slots_.size()) {
-            // Only the slots a few words took, not the whole table.
-            for (const std::uint32_t at : used_) slots_[at] = Slot{};
         } else {
-            std::fill(slots_.begin(), slots_.end(), Slot{});
+            // Only the slots the words took (at most half of them), not the
+            // whole table.
+            for (const std::uint32_t at : used_) slots_[at] = Slot{};
         }
         used_.clear();
     }
@@ -118,7 +117,7 @@ public:
     }
 
     // Words of up to 16 bytes (nearly all) by fixed-size loads.
-    static bool Equal(const char* a, const char* b, std::size_t n) {
+    [[gnu::always_inline]] static bool Equal(const char* a, const char* b, std::size_t n) {
         if (n > 16) return std::memcmp(a, b, n) == 0;
         if (n >= 8) {
             std::uint64_t a0, a1, b0, b1;
@@ -241,10 +240,13 @@ bool ParseKeywordTable(Handle table, KeywordGroups& out) {
 // ---- The information gathered from one file -----------------------------------------
 
 struct PageOption {
-    // The name, the translation and the codes, as offsets of their text in
-    // the reader's store (0: none given).
-    std::size_t name = 0, nameLength = 0, text = 0;
-    std::size_t sizeCode = 0, regionCode = 0;
+    // The name, the translation and the codes: views of a file's text, kept
+    // until the record is built, or of the reader's store for those read
+    // apart from it (empty: none given).
+    std::string_view name, text, sizeCode, regionCode;
+    // A translation was given (it ends at a zero byte from hexadecimal
+    // pairs, so that it may be empty).
+    bool hasText = false;
     bool hasSize = false, hasRegion = false, hasArea = false, hasDimension = false;
     bool firstOfName = false;  // the first option of its name, which the table of names leads to
     int number = 0;
@@ -332,6 +334,8 @@ public:
     const char* data() const { return room_.data(); }
     char operator[](std::size_t i) const { return room_[i]; }
     operator std::string_view() const { return std::string_view(room_.data(), size_); }
+    // The text from one position of it to another (from <= to <= size()).
+    std::string_view View(std::size_t from, std::size_t to) const { return std::string_view(room_.data() + from, to - from); }
     std::string& Room() { return room_; }
     void SetSize(std::size_t size) { size_ = size; }
 
@@ -344,6 +348,43 @@ struct Source {
     SourceText data;
     std::size_t pos = 0;
     std::int32_t line = 1;
+    bool viewed = false;  // the page sizes hold views of the text
+};
+
+// Texts kept apart from the files' until the record is built, in blocks
+// that never move, so that a view of one stays good while more are added.
+// The first blocks serve one file after another.
+class TextStore {
+public:
+    void Clear() {
+        if (blocks_.size() > kKeptBlocks) blocks_.resize(kKeptBlocks);
+        block_ = 0;
+        used_ = 0;
+    }
+    std::string_view Keep(std::string_view text) {
+        if (text.empty()) return {};
+        while (block_ < blocks_.size() && used_ + text.size() > blocks_[block_].size) {
+            ++block_;
+            used_ = 0;
+        }
+        if (block_ == blocks_.size()) {
+            const std::size_t size = std::max(kBlockBytes, text.size());
+            blocks_.push_back(Block{std::unique_ptr<char[]>(new char[size]), size});
+        }
+        char* at = blocks_[block_].data.get() + used_;
+        std::memcpy(at, text.data(), text.size());
+        used_ += text.size();
+        return std::string_view(at, text.size());
+    }
+
+private:
+    struct Block {
+        std::unique_ptr<char[]> data;
+        std::size_t size;
+    };
+    static constexpr std::size_t kBlockBytes = 65536, kKeptBlocks = 4;
+    std::vector<Block> blocks_;
+    std::size_t block_ = 0, used_ = 0;  // where the next text goes
 };
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
@@ -476,6 +517,14 @@ std::size_t RunEndNoting(std::string_view data, std::size_t from, bool& above127
     return from;
 }
 
+// Lists of the reader's whose room serves one file after another, so that
+// a file does not allocate them anew.
+struct ReaderRoom {
+    std::vector<Source> stack;
+    std::vector<PageOption> pageSizes;
+    std::vector<const PageOption*> kept;
+};
+
 // The whole reading of one main file and its included files.
 class Reader {
 public:
@@ -483,19 +532,30 @@ public:
     // the next (null: none).
     // pages, kept: tables of the context's, emptied here, whose room serves
     // one file after another.
-    // codes: the context's store of page size texts, emptied here.
+    // store: the context's store of page size texts, emptied here.
+    // room: the context's lists, taken for this file and given back.
     Reader(const KeywordGroups& keywords, const std::string& path, std::string* spare, WordTable& pages,
-           WordTable& kept, std::string& codes, PoolBuilder& builder)
-        : keywords_(keywords), path_(path), spare_(spare), pagesByName_(pages), keptByName_(kept), codes_(codes),
-          builder_(builder) {
+           WordTable& kept, TextStore& store, PoolBuilder& builder, ReaderRoom& room)
+        : keywords_(keywords), path_(path), spare_(spare), pagesByName_(pages), keptByName_(kept), store_(store),
+          builder_(builder), room_(room) {
+        stack_.swap(room_.stack);
+        info_.pageSizes.swap(room_.pageSizes);
+        kept_.swap(room_.kept);
+        stack_.clear();
+        info_.pageSizes.clear();
+        kept_.clear();
         pagesByName_.Clear();
         keptByName_.Clear();
-        if (codes_.capacity() > kSpareLimit) std::string().swap(codes_);
-        codes_.assign(1, '\0');
+        store_.Clear();
         for (int i = 0; i < 256; ++i) map_[i] = static_cast<std::uint8_t>(i);
     }
     ~Reader() {
         if (!stack_.empty()) GiveBack(stack_.front().data);
+        else if (!mainText_.Room().empty()) GiveBack(mainText_);
+        stack_.clear();
+        if (stack_.capacity() <= kIncludeLevels) stack_.swap(room_.stack);
+        if (info_.pageSizes.capacity() <= kKeptPageSizes) info_.pageSizes.swap(room_.pageSizes);
+        if (kept_.capacity() <= kKeptPageSizes) kept_.swap(room_.kept);
     }
 
     std::int16_t Parse();
@@ -529,10 +589,15 @@ private:
     }
     static constexpr std::size_t kSpareLimit = std::size_t{1} << 20;
 
+    static constexpr std::size_t kKeptPageSizes = 4096;
     const KeywordGroups& keywords_;
-    std::string path_;
+    const std::string& path_;  // the caller's, for the whole reading
     std::string* spare_;
     std::vector<Source> stack_;
+    // The texts of the files read to their end that the page sizes hold
+    // views of, kept until the record is built.
+    SourceText mainText_;
+    std::vector<SourceText> includedTexts_;
     std::int32_t line_ = 0;
     std::uint8_t map_[256];
     bool identityMap_ = true;  // no table has been loaded into map_
@@ -572,22 +637,45 @@ private:
     // next of its name.
     WordTable& pagesByName_;
     WordTable& keptByName_;  // Build's: page size names in lower case -> 1 + their index in the sizes kept
-    // The page sizes' names, translations and codes one after the other,
-    // each ended by a zero byte, after an empty one at 0: one growing store
-    // rather than a string of their own each, whose room serves one file
-    // after another.
-    std::string& codes_;
-    std::size_t StoreCode(std::string_view code) {
-        if (code.empty()) return 0;
-        const std::size_t at = codes_.size();
-        codes_.append(code);
-        codes_ += '\0';
-        return at;
+    // The page sizes' translations and codes that are not a view of the
+    // file's text (read through the map or over several lines).
+    TextStore& store_;
+    // Whether a text of the statement being applied lies in the text of
+    // the file being read, which is then kept until the record is built.
+    bool InFile(std::string_view text) {
+        Source& s = stack_.back();
+        const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+        const auto from = reinterpret_cast<std::uintptr_t>(s.data.data());
+        if (at >= from && at - from + text.size() <= s.data.size()) {
+            s.viewed = true;
+            return true;
+        }
+        return false;
+    }
+    // The text, kept until the record is built: itself when it lies in
+    // the file's text, else a copy in the store.
+    std::string_view Keep(std::string_view text) {
+        if (text.empty() || InFile(text)) return text;
+        return store_.Keep(text);
+    }
+    // A translation: as the record stores it, up to a zero byte that
+    // hexadecimal pairs gave (the file's text holds none).
+    void KeepText(PageOption& p, std::string_view text) {
+        if (p.hasText || text.empty()) return;
+        p.hasText = true;
+        if (InFile(text)) {
+            p.text = text;
+            return;
+        }
+        if (const void* zero = std::memchr(text.data(), 0, text.size()))
+            text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()));
+        p.text = store_.Keep(text);
     }
     std::size_t nextGuess_ = 0;  // the page size option PageFor tries first
-    std::string_view NameOf(const PageOption& p) const { return std::string_view(codes_).substr(p.name, p.nameLength); }
     std::map<std::pair<int, int>, std::size_t> setsByKey_;
     PoolBuilder& builder_;  // the context's, for Build
+    ReaderRoom& room_;
+    std::vector<const PageOption*> kept_;  // Build's page sizes kept, one of each name
 };
 
 std::int16_t Reader::Open(const std::string& path) {
@@ -764,7 +852,7 @@ std::int16_t Reader::ReadOptionText(Source& s, Statement& st) {
     const std::size_t end = RunEndNoting<kTranslationEnd>(s.data, s.pos, above127);
     if (end < s.data.size() && s.data[end] == ':' && end - s.pos <= kTokenLimit &&
         (identityMap_ || (asciiIdentity_ && !above127))) {
-        st.optionText = std::string_view(s.data).substr(s.pos, end - s.pos);
+        st.optionText = s.data.View(s.pos, end);
         s.pos = end;
         return 0;
     }
@@ -788,7 +876,8 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         Source& s = stack_.back();
         line_ = s.line;
         if (s.pos >= s.data.size()) {
-            if (stack_.size() == 1) GiveBack(s.data);
+            if (stack_.size() == 1) mainText_ = std::move(s.data);
+            else if (s.viewed) includedTexts_.push_back(std::move(s.data));
             stack_.pop_back();
             lastKeyword_ = {};
             lastIndex_ = 0;
@@ -809,13 +898,13 @@ std::int16_t Reader::ReadStatement(Statement& st) {
     auto peek = [&] { return s.pos < s.data.size() ? s.data[s.pos] : '\r'; };
     {
         const std::size_t end = WordEnd<kKeywordEnd>(s.data, s.pos);
-        st.keyword = std::string_view(s.data).substr(s.pos, end - s.pos);
+        st.keyword = s.data.View(s.pos, end);
         s.pos = end;
     }
     if (st.keyword.size() > kTokenLimit) return kPpdTokenizerFault;
     {
         std::string_view keyword = st.keyword;
-        if (keyword.size() > 7 && keyword.compare(0, 7, "Default") == 0) {
+        if (keyword.size() > 7 && std::memcmp(keyword.data(), "Default", 7) == 0) {
             keyword.remove_prefix(7);
             st.isDefault = true;
         }
@@ -833,7 +922,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         const std::size_t end = WordEnd<kOptionEnd>(s.data, s.pos);
         std::size_t last = end;
         while (last > s.pos && IsSpace(s.data[last - 1])) --last;
-        st.option = std::string_view(s.data).substr(s.pos, last - s.pos);
+        st.option = s.data.View(s.pos, last);
         s.pos = end;
         if (st.option.size() > kTokenLimit) return kPpdTokenizerFault;
         st.hasOption = !st.option.empty();
@@ -875,7 +964,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         const std::size_t end = st.hasOption ? RunEnd<kQuotedCodeEnd>(s.data, s.pos) : RunEnd<kQuotedEnd>(s.data, s.pos);
         bool viewed = false;
         if (end < s.data.size() && s.data[end] == '"' && end - s.pos <= kValueLimit) {
-            st.valueView = std::string_view(s.data).substr(s.pos, end - s.pos);
+            st.valueView = s.data.View(s.pos, end);
             s.pos = end;
             viewed = true;
         }
@@ -1060,8 +1149,8 @@ PageOption* Reader::PageFor(std::string_view name, bool PageOption::*field, std:
     std::size_t first = 0;
     std::uint64_t hash = 0;  // the name's, when the table was asked
     if (nextGuess_ < info_.pageSizes.size() && info_.pageSizes[nextGuess_].firstOfName &&
-        info_.pageSizes[nextGuess_].nameLength == name.size() &&
-        WordTable::Equal(codes_.data() + info_.pageSizes[nextGuess_].name, name.data(), name.size()))
+        info_.pageSizes[nextGuess_].name.size() == name.size() &&
+        WordTable::Equal(info_.pageSizes[nextGuess_].name.data(), name.data(), name.size()))
         first = nextGuess_ + 1;
     else
         first = static_cast<std::size_t>(pagesByName_.Find(name, hash = WordTable::HashOf(name)));
@@ -1077,8 +1166,7 @@ PageOption* Reader::PageFor(std::string_view name, bool PageOption::*field, std:
         return &info_.pageSizes[last - 1];
     if ((*code = TakeRecord(kPageOptionBytes + 2 * (name.size() + 1)))) return nullptr;
     PageOption p;
-    p.name = StoreCode(name);
-    p.nameLength = name.size();
+    p.name = Keep(name);
     const std::size_t dot = name.find('.');
     if (dot != std::string::npos) {
         const std::string_view suffix = std::string_view(name).substr(dot + 1);
@@ -1226,9 +1314,9 @@ std::int16_t Reader::Apply(const Statement& st) {
             std::int16_t code = 0;
             PageOption* p = PageFor(st.option, k == kPageSize ? &PageOption::hasSize : &PageOption::hasRegion, &code);
             if (!p) return code;
-            (k == kPageSize ? p->sizeCode : p->regionCode) = StoreCode(v);
+            (k == kPageSize ? p->sizeCode : p->regionCode) = Keep(v);
             (k == kPageSize ? p->hasSize : p->hasRegion) = true;
-            if (!p->text) p->text = StoreCode(st.optionText);
+            KeepText(*p, st.optionText);
             return 0;
         }
         case kImageableArea: case kPaperDimension: {
@@ -1245,7 +1333,7 @@ std::int16_t Reader::Apply(const Statement& st) {
                 if (!p) return code;
                 std::copy(numbers, numbers + 4, p->area);
                 p->hasArea = true;
-                if (!p->text) p->text = StoreCode(st.optionText);
+                KeepText(*p, st.optionText);
             } else {
                 if (!Numbers(v.data(), numbers, 2)) return kPpdBadPaperDimension;
                 std::int16_t code = 0;
@@ -1253,7 +1341,7 @@ std::int16_t Reader::Apply(const Statement& st) {
                 if (!p) return code;
                 std::copy(numbers, numbers + 2, p->dimension);
                 p->hasDimension = true;
-                if (!p->text) p->text = StoreCode(st.optionText);
+                KeepText(*p, st.optionText);
             }
             return 0;
         }
@@ -1384,6 +1472,7 @@ struct PoolSink {
         if (!id) failed = true;
         return id;
     }
+    std::uint16_t String(std::string_view text) { return text.empty() ? 0 : String(std::string(text).c_str()); }
     // A zeroed record of T's size.
     template <typename T>
     std::uint16_t Add() {
@@ -1427,6 +1516,7 @@ struct BuilderSink {
             std::memcpy(builder.Data(id), text, length);
     }
     std::uint16_t String(const char* text) { return builder.AddString(text); }
+    std::uint16_t String(std::string_view text) { return builder.AddString(text); }
     template <typename T>
     std::uint16_t Add() {
         return builder.Add(sizeof(T));
@@ -1483,7 +1573,7 @@ std::int16_t Reader::BuildInto(Sink& sink, Handle* out, std::string* name) {
             break;
         }
     if (description.empty()) description = path_;
-    description = Mapped(description);
+    MapInPlace(map_, description.data(), description.data() + description.size());
     if (description.size() > 255) description.resize(255);
     sink.AddText(description.c_str());
 
@@ -1530,7 +1620,7 @@ std::int16_t Reader::BuildInto(Sink& sink, Handle* out, std::string* name) {
     } else {
         for (CustomSizeParameter& p : setup.parameters) p = CustomSizeParameter{};
     }
-    std::vector<const PageOption*> kept;
+    std::vector<const PageOption*>& kept = kept_;
     kept.reserve(info_.pageSizes.size());
     auto areaOf = [](const PageOption& p) {
         return static_cast<double>(p.area[2] - p.area[0]) * static_cast<double>(p.area[3] - p.area[1]);
@@ -1539,7 +1629,7 @@ std::int16_t Reader::BuildInto(Sink& sink, Handle* out, std::string* name) {
     std::string folded;
     for (const PageOption& p : info_.pageSizes) {
         if (!p.hasSize || !p.hasRegion) continue;
-        folded = NameOf(p);
+        folded = p.name;
         for (char& c : folded)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         const std::uint64_t hash = WordTable::HashOf(folded);
@@ -1552,24 +1642,20 @@ std::int16_t Reader::BuildInto(Sink& sink, Handle* out, std::string* name) {
     }
     std::uint16_t head = 0, last = 0;
     for (const PageOption* p : kept) {
-        std::size_t text = p->text;
+        const PageOption* text = p->hasText ? p : nullptr;
         if (!text)
-            for (std::size_t i = static_cast<std::size_t>(pagesByName_.Find(NameOf(*p))); i;
+            for (std::size_t i = static_cast<std::size_t>(pagesByName_.Find(p->name)); i;
                  i = info_.pageSizes[i - 1].nextSameName)
-                if (info_.pageSizes[i - 1].text) {
-                    text = info_.pageSizes[i - 1].text;
+                if (info_.pageSizes[i - 1].hasText) {
+                    text = &info_.pageSizes[i - 1];
                     break;
                 }
         // The strings first, then the record, filled where it lies (zeroed)
         // rather than built aside and copied.
         // A translation went through the character map as it was read.
-        const std::uint16_t nameId =
-            text ? sink.String(codes_.c_str() + text) : sink.String(Mapped(std::string(NameOf(*p))).c_str());
-        const char* regionCode = codes_.c_str() + p->regionCode;
-        const char* sizeCode = codes_.c_str() + p->sizeCode;
-        const std::uint16_t regionId = sink.String(regionCode);
-        const std::uint16_t sizeId =
-            p->sizeCode != p->regionCode && std::strcmp(sizeCode, regionCode) != 0 ? sink.String(sizeCode) : 0;
+        const std::uint16_t nameId = text ? sink.String(text->text) : sink.String(Mapped(std::string(p->name)).c_str());
+        const std::uint16_t regionId = sink.String(p->regionCode);
+        const std::uint16_t sizeId = p->sizeCode != p->regionCode ? sink.String(p->sizeCode) : 0;
         if (const std::uint16_t id = sink.template Add<DescriptionPageSize>()) {
             auto* e = sink.template At<DescriptionPageSize>(id);
             const Fixed llx = p->area[0], lly = p->area[1], urx = p->area[2], ury = p->area[3];
@@ -1645,7 +1731,7 @@ std::int16_t Reader::BuildInto(Sink& sink, Handle* out, std::string* name) {
     const Handle pool = sink.Finish();
     if (pool == kNoHandle) return kPpdOutOfMemory;
     *out = pool;
-    *name = description;
+    *name = std::move(description);
     return 0;
 }
 
@@ -1657,8 +1743,9 @@ struct ReaderContext {
     KeywordGroups groups;
     std::string spare;  // the room of the last main file's text
     WordTable pages, kept;  // the readers' tables of page size names
-    std::string codes;      // the readers' store of page size texts
+    TextStore store;        // the readers' store of page size texts
     PoolBuilder builder;    // the readers' room for the records they build
+    ReaderRoom room;
 };
 
 ReaderContext& Context() {
@@ -1680,8 +1767,9 @@ void ReleasePpdReader() {
         std::string().swap(c.spare);
         c.pages = WordTable{};
         c.kept = WordTable{};
-        std::string().swap(c.codes);
+        c.store = TextStore{};
         c.builder = PoolBuilder{};
+        c.room = ReaderRoom{};
     }
 }
 
@@ -1703,11 +1791,16 @@ std::int16_t ReadPpdFileAtPath(const std::string& path, PpdReadResult& result, H
         }
         context.table = table;
     }
-    Reader reader(context.groups, path, &context.spare, context.pages, context.kept, context.codes, context.builder);
-    std::int16_t code = reader.Parse();
-    if (code == 0) code = reader.Build(&result.record, &result.name);
-    result.code = code;
-    result.version = code == 0 ? reader.FileVersion() : reader.Line();
+    std::int16_t code = 0;
+    {
+        // Ended before the release, which may free the room it gives back.
+        Reader reader(context.groups, path, &context.spare, context.pages, context.kept, context.store,
+                      context.builder, context.room);
+        code = reader.Parse();
+        if (code == 0) code = reader.Build(&result.record, &result.name);
+        result.code = code;
+        result.version = code == 0 ? reader.FileVersion() : reader.Line();
+    }
     ReleasePpdReader();
     return code;
 }

@@ -453,6 +453,52 @@ TEST_F(PpdReader, AZeroByteFromHexPairsEndsATranslation) {
     EXPECT_EQ(record("Ab<00 41>"), cut);
 }
 
+// The page sizes' names, translations and codes stay as their files gave
+// them until the record is built, also when they came from included files
+// that were read to their end and others read after them; a translation
+// through hexadecimal pairs and a code over two lines are taken apart
+// from the file's text.
+TEST_F(PpdReader, SizesFromIncludedFilesKeepTheirTexts) {
+    Write("one.ppd", "*PageSize One/First <46>ormat: \"one\nsize\"\n*PageRegion One: \"one-region\"\n");
+    Write("two.ppd", "*PageSize Two/Second: \"TWO-SIZE\"\n*PageRegion Two: \"TWO-REGION\"\n");
+    ASSERT_EQ(Read(std::string(kHead) + "*Include: \"one.ppd\"\n*Include: \"two.ppd\"\n"
+                   "*PageSize Three: \"three\"\n*PageRegion Three: \"three\"\n"),
+              kPpdOk);
+    struct { const char* name; const char* region; const char* size; } want[] = {
+        {"First Format", "one-region", "one\r\nsize"},
+        {"Second", "TWO-REGION", "TWO-SIZE"},
+        {"Three", "three", ""},
+    };
+    ASSERT_EQ(PageSizeNames().size(), std::size(want));
+    for (std::uint32_t n = 0; n < std::size(want); ++n) {
+        const auto* size = Field<DescriptionPageSize>(kSelectPageSize + n);
+        EXPECT_EQ(String(size->name), want[n].name) << n;
+        EXPECT_EQ(String(size->regionCode), want[n].region) << n;
+        EXPECT_EQ(size->sizeCode ? String(size->sizeCode) : "", want[n].size) << n;
+    }
+}
+
+// Over a scan the reader keeps its tables of page size names from one file
+// to the next: a file of many names, whose tables grew, leaves nothing that
+// a later file of a few of the same names and others would find.
+TEST_F(PpdReader, NameTablesStartEmptyForEachFileOfAScan) {
+    auto sizes = [](const std::vector<std::string>& names) {
+        std::string text = kHead;
+        for (const std::string& n : names) text += "*PageSize " + n + ": \"s\"\n*PageRegion " + n + ": \"r\"\n";
+        return text;
+    };
+    std::vector<std::string> many, few = {"P3", "Q", "p150", "P7"};
+    for (int n = 0; n < 300; ++n) many.push_back("P" + std::to_string(n));
+    RetainPpdReader();
+    ASSERT_EQ(Read(sizes(many)), kPpdOk);
+    EXPECT_EQ(PageSizeNames(), many);
+    ASSERT_EQ(Read(sizes(few)), kPpdOk);
+    EXPECT_EQ(PageSizeNames(), few);
+    ASSERT_EQ(Read(sizes({"Q", "P3"})), kPpdOk);
+    EXPECT_EQ(PageSizeNames(), (std::vector<std::string>{"Q", "P3"}));
+    ReleasePpdReader();
+}
+
 // The description name goes through the character map once, whether its
 // characters stand as they are or as hexadecimal pairs, and wherever the
 // encoding statement stands.
