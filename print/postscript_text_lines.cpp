@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ranges>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -342,17 +341,20 @@ void DrawTextBoxForPs(TextBoxRecord* box) {
         std::int32_t line = -1;
         std::uint32_t format = 0;
         bool prints = false;
-        for (const KeptRun& kept : std::views::join(replay->runs)) {
+        for (const std::vector<KeptRun>& block : replay->runs) {
             if (GetPsStreamError() != 0) break;
-            if (kept.line != line || kept.format != format) {
-                line = kept.line, format = kept.format;
-                CurrentTextFormats.character = replay->formats[format];
-                prints = TrapLetsRunPrint(box, line);
+            for (const KeptRun& kept : block) {
+                if (GetPsStreamError() != 0) break;
+                if (kept.line != line || kept.format != format) {
+                    line = kept.line, format = kept.format;
+                    CurrentTextFormats.character = replay->formats[format];
+                    prints = TrapLetsRunPrint(box, line);
+                }
+                if (!prints) continue;
+                PsTextRun run = kept.run;
+                run.characters = replay->characters.data() + kept.at;
+                PaintRun(run);
             }
-            if (!prints) continue;
-            PsTextRun run = kept.run;
-            run.characters = replay->characters.data() + kept.at;
-            PaintRun(run);
         }
         CurrentTextFormats.character = saved;
     }
