@@ -74,6 +74,36 @@ protected:
         job_ = Take();
         return psjob::RunGhostscript(job_, "pgmraw", kPageWidth, kPageHeight, name);
     }
+    // Trapping at its defaults in the current document.
+    static void UseDefaultTraps() {
+        const std::uint16_t trapFlags = 0x000F;
+        std::memcpy(reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings) + 244, &trapFlags, 2);
+    }
+    // The document's dash and stripe styles of two entries or more, the
+    // default ones when it has none of its own.
+    static std::vector<DashStyleRecord> DashStylesInUse() {
+        if (CurrentDocument->dashStyles == kNoHandle) CurrentDocument->dashStyles = test_resources::DefaultDashStyles();
+        std::vector<DashStyleRecord> found;
+        Handle styles = kNoHandle;
+        const bool borrowed = AcquireDashStyleList(&styles);
+        for (std::int16_t i = 0; i < CountDashStyles(styles); ++i) {
+            DashStyleRecord style{};
+            if (GetDashStyleAt(i, &style, styles) && style.count >= 2) found.push_back(style);
+        }
+        if (borrowed) ReleaseDashStyleList(styles);
+        return found;
+    }
+    // The first dash style that is not dots, and the first stripe style; 0 when there is none.
+    static std::uint16_t FirstDash(const std::vector<DashStyleRecord>& styles) {
+        for (const DashStyleRecord& style : styles)
+            if (style.kind == kDashKind && !IsDotPattern(&style, Pt(4))) return style.id;
+        return 0;
+    }
+    static std::uint16_t FirstStripe(const std::vector<DashStyleRecord>& styles) {
+        for (const DashStyleRecord& style : styles)
+            if (style.kind == kStripeKind) return style.id;
+        return 0;
+    }
     // One separated plate of the items as a job writes it: the page begun
     // and ended around the items drawn for output; what was written.
     std::string SeparatedPage(const std::vector<ItemRecord*>& items, std::int16_t plate) {
@@ -813,19 +843,9 @@ namespace {
 // and come out the same whether the spread's trap cache serves them or each
 // plate searches afresh.
 TEST_F(PsSeparatedPlates, ATrappedPagePrintsTheSamePlatesWithAndWithoutTheTrapCache) {
-    if (CurrentDocument->dashStyles == kNoHandle) CurrentDocument->dashStyles = test_resources::DefaultDashStyles();
-    const std::uint16_t trapFlags = 0x000F;  // the defaults
-    std::memcpy(reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings) + 244, &trapFlags, 2);
-    std::uint16_t dash = 0, stripe = 0;
-    Handle styles = kNoHandle;
-    const bool borrowed = AcquireDashStyleList(&styles);
-    for (std::int16_t i = 0; i < CountDashStyles(styles); ++i) {
-        DashStyleRecord style{};
-        if (!GetDashStyleAt(i, &style, styles) || style.count < 2) continue;
-        if (style.kind == kDashKind && !dash && !IsDotPattern(&style, Pt(4))) dash = style.id;
-        if (style.kind == kStripeKind && !stripe) stripe = style.id;
-    }
-    if (borrowed) ReleaseDashStyleList(styles);
+    UseDefaultTraps();
+    const std::vector<DashStyleRecord> styles = DashStylesInUse();
+    const std::uint16_t dash = FirstDash(styles), stripe = FirstStripe(styles);
     ASSERT_NE(dash, 0);
     ASSERT_NE(stripe, 0);
 
@@ -914,8 +934,7 @@ TEST_F(PsSeparatedPlates, ATrappedPagePrintsTheSamePlatesWithAndWithoutTheTrapCa
 // several colours and one all black, and the next job, its text recoloured,
 // is not taken for the last.
 TEST_F(PsSeparatedPlates, ATextsPlatesInOneJobAreThoseOfEachPlateAlone) {
-    const std::uint16_t trapFlags = 0x000F;  // the defaults
-    std::memcpy(reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings) + 244, &trapFlags, 2);
+    UseDefaultTraps();
     const std::string words = "cyan black magenta yellow";
     TextBoxRecord* mixed = TextBox(10, 10, 180, 60, words, "Liberation Sans", 18);
     Format(mixed, 0, 4, [](CharAttributeSet& a) { a.color = kColorCyan; });
@@ -953,19 +972,9 @@ TEST_F(PsSeparatedPlates, ATextsPlatesInOneJobAreThoseOfEachPlateAlone) {
 // from one job to the next: a line moved, given heads or another style and
 // a box resized or restyled print each plate as they print alone.
 TEST_F(PsSeparatedPlates, AFrameOrLineChangedBetweenJobsPrintsAsAlone) {
-    if (CurrentDocument->dashStyles == kNoHandle) CurrentDocument->dashStyles = test_resources::DefaultDashStyles();
-    const std::uint16_t trapFlags = 0x000F;  // the defaults
-    std::memcpy(reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings) + 244, &trapFlags, 2);
-    std::uint16_t dash = 0, stripe = 0;
-    Handle styles = kNoHandle;
-    const bool borrowed = AcquireDashStyleList(&styles);
-    for (std::int16_t i = 0; i < CountDashStyles(styles); ++i) {
-        DashStyleRecord style{};
-        if (!GetDashStyleAt(i, &style, styles) || style.count < 2) continue;
-        if (style.kind == kDashKind && !dash && !IsDotPattern(&style, Pt(4))) dash = style.id;
-        if (style.kind == kStripeKind && !stripe) stripe = style.id;
-    }
-    if (borrowed) ReleaseDashStyleList(styles);
+    UseDefaultTraps();
+    const std::vector<DashStyleRecord> styles = DashStylesInUse();
+    const std::uint16_t dash = FirstDash(styles), stripe = FirstStripe(styles);
     ASSERT_NE(dash, 0);
     ASSERT_NE(stripe, 0);
 
@@ -1043,18 +1052,8 @@ TEST_F(PsSeparatedPlates, AFrameOrLineChangedBetweenJobsPrintsAsAlone) {
 // A page printed in tiles draws each item again, moved, on every plate: the
 // text, frame and line of one job's tiles come out as each tile does alone.
 TEST_F(PsSeparatedPlates, TheTilesOfAPagesPlatesInOneJobAreThoseOfEachTileAlone) {
-    if (CurrentDocument->dashStyles == kNoHandle) CurrentDocument->dashStyles = test_resources::DefaultDashStyles();
-    const std::uint16_t trapFlags = 0x000F;  // the defaults
-    std::memcpy(reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings) + 244, &trapFlags, 2);
-    std::uint16_t dash = 0;
-    Handle styles = kNoHandle;
-    const bool borrowed = AcquireDashStyleList(&styles);
-    for (std::int16_t i = 0; i < CountDashStyles(styles); ++i) {
-        DashStyleRecord style{};
-        if (!GetDashStyleAt(i, &style, styles) || style.count < 2) continue;
-        if (style.kind == kDashKind && !dash && !IsDotPattern(&style, Pt(4))) dash = style.id;
-    }
-    if (borrowed) ReleaseDashStyleList(styles);
+    UseDefaultTraps();
+    const std::uint16_t dash = FirstDash(DashStylesInUse());
     ASSERT_NE(dash, 0);
 
     TextBoxRecord* text = TextBox(10, 10, 180, 60, "cyan black magenta", "Liberation Sans", 18);
@@ -1111,17 +1110,9 @@ TEST_F(PsSeparatedPlates, TheTilesOfAPagesPlatesInOneJobAreThoseOfEachTileAlone)
 // with gaps of a colour or none, print each plate of one job as it prints
 // alone, drawn once or again moved as a page's tiles are.
 TEST_F(PsSeparatedPlates, FramesAndLinesOfEveryKindPrintTheirJobsPlatesAsAlone) {
-    if (CurrentDocument->dashStyles == kNoHandle) CurrentDocument->dashStyles = test_resources::DefaultDashStyles();
-    const std::uint16_t trapFlags = 0x000F;  // the defaults
-    std::memcpy(reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings) + 244, &trapFlags, 2);
+    UseDefaultTraps();
     std::vector<std::uint16_t> ids{0};
-    Handle styles = kNoHandle;
-    const bool borrowed = AcquireDashStyleList(&styles);
-    for (std::int16_t i = 0; i < CountDashStyles(styles); ++i) {
-        DashStyleRecord style{};
-        if (GetDashStyleAt(i, &style, styles) && style.count >= 2) ids.push_back(style.id);
-    }
-    if (borrowed) ReleaseDashStyleList(styles);
+    for (const DashStyleRecord& style : DashStylesInUse()) ids.push_back(style.id);
     ASSERT_GE(ids.size(), 4u);
 
     TextBoxRecord* text = TextBox(4, 4, 192, 112, "plates and traps behind", "Liberation Serif", 9);
