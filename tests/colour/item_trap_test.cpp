@@ -79,6 +79,44 @@ struct ItemTrapTest : ModelTest {
     TrapValue Query(ItemRecord* item, std::uint16_t part, std::uint16_t* overprint = nullptr) {
         return ComputeItemTrap(item, part, kTrapModeQuery, overprint);
     }
+    // A text box with no background behind the items of a test: only its
+    // lines are met. Its line table is set by SetLines.
+    TextBoxRecord* TextBehind() {
+        GetApplicationPreferences()->carried172[0] = 0;
+        TextBoxRecord* behind = AddStoryBox(spread, {Pt(10), Pt(10), Pt(300), Pt(200)});
+        behind->flags |= 0x0001;
+        CurrentTextBox = behind;
+        EXPECT_EQ(InsertStoryText(0, 5, "words"), 0);
+        CurrentTextBox = nullptr;
+        return behind;
+    }
+    // Composed lines of the box on these baselines, each 12 points high, and its story end.
+    static void SetLines(TextBoxRecord* box, const std::vector<Fixed>& baselines) {
+        std::vector<LineRecord> records;
+        for (const Fixed baseline : baselines) {
+            LineRecord r{};
+            r.right = Pt(150);
+            r.kind = Pt(10);
+            r.descent = Pt(2);
+            r.baseline = baseline;
+            r.top = baseline - Pt(10);
+            r.bottom = baseline + Pt(2);
+            records.push_back(r);
+        }
+        records.push_back({});
+        records.back().kind = kLineStoryEnd;
+        DisposeHandleAndClear(&box->lineTable);
+        box->lineTable = AllocateHandleClear(static_cast<std::int32_t>(records.size() * sizeof(LineRecord)));
+        std::memcpy(DerefHandleAs<std::uint8_t>(box->lineTable), records.data(), records.size() * sizeof(LineRecord));
+        box->lineCount = static_cast<std::int16_t>(records.size());
+        box->compositionFlags |= kLinesValid;
+        box->recomposeState = kStateComposed;
+    }
+    // A small box on a baseline of the text's frame.
+    ItemRecord* BoxOnLine(const TextColumns& columns, Fixed baseline) {
+        const double v = (columns.frame.top + baseline) / 65536.0;
+        return Box(v - 3, 40, v - 1, 60, kColorCyan);
+    }
     SpreadRecord* spread = nullptr;
     Handle list = kNoHandle;
 };
@@ -800,40 +838,15 @@ TEST_F(ItemTrapTest, TextBehindIsOfNoSingleColour) {
 TEST_F(ItemTrapTest, EachLineOfATextBehindIsMet) {
     ASSERT_TRUE(test_resources::ReopenProgramResources());
     ASSERT_TRUE(LoadApplicationPreferences());
-    GetApplicationPreferences()->carried172[0] = 0;
-    TextBoxRecord* behind = AddStoryBox(spread, {Pt(10), Pt(10), Pt(300), Pt(200)});
-    behind->flags |= 0x0001;  // no background: only the lines are met
-    CurrentTextBox = behind;
-    ASSERT_EQ(InsertStoryText(0, 5, "words"), 0);
-    CurrentTextBox = nullptr;
-    // Lines apart from each other and lines that touch, each 12 points high.
-    const Fixed baselines[] = {Pt(20), Pt(32), Pt(70), Pt(110), Pt(122), Pt(160), Pt(200)};
-    std::vector<LineRecord> records;
-    for (const Fixed baseline : baselines) {
-        LineRecord r{};
-        r.right = Pt(150);
-        r.kind = Pt(10);
-        r.descent = Pt(2);
-        r.baseline = baseline;
-        r.top = baseline - Pt(10);
-        r.bottom = baseline + Pt(2);
-        records.push_back(r);
-    }
-    records.push_back({});
-    records.back().kind = kLineStoryEnd;
-    behind->lineTable = AllocateHandleClear(static_cast<std::int32_t>(records.size() * sizeof(LineRecord)));
-    std::memcpy(DerefHandleAs<std::uint8_t>(behind->lineTable), records.data(), records.size() * sizeof(LineRecord));
-    behind->lineCount = static_cast<std::int16_t>(records.size());
-    behind->compositionFlags |= kLinesValid;
-    behind->recomposeState = kStateComposed;
+    TextBoxRecord* behind = TextBehind();
+    // Lines apart from each other and lines that touch.
+    const std::vector<Fixed> baselines = {Pt(20), Pt(32), Pt(70), Pt(110), Pt(122), Pt(160), Pt(200)};
+    SetLines(behind, baselines);
     TextColumns columns{};
     SetupTextColumns(behind, &columns);
     // A small box on each line's baseline, and one below the last line.
     std::vector<ItemRecord*> fronts;
-    for (const Fixed baseline : baselines) {
-        const double v = (columns.frame.top + baseline) / 65536.0;
-        fronts.push_back(Box(v - 3, 40, v - 1, 60, kColorCyan));
-    }
+    for (const Fixed baseline : baselines) fronts.push_back(BoxOnLine(columns, baseline));
     ItemRecord* below = Box((columns.frame.top + Pt(230)) / 65536.0, 40, (columns.frame.top + Pt(240)) / 65536.0, 60,
                             kColorCyan);
     PrintDeviceKind() = kDevicePostScript;
@@ -858,34 +871,11 @@ TEST_F(ItemTrapTest, EachLineOfATextBehindIsMet) {
 TEST_F(ItemTrapTest, AJobMeetsTheLinesATextHasOnEachPage) {
     ASSERT_TRUE(test_resources::ReopenProgramResources());
     ASSERT_TRUE(LoadApplicationPreferences());
-    GetApplicationPreferences()->carried172[0] = 0;
-    TextBoxRecord* behind = AddStoryBox(spread, {Pt(10), Pt(10), Pt(300), Pt(200)});
-    behind->flags |= 0x0001;  // no background: only the lines are met
-    CurrentTextBox = behind;
-    ASSERT_EQ(InsertStoryText(0, 5, "words"), 0);
-    CurrentTextBox = nullptr;
-    const auto compose = [&](Fixed baseline) {
-        LineRecord records[2] = {};
-        records[0].right = Pt(150);
-        records[0].kind = Pt(10);
-        records[0].descent = Pt(2);
-        records[0].baseline = baseline;
-        records[0].top = baseline - Pt(10);
-        records[0].bottom = baseline + Pt(2);
-        records[1].kind = kLineStoryEnd;
-        DisposeHandleAndClear(&behind->lineTable);
-        behind->lineTable = AllocateHandleClear(sizeof records);
-        std::memcpy(DerefHandleAs<std::uint8_t>(behind->lineTable), records, sizeof records);
-        behind->lineCount = 2;
-        behind->compositionFlags |= kLinesValid;
-        behind->recomposeState = kStateComposed;
-    };
+    TextBoxRecord* behind = TextBehind();
+    const auto compose = [&](Fixed baseline) { SetLines(behind, {baseline}); };
     TextColumns columns{};
     SetupTextColumns(behind, &columns);
-    const auto onLine = [&](Fixed baseline) {
-        const double v = (columns.frame.top + baseline) / 65536.0;
-        return Box(v - 3, 40, v - 1, 60, kColorCyan);
-    };
+    const auto onLine = [&](Fixed baseline) { return BoxOnLine(columns, baseline); };
     ItemRecord* first = onLine(Pt(40));
     ItemRecord* second = onLine(Pt(140));
     const auto textMet = [&](ItemRecord* item) {
