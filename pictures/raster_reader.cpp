@@ -49,6 +49,22 @@ std::uint8_t TagClass(std::uint16_t tag) {
     }
 }
 
+// Makes the elements of a vector without writing them.
+template <class T>
+struct UnwrittenAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnwrittenAllocator<U>;
+    };
+    UnwrittenAllocator() = default;
+    template <class U>
+    UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+};
+
 struct Reader {
     PictureStream* stream = nullptr;
     std::int64_t base = 0;
@@ -66,8 +82,11 @@ struct Reader {
     std::vector<std::uint8_t> planeBuffer;
     std::vector<std::uint8_t> scratch;
     FaxDecoder fax;
-    // Strip and buffer positions.
-    std::vector<std::uint8_t> buffer;
+    // Strip and buffer positions. The buffer is not written as it is made,
+    // so that a read whose rows all go straight into the caller's row never
+    // touches its pages (a fault and a clearing each); it is cleared for
+    // the modules that are given it.
+    std::vector<std::uint8_t, UnwrittenAllocator<std::uint8_t>> buffer;
     // The buffered bytes: the buffer's own, or where they lie in the window
     // mapped onto the file.
     const std::uint8_t* data = nullptr;
@@ -513,6 +532,9 @@ std::int16_t CheckAndNormalise(Reader& r, Fixed targetWidth) {
             return Reject(lzw ? kRasterNeedsModule : kRasterRejected, std::uint16_t(offer.tag), value);
         }
         r.decompressor = offer.decompressorId;
+        // A decompressor is given the whole buffer: zeros where nothing
+        // was read into it.
+        std::fill(r.buffer.begin(), r.buffer.end(), std::uint8_t(0));
     }
     if (Value(r, kTagT4Options) & 2) return Reject(kRasterRejected, kTagT4Options, Value(r, kTagT4Options));
     if (Value(r, kTagT6Options) & 2) return Reject(kRasterRejected, kTagT6Options, Value(r, kTagT6Options));
@@ -1032,6 +1054,9 @@ std::int16_t ModuleReadingType(std::uint32_t type) {
 std::int16_t ReadModuleDescription(Reader& r, std::uint32_t type, const PictureBoxRecord* box, std::int16_t fileReference) {
     r.module = ModuleReadingType(type);
     if (r.module < 0) return 0;
+    // The module is given the whole buffer: zeros where nothing was read
+    // into it.
+    std::fill(r.buffer.begin(), r.buffer.end(), std::uint8_t(0));
     RasterModuleReadRecord record{};
     record.fileType = type;
     record.item = const_cast<PictureBoxRecord*>(box);
@@ -1185,7 +1210,7 @@ std::int16_t ReadRasterPicture(PictureStream& stream, std::int64_t baseOffset, F
     size = std::max<std::int64_t>(size, 1);
     for (;;) {
         try {
-            r->buffer.assign(std::size_t(size), 0);
+            r->buffer.resize(std::size_t(size));
             r->data = r->buffer.data();
             break;
         } catch (const std::bad_alloc&) {
