@@ -856,10 +856,12 @@ std::int16_t ReadStripByteLimited(Reader& r, std::uint8_t* byte) {
 }
 
 // Rows of at least this many bytes, none of whose bytes are buffered, are
-// read from the file straight into the caller's row: one copy by the
-// system, where a refill would copy them into the buffer or map their pages
-// (a page fault for each few, and their unmapping) before the row's own
-// copy. A read of each shorter row would cost more than the copies saved.
+// read from the file with no window: straight into the caller's row (one
+// copy by the system), or a few rows at a time into the buffer (see
+// kRowsReadBytes), where a refill would copy a whole buffer-full or map
+// their pages (a page fault for each few, and their unmapping) before the
+// row's own copy. A read of each shorter row would cost more than the
+// copies saved.
 constexpr std::int32_t kDirectReadBytes = 16 << 10;
 
 // Reads up to count bytes of the planned range at the read position into
@@ -889,10 +891,47 @@ bool ReadsPastBuffer(const Reader& r, std::int32_t count) {
     return count >= kDirectReadBytes && !r.bitReversal && r.module < 0 && r.decompressor == -1;
 }
 
+// Wide rows that fit several times in this many bytes are read a few at a
+// time: as many whole rows as fit and the strip holds, with one positioned
+// read into the buffer, out of which each row is copied while its bytes are
+// still in the processor's cache. Fewer reads cost less than the second
+// copy. Wider rows go straight into the row.
+constexpr std::int32_t kRowsReadBytes = 256 << 10;
+constexpr std::int32_t kFewestRowsRead = 4;
+
+std::int32_t RowsReadAtOnce(const Reader& r, std::int32_t count) {
+    return std::min(kRowsReadBytes, std::int32_t(r.buffer.size())) / count;
+}
+
+// Refills the buffer from the read position with `rows` rows of `count`
+// bytes, or what of them the strip and the planned range hold: a strip
+// after this one is found in the buffer only if all of it is there, so
+// bytes of it would be read again.
+std::int16_t ReadRowsIntoBuffer(Reader& r, std::int32_t count, std::int32_t rows) {
+    const std::int64_t position = r.bufferStart + r.readIndex;
+    const std::int64_t want = std::min({std::int64_t(count) * rows, r.stripLeft, r.rangeEnd - position});
+    if (want <= 0) return kErrorEndOfFile;
+    if (const std::int16_t e = CheckWindowBytes(r)) return e;
+    std::int32_t got = std::int32_t(want);
+    r.data = r.buffer.data();
+    r.dataInWindow = false;
+    const FileError e = r.stream->ReadAt(r.base + position, r.buffer.data(), &got);
+    ++r.fileReads;
+    if (e != kFileOk && !(e == kErrorEndOfFile && got > 0)) return e;
+    r.bufferStart = position;
+    r.bufferCount = got;
+    r.readIndex = 0;
+    return 0;
+}
+
 std::int16_t ReadStripBytes(Reader& r, std::uint8_t* dest, std::int32_t count) {
     while (count > 0) {
         if (r.readIndex >= r.bufferCount) {
             if (dest && ReadsPastBuffer(r, count)) {
+                if (const std::int32_t rows = RowsReadAtOnce(r, count); rows >= kFewestRowsRead) {
+                    if (const std::int16_t e = ReadRowsIntoBuffer(r, count, rows)) return e;
+                    continue;
+                }
                 std::int32_t got = 0;
                 if (const std::int16_t e = ReadPastBuffer(r, dest, count, &got)) return e;
                 dest += got;
