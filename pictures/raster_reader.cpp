@@ -895,21 +895,26 @@ bool ReadsPastBuffer(const Reader& r, std::int32_t count) {
 // time: as many whole rows as fit and the strip holds, with one positioned
 // read into the buffer, out of which each row is copied while its bytes are
 // still in the processor's cache. Fewer reads cost less than the second
-// copy. Wider rows go straight into the row.
+// copy. Wider rows, and rows of a strip that holds fewer of them whole, go
+// straight into the row.
 constexpr std::int32_t kRowsReadBytes = 256 << 10;
 constexpr std::int32_t kFewestRowsRead = 4;
 
+// The rows of `count` bytes that one read takes: as many as fit, and no
+// more than the strip holds whole, since a strip after this one is found in
+// the buffer only if all of it is there (bytes of it would be read again).
+// A row that needs bytes past the strip's count reads them straight into
+// the row from the planned range, as rows of every width do.
 std::int32_t RowsReadAtOnce(const Reader& r, std::int32_t count) {
-    return std::min(kRowsReadBytes, std::int32_t(r.buffer.size())) / count;
+    const std::int32_t fit = std::min(kRowsReadBytes, std::int32_t(r.buffer.size())) / count;
+    return std::int32_t(std::clamp<std::int64_t>(r.stripLeft / count, 0, fit));
 }
 
 // Refills the buffer from the read position with `rows` rows of `count`
-// bytes, or what of them the strip and the planned range hold: a strip
-// after this one is found in the buffer only if all of it is there, so
-// bytes of it would be read again.
+// bytes, or what of them the planned range holds.
 std::int16_t ReadRowsIntoBuffer(Reader& r, std::int32_t count, std::int32_t rows) {
     const std::int64_t position = r.bufferStart + r.readIndex;
-    const std::int64_t want = std::min({std::int64_t(count) * rows, r.stripLeft, r.rangeEnd - position});
+    const std::int64_t want = std::min(std::int64_t(count) * rows, r.rangeEnd - position);
     if (want <= 0) return kErrorEndOfFile;
     if (const std::int16_t e = CheckWindowBytes(r)) return e;
     std::int32_t got = std::int32_t(want);

@@ -251,6 +251,44 @@ TEST(TiffFileRead, WideRowsReadAsFromMemoryAFewAtATimeOrStraightIntoTheRow) {
     }
 }
 
+// Strips stored one after the other by byte counts short of their rows: a
+// row goes on past its strip's count into the bytes that follow, up to the
+// end of the range planned, whatever the width of the rows, and those read
+// a few at a time among them (short by a whole row, and by half a row: more
+// than a narrow row's bytes).
+TEST(TiffFileRead, WideRowsOfStripsShortOfTheirRowsReadOnIntoTheBytesAfter) {
+    constexpr std::uint32_t kHeight = 28, kRowsPerStrip = 7, kStrips = kHeight / kRowsPerStrip;
+    struct Case {
+        std::uint32_t width, counted;  // a strip's byte count
+    };
+    const Case cases[] = {{10000, 60000}, {20000, 120000}, {40000, 260000}, {70000, 420000}};
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> data;
+        for (std::uint32_t y = 0; y < kHeight; ++y) {
+            const std::vector<std::uint8_t> row = RowPixels(y, c.width);
+            data.insert(data.end(), row.begin(), row.end());
+        }
+        std::vector<std::uint32_t> offsets(kStrips), counts(kStrips, c.counted);
+        for (std::uint32_t k = 0; k < kStrips; ++k) offsets[k] = kFirstStrip + k * c.counted;
+        TiffBuilder b;
+        b.Long(256, c.width).Long(257, kHeight).Short(258, 8).Short(262, 1).Long(278, kRowsPerStrip);
+        b.Add(273, 4, offsets).Add(279, 4, counts);
+        b.Data(kFirstStrip, data);
+        const std::vector<std::uint8_t> bytes = b.Build();
+        MemoryPictureStream memory(bytes.data(), bytes.size());
+        const Outcome o = ReadAll(memory);
+        ASSERT_EQ(o.openError, 0) << c.width;
+        // The last strip's last row begins past the end of the range.
+        EXPECT_EQ(o.error, kErrorEndOfFile) << c.width;
+        ASSERT_EQ(o.rows.size(), kHeight - 1) << c.width;
+        for (std::uint32_t y = 0; y + 1 < kHeight; ++y) {
+            const std::size_t at = offsets[y / kRowsPerStrip] + std::size_t(y % kRowsPerStrip) * c.width;
+            ASSERT_TRUE(std::equal(o.rows[y].begin(), o.rows[y].end(), bytes.begin() + std::ptrdiff_t(at)))
+                << c.width << " row " << y;
+        }
+    }
+}
+
 // A picture larger than one window is read through one window after
 // another, the way its strips are stored: the same rows and reads as from
 // memory, in file order and from the last strip up. Rows are compared by a
