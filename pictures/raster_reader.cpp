@@ -49,6 +49,22 @@ std::uint8_t TagClass(std::uint16_t tag) {
     }
 }
 
+// Makes the elements of a vector without writing them.
+template <class T>
+struct UnwrittenAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnwrittenAllocator<U>;
+    };
+    UnwrittenAllocator() = default;
+    template <class U>
+    UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+};
+
 struct Reader {
     PictureStream* stream = nullptr;
     std::int64_t base = 0;
@@ -66,8 +82,11 @@ struct Reader {
     std::vector<std::uint8_t> planeBuffer;
     std::vector<std::uint8_t> scratch;
     FaxDecoder fax;
-    // Strip and buffer positions.
-    std::vector<std::uint8_t> buffer;
+    // Strip and buffer positions. The buffer is not written as it is made,
+    // so that a read whose rows all go straight into the caller's row never
+    // touches its pages (a fault and a clearing each); it is cleared for
+    // the modules that are given it.
+    std::vector<std::uint8_t, UnwrittenAllocator<std::uint8_t>> buffer;
     // The buffered bytes: the buffer's own, or where they lie in the window
     // mapped onto the file.
     const std::uint8_t* data = nullptr;
@@ -513,6 +532,9 @@ std::int16_t CheckAndNormalise(Reader& r, Fixed targetWidth) {
             return Reject(lzw ? kRasterNeedsModule : kRasterRejected, std::uint16_t(offer.tag), value);
         }
         r.decompressor = offer.decompressorId;
+        // A decompressor is given the whole buffer: zeros where nothing
+        // was read into it.
+        std::fill(r.buffer.begin(), r.buffer.end(), std::uint8_t(0));
     }
     if (Value(r, kTagT4Options) & 2) return Reject(kRasterRejected, kTagT4Options, Value(r, kTagT4Options));
     if (Value(r, kTagT6Options) & 2) return Reject(kRasterRejected, kTagT6Options, Value(r, kTagT6Options));
@@ -834,10 +856,12 @@ std::int16_t ReadStripByteLimited(Reader& r, std::uint8_t* byte) {
 }
 
 // Rows of at least this many bytes, none of whose bytes are buffered, are
-// read from the file straight into the caller's row: one copy by the
-// system, where a refill would copy them into the buffer or map their pages
-// (a page fault for each few, and their unmapping) before the row's own
-// copy. A read of each shorter row would cost more than the copies saved.
+// read from the file with no window: straight into the caller's row (one
+// copy by the system), or a few rows at a time into the buffer (see
+// kRowsReadBytes), where a refill would copy a whole buffer-full or map
+// their pages (a page fault for each few, and their unmapping) before the
+// row's own copy. A read of each shorter row would cost more than the
+// copies saved.
 constexpr std::int32_t kDirectReadBytes = 16 << 10;
 
 // Reads up to count bytes of the planned range at the read position into
@@ -867,10 +891,52 @@ bool ReadsPastBuffer(const Reader& r, std::int32_t count) {
     return count >= kDirectReadBytes && !r.bitReversal && r.module < 0 && r.decompressor == -1;
 }
 
+// Wide rows that fit several times in this many bytes are read a few at a
+// time: as many whole rows as fit and the strip holds, with one positioned
+// read into the buffer, out of which each row is copied while its bytes are
+// still in the processor's cache. Fewer reads cost less than the second
+// copy. Wider rows, and rows of a strip that holds fewer of them whole, go
+// straight into the row.
+constexpr std::int32_t kRowsReadBytes = 256 << 10;
+constexpr std::int32_t kFewestRowsRead = 4;
+
+// The rows of `count` bytes that one read takes: as many as fit, and no
+// more than the strip holds whole, since a strip after this one is found in
+// the buffer only if all of it is there (bytes of it would be read again).
+// A row that needs bytes past the strip's count reads them straight into
+// the row from the planned range, as rows of every width do.
+std::int32_t RowsReadAtOnce(const Reader& r, std::int32_t count) {
+    const std::int32_t fit = std::min(kRowsReadBytes, std::int32_t(r.buffer.size())) / count;
+    return std::int32_t(std::clamp<std::int64_t>(r.stripLeft / count, 0, fit));
+}
+
+// Refills the buffer from the read position with `rows` rows of `count`
+// bytes, or what of them the planned range holds.
+std::int16_t ReadRowsIntoBuffer(Reader& r, std::int32_t count, std::int32_t rows) {
+    const std::int64_t position = r.bufferStart + r.readIndex;
+    const std::int64_t want = std::min(std::int64_t(count) * rows, r.rangeEnd - position);
+    if (want <= 0) return kErrorEndOfFile;
+    if (const std::int16_t e = CheckWindowBytes(r)) return e;
+    std::int32_t got = std::int32_t(want);
+    r.data = r.buffer.data();
+    r.dataInWindow = false;
+    const FileError e = r.stream->ReadAt(r.base + position, r.buffer.data(), &got);
+    ++r.fileReads;
+    if (e != kFileOk && !(e == kErrorEndOfFile && got > 0)) return e;
+    r.bufferStart = position;
+    r.bufferCount = got;
+    r.readIndex = 0;
+    return 0;
+}
+
 std::int16_t ReadStripBytes(Reader& r, std::uint8_t* dest, std::int32_t count) {
     while (count > 0) {
         if (r.readIndex >= r.bufferCount) {
             if (dest && ReadsPastBuffer(r, count)) {
+                if (const std::int32_t rows = RowsReadAtOnce(r, count); rows >= kFewestRowsRead) {
+                    if (const std::int16_t e = ReadRowsIntoBuffer(r, count, rows)) return e;
+                    continue;
+                }
                 std::int32_t got = 0;
                 if (const std::int16_t e = ReadPastBuffer(r, dest, count, &got)) return e;
                 dest += got;
@@ -1032,6 +1098,9 @@ std::int16_t ModuleReadingType(std::uint32_t type) {
 std::int16_t ReadModuleDescription(Reader& r, std::uint32_t type, const PictureBoxRecord* box, std::int16_t fileReference) {
     r.module = ModuleReadingType(type);
     if (r.module < 0) return 0;
+    // The module is given the whole buffer: zeros where nothing was read
+    // into it.
+    std::fill(r.buffer.begin(), r.buffer.end(), std::uint8_t(0));
     RasterModuleReadRecord record{};
     record.fileType = type;
     record.item = const_cast<PictureBoxRecord*>(box);
@@ -1185,7 +1254,7 @@ std::int16_t ReadRasterPicture(PictureStream& stream, std::int64_t baseOffset, F
     size = std::max<std::int64_t>(size, 1);
     for (;;) {
         try {
-            r->buffer.assign(std::size_t(size), 0);
+            r->buffer.resize(std::size_t(size));
             r->data = r->buffer.data();
             break;
         } catch (const std::bad_alloc&) {

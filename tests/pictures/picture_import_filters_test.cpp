@@ -254,6 +254,7 @@ struct RowModuleLog {
     std::int32_t rowReader = 0;  // a callback id the module answers with whole rows
     int rowsAsked = 0;
     bool openWhenDone = false;  // the read still open when the module is told it is over
+    bool bufferZeroed = false;  // every byte of the buffer 0 as the module was given it
 } gRows;
 
 void RowModule(std::int16_t callback, void* data) {
@@ -261,6 +262,7 @@ void RowModule(std::int16_t callback, void* data) {
     if (callback == kCallbackRasterModuleRead) {
         auto* r = static_cast<RasterModuleReadRecord*>(data);
         gRows.read = *r;
+        gRows.bufferZeroed = std::all_of(r->buffer, r->buffer + r->bufferSize, [](std::uint8_t b) { return b == 0; });
         gRows.contextDepth = ColorContextDepth();
         AccessColorContextStack(kContextGetTop, &gRows.context);
         const std::pair<std::uint16_t, std::uint32_t> tags[] = {{256, 4}, {257, 2}, {258, 8}, {277, 1}, {262, 1},
@@ -329,6 +331,7 @@ TEST_F(PictureImportFilters, ARowDecodingModuleDescribesItsFilesAndHandsBackThei
     EXPECT_EQ(+gRows.read.printValue, 0xFFFF);
     EXPECT_NE(+gRows.read.buffer, nullptr);
     EXPECT_GT(+gRows.read.bufferSize, 0u);
+    EXPECT_TRUE(gRows.bufferZeroed) << "the module finds no bytes of earlier reads in the buffer";
     EXPECT_NE(+gRows.read.fileReference, 0);
     EXPECT_EQ(gRows.contextDepth, 2);
     EXPECT_EQ(gRows.context.kind, 3u);

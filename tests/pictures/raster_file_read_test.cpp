@@ -181,24 +181,35 @@ TEST(TiffFileRead, RowsAndReadsEqualThoseOfTheSameBytesInMemory) {
     }
 }
 
-// Rows of 20,000 bytes are read from the file straight into the row, with
-// no buffer or window between: the same rows, reads, refills and errors as
-// the same bytes in memory, whether the strips lie in file order, apart,
-// from the last one up, or end inside a row of a file cut short; and each
-// of those reads can fail like any other, ending the read at its row.
-TEST(TiffFileRead, WideRowsReadStraightIntoTheRowAsFromMemory) {
-    constexpr std::uint32_t kWide = 20000;
+// Wide rows are read with no window: rows of 20,000 bytes as many whole
+// rows at a time as fit in 256 KB (13) and the strip holds, through the
+// buffer, and rows of 70,000 bytes straight into the row. Either way the
+// same rows, reads, refills and errors as the same bytes in memory, whether
+// the strips lie in file order, apart, from the last one up, or end inside
+// a row of a file cut short; and each of those reads can fail like any
+// other, ending the read at its row (rows taken from the buffer read
+// nothing that could fail).
+TEST(TiffFileRead, WideRowsReadAsFromMemoryAFewAtATimeOrStraightIntoTheRow) {
+    constexpr std::uint32_t kWide = 20000, kWider = 70000;
     struct Case {
         Layout layout;
         std::size_t cut;  // the file's length, 0: whole
+        // The rows that read the file, for whole files of strips in file
+        // order; their reads are failed one by one.
+        std::vector<std::uint32_t> reads;
     };
+    std::vector<std::uint32_t> everyRow(24);
+    for (std::uint32_t y = 0; y < 24; ++y) everyRow[y] = y;
     const Case cases[] = {
-        {{"contiguous", 40, 7, 0, false, false, kWide}, 0},
-        {{"neighbours 65 bytes apart", 40, 7, 65, false, false, kWide}, 0},
-        {{"strips from the last", 40, 7, 0, true, false, kWide}, 0},
-        {{"one strip", 40, 40, 0, false, false, kWide}, 0},
-        {{"cut inside row 23", 40, 7, 0, false, false, kWide}, kFirstStrip + 23 * kWide + 4321},
-        {{"cut at the start of row 30", 40, 7, 0, false, false, kWide}, kFirstStrip + 30 * kWide},
+        {{"contiguous", 40, 7, 0, false, false, kWide}, 0, {0, 7, 14, 21, 28, 35}},
+        {{"neighbours 65 bytes apart", 40, 7, 65, false, false, kWide}, 0, {}},
+        {{"strips from the last", 40, 7, 0, true, false, kWide}, 0, {}},
+        {{"one strip", 40, 40, 0, false, false, kWide}, 0, {0, 13, 26, 39}},
+        {{"cut inside row 23", 40, 7, 0, false, false, kWide}, kFirstStrip + 23 * kWide + 4321, {}},
+        {{"cut at the start of row 30", 40, 7, 0, false, false, kWide}, kFirstStrip + 30 * kWide, {}},
+        {{"wider, contiguous", 24, 7, 0, false, false, kWider}, 0, everyRow},
+        {{"wider, strips from the last", 24, 7, 0, true, false, kWider}, 0, {}},
+        {{"wider, cut inside row 11", 24, 7, 0, false, false, kWider}, kFirstStrip + 11 * kWider + 4321, {}},
     };
     for (const Case& c : cases) {
         const Layout& l = c.layout;
@@ -207,10 +218,10 @@ TEST(TiffFileRead, WideRowsReadStraightIntoTheRowAsFromMemory) {
         MemoryPictureStream memory(bytes.data(), bytes.size());
         const Outcome want = ReadAll(memory);
         ASSERT_EQ(want.openError, 0) << l.name;
-        const std::uint32_t whole = c.cut ? std::uint32_t((c.cut - kFirstStrip) / kWide) : l.height;
+        const std::uint32_t whole = c.cut ? std::uint32_t((c.cut - kFirstStrip) / l.width) : l.height;
         ASSERT_EQ(want.rows.size(), whole) << l.name;
         EXPECT_EQ(want.error, c.cut ? kErrorEndOfFile : 0) << l.name;
-        for (std::uint32_t y = 0; y < whole; ++y) ASSERT_EQ(want.rows[y], RowPixels(y, kWide)) << l.name << " row " << y;
+        for (std::uint32_t y = 0; y < whole; ++y) ASSERT_EQ(want.rows[y], RowPixels(y, l.width)) << l.name << " row " << y;
 
         PictureFile file("wide.tif", bytes);
         ASSERT_TRUE(file.Opened());
@@ -224,8 +235,8 @@ TEST(TiffFileRead, WideRowsReadStraightIntoTheRowAsFromMemory) {
             EXPECT_EQ(got.refillRows, want.refillRows) << l.name;
             EXPECT_TRUE(got.rows == want.rows) << l.name;
         }
-        if (c.cut || l.fromTheLast || l.gap) continue;
-        ASSERT_EQ(want.refillRows.size(), l.height) << l.name << ": a read for every row";
+        if (c.reads.empty()) continue;
+        ASSERT_EQ(want.refillRows, c.reads) << l.name;
         std::vector<std::uint32_t> failedRows;
         for (int n = 0; n < 60 && failedRows.size() < want.refillRows.size(); ++n) {
             FilePictureStream stream(file.Reference());
@@ -237,6 +248,44 @@ TEST(TiffFileRead, WideRowsReadStraightIntoTheRowAsFromMemory) {
             failedRows.push_back(std::uint32_t(o.rows.size()));
         }
         EXPECT_EQ(failedRows, want.refillRows) << l.name;
+    }
+}
+
+// Strips stored one after the other by byte counts short of their rows: a
+// row goes on past its strip's count into the bytes that follow, up to the
+// end of the range planned, whatever the width of the rows, and those read
+// a few at a time among them (short by a whole row, and by half a row: more
+// than a narrow row's bytes).
+TEST(TiffFileRead, WideRowsOfStripsShortOfTheirRowsReadOnIntoTheBytesAfter) {
+    constexpr std::uint32_t kHeight = 28, kRowsPerStrip = 7, kStrips = kHeight / kRowsPerStrip;
+    struct Case {
+        std::uint32_t width, counted;  // a strip's byte count
+    };
+    const Case cases[] = {{10000, 60000}, {20000, 120000}, {40000, 260000}, {70000, 420000}};
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> data;
+        for (std::uint32_t y = 0; y < kHeight; ++y) {
+            const std::vector<std::uint8_t> row = RowPixels(y, c.width);
+            data.insert(data.end(), row.begin(), row.end());
+        }
+        std::vector<std::uint32_t> offsets(kStrips), counts(kStrips, c.counted);
+        for (std::uint32_t k = 0; k < kStrips; ++k) offsets[k] = kFirstStrip + k * c.counted;
+        TiffBuilder b;
+        b.Long(256, c.width).Long(257, kHeight).Short(258, 8).Short(262, 1).Long(278, kRowsPerStrip);
+        b.Add(273, 4, offsets).Add(279, 4, counts);
+        b.Data(kFirstStrip, data);
+        const std::vector<std::uint8_t> bytes = b.Build();
+        MemoryPictureStream memory(bytes.data(), bytes.size());
+        const Outcome o = ReadAll(memory);
+        ASSERT_EQ(o.openError, 0) << c.width;
+        // The last strip's last row begins past the end of the range.
+        EXPECT_EQ(o.error, kErrorEndOfFile) << c.width;
+        ASSERT_EQ(o.rows.size(), kHeight - 1) << c.width;
+        for (std::uint32_t y = 0; y + 1 < kHeight; ++y) {
+            const std::size_t at = offsets[y / kRowsPerStrip] + std::size_t(y % kRowsPerStrip) * c.width;
+            ASSERT_TRUE(std::equal(o.rows[y].begin(), o.rows[y].end(), bytes.begin() + std::ptrdiff_t(at)))
+                << c.width << " row " << y;
+        }
     }
 }
 
