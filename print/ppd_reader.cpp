@@ -517,12 +517,57 @@ std::size_t RunEndNoting(std::string_view data, std::size_t from, bool& above127
     return from;
 }
 
+// A slot of Build's table of the page sizes kept: the key of a name (see
+// CaselessKey) and 1 + the index of the size in those kept (0: empty).
+struct KeptSlot {
+    std::uint64_t key = 0;
+    std::uint32_t index = 0;
+};
+
+// A key of a page size name, the same for names alike but for the case of
+// their letters (and maybe for some others): from its first and last
+// bytes, each with the bit that tells a letter's case set.
+inline std::uint64_t CaselessKey(std::string_view name) {
+    const char* p = name.data();
+    const std::size_t n = name.size();
+    std::uint64_t head = 0, tail = 0;
+    if (n >= 8) {
+        std::memcpy(&head, p, 8);
+        std::memcpy(&tail, p + n - 8, 8);
+    } else if (n >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        head = a;
+        tail = b;
+    } else if (n > 0) {
+        head = std::uint64_t(std::uint8_t(p[0])) | std::uint64_t(std::uint8_t(p[n / 2])) << 8 |
+               std::uint64_t(std::uint8_t(p[n - 1])) << 16;
+    }
+    constexpr std::uint64_t kCaseBits = 0x2020202020202020ull;
+    return (((head | kCaseBits) * 0x9E3779B97F4A7C15ull) ^ ((tail | kCaseBits) * 0xC2B2AE3D27D4EB4Full) ^ n) *
+           0x165667B19E3779F9ull;
+}
+
+// Whether two names are the same but for the case of their letters A to Z.
+inline bool SameButForCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
 // Lists of the reader's whose room serves one file after another, so that
 // a file does not allocate them anew.
 struct ReaderRoom {
     std::vector<Source> stack;
     std::vector<PageOption> pageSizes;
     std::vector<const PageOption*> kept;
+    std::vector<KeptSlot> keptSlots;
 };
 
 // The whole reading of one main file and its included files.
@@ -530,14 +575,14 @@ class Reader {
 public:
     // spare: room for the main file's text that is kept from one file to
     // the next (null: none).
-    // pages, kept: tables of the context's, emptied here, whose room serves
-    // one file after another.
+    // pages: a table of the context's, emptied here, whose room serves one
+    // file after another.
     // store: the context's store of page size texts, emptied here.
     // room: the context's lists, taken for this file and given back.
     Reader(const KeywordGroups& keywords, const std::string& path, std::string* spare, WordTable& pages,
-           WordTable& kept, TextStore& store, PoolBuilder& builder, ReaderRoom& room)
-        : keywords_(keywords), path_(path), spare_(spare), pagesByName_(pages), keptByName_(kept), store_(store),
-          builder_(builder), room_(room) {
+           TextStore& store, PoolBuilder& builder, ReaderRoom& room)
+        : keywords_(keywords), path_(path), spare_(spare), pagesByName_(pages), store_(store), builder_(builder),
+          room_(room) {
         stack_.swap(room_.stack);
         info_.pageSizes.swap(room_.pageSizes);
         kept_.swap(room_.kept);
@@ -545,7 +590,6 @@ public:
         info_.pageSizes.clear();
         kept_.clear();
         pagesByName_.Clear();
-        keptByName_.Clear();
         store_.Clear();
         for (int i = 0; i < 256; ++i) map_[i] = static_cast<std::uint8_t>(i);
     }
@@ -556,6 +600,7 @@ public:
         if (stack_.capacity() <= kIncludeLevels) stack_.swap(room_.stack);
         if (info_.pageSizes.capacity() <= kKeptPageSizes) info_.pageSizes.swap(room_.pageSizes);
         if (kept_.capacity() <= kKeptPageSizes) kept_.swap(room_.kept);
+        if (room_.keptSlots.size() > 2 * kKeptPageSizes) std::vector<KeptSlot>().swap(room_.keptSlots);
     }
 
     std::int16_t Parse();
@@ -636,7 +681,6 @@ private:
     // A name leads to its first option (1 + its index); each option to the
     // next of its name.
     WordTable& pagesByName_;
-    WordTable& keptByName_;  // Build's: page size names in lower case -> 1 + their index in the sizes kept
     // The page sizes' translations and codes that are not a view of the
     // file's text (read through the map or over several lines).
     TextStore& store_;
@@ -1625,19 +1669,29 @@ std::int16_t Reader::BuildInto(Sink& sink, Handle* out, std::string* name) {
     auto areaOf = [](const PageOption& p) {
         return static_cast<double>(p.area[2] - p.area[0]) * static_cast<double>(p.area[3] - p.area[1]);
     };
-    WordTable& keptByName = keptByName_;
-    std::string folded;
+    // One size of each name, whatever the case of its letters: names
+    // alike but for case are rare, so that only the sizes whose names share
+    // a key are compared, with no copy of a name in lower case.
+    std::size_t slots = 16;
+    while (slots < 2 * info_.pageSizes.size()) slots *= 2;
+    std::vector<KeptSlot>& table = room_.keptSlots;
+    if (table.size() < slots) table.resize(slots);
+    std::fill_n(table.begin(), slots, KeptSlot{});
     for (const PageOption& p : info_.pageSizes) {
         if (!p.hasSize || !p.hasRegion) continue;
-        folded = p.name;
-        for (char& c : folded)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        const std::uint64_t hash = WordTable::HashOf(folded);
-        if (const int same = keptByName.Find(folded, hash)) {
-            if (areaOf(p) > areaOf(*kept[static_cast<std::size_t>(same - 1)])) kept[static_cast<std::size_t>(same - 1)] = &p;
-        } else {
-            kept.push_back(&p);
-            keptByName.AddNew(folded, static_cast<int>(kept.size()), hash);
+        const std::uint64_t key = CaselessKey(p.name);
+        for (std::size_t at = (key >> 32) & (slots - 1);; at = (at + 1) & (slots - 1)) {
+            KeptSlot& slot = table[at];
+            if (!slot.index) {
+                kept.push_back(&p);
+                slot = KeptSlot{key, static_cast<std::uint32_t>(kept.size())};
+                break;
+            }
+            const PageOption*& same = kept[slot.index - 1];
+            if (slot.key == key && SameButForCase(same->name, p.name)) {
+                if (areaOf(p) > areaOf(*same)) same = &p;
+                break;
+            }
         }
     }
     std::uint16_t head = 0, last = 0;
@@ -1742,7 +1796,7 @@ struct ReaderContext {
     Handle table = kNoHandle;  // the keyword table the groups were parsed from
     KeywordGroups groups;
     std::string spare;  // the room of the last main file's text
-    WordTable pages, kept;  // the readers' tables of page size names
+    WordTable pages;        // the readers' table of page size names
     TextStore store;        // the readers' store of page size texts
     PoolBuilder builder;    // the readers' room for the records they build
     ReaderRoom room;
@@ -1766,7 +1820,6 @@ void ReleasePpdReader() {
         c.table = kNoHandle;
         std::string().swap(c.spare);
         c.pages = WordTable{};
-        c.kept = WordTable{};
         c.store = TextStore{};
         c.builder = PoolBuilder{};
         c.room = ReaderRoom{};
@@ -1794,8 +1847,8 @@ std::int16_t ReadPpdFileAtPath(const std::string& path, PpdReadResult& result, H
     std::int16_t code = 0;
     {
         // Ended before the release, which may free the room it gives back.
-        Reader reader(context.groups, path, &context.spare, context.pages, context.kept, context.store,
-                      context.builder, context.room);
+        Reader reader(context.groups, path, &context.spare, context.pages, context.store, context.builder,
+                      context.room);
         code = reader.Parse();
         if (code == 0) code = reader.Build(&result.record, &result.name);
         result.code = code;
