@@ -69,7 +69,10 @@ inline bool TakesOptions(int k) {
 
 // Words and their numbers (the main keywords, the page size names), looked
 // up for every statement: open addressing in a power-of-two table, hashed
-// from the word's first and last eight bytes.
+// from the word's first and last eight bytes. The table holds views of the
+// words, whose text must stay where it is while they are in the table (the
+// keyword table's groups; the page size names kept until the record is
+// built).
 class WordTable {
 public:
     void Add(std::string_view word, int index) {
@@ -80,12 +83,10 @@ public:
     // of very many words made it large.
     void Clear() {
         entries_.clear();
-        text_.clear();
         if (slots_.size() > 4096) {
             std::vector<std::uint32_t>().swap(used_);
             std::vector<Entry>().swap(entries_);
             std::vector<Slot>().swap(slots_);
-            std::string().swap(text_);
         } else {
             // Only the slots the words took (at most half of them), not the
             // whole table.
@@ -97,8 +98,7 @@ public:
     void AddNew(std::string_view word, int index) { AddNew(word, index, Hash(word)); }
     void AddNew(std::string_view word, int index, std::uint64_t h) {
         if (2 * (entries_.size() + 1) > slots_.size()) Grow();
-        entries_.push_back({static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(word.size()), index});
-        text_.append(word);
+        entries_.push_back({word.data(), static_cast<std::uint32_t>(word.size()), index});
         Place(entries_.size() - 1, h);
     }
     // The word's number, 0 when it is not in the table.
@@ -112,7 +112,7 @@ public:
             if (slot.entry < 0) return 0;
             if (slot.tag != tag) continue;
             const Entry& e = entries_[static_cast<std::size_t>(slot.entry)];
-            if (e.length == word.size() && Equal(text_.data() + e.offset, word.data(), word.size())) return e.index;
+            if (e.length == word.size() && Equal(e.text, word.data(), word.size())) return e.index;
         }
     }
 
@@ -139,12 +139,12 @@ public:
     static std::uint64_t HashOf(std::string_view word) { return Hash(word); }
 
 private:
-    // The words lie one after the other in text_; a slot holds the upper
-    // half of its word's hash, so that other words are passed over without
-    // a look at their entry, and the table stays small enough to be kept
-    // close at hand.
+    // A slot holds the upper half of its word's hash, so that other words
+    // are passed over without a look at their entry, and the table stays
+    // small enough to be kept close at hand.
     struct Entry {
-        std::uint32_t offset, length;
+        const char* text;
+        std::uint32_t length;
         int index;
     };
     struct Slot {
@@ -189,12 +189,11 @@ private:
         used_.clear();
         used_.reserve(slots_.size() / 2);
         for (std::size_t i = 0; i < entries_.size(); ++i)
-            Place(i, Hash(std::string_view(text_).substr(entries_[i].offset, entries_[i].length)));
+            Place(i, Hash(std::string_view(entries_[i].text, entries_[i].length)));
     }
     std::vector<Entry> entries_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> used_;  // the slots that hold a word
-    std::string text_;
 };
 
 struct KeywordGroups {
@@ -1209,7 +1208,11 @@ PageOption* Reader::PageFor(std::string_view name, bool PageOption::*field, std:
     if (last && (field == &PageOption::hasArea || field == &PageOption::hasDimension))
         return &info_.pageSizes[last - 1];
     if ((*code = TakeRecord(kPageOptionBytes + 2 * (name.size() + 1)))) return nullptr;
-    PageOption p;
+    // Files give tens of sizes: room for them at once rather than moves of
+    // every option at each growth.
+    if (info_.pageSizes.empty()) info_.pageSizes.reserve(64);
+    const std::size_t number = info_.pageSizes.size() + 1;  // the new option's
+    PageOption& p = info_.pageSizes.emplace_back();
     p.name = Keep(name);
     const std::size_t dot = name.find('.');
     if (dot != std::string::npos) {
@@ -1220,13 +1223,9 @@ PageOption* Reader::PageFor(std::string_view name, bool PageOption::*field, std:
         else if (suffix != "Transverse")
             p.flags |= 2;
     }
-    if (last) info_.pageSizes[last - 1].nextSameName = info_.pageSizes.size() + 1;
-    else pagesByName_.AddNew(name, static_cast<int>(info_.pageSizes.size() + 1), hash), p.firstOfName = true;
-    // Files give tens of sizes: room for them at once rather than moves of
-    // every option at each growth.
-    if (info_.pageSizes.empty()) info_.pageSizes.reserve(64);
-    info_.pageSizes.push_back(std::move(p));
-    return &info_.pageSizes.back();
+    if (last) info_.pageSizes[last - 1].nextSameName = number;
+    else pagesByName_.AddNew(p.name, static_cast<int>(number), hash), p.firstOfName = true;
+    return &p;
 }
 
 // "Ink.60lpi.300dpi": the set of that frequency and resolution, its screen for the ink.

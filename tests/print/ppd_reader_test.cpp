@@ -509,6 +509,22 @@ TEST_F(PpdReader, SizesFromIncludedFilesKeepTheirTexts) {
     }
 }
 
+// A size named in an included file is found by its name from the files
+// read after that one ended.
+TEST_F(PpdReader, SizesOfAnIncludedFileAreFoundAfterItEnds) {
+    Write("one.ppd", "*PageSize One/First: \"one-size\"\n");
+    Write("two.ppd", "*PageSize Two/Other: \"two-size\"\n");
+    ASSERT_EQ(Read(std::string(kHead) + "*Include: \"one.ppd\"\n*Include: \"two.ppd\"\n"
+                   "*PageRegion Two: \"two-region\"\n*PageRegion One: \"one-region\"\n"
+                   "*ImageableArea One: \"1 2 300 400\"\n"),
+              kPpdOk);
+    ASSERT_EQ(PageSizeNames(), (std::vector<std::string>{"First", "Other"}));
+    const auto* one = Field<DescriptionPageSize>(kSelectPageSize);
+    EXPECT_EQ(String(one->regionCode), "one-region");
+    EXPECT_EQ(String(one->sizeCode), "one-size");
+    EXPECT_EQ(one->imageable[2], 300 - 1);
+}
+
 // Over a scan the reader keeps its tables of page size names from one file
 // to the next: a file of many names, whose tables grew, leaves nothing that
 // a later file of a few of the same names and others would find.
