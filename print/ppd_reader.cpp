@@ -291,14 +291,13 @@ struct PpdInfo {
     std::int32_t fileVersion = 0, formatVersion = 0, adobeVersion = 0;
     bool hasAdobeVersion = false;
     int encoding = 0;
-    std::string modelName, nickName, pcFileName, shortNickName, product;
-    std::vector<std::string> products;
+    // The names a description may take: views of a file's text, kept until
+    // the record is built, or of the reader's store (empty: none given).
+    std::string_view modelName, nickName, pcFileName, shortNickName, product;
     bool colorDevice = false, variablePaperSize = false, accurateScreens = false, doNonLocalDcs = false;
     unsigned extensions = 0;
-    std::string extensionText;
     int languageLevel = 0, generic = 0;
     std::vector<PageOption> pageSizes;
-    std::string defaultPageSize, defaultPageRegion, defaultImageableArea, defaultPaperDimension;
     std::string customCode;
     bool customSize = false;
     CustomParameterInfo parameters[5];
@@ -309,7 +308,6 @@ struct PpdInfo {
     Fixed screenFreq = 0, screenAngle = 0;
     int defaultColourSpace = 0;
     std::vector<SeparationSet> separations;
-    std::string defaultSeparation;
 };
 
 struct Statement {
@@ -1327,14 +1325,11 @@ std::int16_t Reader::Apply(const Statement& st) {
             }
             return 0;
         }
-        case kModelName: info_.modelName = v; return 0;
-        case kNickName: info_.nickName = v; return 0;
-        case kPcFileName: info_.pcFileName = v; return 0;
-        case kShortNickName: info_.shortNickName = v; return 0;
-        case kProduct:
-            if (info_.products.empty()) info_.product = v;
-            info_.products.emplace_back(v);
-            return 0;
+        case kModelName: info_.modelName = Keep(v); return 0;
+        case kNickName: info_.nickName = Keep(v); return 0;
+        case kPcFileName: info_.pcFileName = Keep(v); return 0;
+        case kShortNickName: info_.shortNickName = Keep(v); return 0;
+        case kProduct: info_.product = Keep(v); return 0;
         case kColorDevice: info_.colorDevice = Boolean(v); return 0;
         case kVariablePaperSize: info_.variablePaperSize = Boolean(v); return 0;
         case kAccurateScreens: info_.accurateScreens = Boolean(v); return 0;
@@ -1343,16 +1338,12 @@ std::int16_t Reader::Apply(const Statement& st) {
             ForEachWord(v, [&](std::string_view w) {
                 if (int bit = keywords_.Find(908, w)) info_.extensions |= 1u << (bit - 1);
             });
-            info_.extensionText = v;
             return 0;
         }
         case kLanguageLevel: info_.languageLevel = Integer(v); return 0;
         case kZvkGeneric: info_.generic = Integer(v); return 0;
         case kPageSize: case kPageRegion: {
-            if (st.isDefault) {
-                (k == kPageSize ? info_.defaultPageSize : info_.defaultPageRegion) = v;
-                return 0;
-            }
+            if (st.isDefault) return 0;
             if (!st.hasOption) return 0;
             std::int16_t code = 0;
             PageOption* p = PageFor(st.option, k == kPageSize ? &PageOption::hasSize : &PageOption::hasRegion, &code);
@@ -1363,10 +1354,7 @@ std::int16_t Reader::Apply(const Statement& st) {
             return 0;
         }
         case kImageableArea: case kPaperDimension: {
-            if (st.isDefault) {
-                (k == kImageableArea ? info_.defaultImageableArea : info_.defaultPaperDimension) = v;
-                return 0;
-            }
+            if (st.isDefault) return 0;
             if (!st.hasOption) return 0;
             Fixed numbers[4];
             if (k == kImageableArea) {
@@ -1447,7 +1435,6 @@ std::int16_t Reader::Apply(const Statement& st) {
             return 0;
         }
         case kColorSep:
-            if (st.isDefault) info_.defaultSeparation = v;
             return 0;
         case kColorSpace:
             if (st.isDefault) info_.defaultColourSpace = keywords_.Find(907, v);
@@ -1609,10 +1596,10 @@ template <typename Sink>
 std::int16_t Reader::BuildInto(Sink& sink, Handle* out, std::string* name) {
     if (!sink.Start()) return kPpdOutOfMemory;
     std::string description;
-    for (const std::string* candidate :
-         {&info_.modelName, &info_.nickName, &info_.shortNickName, &info_.product, &info_.pcFileName})
-        if (!candidate->empty()) {
-            description = *candidate;
+    for (const std::string_view candidate :
+         {info_.modelName, info_.nickName, info_.shortNickName, info_.product, info_.pcFileName})
+        if (!candidate.empty()) {
+            description = candidate;
             break;
         }
     if (description.empty()) description = path_;
