@@ -1285,7 +1285,9 @@ std::int16_t Reader::Apply(const Statement& st) {
         }
         return 0;
     }
-    const std::string_view v = st.valueView;
+    // Read where it lies: a copy loads the view's two halves at once right
+    // after the reading stored them one by one, and waits for the stores.
+    const std::string_view& v = st.valueView;
     if (std::int16_t code = Take(v)) return code;
     // kept false: a list of which only the default's name is used; its
     // options count against the file's memory as any other but are not
