@@ -1358,21 +1358,27 @@ std::int16_t Reader::Apply(const Statement& st) {
         case kImageableArea: case kPaperDimension: {
             if (st.isDefault) return 0;
             if (!st.hasOption) return 0;
-            Fixed numbers[4];
+            // The numbers each in a variable of its own: copied from an
+            // array, they would be loaded at once right after they were
+            // stored one by one, and wait for the stores.
+            Fixed n0, n1, n2, n3;
+            const char* text = v.data();
             if (k == kImageableArea) {
-                if (!Numbers(v.data(), numbers, 4)) return kPpdBadImageableArea;
+                if (!ReadNumberAt(text, &n0) || !ReadNumberAt(text, &n1) || !ReadNumberAt(text, &n2) ||
+                    !ReadNumberAt(text, &n3))
+                    return kPpdBadImageableArea;
                 std::int16_t code = 0;
                 PageOption* p = PageFor(st.option, &PageOption::hasArea, &code);
                 if (!p) return code;
-                std::copy(numbers, numbers + 4, p->area);
+                p->area[0] = n0, p->area[1] = n1, p->area[2] = n2, p->area[3] = n3;
                 p->hasArea = true;
                 KeepText(*p, st.optionText);
             } else {
-                if (!Numbers(v.data(), numbers, 2)) return kPpdBadPaperDimension;
+                if (!ReadNumberAt(text, &n0) || !ReadNumberAt(text, &n1)) return kPpdBadPaperDimension;
                 std::int16_t code = 0;
                 PageOption* p = PageFor(st.option, &PageOption::hasDimension, &code);
                 if (!p) return code;
-                std::copy(numbers, numbers + 2, p->dimension);
+                p->dimension[0] = n0, p->dimension[1] = n1;
                 p->hasDimension = true;
                 KeepText(*p, st.optionText);
             }
