@@ -1210,7 +1210,9 @@ PageOption* Reader::PageFor(std::string_view name, bool PageOption::*field, std:
     // every option at each growth.
     if (info_.pageSizes.empty()) info_.pageSizes.reserve(64);
     const std::size_t number = info_.pageSizes.size() + 1;  // the new option's
-    PageOption& p = info_.pageSizes.emplace_back();
+    // A copy of an empty option, in plain moves.
+    static constexpr PageOption kEmpty{};
+    PageOption& p = info_.pageSizes.emplace_back(kEmpty);
     p.name = Keep(name);
     const std::size_t dot = name.find('.');
     if (dot != std::string::npos) {
@@ -1670,7 +1672,7 @@ std::int16_t Reader::BuildInto(Sink& sink, Handle* out, std::string* name) {
     while (slots < 2 * info_.pageSizes.size()) slots *= 2;
     std::vector<KeptSlot>& table = room_.keptSlots;
     if (table.size() < slots) table.resize(slots);
-    std::fill_n(table.begin(), slots, KeptSlot{});
+    std::memset(static_cast<void*>(table.data()), 0, slots * sizeof(KeptSlot));
     for (const PageOption& p : info_.pageSizes) {
         if (!p.hasSize || !p.hasRegion) continue;
         const std::uint64_t key = CaselessKey(p.name);
