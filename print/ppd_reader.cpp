@@ -69,7 +69,10 @@ inline bool TakesOptions(int k) {
 
 // Words and their numbers (the main keywords, the page size names), looked
 // up for every statement: open addressing in a power-of-two table, hashed
-// from the word's first and last eight bytes.
+// from the word's first and last eight bytes. The table holds views of the
+// words, whose text must stay where it is while they are in the table (the
+// keyword table's groups; the page size names kept until the record is
+// built).
 class WordTable {
 public:
     void Add(std::string_view word, int index) {
@@ -80,12 +83,10 @@ public:
     // of very many words made it large.
     void Clear() {
         entries_.clear();
-        text_.clear();
         if (slots_.size() > 4096) {
             std::vector<std::uint32_t>().swap(used_);
             std::vector<Entry>().swap(entries_);
             std::vector<Slot>().swap(slots_);
-            std::string().swap(text_);
         } else {
             // Only the slots the words took (at most half of them), not the
             // whole table.
@@ -97,8 +98,7 @@ public:
     void AddNew(std::string_view word, int index) { AddNew(word, index, Hash(word)); }
     void AddNew(std::string_view word, int index, std::uint64_t h) {
         if (2 * (entries_.size() + 1) > slots_.size()) Grow();
-        entries_.push_back({static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(word.size()), index});
-        text_.append(word);
+        entries_.push_back({word.data(), static_cast<std::uint32_t>(word.size()), index});
         Place(entries_.size() - 1, h);
     }
     // The word's number, 0 when it is not in the table.
@@ -112,7 +112,7 @@ public:
             if (slot.entry < 0) return 0;
             if (slot.tag != tag) continue;
             const Entry& e = entries_[static_cast<std::size_t>(slot.entry)];
-            if (e.length == word.size() && Equal(text_.data() + e.offset, word.data(), word.size())) return e.index;
+            if (e.length == word.size() && Equal(e.text, word.data(), word.size())) return e.index;
         }
     }
 
@@ -139,12 +139,12 @@ public:
     static std::uint64_t HashOf(std::string_view word) { return Hash(word); }
 
 private:
-    // The words lie one after the other in text_; a slot holds the upper
-    // half of its word's hash, so that other words are passed over without
-    // a look at their entry, and the table stays small enough to be kept
-    // close at hand.
+    // A slot holds the upper half of its word's hash, so that other words
+    // are passed over without a look at their entry, and the table stays
+    // small enough to be kept close at hand.
     struct Entry {
-        std::uint32_t offset, length;
+        const char* text;
+        std::uint32_t length;
         int index;
     };
     struct Slot {
@@ -189,12 +189,11 @@ private:
         used_.clear();
         used_.reserve(slots_.size() / 2);
         for (std::size_t i = 0; i < entries_.size(); ++i)
-            Place(i, Hash(std::string_view(text_).substr(entries_[i].offset, entries_[i].length)));
+            Place(i, Hash(std::string_view(entries_[i].text, entries_[i].length)));
     }
     std::vector<Entry> entries_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> used_;  // the slots that hold a word
-    std::string text_;
 };
 
 struct KeywordGroups {
@@ -292,14 +291,13 @@ struct PpdInfo {
     std::int32_t fileVersion = 0, formatVersion = 0, adobeVersion = 0;
     bool hasAdobeVersion = false;
     int encoding = 0;
-    std::string modelName, nickName, pcFileName, shortNickName, product;
-    std::vector<std::string> products;
+    // The names a description may take: views of a file's text, kept until
+    // the record is built, or of the reader's store (empty: none given).
+    std::string_view modelName, nickName, pcFileName, shortNickName, product;
     bool colorDevice = false, variablePaperSize = false, accurateScreens = false, doNonLocalDcs = false;
     unsigned extensions = 0;
-    std::string extensionText;
     int languageLevel = 0, generic = 0;
     std::vector<PageOption> pageSizes;
-    std::string defaultPageSize, defaultPageRegion, defaultImageableArea, defaultPaperDimension;
     std::string customCode;
     bool customSize = false;
     CustomParameterInfo parameters[5];
@@ -310,7 +308,6 @@ struct PpdInfo {
     Fixed screenFreq = 0, screenAngle = 0;
     int defaultColourSpace = 0;
     std::vector<SeparationSet> separations;
-    std::string defaultSeparation;
 };
 
 struct Statement {
@@ -517,12 +514,57 @@ std::size_t RunEndNoting(std::string_view data, std::size_t from, bool& above127
     return from;
 }
 
+// A slot of Build's table of the page sizes kept: the key of a name (see
+// CaselessKey) and 1 + the index of the size in those kept (0: empty).
+struct KeptSlot {
+    std::uint64_t key = 0;
+    std::uint32_t index = 0;
+};
+
+// A key of a page size name, the same for names alike but for the case of
+// their letters (and maybe for some others): from its first and last
+// bytes, each with the bit that tells a letter's case set.
+inline std::uint64_t CaselessKey(std::string_view name) {
+    const char* p = name.data();
+    const std::size_t n = name.size();
+    std::uint64_t head = 0, tail = 0;
+    if (n >= 8) {
+        std::memcpy(&head, p, 8);
+        std::memcpy(&tail, p + n - 8, 8);
+    } else if (n >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        head = a;
+        tail = b;
+    } else if (n > 0) {
+        head = std::uint64_t(std::uint8_t(p[0])) | std::uint64_t(std::uint8_t(p[n / 2])) << 8 |
+               std::uint64_t(std::uint8_t(p[n - 1])) << 16;
+    }
+    constexpr std::uint64_t kCaseBits = 0x2020202020202020ull;
+    return (((head | kCaseBits) * 0x9E3779B97F4A7C15ull) ^ ((tail | kCaseBits) * 0xC2B2AE3D27D4EB4Full) ^ n) *
+           0x165667B19E3779F9ull;
+}
+
+// Whether two names are the same but for the case of their letters A to Z.
+inline bool SameButForCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
 // Lists of the reader's whose room serves one file after another, so that
 // a file does not allocate them anew.
 struct ReaderRoom {
     std::vector<Source> stack;
     std::vector<PageOption> pageSizes;
     std::vector<const PageOption*> kept;
+    std::vector<KeptSlot> keptSlots;
 };
 
 // The whole reading of one main file and its included files.
@@ -530,14 +572,14 @@ class Reader {
 public:
     // spare: room for the main file's text that is kept from one file to
     // the next (null: none).
-    // pages, kept: tables of the context's, emptied here, whose room serves
-    // one file after another.
+    // pages: a table of the context's, emptied here, whose room serves one
+    // file after another.
     // store: the context's store of page size texts, emptied here.
     // room: the context's lists, taken for this file and given back.
     Reader(const KeywordGroups& keywords, const std::string& path, std::string* spare, WordTable& pages,
-           WordTable& kept, TextStore& store, PoolBuilder& builder, ReaderRoom& room)
-        : keywords_(keywords), path_(path), spare_(spare), pagesByName_(pages), keptByName_(kept), store_(store),
-          builder_(builder), room_(room) {
+           TextStore& store, PoolBuilder& builder, ReaderRoom& room)
+        : keywords_(keywords), path_(path), spare_(spare), pagesByName_(pages), store_(store), builder_(builder),
+          room_(room) {
         stack_.swap(room_.stack);
         info_.pageSizes.swap(room_.pageSizes);
         kept_.swap(room_.kept);
@@ -545,7 +587,6 @@ public:
         info_.pageSizes.clear();
         kept_.clear();
         pagesByName_.Clear();
-        keptByName_.Clear();
         store_.Clear();
         for (int i = 0; i < 256; ++i) map_[i] = static_cast<std::uint8_t>(i);
     }
@@ -556,6 +597,7 @@ public:
         if (stack_.capacity() <= kIncludeLevels) stack_.swap(room_.stack);
         if (info_.pageSizes.capacity() <= kKeptPageSizes) info_.pageSizes.swap(room_.pageSizes);
         if (kept_.capacity() <= kKeptPageSizes) kept_.swap(room_.kept);
+        if (room_.keptSlots.size() > 2 * kKeptPageSizes) std::vector<KeptSlot>().swap(room_.keptSlots);
     }
 
     std::int16_t Parse();
@@ -636,7 +678,6 @@ private:
     // A name leads to its first option (1 + its index); each option to the
     // next of its name.
     WordTable& pagesByName_;
-    WordTable& keptByName_;  // Build's: page size names in lower case -> 1 + their index in the sizes kept
     // The page sizes' translations and codes that are not a view of the
     // file's text (read through the map or over several lines).
     TextStore& store_;
@@ -1165,7 +1206,13 @@ PageOption* Reader::PageFor(std::string_view name, bool PageOption::*field, std:
     if (last && (field == &PageOption::hasArea || field == &PageOption::hasDimension))
         return &info_.pageSizes[last - 1];
     if ((*code = TakeRecord(kPageOptionBytes + 2 * (name.size() + 1)))) return nullptr;
-    PageOption p;
+    // Files give tens of sizes: room for them at once rather than moves of
+    // every option at each growth.
+    if (info_.pageSizes.empty()) info_.pageSizes.reserve(64);
+    const std::size_t number = info_.pageSizes.size() + 1;  // the new option's
+    // A copy of an empty option, in plain moves.
+    static constexpr PageOption kEmpty{};
+    PageOption& p = info_.pageSizes.emplace_back(kEmpty);
     p.name = Keep(name);
     const std::size_t dot = name.find('.');
     if (dot != std::string::npos) {
@@ -1176,13 +1223,9 @@ PageOption* Reader::PageFor(std::string_view name, bool PageOption::*field, std:
         else if (suffix != "Transverse")
             p.flags |= 2;
     }
-    if (last) info_.pageSizes[last - 1].nextSameName = info_.pageSizes.size() + 1;
-    else pagesByName_.AddNew(name, static_cast<int>(info_.pageSizes.size() + 1), hash), p.firstOfName = true;
-    // Files give tens of sizes: room for them at once rather than moves of
-    // every option at each growth.
-    if (info_.pageSizes.empty()) info_.pageSizes.reserve(64);
-    info_.pageSizes.push_back(std::move(p));
-    return &info_.pageSizes.back();
+    if (last) info_.pageSizes[last - 1].nextSameName = number;
+    else pagesByName_.AddNew(p.name, static_cast<int>(number), hash), p.firstOfName = true;
+    return &p;
 }
 
 // "Ink.60lpi.300dpi": the set of that frequency and resolution, its screen for the ink.
@@ -1244,7 +1287,9 @@ std::int16_t Reader::Apply(const Statement& st) {
         }
         return 0;
     }
-    const std::string_view v = st.valueView;
+    // Read where it lies: a copy loads the view's two halves at once right
+    // after the reading stored them one by one, and waits for the stores.
+    const std::string_view& v = st.valueView;
     if (std::int16_t code = Take(v)) return code;
     // kept false: a list of which only the default's name is used; its
     // options count against the file's memory as any other but are not
@@ -1284,14 +1329,11 @@ std::int16_t Reader::Apply(const Statement& st) {
             }
             return 0;
         }
-        case kModelName: info_.modelName = v; return 0;
-        case kNickName: info_.nickName = v; return 0;
-        case kPcFileName: info_.pcFileName = v; return 0;
-        case kShortNickName: info_.shortNickName = v; return 0;
-        case kProduct:
-            if (info_.products.empty()) info_.product = v;
-            info_.products.emplace_back(v);
-            return 0;
+        case kModelName: info_.modelName = Keep(v); return 0;
+        case kNickName: info_.nickName = Keep(v); return 0;
+        case kPcFileName: info_.pcFileName = Keep(v); return 0;
+        case kShortNickName: info_.shortNickName = Keep(v); return 0;
+        case kProduct: info_.product = Keep(v); return 0;
         case kColorDevice: info_.colorDevice = Boolean(v); return 0;
         case kVariablePaperSize: info_.variablePaperSize = Boolean(v); return 0;
         case kAccurateScreens: info_.accurateScreens = Boolean(v); return 0;
@@ -1300,16 +1342,12 @@ std::int16_t Reader::Apply(const Statement& st) {
             ForEachWord(v, [&](std::string_view w) {
                 if (int bit = keywords_.Find(908, w)) info_.extensions |= 1u << (bit - 1);
             });
-            info_.extensionText = v;
             return 0;
         }
         case kLanguageLevel: info_.languageLevel = Integer(v); return 0;
         case kZvkGeneric: info_.generic = Integer(v); return 0;
         case kPageSize: case kPageRegion: {
-            if (st.isDefault) {
-                (k == kPageSize ? info_.defaultPageSize : info_.defaultPageRegion) = v;
-                return 0;
-            }
+            if (st.isDefault) return 0;
             if (!st.hasOption) return 0;
             std::int16_t code = 0;
             PageOption* p = PageFor(st.option, k == kPageSize ? &PageOption::hasSize : &PageOption::hasRegion, &code);
@@ -1320,26 +1358,29 @@ std::int16_t Reader::Apply(const Statement& st) {
             return 0;
         }
         case kImageableArea: case kPaperDimension: {
-            if (st.isDefault) {
-                (k == kImageableArea ? info_.defaultImageableArea : info_.defaultPaperDimension) = v;
-                return 0;
-            }
+            if (st.isDefault) return 0;
             if (!st.hasOption) return 0;
-            Fixed numbers[4];
+            // The numbers each in a variable of its own: copied from an
+            // array, they would be loaded at once right after they were
+            // stored one by one, and wait for the stores.
+            Fixed n0, n1, n2, n3;
+            const char* text = v.data();
             if (k == kImageableArea) {
-                if (!Numbers(v.data(), numbers, 4)) return kPpdBadImageableArea;
+                if (!ReadNumberAt(text, &n0) || !ReadNumberAt(text, &n1) || !ReadNumberAt(text, &n2) ||
+                    !ReadNumberAt(text, &n3))
+                    return kPpdBadImageableArea;
                 std::int16_t code = 0;
                 PageOption* p = PageFor(st.option, &PageOption::hasArea, &code);
                 if (!p) return code;
-                std::copy(numbers, numbers + 4, p->area);
+                p->area[0] = n0, p->area[1] = n1, p->area[2] = n2, p->area[3] = n3;
                 p->hasArea = true;
                 KeepText(*p, st.optionText);
             } else {
-                if (!Numbers(v.data(), numbers, 2)) return kPpdBadPaperDimension;
+                if (!ReadNumberAt(text, &n0) || !ReadNumberAt(text, &n1)) return kPpdBadPaperDimension;
                 std::int16_t code = 0;
                 PageOption* p = PageFor(st.option, &PageOption::hasDimension, &code);
                 if (!p) return code;
-                std::copy(numbers, numbers + 2, p->dimension);
+                p->dimension[0] = n0, p->dimension[1] = n1;
                 p->hasDimension = true;
                 KeepText(*p, st.optionText);
             }
@@ -1404,7 +1445,6 @@ std::int16_t Reader::Apply(const Statement& st) {
             return 0;
         }
         case kColorSep:
-            if (st.isDefault) info_.defaultSeparation = v;
             return 0;
         case kColorSpace:
             if (st.isDefault) info_.defaultColourSpace = keywords_.Find(907, v);
@@ -1566,10 +1606,10 @@ template <typename Sink>
 std::int16_t Reader::BuildInto(Sink& sink, Handle* out, std::string* name) {
     if (!sink.Start()) return kPpdOutOfMemory;
     std::string description;
-    for (const std::string* candidate :
-         {&info_.modelName, &info_.nickName, &info_.shortNickName, &info_.product, &info_.pcFileName})
-        if (!candidate->empty()) {
-            description = *candidate;
+    for (const std::string_view candidate :
+         {info_.modelName, info_.nickName, info_.shortNickName, info_.product, info_.pcFileName})
+        if (!candidate.empty()) {
+            description = candidate;
             break;
         }
     if (description.empty()) description = path_;
@@ -1625,19 +1665,29 @@ std::int16_t Reader::BuildInto(Sink& sink, Handle* out, std::string* name) {
     auto areaOf = [](const PageOption& p) {
         return static_cast<double>(p.area[2] - p.area[0]) * static_cast<double>(p.area[3] - p.area[1]);
     };
-    WordTable& keptByName = keptByName_;
-    std::string folded;
+    // One size of each name, whatever the case of its letters: names
+    // alike but for case are rare, so that only the sizes whose names share
+    // a key are compared, with no copy of a name in lower case.
+    std::size_t slots = 16;
+    while (slots < 2 * info_.pageSizes.size()) slots *= 2;
+    std::vector<KeptSlot>& table = room_.keptSlots;
+    if (table.size() < slots) table.resize(slots);
+    std::memset(static_cast<void*>(table.data()), 0, slots * sizeof(KeptSlot));
     for (const PageOption& p : info_.pageSizes) {
         if (!p.hasSize || !p.hasRegion) continue;
-        folded = p.name;
-        for (char& c : folded)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        const std::uint64_t hash = WordTable::HashOf(folded);
-        if (const int same = keptByName.Find(folded, hash)) {
-            if (areaOf(p) > areaOf(*kept[static_cast<std::size_t>(same - 1)])) kept[static_cast<std::size_t>(same - 1)] = &p;
-        } else {
-            kept.push_back(&p);
-            keptByName.AddNew(folded, static_cast<int>(kept.size()), hash);
+        const std::uint64_t key = CaselessKey(p.name);
+        for (std::size_t at = (key >> 32) & (slots - 1);; at = (at + 1) & (slots - 1)) {
+            KeptSlot& slot = table[at];
+            if (!slot.index) {
+                kept.push_back(&p);
+                slot = KeptSlot{key, static_cast<std::uint32_t>(kept.size())};
+                break;
+            }
+            const PageOption*& same = kept[slot.index - 1];
+            if (slot.key == key && SameButForCase(same->name, p.name)) {
+                if (areaOf(p) > areaOf(*same)) same = &p;
+                break;
+            }
         }
     }
     std::uint16_t head = 0, last = 0;
@@ -1742,7 +1792,7 @@ struct ReaderContext {
     Handle table = kNoHandle;  // the keyword table the groups were parsed from
     KeywordGroups groups;
     std::string spare;  // the room of the last main file's text
-    WordTable pages, kept;  // the readers' tables of page size names
+    WordTable pages;        // the readers' table of page size names
     TextStore store;        // the readers' store of page size texts
     PoolBuilder builder;    // the readers' room for the records they build
     ReaderRoom room;
@@ -1766,7 +1816,6 @@ void ReleasePpdReader() {
         c.table = kNoHandle;
         std::string().swap(c.spare);
         c.pages = WordTable{};
-        c.kept = WordTable{};
         c.store = TextStore{};
         c.builder = PoolBuilder{};
         c.room = ReaderRoom{};
@@ -1794,8 +1843,8 @@ std::int16_t ReadPpdFileAtPath(const std::string& path, PpdReadResult& result, H
     std::int16_t code = 0;
     {
         // Ended before the release, which may free the room it gives back.
-        Reader reader(context.groups, path, &context.spare, context.pages, context.kept, context.store,
-                      context.builder, context.room);
+        Reader reader(context.groups, path, &context.spare, context.pages, context.store, context.builder,
+                      context.room);
         code = reader.Parse();
         if (code == 0) code = reader.Build(&result.record, &result.name);
         result.code = code;

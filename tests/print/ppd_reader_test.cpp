@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 #include <strings.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -324,6 +325,36 @@ TEST_F(PpdReader, SameNamedPageSizesKeepTheLargerImageableArea) {
     EXPECT_EQ(PageSizeNames(), (std::vector<std::string>{"Large"}));
 }
 
+// Names alike but for case are found whatever their length and wherever
+// the case differs; names that differ in other ways (also by a byte that
+// differs from another only as a letter's case does) are kept apart.
+TEST_F(PpdReader, PageSizeNamesAlikeButForCaseAreOneSize) {
+    struct { const char* first; const char* second; bool alike; } cases[] = {
+        {"a", "A", true},
+        {"abc", "aBc", true},
+        {"Legal", "LEGAL", true},
+        {"LetterSmall", "lettersmall", true},
+        {"Envelope.a.Rotated", "Envelope.A.Rotated", true},
+        {"Env10.Transverse.Big", "env10.transverse.BIG", true},
+        {"A@", "a`", false},
+        {"Z[", "z{", false},
+        {"Envelope.A.Rotated", "Envelope.B.Rotated", false},
+        {"Legal", "Legal2", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " " + c.second);
+        std::string text = kHead;
+        for (const auto& [name, area, label] : {std::tuple{c.first, "10 10 100 100", "Small"},
+                                                 std::tuple{c.second, "0 0 500 800", "Large"}})
+            text += std::string("*PageSize ") + name + "/" + label + ": \"s\"\n*PageRegion " + name +
+                    ": \"s\"\n*ImageableArea " + name + ": \"" + area + "\"\n";
+        ASSERT_EQ(Read(text), kPpdOk);
+        const std::vector<std::string> expected =
+            c.alike ? std::vector<std::string>{"Large"} : std::vector<std::string>{"Small", "Large"};
+        EXPECT_EQ(PageSizeNames(), expected);
+    }
+}
+
 // A rectangle given twice for a size replaces the first, in the record and
 // in the system layer's summary alike; a second *PageSize still starts an
 // option of its own.
@@ -476,6 +507,22 @@ TEST_F(PpdReader, SizesFromIncludedFilesKeepTheirTexts) {
         EXPECT_EQ(String(size->regionCode), want[n].region) << n;
         EXPECT_EQ(size->sizeCode ? String(size->sizeCode) : "", want[n].size) << n;
     }
+}
+
+// A size named in an included file is found by its name from the files
+// read after that one ended.
+TEST_F(PpdReader, SizesOfAnIncludedFileAreFoundAfterItEnds) {
+    Write("one.ppd", "*PageSize One/First: \"one-size\"\n");
+    Write("two.ppd", "*PageSize Two/Other: \"two-size\"\n");
+    ASSERT_EQ(Read(std::string(kHead) + "*Include: \"one.ppd\"\n*Include: \"two.ppd\"\n"
+                   "*PageRegion Two: \"two-region\"\n*PageRegion One: \"one-region\"\n"
+                   "*ImageableArea One: \"1 2 300 400\"\n"),
+              kPpdOk);
+    ASSERT_EQ(PageSizeNames(), (std::vector<std::string>{"First", "Other"}));
+    const auto* one = Field<DescriptionPageSize>(kSelectPageSize);
+    EXPECT_EQ(String(one->regionCode), "one-region");
+    EXPECT_EQ(String(one->sizeCode), "one-size");
+    EXPECT_EQ(one->imageable[2], 300 - 1);
 }
 
 // Over a scan the reader keeps its tables of page size names from one file
