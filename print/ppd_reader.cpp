@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -1663,7 +1664,7 @@ std::int16_t Reader::BuildInto(Sink& sink, Handle* out, std::string* name) {
     std::vector<const PageOption*>& kept = kept_;
     kept.reserve(info_.pageSizes.size());
     auto areaOf = [](const PageOption& p) {
-        return static_cast<double>(p.area[2] - p.area[0]) * static_cast<double>(p.area[3] - p.area[1]);
+        return (static_cast<double>(p.area[2]) - p.area[0]) * (static_cast<double>(p.area[3]) - p.area[1]);
     };
     // One size of each name, whatever the case of its letters: names
     // alike but for case are rare, so that only the sizes whose names share
@@ -1710,12 +1711,17 @@ std::int16_t Reader::BuildInto(Sink& sink, Handle* out, std::string* name) {
             auto* e = sink.template At<DescriptionPageSize>(id);
             const Fixed llx = p->area[0], lly = p->area[1], urx = p->area[2], ury = p->area[3];
             const Fixed width = p->dimension[0], height = p->dimension[1];
+            // Numbers at the limit of what a value holds stay at it when
+            // one is taken from another.
+            const auto less = [](Fixed a, Fixed b) {
+                return static_cast<Fixed>(std::clamp<std::int64_t>(std::int64_t{a} - b, INT32_MIN, INT32_MAX));
+            };
             e->paper[0] = DescriptionPoints(-llx);
-            e->paper[1] = DescriptionPoints(ury - height);
-            e->paper[2] = DescriptionPoints(width - llx);
+            e->paper[1] = DescriptionPoints(less(ury, height));
+            e->paper[2] = DescriptionPoints(less(width, llx));
             e->paper[3] = DescriptionPoints(ury);
-            e->imageable[2] = DescriptionPoints(urx - llx);
-            e->imageable[3] = DescriptionPoints(ury - lly);
+            e->imageable[2] = DescriptionPoints(less(urx, llx));
+            e->imageable[3] = DescriptionPoints(less(ury, lly));
             e->turned = (p->flags & 1) && p->number == 0 ? 1 : 0;
             e->name = nameId;
             e->regionCode = regionId;

@@ -144,6 +144,11 @@ TEST_F(PpdReader, TheNameIsTheFirstGivenOfFiveKeywords) {
         EXPECT_EQ(Read(std::string(kHead) + c.lines), kPpdOk) << c.name;
         EXPECT_EQ(result_.name, c.name);
     }
+    // A name given only in an included file names the description once
+    // that file has ended and more of the main file has been read.
+    Write("named.ppd", "*ModelName: \"Included Model\"\n");
+    EXPECT_EQ(Read(std::string(kHead) + "*Include: \"named.ppd\"\n*NickName: \"Later\"\n"), kPpdOk);
+    EXPECT_EQ(result_.name, "Included Model");
 }
 
 // The reader keeps the room of one file's text for the next: a folder, a file
@@ -374,6 +379,23 @@ TEST_F(PpdReader, ARepeatedPaperDimensionOrImageableAreaKeepsTheLast) {
     EXPECT_EQ(summary.pageSizes[0].width, 612);
     EXPECT_EQ(summary.pageSizes[0].height, 792);
     EXPECT_EQ(summary.pageSizes[0].right, 600);
+}
+
+// Rectangles whose numbers reach the limits of a value: their widths and
+// places stay at the limit rather than wrapping round to the other sign.
+TEST_F(PpdReader, RectanglesAtTheNumberLimitsStayAtThem) {
+    const std::string path = Write("limits.ppd", std::string(kHead) +
+        "*PageSize X/X: \"a\"\n*PageRegion X/X: \"a\"\n*ImageableArea X/X: \"-3 -99999 99999 1\"\n"
+        "*PaperDimension X/X: \"99999 -99999\"\n");
+    ASSERT_EQ(ReadPpdFileAtPath(path, result_, nullptr), kPpdOk);
+    ASSERT_EQ(Field<DescriptionPageSetup>(kSelectPageSetup)->pageSizeCount, 1);
+    const auto* size = Field<DescriptionPageSize>(kSelectPageSize);
+    EXPECT_EQ(+size->paper[0], 3);
+    EXPECT_EQ(+size->paper[1], 32767);
+    EXPECT_EQ(+size->paper[2], 32767);
+    EXPECT_EQ(+size->paper[3], 1);
+    EXPECT_EQ(+size->imageable[2], 32767);
+    EXPECT_EQ(+size->imageable[3], 32767);
 }
 
 // Each keyword's statements may name the sizes in any order: every code
