@@ -1011,14 +1011,20 @@ struct KeptText {
 };
 std::vector<KeptText> gKeptTexts;
 std::string gKeptTextBytes;
+// The bytes of texts that no item chains any more: they stay counted
+// towards the bound until CompactKeptTexts drops them.
+std::size_t gDeadTextBytes = 0;
 struct KeptGeometry {
     std::vector<std::uint8_t> signature;
     std::vector<KeptPath> paths;
     std::int32_t firstText = -1;
-    std::size_t bytes = 0;
+    std::size_t bytes = 0;      // all of the item's, its texts' too
+    std::size_t textBytes = 0;  // its texts'
     void Forget() {
-        gKeptPathBytes -= std::min(gKeptPathBytes, bytes);
+        gKeptPathBytes -= std::min(gKeptPathBytes, bytes - textBytes);
+        gDeadTextBytes += textBytes;
         bytes = 0;
+        textBytes = 0;
         for (KeptPath& kept : paths) {
             DisposeHandleAndClear(&kept.path);
             DisposeHandleAndClear(&kept.second);
@@ -1040,6 +1046,33 @@ void ForgetKeptGeometry() {
     gKeptPathBytes = 0;
     gKeptTexts.clear();
     gKeptTextBytes.clear();
+    gDeadTextBytes = 0;
+}
+
+// Drops the texts of forgotten paths once they are half of all texts held:
+// a page written again at another place (a tile) remakes them all.
+void CompactKeptTexts() {
+    const std::size_t held = gKeptTextBytes.size() + gKeptTexts.size() * sizeof(KeptText);
+    if (gDeadTextBytes == 0 || 2 * gDeadTextBytes < held) return;
+    std::vector<KeptText> texts;
+    std::string bytes;
+    for (auto& [item, kept] : gKeptGeometry) {
+        std::int32_t first = -1;
+        for (std::int32_t i = kept.firstText; i >= 0; i = gKeptTexts[static_cast<std::size_t>(i)].next) {
+            KeptText text = gKeptTexts[static_cast<std::size_t>(i)];
+            const std::size_t offset = bytes.size();
+            bytes.append(gKeptTextBytes, text.offset, text.length);
+            text.offset = static_cast<std::uint32_t>(offset);
+            text.next = first;
+            texts.push_back(text);
+            first = static_cast<std::int32_t>(texts.size() - 1);
+        }
+        kept.firstText = first;
+    }
+    gKeptTexts = std::move(texts);
+    gKeptTextBytes = std::move(bytes);
+    gKeptPathBytes -= std::min(gKeptPathBytes, gDeadTextBytes);
+    gDeadTextBytes = 0;
 }
 
 // What a signature is written into: its buffer only grows.
@@ -1118,6 +1151,7 @@ public:
         if (kept.signature.size() != signature.size ||
             std::memcmp(kept.signature.data(), buffer.data(), signature.size) != 0) {
             kept.Forget();
+            CompactKeptTexts();
             if (gKeptPathBytes + signature.size > kMostKeptPathBytes) {
                 gKeptGeometry.erase(found);
                 return;
@@ -1184,6 +1218,7 @@ bool WriteSubPath(Handle path, std::int16_t s, bool close) {
             if (gKeptPathBytes + added <= kMostKeptPathBytes) {
                 gKeptPathBytes += added;
                 gKept->bytes += added;
+                gKept->textBytes += added;
                 gKeptTexts.push_back(KeptText{path, s, close, gKept->firstText, static_cast<std::uint32_t>(start),
                                               static_cast<std::uint32_t>(length)});
                 gKept->firstText = static_cast<std::int32_t>(gKeptTexts.size() - 1);
@@ -1279,6 +1314,17 @@ PathLoan KeptGapCentres(ItemRecord* item, const FrameTerms& t) {
 }
 
 }  // namespace
+
+std::size_t GetKeptFrameBytesHeld() {
+    std::size_t held = gKeptTextBytes.size() + gKeptTexts.size() * sizeof(KeptText);
+    for (const auto& [item, kept] : gKeptGeometry) {
+        held += kept.signature.size();
+        for (const KeptPath& path : kept.paths)
+            held += static_cast<std::size_t>((path.path ? GetHandleSize(path.path) : 0) +
+                                             (path.second ? GetHandleSize(path.second) : 0));
+    }
+    return held;
+}
 
 namespace {
 
