@@ -1044,8 +1044,9 @@ void ForgetKeptGeometry() {
     for (auto& [item, kept] : gKeptGeometry) kept.Forget();
     gKeptGeometry.clear();
     gKeptPathBytes = 0;
-    gKeptTexts.clear();
-    gKeptTextBytes.clear();
+    // Their room goes too: a large job's would outlast it.
+    std::vector<KeptText>().swap(gKeptTexts);
+    std::string().swap(gKeptTextBytes);
     gDeadTextBytes = 0;
 }
 
@@ -1316,7 +1317,9 @@ PathLoan KeptGapCentres(ItemRecord* item, const FrameTerms& t) {
 }  // namespace
 
 std::size_t GetKeptFrameBytesHeld() {
-    std::size_t held = gKeptTextBytes.size() + gKeptTexts.size() * sizeof(KeptText);
+    // An empty string's own room is no memory held.
+    const std::size_t room = gKeptTextBytes.capacity();
+    std::size_t held = (room > std::string().capacity() ? room : 0) + gKeptTexts.capacity() * sizeof(KeptText);
     for (const auto& [item, kept] : gKeptGeometry) {
         held += kept.signature.size();
         for (const KeptPath& path : kept.paths)
