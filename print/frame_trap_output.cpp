@@ -366,16 +366,17 @@ void WriteShapeStrokeWidth(Fixed width, std::uint16_t after) {
 
 namespace {
 
-// One sub-path, points with two decimals; false when it has one point or none.
-bool WriteSubPath(Handle path, std::int16_t s, bool close) {
+// One sub-path's text, points with two decimals; false when it has one
+// point or none.
+bool GatherSubPath(Handle path, std::int16_t s, bool close, PsGatheredText& out) {
     const SubPathRecord* sub = PathSubPath(path, s);
     if (!sub) return false;
     const FixedPoint* points = SubPathPoints(sub);
     const std::int32_t anchors = SubPathAnchorCount(sub);
     if (anchors <= 1) return false;
     if (IsBezierSubPath(sub)) {
-        WritePsPoint(points[1].h, points[1].v, 2);
-        Word801(kWordMove);
+        out.AddPoint(points[1].h, points[1].v, 2);
+        out.AddOperator(801, kWordMove, kPsLineAfter);
         for (std::int32_t i = 1; i < anchors; ++i) {
             const FixedPoint& c1 = points[3 * (i - 1) + 2];
             const FixedPoint& c2 = points[3 * i];
@@ -383,24 +384,26 @@ bool WriteSubPath(Handle path, std::int16_t s, bool close) {
             const FixedPoint& start = points[3 * (i - 1) + 1];
             // A segment whose control points lie on its ends is straight.
             if (c1.h == start.h && c1.v == start.v && c2.h == end.h && c2.v == end.v) {
-                WritePsPoint(end.h, end.v, 2);
-                Word801(kWordLine);
+                out.AddPoint(end.h, end.v, 2);
+                out.AddOperator(801, kWordLine, kPsLineAfter);
                 continue;
             }
-            WritePsPoint(c1.h, c1.v, 2);
-            WritePsPoint(c2.h, c2.v, 2);
-            WritePsPoint(end.h, end.v, 2);
-            Word801(kWordCurve);
+            out.AddPoint(c1.h, c1.v, 2);
+            out.AddPoint(c2.h, c2.v, 2);
+            out.AddPoint(end.h, end.v, 2);
+            out.AddOperator(801, kWordCurve, kPsLineAfter);
         }
     } else {
         for (std::int32_t i = 0; i < anchors; ++i) {
-            WritePsPoint(points[i].h, points[i].v, 2);
-            Word801(i == 0 ? kWordMove : kWordLine);
+            out.AddPoint(points[i].h, points[i].v, 2);
+            out.AddOperator(801, i == 0 ? kWordMove : kWordLine, kPsLineAfter);
         }
     }
-    if (close) Word801(kWordClose);
+    if (close) out.AddOperator(801, kWordClose, kPsLineAfter);
     return true;
 }
+
+bool WriteSubPath(Handle path, std::int16_t s, bool close);
 
 }  // namespace
 
@@ -995,18 +998,39 @@ KeptPath KeptEntry(KeptRole role, std::int16_t sub = 0, Fixed a = 0, Fixed b = 0
 // The bytes of every kept path and signature, which stay under a bound.
 std::size_t gKeptPathBytes = 0;
 constexpr std::size_t kMostKeptPathBytes = std::size_t{32} << 20;
+// The PostScript text of a kept path's sub-path as written (empty when it
+// had one point or none), which later plates copy. The texts of all items
+// and their bytes are kept in one list and one string for the job; each
+// item chains its own.
+struct KeptText {
+    Handle path = kNoHandle;
+    std::int16_t sub = 0;
+    bool close = false;
+    std::int32_t next = -1;
+    std::uint32_t offset = 0, length = 0;
+};
+std::vector<KeptText> gKeptTexts;
+std::string gKeptTextBytes;
+// The bytes of texts that no item chains any more: they stay counted
+// towards the bound until CompactKeptTexts drops them.
+std::size_t gDeadTextBytes = 0;
 struct KeptGeometry {
     std::vector<std::uint8_t> signature;
     std::vector<KeptPath> paths;
-    std::size_t bytes = 0;
+    std::int32_t firstText = -1;
+    std::size_t bytes = 0;      // all of the item's, its texts' too
+    std::size_t textBytes = 0;  // its texts'
     void Forget() {
-        gKeptPathBytes -= std::min(gKeptPathBytes, bytes);
+        gKeptPathBytes -= std::min(gKeptPathBytes, bytes - textBytes);
+        gDeadTextBytes += textBytes;
         bytes = 0;
+        textBytes = 0;
         for (KeptPath& kept : paths) {
             DisposeHandleAndClear(&kept.path);
             DisposeHandleAndClear(&kept.second);
         }
         paths.clear();
+        firstText = -1;
     }
 };
 std::unordered_map<const ItemRecord*, KeptGeometry> gKeptGeometry;
@@ -1020,6 +1044,36 @@ void ForgetKeptGeometry() {
     for (auto& [item, kept] : gKeptGeometry) kept.Forget();
     gKeptGeometry.clear();
     gKeptPathBytes = 0;
+    // Their room goes too: a large job's would outlast it.
+    std::vector<KeptText>().swap(gKeptTexts);
+    std::string().swap(gKeptTextBytes);
+    gDeadTextBytes = 0;
+}
+
+// Drops the texts of forgotten paths once they are half of all texts held:
+// a page written again at another place (a tile) remakes them all.
+void CompactKeptTexts() {
+    const std::size_t held = gKeptTextBytes.size() + gKeptTexts.size() * sizeof(KeptText);
+    if (gDeadTextBytes == 0 || 2 * gDeadTextBytes < held) return;
+    std::vector<KeptText> texts;
+    std::string bytes;
+    for (auto& [item, kept] : gKeptGeometry) {
+        std::int32_t first = -1;
+        for (std::int32_t i = kept.firstText; i >= 0; i = gKeptTexts[static_cast<std::size_t>(i)].next) {
+            KeptText text = gKeptTexts[static_cast<std::size_t>(i)];
+            const std::size_t offset = bytes.size();
+            bytes.append(gKeptTextBytes, text.offset, text.length);
+            text.offset = static_cast<std::uint32_t>(offset);
+            text.next = first;
+            texts.push_back(text);
+            first = static_cast<std::int32_t>(texts.size() - 1);
+        }
+        kept.firstText = first;
+    }
+    gKeptTexts = std::move(texts);
+    gKeptTextBytes = std::move(bytes);
+    gKeptPathBytes -= std::min(gKeptPathBytes, gDeadTextBytes);
+    gDeadTextBytes = 0;
 }
 
 // What a signature is written into: its buffer only grows.
@@ -1098,6 +1152,7 @@ public:
         if (kept.signature.size() != signature.size ||
             std::memcmp(kept.signature.data(), buffer.data(), signature.size) != 0) {
             kept.Forget();
+            CompactKeptTexts();
             if (gKeptPathBytes + signature.size > kMostKeptPathBytes) {
                 gKeptGeometry.erase(found);
                 return;
@@ -1139,6 +1194,43 @@ bool IsKeptPath(Handle path) {
     for (const KeptPath& kept : gKept->paths)
         if (kept.path == path || kept.second == path) return true;
     return false;
+}
+
+// One sub-path written; a kept path's text is kept with it the first time
+// and copied after that.
+bool WriteSubPath(Handle path, std::int16_t s, bool close) {
+    if (gKept && path) {
+        for (std::int32_t i = gKept->firstText; i >= 0; i = gKeptTexts[static_cast<std::size_t>(i)].next) {
+            const KeptText& kept = gKeptTexts[static_cast<std::size_t>(i)];
+            if (kept.path == path && kept.sub == s && kept.close == close) {
+                WritePsData(gKeptTextBytes.data() + kept.offset, static_cast<std::int32_t>(kept.length));
+                return kept.length != 0;
+            }
+        }
+        if (IsKeptPath(path)) {
+            const std::size_t start = gKeptTextBytes.size();
+            bool written = false;
+            {
+                PsGatheredText out(&gKeptTextBytes);
+                written = GatherSubPath(path, s, close, out);
+            }
+            const std::size_t length = gKeptTextBytes.size() - start;
+            const std::size_t added = length + sizeof(KeptText);
+            if (gKeptPathBytes + added <= kMostKeptPathBytes) {
+                gKeptPathBytes += added;
+                gKept->bytes += added;
+                gKept->textBytes += added;
+                gKeptTexts.push_back(KeptText{path, s, close, gKept->firstText, static_cast<std::uint32_t>(start),
+                                              static_cast<std::uint32_t>(length)});
+                gKept->firstText = static_cast<std::int32_t>(gKeptTexts.size() - 1);
+            } else {
+                gKeptTextBytes.resize(start);
+            }
+            return written;
+        }
+    }
+    PsGatheredText out;
+    return GatherSubPath(path, s, close, out);
 }
 
 // A path that is either lent by the kept paths or owned by its holder.
@@ -1223,6 +1315,19 @@ PathLoan KeptGapCentres(ItemRecord* item, const FrameTerms& t) {
 }
 
 }  // namespace
+
+std::size_t GetKeptFrameBytesHeld() {
+    // An empty string's own room is no memory held.
+    const std::size_t room = gKeptTextBytes.capacity();
+    std::size_t held = (room > std::string().capacity() ? room : 0) + gKeptTexts.capacity() * sizeof(KeptText);
+    for (const auto& [item, kept] : gKeptGeometry) {
+        held += kept.signature.size();
+        for (const KeptPath& path : kept.paths)
+            held += static_cast<std::size_t>((path.path ? GetHandleSize(path.path) : 0) +
+                                             (path.second ? GetHandleSize(path.second) : 0));
+    }
+    return held;
+}
 
 namespace {
 

@@ -5,6 +5,7 @@
 // shortened by the middle trap.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "colour/item_trap.h"
@@ -79,6 +80,10 @@ void WriteShapePath(std::int16_t mode, ItemRecord* item, Fixed inset, Fixed stro
 // The sub-paths of a path record (view coordinates), points with two
 // decimals; sub-paths of one point are skipped.
 void WritePathSubPaths(Handle path, bool close);
+// The bytes a separated job holds of its frames' and lines' paths and their
+// PostScript text for the later plates (signatures, paths, and the room of
+// the texts), for what inspects them; none once the job has ended.
+std::size_t GetKeptFrameBytesHeld();
 // The path as a clip; the line trap becomes the larger of the inside and
 // outside traps.
 void WriteClipPath(Handle path, FrameTrapRecord* record);

@@ -354,6 +354,44 @@ void WritePsPoint(Fixed first, Fixed second, int decimals) {
     WritePsFixed(second, decimals);
 }
 
+void PsGatheredText::AddFixed(Fixed value, int decimals) {
+    if (used_ + 25 > kRoom) Flush();
+    used_ += FormatPsFixedInto(text_ + used_, value, decimals);
+    text_[used_++] = ' ';
+}
+
+void PsGatheredText::AddOperator(std::int16_t group, std::int16_t index, std::int16_t flags) {
+    const char* word = VocabularyWordText(group, index);
+    const std::size_t length = std::strlen(word);
+    if (used_ + length + 4 > kRoom) Flush();
+    if (length + 4 > kRoom) {
+        // A word longer than the room goes out on its own, as it would alone.
+        if (copy_) {
+            std::string text = flags & kPsLineBefore ? "\r\n" : flags & kPsSpaceBefore ? " " : "";
+            text += word;
+            text += flags & kPsLineAfter ? "\r\n" : flags & kPsSpaceAfter ? " " : "";
+            *copy_ += text;
+        }
+        WritePsOperator(group, index, flags);
+        return;
+    }
+    char* p = text_ + used_;
+    if (flags & kPsLineBefore) *p++ = '\r', *p++ = '\n';
+    else if (flags & kPsSpaceBefore) *p++ = ' ';
+    std::memcpy(p, word, length);
+    p += length;
+    if (flags & kPsLineAfter) *p++ = '\r', *p++ = '\n';
+    else if (flags & kPsSpaceAfter) *p++ = ' ';
+    used_ = static_cast<std::size_t>(p - text_);
+}
+
+void PsGatheredText::Flush() {
+    if (used_ == 0) return;
+    if (copy_) copy_->append(text_, used_);
+    WritePsData(text_, static_cast<std::int32_t>(used_));
+    used_ = 0;
+}
+
 void WritePsRect(std::int16_t verb, Fixed firstH, Fixed firstV, Fixed secondH, Fixed secondV) {
     WritePsOperator(801, 23, kPsSpaceAfter);
     WritePsPoint(firstH, firstV, 2);

@@ -87,6 +87,31 @@ std::string FormatPsFixed(Fixed value, int decimals);
 void WritePsFixed(Fixed value, int decimals);
 void WritePsPoint(Fixed first, Fixed second, int decimals);
 void WritePsRect(std::int16_t verb, Fixed firstH, Fixed firstV, Fixed secondH, Fixed secondV);
+
+// Numbers and words gathered in place and written to the stream in pieces:
+// the stream receives the same bytes, in the same order, as from the single
+// writers above (WritePsFixed, WritePsPoint, WritePsOperator). With a copy
+// given, every byte written is also appended to it.
+class PsGatheredText {
+public:
+    explicit PsGatheredText(std::string* copy = nullptr) : copy_(copy) {}
+    ~PsGatheredText() { Flush(); }
+    PsGatheredText(const PsGatheredText&) = delete;
+    PsGatheredText& operator=(const PsGatheredText&) = delete;
+    void AddFixed(Fixed value, int decimals);
+    void AddPoint(Fixed first, Fixed second, int decimals) {
+        AddFixed(first, decimals);
+        AddFixed(second, decimals);
+    }
+    void AddOperator(std::int16_t group, std::int16_t index, std::int16_t flags);
+    void Flush();
+
+private:
+    static constexpr std::size_t kRoom = 1024;
+    char text_[kRoom];
+    std::size_t used_ = 0;
+    std::string* copy_;
+};
 void WritePsCmykColor(const std::uint16_t components[4], bool withOperator);
 void WritePsGray(Fixed grey, bool withOperator);
 void WritePsRgbColor(const std::uint16_t components[3], bool withOperator);

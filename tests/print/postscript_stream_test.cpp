@@ -203,6 +203,49 @@ TEST_F(PsStream, VocabularyWordsWithTheirSpacing) {
               "g 0 0 1 1 ");
 }
 
+// Text gathered in place reaches the printer in the same sends as from the
+// single writers, across its own room and the stream's buffer, and its copy
+// holds every byte.
+TEST_F(PsStream, GatheredTextSendsWhatTheSingleWritersSend) {
+    const auto write = [](PsGatheredText* gathered) {
+        for (int i = 0; i < 900; ++i) {
+            const Fixed value = (i * 0x12345) - 0x400000;
+            const int decimals = 2 + i % 3;
+            const std::int16_t flags = static_cast<std::int16_t>(i % 7 == 0 ? kPsLineBefore | kPsSpaceAfter
+                                                                 : i % 3 == 0 ? kPsSpaceBefore
+                                                                              : kPsLineAfter);
+            const std::int16_t word = static_cast<std::int16_t>(14 + i % 4);
+            if (gathered) {
+                gathered->AddPoint(value, -value / 3, decimals);
+                gathered->AddFixed(i % 5 == 0 ? 0 : value / 7, decimals);
+                gathered->AddOperator(801, word, flags);
+            } else {
+                WritePsPoint(value, -value / 3, decimals);
+                WritePsFixed(i % 5 == 0 ? 0 : value / 7, decimals);
+                WritePsOperator(801, word, flags);
+            }
+        }
+    };
+    WritePsText("head ");
+    write(nullptr);
+    const std::string single = Written();
+    const std::vector<std::string> singleSends = gFlushes;
+    ASSERT_GT(single.size(), 2u * kPsBufferSize);
+
+    gFlushes.clear();
+    FreePsBuffers();
+    ASSERT_TRUE(AllocatePsBuffer());
+    WritePsText("head ");
+    std::string copy;
+    {
+        PsGatheredText gathered(&copy);
+        write(&gathered);
+    }
+    EXPECT_EQ(Written(), single);
+    EXPECT_EQ(gFlushes, singleSends);
+    EXPECT_EQ("head " + copy, single);
+}
+
 TEST_F(PsStream, AWriteThatFillsTheBufferSendsItAtOnce) {
     const std::string head(100, 'a'), rest(kPsBufferSize - 100, 'b');
     WritePsData(head.data(), 100);

@@ -1106,6 +1106,62 @@ TEST_F(PsSeparatedPlates, TheTilesOfAPagesPlatesInOneJobAreThoseOfEachTileAlone)
     EXPECT_NE(alone[0], alone[1]);
 }
 
+// A line written again at another place on every page of a job lets its
+// kept paths and text go each time: what the job holds stays that of one
+// page, and the line that stays where it is still prints as it prints alone.
+TEST_F(PsSeparatedPlates, ALineMovedOnEveryPageOfAJobHoldsNoMoreThanOnePage) {
+    UseDefaultTraps();
+    const std::uint16_t dash = FirstDash(DashStylesInUse());
+    ASSERT_NE(dash, 0);
+    TextBoxRecord* box = TextBox(10, 10, 40, 30, "", "Liberation Sans", 12);
+    ItemRecord* spread = SpreadAt(box->spread);
+    ASSERT_NE(spread, nullptr);
+    std::vector<ItemRecord*> lines;
+    for (int i = 0; i < 2; ++i) {
+        ItemRecord* line = AllocItemRecord(kItemPlain, true);
+        ASSERT_NE(line, nullptr);
+        line->kind = kItemPlain;
+        line->shape = kShapeLine;
+        line->geometry.ends[0] = {Pt(20 + 40 * i), Pt(8)};
+        line->geometry.ends[1] = {Pt(26 + 40 * i), Pt(170)};
+        line->frameWidth = Pt(4);
+        line->frameColor = i == 0 ? kColorMagenta : kColorCyan;
+        line->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        line->frameStyle = dash;
+        line->lineFlags = 1 << 2;
+        line->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(line, spread);
+        SetLineGapColor(line, kColorBlack, kFixedOne);
+        InvalidateItemCaches(line, kChangeAll);
+        lines.push_back(line);
+    }
+    ItemRecord* moving = lines[0];
+    const std::int16_t plates[] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
+    constexpr int kPages = 40;
+    const auto page = [&](int k) {
+        const Fixed shift = k % 2 ? Pt(7) : 0;
+        OffsetItem(moving, shift, 0, true);
+        std::string written = SeparatedPage(lines, plates[(k / 2) % 4]);
+        OffsetItem(moving, -shift, 0, true);
+        return written;
+    };
+    std::vector<std::string> job, alone;
+    std::size_t heldAfterBothPlaces = 0, mostHeld = 0;
+    AllocSpreadTrapCache(1);
+    for (int k = 0; k < kPages; ++k) {
+        job.push_back(page(k));
+        TrimSpreadTrapCache(1);
+        if (k == 1) heldAfterBothPlaces = GetKeptFrameBytesHeld();
+        mostHeld = std::max(mostHeld, GetKeptFrameBytesHeld());
+    }
+    FreeTrapCaches();
+    EXPECT_EQ(GetKeptFrameBytesHeld(), 0u);
+    for (int k = 0; k < kPages; ++k) alone.push_back(page(k));
+    for (int k = 0; k < kPages; ++k) EXPECT_EQ(job[k], alone[k]) << "page " << k;
+    ASSERT_GT(heldAfterBothPlaces, 0u);
+    EXPECT_LT(mostHeld, 2 * heldAfterBothPlaces) << heldAfterBothPlaces;
+}
+
 // Frames and lines of every style and shape, turned, flipped, with heads and
 // with gaps of a colour or none, print each plate of one job as it prints
 // alone, drawn once or again moved as a page's tiles are.
