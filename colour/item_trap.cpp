@@ -293,14 +293,29 @@ bool Proper(const FixedRect& r) { return r.right > r.left && r.bottom > r.top; }
 
 Area RectArea(const FixedRect& r) { return Proper(r) ? Area(NewRectPath(r)) : Area(); }
 
+// Whether a box's shape at the inset leaves nothing (a line's never).
+bool InsetLeavesNothing(ItemRecord* item, Fixed inset) {
+    if (ShapeInMask(item->shape, kLineShapeMask)) return false;
+    FixedRect r{};
+    GetItemBounds(item, &r, false, 0);
+    return r.right - r.left <= 2 * inset || r.bottom - r.top <= 2 * inset;
+}
+
+// A rectangle box that stands on the page as it is (no transform, not even
+// a move): its outline at an inset is the path of its shape's rectangle
+// inset, which `rect` receives. False for any other item.
+bool PlainRectangleAt(ItemRecord* item, Fixed inset, FixedRect* rect) {
+    if (item->shape != kShapeRectangle || GetItemTransform(item)->kind != kTransformIdentity) return false;
+    GetItemShapeRect(item, rect, false);
+    if (inset != 0) InsetFixedRect(*rect, inset, inset);
+    return true;
+}
+
 // The item's shape on the page, inset (a line: its stroked outline); empty
 // where the inset leaves nothing.
 Area ShapeAt(ItemRecord* item, Fixed inset) {
-    if (!ShapeInMask(item->shape, kLineShapeMask)) {
-        FixedRect r{};
-        GetItemBounds(item, &r, false, 0);
-        if (r.right - r.left <= 2 * inset || r.bottom - r.top <= 2 * inset) return Area();
-    }
+    if (InsetLeavesNothing(item, inset)) return Area();
+    if (FixedRect r; PlainRectangleAt(item, inset, &r)) return RectArea(r);
     Area area(MakeItemOutlinePath(item, ShapeInMask(item->shape, kLineShapeMask) ? 0 : inset, kOutlineTransformed, 0,
                                   inset == 0));
     if (!Proper(area.Bounds())) return Area();
@@ -310,6 +325,24 @@ Area ShapeAt(ItemRecord* item, Fixed inset) {
 // The band of a box's shape between two insets. Where both edges are
 // rectangles, `sides` (when given) receives the band's four sides.
 Area Ring(ItemRecord* item, Fixed from, Fixed to, std::vector<FixedRect>* sides = nullptr) {
+    // A plain rectangle's band made from its edges' rectangles, without
+    // their paths, where that answers.
+    if (FixedRect o, i; PlainRectangleAt(item, from, &o) && PlainRectangleAt(item, to, &i)) {
+        const bool outer = !InsetLeavesNothing(item, from) && Proper(o);
+        const bool inner = outer && !InsetLeavesNothing(item, to) && Proper(i);
+        if (!outer) return Area();
+        if (!inner) return RectArea(o);
+        Area ring(NewEmptyPath());
+        const int left = ring.path() != kNoHandle ? RectLessRect(o, i, ring.path()) : -1;
+        if (left >= 0) {
+            if (sides)
+                *sides = {{o.top, o.left, i.top, o.right},
+                          {i.bottom, o.left, o.bottom, o.right},
+                          {o.top, o.left, o.bottom, i.left},
+                          {o.top, i.right, o.bottom, o.right}};
+            return left ? std::move(ring) : Area();
+        }
+    }
     Area ring = ShapeAt(item, from);
     const Area inner = ShapeAt(item, to);
     if (sides && !ring.Empty() && !inner.Empty() && IsPathRectangle(ring.path()) && IsPathRectangle(inner.path())) {
