@@ -573,15 +573,25 @@ bool Remembering() { return gMemo.active && PostScriptOutput(); }
 // The style of an item's frame is found by its style id in the document's
 // list, which a job does not change: while a job remembers, each id's
 // style is looked up once.
-bool StyleOf(const ItemRecord* item, DashStyleRecord* style) {
-    if (!Remembering() || (item->frameKind == kFrameKindBitmap && !ShapeInMask(item->shape, kLineShapeMask)))
-        return StyleOfNow(item, style);
-    if (const auto found = gMemo.styles.find(item->frameStyle); found != gMemo.styles.end()) {
-        *style = found->second.style;
-        return found->second.found;
+// The style where the job keeps it, else in `scratch`; `found` as StyleOf
+// answers.
+const DashStyleRecord* StyleRef(const ItemRecord* item, DashStyleRecord* scratch, bool* found) {
+    if (!Remembering() || (item->frameKind == kFrameKindBitmap && !ShapeInMask(item->shape, kLineShapeMask))) {
+        *found = StyleOfNow(item, scratch);
+        return scratch;
     }
-    const bool found = StyleOfNow(item, style);
-    gMemo.styles.emplace(item->frameStyle, RememberedStyle{found, *style});
+    auto kept = gMemo.styles.find(item->frameStyle);
+    if (kept == gMemo.styles.end()) {
+        const bool now = StyleOfNow(item, scratch);
+        kept = gMemo.styles.emplace(item->frameStyle, RememberedStyle{now, *scratch}).first;
+    }
+    *found = kept->second.found;
+    return &kept->second.style;
+}
+bool StyleOf(const ItemRecord* item, DashStyleRecord* style) {
+    bool found = false;
+    const DashStyleRecord* kept = StyleRef(item, style, &found);
+    if (kept != style) *style = *kept;
     return found;
 }
 
@@ -1845,8 +1855,10 @@ struct WaitingCut {
     Area owned;
     const Area* kept;
     FixedRect bounds;
-    std::vector<FixedRect> pieces;
+    std::vector<FixedRect> ownPieces;
+    const std::vector<FixedRect>* keptPieces = nullptr;  // with `kept`, where they are kept
     const Area& layer() const { return kept ? *kept : owned; }
+    const std::vector<FixedRect>& pieces() const { return keptPieces ? *keptPieces : ownPieces; }
 };
 
 struct BehindWalk {
@@ -1940,8 +1952,9 @@ BehindList* BehindListOf(ItemRecord* from) {
 TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool overridePresent) {
     TrapValue a = kTrapNeutral;
     const bool separations = Separations();
-    DashStyleRecord style{};
-    const bool styled = StyleOf(item, &style);
+    DashStyleRecord styleScratch;
+    bool styled = false;
+    const DashStyleRecord& style = *StyleRef(item, &styleScratch, &styled);
     const Fixed lastEntry = styled && style.count > 0 ? style.segments[style.count - 1] : kFixedOne;
     const bool striped = styled && style.kind == kStripeKind && style.count >= 2;
     const bool openStriped = striped && item->frameKind != kFrameKindBitmap && (style.count % 2) == 0 && (item->lineFlags & kGapColorNone);
@@ -2163,13 +2176,15 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     const auto cut = [&](Area&& layer, std::vector<FixedRect>&& pieces) {
         if (noZone() || layer.Empty()) return;
         const FixedRect bounds = layer.Bounds();
+        if (cuts.capacity() == 0) cuts.reserve(8);
         cutBounds.push_back(bounds);
         cuts.push_back({std::move(layer), nullptr, bounds, std::move(pieces)});
     };
     const auto cutKept = [&](const Area& layer, const FixedRect& bounds, const std::vector<FixedRect>& rects) {
         if (noZone() || layer.Empty()) return;
+        if (cuts.capacity() == 0) cuts.reserve(8);
         cutBounds.push_back(bounds);
-        cuts.push_back({Area(), &layer, bounds, rects});
+        cuts.push_back({Area(), &layer, bounds, {}, &rects});
     };
     const auto settle = [&] {
         for (const WaitingCut& c : cuts) area.Remove(c.layer());
@@ -2184,9 +2199,9 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         for (const WaitingCut& c : cuts) {
             const FixedRect grown = Inset(c.bounds, -kClearRectMargin);
             if (!IntersectFixedRects(bounds, grown, nullptr)) continue;
-            if (!inside || inside->empty() || c.pieces.empty()) return false;
+            if (!inside || inside->empty() || c.pieces().empty()) return false;
             for (const FixedRect& x : *inside)
-                for (const FixedRect& y : c.pieces)
+                for (const FixedRect& y : c.pieces())
                     if (overlap(x, y)) return false;
         }
         return true;
@@ -2201,8 +2216,9 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         if (cuts.empty()) return true;
         const FixedRect zoneBounds = zoneBox;
         for (const WaitingCut& c : cuts)
-            if (c.pieces.size() == 1 && c.pieces[0].left <= zoneBounds.left && c.pieces[0].top <= zoneBounds.top &&
-                c.pieces[0].right >= zoneBounds.right && c.pieces[0].bottom >= zoneBounds.bottom) {
+            if (const std::vector<FixedRect>& p = c.pieces();
+                p.size() == 1 && p[0].left <= zoneBounds.left && p[0].top <= zoneBounds.top &&
+                p[0].right >= zoneBounds.right && p[0].bottom >= zoneBounds.bottom) {
                 cuts.clear();
                 cutBounds.clear();
                 area = Area();
@@ -2252,8 +2268,9 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         const bool line = ShapeInMask(behind->shape, kLineShapeMask);
         const bool framedBehind = behind->frameWidth > 0 && (line || HasBoxFrame(behind));
         if (framedBehind) {
-            DashStyleRecord other{};
-            const bool otherStyled = StyleOf(behind, &other);
+            DashStyleRecord otherScratch;
+            bool otherStyled = false;
+            const DashStyleRecord& other = *StyleRef(behind, &otherScratch, &otherStyled);
             const bool gapsColoured = otherStyled && other.count >= 2 && !(behind->lineFlags & kGapColorNone);
             const bool frameNone = behind->lineFlags & kLineColorNone;
             if (!frameNone || gapsColoured) {
@@ -2314,8 +2331,9 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     // The colours of the layers that count, in the order they lie.
     const auto addLayers = [&](ItemRecord* behind, std::uint8_t found) {
         if (found & kLayerFrame) {
-            DashStyleRecord other{};
-            const bool otherStyled = StyleOf(behind, &other);
+            DashStyleRecord otherScratch;
+            bool otherStyled = false;
+            const DashStyleRecord& other = *StyleRef(behind, &otherScratch, &otherStyled);
             const bool gapsColoured = otherStyled && other.count >= 2 && !(behind->lineFlags & kGapColorNone);
             if (!(behind->lineFlags & kLineColorNone))
                 a = AddBackgroundColor(a, behind->frameColor, static_cast<Fixed>(behind->frameShade));
