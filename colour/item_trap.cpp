@@ -517,10 +517,22 @@ struct RememberedPair {
     bool readRecords;
     std::uint16_t trapError;
 };
+// What the search found of an item behind, the first time it looked at it
+// in the job: its kept frame and inside, its frame style, whether it holds
+// text.
+struct BehindFacts {
+    KeptFrameRing* ring = nullptr;
+    KeptShape* stroke = nullptr;  // a line's
+    KeptShape* inside = nullptr;
+    const DashStyleRecord* style = nullptr;
+    bool styled = false;
+    std::int8_t holdsText = -1;
+};
 struct BehindList {
     bool made = false;
     std::vector<ItemRecord*> items;
     std::vector<FixedRect> bounds;
+    std::vector<BehindFacts> facts;
     std::unordered_map<const ItemRecord*, std::size_t> at;
 };
 struct RememberedStyle {
@@ -598,14 +610,22 @@ bool StyleOf(const ItemRecord* item, DashStyleRecord* style) {
 // A box's whole frame as a ring, with its sides where it is rectangular;
 // kept for the job while a job remembers (its items do not change then).
 // `scratch` holds them when they are not kept.
+// `entry`, when given, holds the kept ring found for the item before in
+// this job (or receives it).
 const Area& FrameRingOf(ItemRecord* item, Area* scratch, std::vector<FixedRect>* scratchSides,
-                        const std::vector<FixedRect>** sides, const FixedRect** keptBounds) {
+                        const std::vector<FixedRect>** sides, const FixedRect** keptBounds,
+                        KeptFrameRing** entry = nullptr) {
     *keptBounds = nullptr;
     if (!Remembering()) {
         scratchSides->clear();
         *scratch = Ring(item, 0, item->frameWidth, scratchSides);
         *sides = scratchSides;
         return *scratch;
+    }
+    if (entry && *entry) {
+        *sides = &(*entry)->sides;
+        *keptBounds = &(*entry)->ringBounds;
+        return (*entry)->ring;
     }
     const FixedRect bounds = BoundsOf(item);
     KeptFrameRing& kept = gMemo.frameRings[item];
@@ -617,6 +637,7 @@ const Area& FrameRingOf(ItemRecord* item, Area* scratch, std::vector<FixedRect>*
         kept.shape = item->shape;
         kept.ringBounds = kept.ring.Bounds();
     }
+    if (entry) *entry = &kept;
     *sides = &kept.sides;
     *keptBounds = &kept.ringBounds;
     return kept.ring;
@@ -626,7 +647,7 @@ const Area& FrameRingOf(ItemRecord* item, Area* scratch, std::vector<FixedRect>*
 // is a rectangle, that rectangle; kept for the job like the frame rings.
 const Area& KeptShapeOf(ItemRecord* item, Fixed inset, bool rectangle, Area* scratch,
                         std::vector<FixedRect>* scratchRects, const std::vector<FixedRect>** rects,
-                        const FixedRect** keptBounds) {
+                        const FixedRect** keptBounds, KeptShape** entry = nullptr) {
     const auto make = [&](Area* area, std::vector<FixedRect>* held) {
         *area = ShapeAt(item, inset);
         held->clear();
@@ -638,6 +659,11 @@ const Area& KeptShapeOf(ItemRecord* item, Fixed inset, bool rectangle, Area* scr
         make(scratch, scratchRects);
         return *scratch;
     }
+    if (entry && *entry) {
+        *rects = &(*entry)->rects;
+        *keptBounds = &(*entry)->areaBounds;
+        return (*entry)->area;
+    }
     const FixedRect bounds = BoundsOf(item);
     KeptShape& kept = gMemo.shapes[{item, inset, rectangle}];
     if (!kept.made || !(kept.bounds == bounds) || kept.shape != item->shape) {
@@ -647,6 +673,7 @@ const Area& KeptShapeOf(ItemRecord* item, Fixed inset, bool rectangle, Area* scr
         kept.shape = item->shape;
         kept.areaBounds = kept.area.Bounds();
     }
+    if (entry) *entry = &kept;
     *rects = &kept.rects;
     *keptBounds = &kept.areaBounds;
     return kept.area;
@@ -1945,6 +1972,7 @@ BehindList* BehindListOf(ItemRecord* from) {
             list.items.push_back(item);
             list.bounds.push_back(b);
         }
+        list.facts.resize(list.items.size());
     }
     return list.at.contains(from) ? &list : nullptr;
 }
@@ -2263,14 +2291,34 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         return layer.Meets(area);
     };    // Which of an item's layers count (what they cover taken from the zone),
     // found from the geometry alone.
-    const auto layersCounting = [&](ItemRecord* behind, const FixedRect& b) {
+    // What is found of each item behind is kept with the job's list.
+    const auto styleOf = [](ItemRecord* behind, BehindFacts* facts, DashStyleRecord* scratch, bool* styled) {
+        if (facts && facts->style) {
+            *styled = facts->styled;
+            return facts->style;
+        }
+        const DashStyleRecord* style = StyleRef(behind, scratch, styled);
+        // Kept only where the job keeps it (not in the scratch record).
+        if (facts && style != scratch) {
+            facts->style = style;
+            facts->styled = *styled;
+        }
+        return style;
+    };
+    const auto holdsText = [](ItemRecord* behind, BehindFacts* facts) {
+        if (behind->kind != kItemTextBox) return false;
+        if (!facts) return HoldsText(behind);
+        if (facts->holdsText < 0) facts->holdsText = HoldsText(behind) ? 1 : 0;
+        return facts->holdsText == 1;
+    };
+    const auto layersCounting = [&](ItemRecord* behind, const FixedRect& b, BehindFacts* facts) {
         std::uint8_t found = 0;
         const bool line = ShapeInMask(behind->shape, kLineShapeMask);
         const bool framedBehind = behind->frameWidth > 0 && (line || HasBoxFrame(behind));
         if (framedBehind) {
             DashStyleRecord otherScratch;
             bool otherStyled = false;
-            const DashStyleRecord& other = *StyleRef(behind, &otherScratch, &otherStyled);
+            const DashStyleRecord& other = *styleOf(behind, facts, &otherScratch, &otherStyled);
             const bool gapsColoured = otherStyled && other.count >= 2 && !(behind->lineFlags & kGapColorNone);
             const bool frameNone = behind->lineFlags & kLineColorNone;
             if (!frameNone || gapsColoured) {
@@ -2278,8 +2326,10 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                 std::vector<FixedRect> scratchSides;
                 const std::vector<FixedRect>* sides = &scratchSides;
                 const FixedRect* keptBounds = nullptr;
-                const Area& frame = line ? KeptShapeOf(behind, 0, false, &scratch, &scratchSides, &sides, &keptBounds)
-                                         : FrameRingOf(behind, &scratch, &scratchSides, &sides, &keptBounds);
+                const Area& frame = line ? KeptShapeOf(behind, 0, false, &scratch, &scratchSides, &sides, &keptBounds,
+                                                       facts ? &facts->stroke : nullptr)
+                                         : FrameRingOf(behind, &scratch, &scratchSides, &sides, &keptBounds,
+                                                       facts ? &facts->ring : nullptr);
                 if (counts(frame, sides)) {
                     found |= kLayerFrame;
                     // A frame or line wide enough and without open gaps
@@ -2306,7 +2356,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                 if (PictureColorKind(behind) != 1) cut(std::move(shown), {});
             }
         }
-        const bool textBehind = behind->kind == kItemTextBox && HoldsText(behind);
+        const bool textBehind = holdsText(behind, facts);
         if (!limits.ignoreTextBehind && textBehind && part != kTrapPartText && !noZone()) {
             Area scratch;
             const std::vector<FixedRect>* lineRects = nullptr;
@@ -2319,7 +2369,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             const std::vector<FixedRect>* held = &scratchHeld;
             const FixedRect* keptBounds = nullptr;
             const Area& inside = KeptShapeOf(behind, HasFrame(behind) ? behind->frameWidth : 0, true, &scratch,
-                                             &scratchHeld, &held, &keptBounds);
+                                             &scratchHeld, &held, &keptBounds, facts ? &facts->inside : nullptr);
             if (counts(inside, held)) {
                 found |= kLayerInside;
                 if (keptBounds) cutKept(inside, *keptBounds, *held);
@@ -2329,11 +2379,11 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         return found;
     };
     // The colours of the layers that count, in the order they lie.
-    const auto addLayers = [&](ItemRecord* behind, std::uint8_t found) {
+    const auto addLayers = [&](ItemRecord* behind, std::uint8_t found, BehindFacts* facts) {
         if (found & kLayerFrame) {
             DashStyleRecord otherScratch;
             bool otherStyled = false;
-            const DashStyleRecord& other = *StyleRef(behind, &otherScratch, &otherStyled);
+            const DashStyleRecord& other = *styleOf(behind, facts, &otherScratch, &otherStyled);
             const bool gapsColoured = otherStyled && other.count >= 2 && !(behind->lineFlags & kGapColorNone);
             if (!(behind->lineFlags & kLineColorNone))
                 a = AddBackgroundColor(a, behind->frameColor, static_cast<Fixed>(behind->frameShade));
@@ -2362,7 +2412,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         if (found & kLayerInside) {
             // Text with nothing of its own under it and no runaround to
             // keep the text behind away may stand on that text.
-            const bool textBehind = behind->kind == kItemTextBox && HoldsText(behind);
+            const bool textBehind = holdsText(behind, facts);
             const bool onText = part == kTrapPartText && ((item->flags & kTransparentBackground) || lineItem) &&
                                 item->runaroundType == 0 && textBehind;
             a = onText ? AddBackgroundColor(a, kUnknownColor, 0) : AddItemBackgroundColors(behind, a);
@@ -2376,7 +2426,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     ItemRecord* from = GetNextItem(item, false);
     if (shares && walk.Matches(item, sharedZone, areaZone, limits)) {
         for (const BehindWalk::Step& step : walk.steps) {
-            addLayers(step.behind, step.found);
+            addLayers(step.behind, step.found, nullptr);
             if (stops()) return finish(a);
         }
         if (walk.complete) {
@@ -2396,20 +2446,20 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     const bool recording = shares && walk.item == item;
     // An item behind whose bounds meet the zone's: true when the search
     // stops there.
-    const auto meet = [&](ItemRecord* behind, const FixedRect& b) {
-        const std::uint8_t found = layersCounting(behind, b);
+    const auto meet = [&](ItemRecord* behind, const FixedRect& b, BehindFacts* facts) {
+        const std::uint8_t found = layersCounting(behind, b, facts);
         if (recording) walk.steps.push_back({behind, found});
-        addLayers(behind, found);
+        addLayers(behind, found, facts);
         if (!stops()) return false;
         if (recording && !walk.KeepArea(std::move(area), std::move(cuts))) walk.Clear();
         return true;
     };
-    if (const BehindList* list = from && Remembering() ? BehindListOf(from) : nullptr) {
+    if (BehindList* list = from && Remembering() ? BehindListOf(from) : nullptr) {
         const std::size_t start = list->at.find(from)->second;
         for (std::size_t i = start; i < list->items.size() && !noZone(); ++i) {
             const FixedRect& b = list->bounds[i];
             if (!Overlaps(b, zoneBox)) continue;
-            if (meet(list->items[i], b)) return finish(a);
+            if (meet(list->items[i], b, &list->facts[i])) return finish(a);
         }
     } else {
         for (ItemRecord* behind = from; behind && !noZone(); behind = GetNextItem(behind, false)) {
@@ -2417,7 +2467,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             FixedRect b{};
             GetItemBounds(behind, &b, true, 0);
             if (!Overlaps(b, zoneBox)) continue;
-            if (meet(behind, b)) return finish(a);
+            if (meet(behind, b, nullptr)) return finish(a);
         }
     }
     const bool left = zoneLeft();
