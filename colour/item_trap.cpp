@@ -421,12 +421,17 @@ struct KeptTextLines {
 };
 // A box's frame as the search behind made it (the ring and, for a
 // rectangular one, its four sides), with what it was made from.
+// Whether a kept area is empty, and its bounds (Area::Empty, Area::Bounds).
+struct LayerFacts {
+    bool empty = true;
+    FixedRect bounds{};
+};
 struct KeptFrameRing {
     FixedRect bounds{};
     Fixed width = 0;
     std::uint8_t shape = 0;
     Area ring;
-    FixedRect ringBounds{};
+    LayerFacts facts;
     std::vector<FixedRect> sides;
 };
 // An item's shape at an inset as the search behind made it.
@@ -449,7 +454,7 @@ struct KeptShape {
     FixedRect bounds{};
     std::uint8_t shape = 0;
     Area area;
-    FixedRect areaBounds{};
+    LayerFacts facts;
     std::vector<FixedRect> rects;
 };
 // What a part's value on the plate is made from (see AdjustTrapForPlate),
@@ -613,7 +618,7 @@ bool StyleOf(const ItemRecord* item, DashStyleRecord* style) {
 // `entry`, when given, holds the kept ring found for the item before in
 // this job (or receives it).
 const Area& FrameRingOf(ItemRecord* item, Area* scratch, std::vector<FixedRect>* scratchSides,
-                        const std::vector<FixedRect>** sides, const FixedRect** keptBounds,
+                        const std::vector<FixedRect>** sides, const LayerFacts** keptBounds,
                         KeptFrameRing** entry = nullptr) {
     *keptBounds = nullptr;
     if (!Remembering()) {
@@ -624,7 +629,7 @@ const Area& FrameRingOf(ItemRecord* item, Area* scratch, std::vector<FixedRect>*
     }
     if (entry && *entry) {
         *sides = &(*entry)->sides;
-        *keptBounds = &(*entry)->ringBounds;
+        *keptBounds = &(*entry)->facts;
         return (*entry)->ring;
     }
     const FixedRect bounds = BoundsOf(item);
@@ -635,11 +640,11 @@ const Area& FrameRingOf(ItemRecord* item, Area* scratch, std::vector<FixedRect>*
         kept.bounds = bounds;
         kept.width = item->frameWidth;
         kept.shape = item->shape;
-        kept.ringBounds = kept.ring.Bounds();
+        kept.facts = {kept.ring.Empty(), kept.ring.Bounds()};
     }
     if (entry) *entry = &kept;
     *sides = &kept.sides;
-    *keptBounds = &kept.ringBounds;
+    *keptBounds = &kept.facts;
     return kept.ring;
 }
 
@@ -647,7 +652,7 @@ const Area& FrameRingOf(ItemRecord* item, Area* scratch, std::vector<FixedRect>*
 // is a rectangle, that rectangle; kept for the job like the frame rings.
 const Area& KeptShapeOf(ItemRecord* item, Fixed inset, bool rectangle, Area* scratch,
                         std::vector<FixedRect>* scratchRects, const std::vector<FixedRect>** rects,
-                        const FixedRect** keptBounds, KeptShape** entry = nullptr) {
+                        const LayerFacts** keptBounds, KeptShape** entry = nullptr) {
     const auto make = [&](Area* area, std::vector<FixedRect>* held) {
         *area = ShapeAt(item, inset);
         held->clear();
@@ -661,7 +666,7 @@ const Area& KeptShapeOf(ItemRecord* item, Fixed inset, bool rectangle, Area* scr
     }
     if (entry && *entry) {
         *rects = &(*entry)->rects;
-        *keptBounds = &(*entry)->areaBounds;
+        *keptBounds = &(*entry)->facts;
         return (*entry)->area;
     }
     const FixedRect bounds = BoundsOf(item);
@@ -671,11 +676,11 @@ const Area& KeptShapeOf(ItemRecord* item, Fixed inset, bool rectangle, Area* scr
         kept.made = true;
         kept.bounds = bounds;
         kept.shape = item->shape;
-        kept.areaBounds = kept.area.Bounds();
+        kept.facts = {kept.area.Empty(), kept.area.Bounds()};
     }
     if (entry) *entry = &kept;
     *rects = &kept.rects;
-    *keptBounds = &kept.areaBounds;
+    *keptBounds = &kept.facts;
     return kept.area;
 }
 
@@ -2208,8 +2213,9 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         cutBounds.push_back(bounds);
         cuts.push_back({std::move(layer), nullptr, bounds, std::move(pieces)});
     };
-    const auto cutKept = [&](const Area& layer, const FixedRect& bounds, const std::vector<FixedRect>& rects) {
-        if (noZone() || layer.Empty()) return;
+    const auto cutKept = [&](const Area& layer, const LayerFacts& facts, const std::vector<FixedRect>& rects) {
+        if (noZone() || facts.empty) return;
+        const FixedRect& bounds = facts.bounds;
         if (cuts.capacity() == 0) cuts.reserve(8);
         cutBounds.push_back(bounds);
         cuts.push_back({Area(), &layer, bounds, {}, &rects});
@@ -2265,11 +2271,15 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     // the answer is clear, without its outline set against the zone.
     const FixedRect coreBounds = core.Bounds();
     std::vector<FixedRect> clearPieces, grownCuts;
-    const auto counts = [&](const Area& layer, const std::vector<FixedRect>* inside = nullptr) {
+    // `facts`, when given, tell the layer's emptiness and bounds.
+    const auto counts = [&](const Area& layer, const std::vector<FixedRect>* inside = nullptr,
+                            const LayerFacts* facts = nullptr) {
         if (areaZone && !core.Empty() && !(inside && RectsClearlyLeave(*inside, coreBounds)) &&
             !layer.Leaves(coreNow()))
             return false;
-        if (!cuts.empty() && !layer.Empty() && !noZone() && !clearOfCuts(layer.Bounds(), inside)) {
+        const auto layerEmpty = [&] { return facts ? facts->empty : layer.Empty(); };
+        if (!cuts.empty() && !layerEmpty() && !noZone() &&
+            !clearOfCuts(facts ? facts->bounds : layer.Bounds(), inside)) {
             if (inside && !inside->empty()) {
                 // Rectangle by rectangle, those that reach the zone's bounds.
                 const FixedRect zoneBounds = zoneBox;
@@ -2279,13 +2289,14 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                     if (!IntersectFixedRects(r, zoneBounds, nullptr)) continue;
                     clearPieces.clear();
                     RectLessRects(r, grownCuts, &clearPieces);
-                    if (!clearPieces.empty() && RectUnionMeetsPathClearly(clearPieces, area.path()) == 1) return true;
+                    if (!clearPieces.empty() && RectUnionMeetsPathClearly(clearPieces, area.path(), zoneBox) == 1)
+                        return true;
                 }
             }
             settle();
         }
-        if (inside && !inside->empty() && !layer.Empty() && !noZone()) {
-            const int clear = RectUnionMeetsPathClearly(*inside, area.path());
+        if (inside && !inside->empty() && !layerEmpty() && !noZone()) {
+            const int clear = RectUnionMeetsPathClearly(*inside, area.path(), zoneBox);
             if (clear >= 0) return clear == 1;
         }
         return layer.Meets(area);
@@ -2325,12 +2336,12 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                 Area scratch;
                 std::vector<FixedRect> scratchSides;
                 const std::vector<FixedRect>* sides = &scratchSides;
-                const FixedRect* keptBounds = nullptr;
+                const LayerFacts* keptBounds = nullptr;
                 const Area& frame = line ? KeptShapeOf(behind, 0, false, &scratch, &scratchSides, &sides, &keptBounds,
                                                        facts ? &facts->stroke : nullptr)
                                          : FrameRingOf(behind, &scratch, &scratchSides, &sides, &keptBounds,
                                                        facts ? &facts->ring : nullptr);
-                if (counts(frame, sides)) {
+                if (counts(frame, sides, keptBounds)) {
                     found |= kLayerFrame;
                     // A frame or line wide enough and without open gaps
                     // hides what lies under it.
@@ -2367,10 +2378,10 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             Area scratch;
             std::vector<FixedRect> scratchHeld;
             const std::vector<FixedRect>* held = &scratchHeld;
-            const FixedRect* keptBounds = nullptr;
+            const LayerFacts* keptBounds = nullptr;
             const Area& inside = KeptShapeOf(behind, HasFrame(behind) ? behind->frameWidth : 0, true, &scratch,
                                              &scratchHeld, &held, &keptBounds, facts ? &facts->inside : nullptr);
-            if (counts(inside, held)) {
+            if (counts(inside, held, keptBounds)) {
                 found |= kLayerInside;
                 if (keptBounds) cutKept(inside, *keptBounds, *held);
                 else cut(std::move(scratch), std::move(scratchHeld));
