@@ -1887,10 +1887,10 @@ struct WaitingCut {
     Area owned;
     const Area* kept;
     FixedRect bounds;
-    std::vector<FixedRect> ownPieces;
-    const std::vector<FixedRect>* keptPieces = nullptr;  // with `kept`, where they are kept
+    std::vector<FixedRect> ownRects;
+    const std::vector<FixedRect>* keptRects = nullptr;  // with `kept`, where they are kept
     const Area& layer() const { return kept ? *kept : owned; }
-    const std::vector<FixedRect>& pieces() const { return keptPieces ? *keptPieces : ownPieces; }
+    const std::vector<FixedRect>& rects() const { return keptRects ? *keptRects : ownRects; }
 };
 
 struct BehindWalk {
@@ -2233,9 +2233,9 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         for (const WaitingCut& c : cuts) {
             const FixedRect grown = Inset(c.bounds, -kClearRectMargin);
             if (!IntersectFixedRects(bounds, grown, nullptr)) continue;
-            if (!inside || inside->empty() || c.pieces().empty()) return false;
+            if (!inside || inside->empty() || c.rects().empty()) return false;
             for (const FixedRect& x : *inside)
-                for (const FixedRect& y : c.pieces())
+                for (const FixedRect& y : c.rects())
                     if (overlap(x, y)) return false;
         }
         return true;
@@ -2250,7 +2250,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         if (cuts.empty()) return true;
         const FixedRect zoneBounds = zoneBox;
         for (const WaitingCut& c : cuts)
-            if (const std::vector<FixedRect>& p = c.pieces();
+            if (const std::vector<FixedRect>& p = c.rects();
                 p.size() == 1 && p[0].left <= zoneBounds.left && p[0].top <= zoneBounds.top &&
                 p[0].right >= zoneBounds.right && p[0].bottom >= zoneBounds.bottom) {
                 cuts.clear();
