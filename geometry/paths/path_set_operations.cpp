@@ -238,10 +238,8 @@ int RectLessRect(const FixedRect& A, const FixedRect& B, Handle result) {
   // joined one after the other leave them.
   constexpr int32_t kRectSubPath = kSubPathHeaderSize + 5 * 8;
   constexpr int32_t kFirst = kPathHeaderSize + 2 * 4;
-  if (!ResizeHandleExactly(result, kFirst + 2 * kRectSubPath)) {
-    MakePathEmpty(result);
-    return 1;
-  }
+  // Without room for the punched path the result stays as it was.
+  if (!ResizeHandleExactly(result, kFirst + 2 * kRectSubPath)) return -1;
   PathRecord* record = PathData(result);
   record->flags = 0x80A0 | kPathSimple | kPathSimplicityValid;
   record->subPathCount = 2;

@@ -18,7 +18,7 @@ bool PathSubtract(Handle a, Handle b, Handle result);
 // with area, made from the rectangles without their paths where the answer
 // is read from them: the same path in result and the same answer (1 or 0).
 // -1, result untouched, where the clipping engine is needed (or a rectangle
-// has no area): ask PathSubtract.
+// has no area, or there is no memory for the result): ask PathSubtract.
 int RectLessRect(const FixedRect& a, const FixedRect& b, Handle result);
 bool PathIntersect(Handle a, Handle b, Handle result);
 bool PathUnion(Handle a, Handle b, Handle result);

@@ -342,6 +342,19 @@ TEST_F(SetOperations, RectLessRectIsTheSubtractionOfTheRectanglesPaths) {
   }
 }
 
+// Without the memory for the punched path the result is left as it was and
+// the caller asked to let PathSubtract answer, as for the engine's cases.
+TEST_F(SetOperations, RectLessRectWithoutMemoryLeavesTheResultAlone) {
+  const FixedRect a = Rect(10, 20, 110, 220), hole = Rect(30, 40, 90, 200);
+  Handle made = Own(NewEmptyPath());
+  const std::vector<uint8_t> before = PathBytes(made);
+  FailAllocationsAfter(0);
+  const int fast = RectLessRect(a, hole, made);
+  StopFailingAllocations();
+  EXPECT_EQ(fast, -1);
+  EXPECT_EQ(PathBytes(made), before);
+}
+
 TEST_F(SetOperations, CrossingNextToACornerMakesNoSliver) {
   // b's side passes 8 units beside a's corner: the crossing uses the corner.
   Handle a = Own(NewRectPath(Rect(0, 0, 10, 10)));
