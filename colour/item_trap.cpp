@@ -293,14 +293,29 @@ bool Proper(const FixedRect& r) { return r.right > r.left && r.bottom > r.top; }
 
 Area RectArea(const FixedRect& r) { return Proper(r) ? Area(NewRectPath(r)) : Area(); }
 
+// Whether a box's shape at the inset leaves nothing (a line's never).
+bool InsetLeavesNothing(ItemRecord* item, Fixed inset) {
+    if (ShapeInMask(item->shape, kLineShapeMask)) return false;
+    FixedRect r{};
+    GetItemBounds(item, &r, false, 0);
+    return r.right - r.left <= 2 * inset || r.bottom - r.top <= 2 * inset;
+}
+
+// A rectangle box that stands on the page as it is (no transform, not even
+// a move): its outline at an inset is the path of its shape's rectangle
+// inset, which `rect` receives. False for any other item.
+bool PlainRectangleAt(ItemRecord* item, Fixed inset, FixedRect* rect) {
+    if (item->shape != kShapeRectangle || GetItemTransform(item)->kind != kTransformIdentity) return false;
+    GetItemShapeRect(item, rect, false);
+    if (inset != 0) InsetFixedRect(*rect, inset, inset);
+    return true;
+}
+
 // The item's shape on the page, inset (a line: its stroked outline); empty
 // where the inset leaves nothing.
 Area ShapeAt(ItemRecord* item, Fixed inset) {
-    if (!ShapeInMask(item->shape, kLineShapeMask)) {
-        FixedRect r{};
-        GetItemBounds(item, &r, false, 0);
-        if (r.right - r.left <= 2 * inset || r.bottom - r.top <= 2 * inset) return Area();
-    }
+    if (InsetLeavesNothing(item, inset)) return Area();
+    if (FixedRect r; PlainRectangleAt(item, inset, &r)) return RectArea(r);
     Area area(MakeItemOutlinePath(item, ShapeInMask(item->shape, kLineShapeMask) ? 0 : inset, kOutlineTransformed, 0,
                                   inset == 0));
     if (!Proper(area.Bounds())) return Area();
@@ -310,6 +325,24 @@ Area ShapeAt(ItemRecord* item, Fixed inset) {
 // The band of a box's shape between two insets. Where both edges are
 // rectangles, `sides` (when given) receives the band's four sides.
 Area Ring(ItemRecord* item, Fixed from, Fixed to, std::vector<FixedRect>* sides = nullptr) {
+    // A plain rectangle's band made from its edges' rectangles, without
+    // their paths, where that answers.
+    if (FixedRect o, i; PlainRectangleAt(item, from, &o) && PlainRectangleAt(item, to, &i)) {
+        const bool outer = !InsetLeavesNothing(item, from) && Proper(o);
+        const bool inner = outer && !InsetLeavesNothing(item, to) && Proper(i);
+        if (!outer) return Area();
+        if (!inner) return RectArea(o);
+        Area ring(NewEmptyPath());
+        const int left = ring.path() != kNoHandle ? RectLessRect(o, i, ring.path()) : -1;
+        if (left >= 0) {
+            if (sides)
+                *sides = {{o.top, o.left, i.top, o.right},
+                          {i.bottom, o.left, o.bottom, o.right},
+                          {o.top, o.left, o.bottom, i.left},
+                          {o.top, i.right, o.bottom, o.right}};
+            return left ? std::move(ring) : Area();
+        }
+    }
     Area ring = ShapeAt(item, from);
     const Area inner = ShapeAt(item, to);
     if (sides && !ring.Empty() && !inner.Empty() && IsPathRectangle(ring.path()) && IsPathRectangle(inner.path())) {
@@ -388,12 +421,17 @@ struct KeptTextLines {
 };
 // A box's frame as the search behind made it (the ring and, for a
 // rectangular one, its four sides), with what it was made from.
+// Whether a kept area is empty, and its bounds (Area::Empty, Area::Bounds).
+struct LayerFacts {
+    bool empty = true;
+    FixedRect bounds{};
+};
 struct KeptFrameRing {
     FixedRect bounds{};
     Fixed width = 0;
     std::uint8_t shape = 0;
     Area ring;
-    FixedRect ringBounds{};
+    LayerFacts facts;
     std::vector<FixedRect> sides;
 };
 // An item's shape at an inset as the search behind made it.
@@ -416,7 +454,7 @@ struct KeptShape {
     FixedRect bounds{};
     std::uint8_t shape = 0;
     Area area;
-    FixedRect areaBounds{};
+    LayerFacts facts;
     std::vector<FixedRect> rects;
 };
 // What a part's value on the plate is made from (see AdjustTrapForPlate),
@@ -484,10 +522,22 @@ struct RememberedPair {
     bool readRecords;
     std::uint16_t trapError;
 };
+// What the search found of an item behind, the first time it looked at it
+// in the job: its kept frame and inside, its frame style, whether it holds
+// text.
+struct BehindFacts {
+    KeptFrameRing* ring = nullptr;
+    KeptShape* stroke = nullptr;  // a line's
+    KeptShape* inside = nullptr;
+    const DashStyleRecord* style = nullptr;
+    bool styled = false;
+    std::int8_t holdsText = -1;
+};
 struct BehindList {
     bool made = false;
     std::vector<ItemRecord*> items;
     std::vector<FixedRect> bounds;
+    std::vector<BehindFacts> facts;
     std::unordered_map<const ItemRecord*, std::size_t> at;
 };
 struct RememberedStyle {
@@ -540,29 +590,47 @@ bool Remembering() { return gMemo.active && PostScriptOutput(); }
 // The style of an item's frame is found by its style id in the document's
 // list, which a job does not change: while a job remembers, each id's
 // style is looked up once.
-bool StyleOf(const ItemRecord* item, DashStyleRecord* style) {
-    if (!Remembering() || (item->frameKind == kFrameKindBitmap && !ShapeInMask(item->shape, kLineShapeMask)))
-        return StyleOfNow(item, style);
-    if (const auto found = gMemo.styles.find(item->frameStyle); found != gMemo.styles.end()) {
-        *style = found->second.style;
-        return found->second.found;
+// The style where the job keeps it, else in `scratch`; `found` as StyleOf
+// answers.
+const DashStyleRecord* StyleRef(const ItemRecord* item, DashStyleRecord* scratch, bool* found) {
+    if (!Remembering() || (item->frameKind == kFrameKindBitmap && !ShapeInMask(item->shape, kLineShapeMask))) {
+        *found = StyleOfNow(item, scratch);
+        return scratch;
     }
-    const bool found = StyleOfNow(item, style);
-    gMemo.styles.emplace(item->frameStyle, RememberedStyle{found, *style});
+    auto kept = gMemo.styles.find(item->frameStyle);
+    if (kept == gMemo.styles.end()) {
+        const bool now = StyleOfNow(item, scratch);
+        kept = gMemo.styles.emplace(item->frameStyle, RememberedStyle{now, *scratch}).first;
+    }
+    *found = kept->second.found;
+    return &kept->second.style;
+}
+bool StyleOf(const ItemRecord* item, DashStyleRecord* style) {
+    bool found = false;
+    const DashStyleRecord* kept = StyleRef(item, style, &found);
+    if (kept != style) *style = *kept;
     return found;
 }
 
 // A box's whole frame as a ring, with its sides where it is rectangular;
 // kept for the job while a job remembers (its items do not change then).
 // `scratch` holds them when they are not kept.
+// `entry`, when given, holds the kept ring found for the item before in
+// this job (or receives it).
 const Area& FrameRingOf(ItemRecord* item, Area* scratch, std::vector<FixedRect>* scratchSides,
-                        const std::vector<FixedRect>** sides, const FixedRect** keptBounds) {
+                        const std::vector<FixedRect>** sides, const LayerFacts** keptBounds,
+                        KeptFrameRing** entry = nullptr) {
     *keptBounds = nullptr;
     if (!Remembering()) {
         scratchSides->clear();
         *scratch = Ring(item, 0, item->frameWidth, scratchSides);
         *sides = scratchSides;
         return *scratch;
+    }
+    if (entry && *entry) {
+        *sides = &(*entry)->sides;
+        *keptBounds = &(*entry)->facts;
+        return (*entry)->ring;
     }
     const FixedRect bounds = BoundsOf(item);
     KeptFrameRing& kept = gMemo.frameRings[item];
@@ -572,10 +640,11 @@ const Area& FrameRingOf(ItemRecord* item, Area* scratch, std::vector<FixedRect>*
         kept.bounds = bounds;
         kept.width = item->frameWidth;
         kept.shape = item->shape;
-        kept.ringBounds = kept.ring.Bounds();
+        kept.facts = {kept.ring.Empty(), kept.ring.Bounds()};
     }
+    if (entry) *entry = &kept;
     *sides = &kept.sides;
-    *keptBounds = &kept.ringBounds;
+    *keptBounds = &kept.facts;
     return kept.ring;
 }
 
@@ -583,7 +652,7 @@ const Area& FrameRingOf(ItemRecord* item, Area* scratch, std::vector<FixedRect>*
 // is a rectangle, that rectangle; kept for the job like the frame rings.
 const Area& KeptShapeOf(ItemRecord* item, Fixed inset, bool rectangle, Area* scratch,
                         std::vector<FixedRect>* scratchRects, const std::vector<FixedRect>** rects,
-                        const FixedRect** keptBounds) {
+                        const LayerFacts** keptBounds, KeptShape** entry = nullptr) {
     const auto make = [&](Area* area, std::vector<FixedRect>* held) {
         *area = ShapeAt(item, inset);
         held->clear();
@@ -595,6 +664,11 @@ const Area& KeptShapeOf(ItemRecord* item, Fixed inset, bool rectangle, Area* scr
         make(scratch, scratchRects);
         return *scratch;
     }
+    if (entry && *entry) {
+        *rects = &(*entry)->rects;
+        *keptBounds = &(*entry)->facts;
+        return (*entry)->area;
+    }
     const FixedRect bounds = BoundsOf(item);
     KeptShape& kept = gMemo.shapes[{item, inset, rectangle}];
     if (!kept.made || !(kept.bounds == bounds) || kept.shape != item->shape) {
@@ -602,10 +676,11 @@ const Area& KeptShapeOf(ItemRecord* item, Fixed inset, bool rectangle, Area* scr
         kept.made = true;
         kept.bounds = bounds;
         kept.shape = item->shape;
-        kept.areaBounds = kept.area.Bounds();
+        kept.facts = {kept.area.Empty(), kept.area.Bounds()};
     }
+    if (entry) *entry = &kept;
     *rects = &kept.rects;
-    *keptBounds = &kept.areaBounds;
+    *keptBounds = &kept.facts;
     return kept.area;
 }
 
@@ -1812,8 +1887,10 @@ struct WaitingCut {
     Area owned;
     const Area* kept;
     FixedRect bounds;
-    std::vector<FixedRect> pieces;
+    std::vector<FixedRect> ownRects;
+    const std::vector<FixedRect>* keptRects = nullptr;  // with `kept`, where they are kept
     const Area& layer() const { return kept ? *kept : owned; }
+    const std::vector<FixedRect>& rects() const { return keptRects ? *keptRects : ownRects; }
 };
 
 struct BehindWalk {
@@ -1900,6 +1977,7 @@ BehindList* BehindListOf(ItemRecord* from) {
             list.items.push_back(item);
             list.bounds.push_back(b);
         }
+        list.facts.resize(list.items.size());
     }
     return list.at.contains(from) ? &list : nullptr;
 }
@@ -1907,8 +1985,9 @@ BehindList* BehindListOf(ItemRecord* from) {
 TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool overridePresent) {
     TrapValue a = kTrapNeutral;
     const bool separations = Separations();
-    DashStyleRecord style{};
-    const bool styled = StyleOf(item, &style);
+    DashStyleRecord styleScratch;
+    bool styled = false;
+    const DashStyleRecord& style = *StyleRef(item, &styleScratch, &styled);
     const Fixed lastEntry = styled && style.count > 0 ? style.segments[style.count - 1] : kFixedOne;
     const bool striped = styled && style.kind == kStripeKind && style.count >= 2;
     const bool openStriped = striped && item->frameKind != kFrameKindBitmap && (style.count % 2) == 0 && (item->lineFlags & kGapColorNone);
@@ -2130,13 +2209,16 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     const auto cut = [&](Area&& layer, std::vector<FixedRect>&& pieces) {
         if (noZone() || layer.Empty()) return;
         const FixedRect bounds = layer.Bounds();
+        if (cuts.capacity() == 0) cuts.reserve(8);
         cutBounds.push_back(bounds);
         cuts.push_back({std::move(layer), nullptr, bounds, std::move(pieces)});
     };
-    const auto cutKept = [&](const Area& layer, const FixedRect& bounds, const std::vector<FixedRect>& rects) {
-        if (noZone() || layer.Empty()) return;
+    const auto cutKept = [&](const Area& layer, const LayerFacts& facts, const std::vector<FixedRect>& rects) {
+        if (noZone() || facts.empty) return;
+        const FixedRect& bounds = facts.bounds;
+        if (cuts.capacity() == 0) cuts.reserve(8);
         cutBounds.push_back(bounds);
-        cuts.push_back({Area(), &layer, bounds, rects});
+        cuts.push_back({Area(), &layer, bounds, {}, &rects});
     };
     const auto settle = [&] {
         for (const WaitingCut& c : cuts) area.Remove(c.layer());
@@ -2151,9 +2233,9 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         for (const WaitingCut& c : cuts) {
             const FixedRect grown = Inset(c.bounds, -kClearRectMargin);
             if (!IntersectFixedRects(bounds, grown, nullptr)) continue;
-            if (!inside || inside->empty() || c.pieces.empty()) return false;
+            if (!inside || inside->empty() || c.rects().empty()) return false;
             for (const FixedRect& x : *inside)
-                for (const FixedRect& y : c.pieces)
+                for (const FixedRect& y : c.rects())
                     if (overlap(x, y)) return false;
         }
         return true;
@@ -2168,8 +2250,9 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         if (cuts.empty()) return true;
         const FixedRect zoneBounds = zoneBox;
         for (const WaitingCut& c : cuts)
-            if (c.pieces.size() == 1 && c.pieces[0].left <= zoneBounds.left && c.pieces[0].top <= zoneBounds.top &&
-                c.pieces[0].right >= zoneBounds.right && c.pieces[0].bottom >= zoneBounds.bottom) {
+            if (const std::vector<FixedRect>& p = c.rects();
+                p.size() == 1 && p[0].left <= zoneBounds.left && p[0].top <= zoneBounds.top &&
+                p[0].right >= zoneBounds.right && p[0].bottom >= zoneBounds.bottom) {
                 cuts.clear();
                 cutBounds.clear();
                 area = Area();
@@ -2188,11 +2271,15 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     // the answer is clear, without its outline set against the zone.
     const FixedRect coreBounds = core.Bounds();
     std::vector<FixedRect> clearPieces, grownCuts;
-    const auto counts = [&](const Area& layer, const std::vector<FixedRect>* inside = nullptr) {
+    // `facts`, when given, tell the layer's emptiness and bounds.
+    const auto counts = [&](const Area& layer, const std::vector<FixedRect>* inside = nullptr,
+                            const LayerFacts* facts = nullptr) {
         if (areaZone && !core.Empty() && !(inside && RectsClearlyLeave(*inside, coreBounds)) &&
             !layer.Leaves(coreNow()))
             return false;
-        if (!cuts.empty() && !layer.Empty() && !noZone() && !clearOfCuts(layer.Bounds(), inside)) {
+        const auto layerEmpty = [&] { return facts ? facts->empty : layer.Empty(); };
+        if (!cuts.empty() && !layerEmpty() && !noZone() &&
+            !clearOfCuts(facts ? facts->bounds : layer.Bounds(), inside)) {
             if (inside && !inside->empty()) {
                 // Rectangle by rectangle, those that reach the zone's bounds.
                 const FixedRect zoneBounds = zoneBox;
@@ -2202,35 +2289,59 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                     if (!IntersectFixedRects(r, zoneBounds, nullptr)) continue;
                     clearPieces.clear();
                     RectLessRects(r, grownCuts, &clearPieces);
-                    if (!clearPieces.empty() && RectUnionMeetsPathClearly(clearPieces, area.path()) == 1) return true;
+                    if (!clearPieces.empty() && RectUnionMeetsPathClearly(clearPieces, area.path(), zoneBox) == 1)
+                        return true;
                 }
             }
             settle();
         }
-        if (inside && !inside->empty() && !layer.Empty() && !noZone()) {
-            const int clear = RectUnionMeetsPathClearly(*inside, area.path());
+        if (inside && !inside->empty() && !layerEmpty() && !noZone()) {
+            const int clear = RectUnionMeetsPathClearly(*inside, area.path(), zoneBox);
             if (clear >= 0) return clear == 1;
         }
         return layer.Meets(area);
     };    // Which of an item's layers count (what they cover taken from the zone),
     // found from the geometry alone.
-    const auto layersCounting = [&](ItemRecord* behind, const FixedRect& b) {
+    // What is found of each item behind is kept with the job's list.
+    const auto styleOf = [](ItemRecord* behind, BehindFacts* facts, DashStyleRecord* scratch, bool* styled) {
+        if (facts && facts->style) {
+            *styled = facts->styled;
+            return facts->style;
+        }
+        const DashStyleRecord* style = StyleRef(behind, scratch, styled);
+        // Kept only where the job keeps it (not in the scratch record).
+        if (facts && style != scratch) {
+            facts->style = style;
+            facts->styled = *styled;
+        }
+        return style;
+    };
+    const auto holdsText = [](ItemRecord* behind, BehindFacts* facts) {
+        if (behind->kind != kItemTextBox) return false;
+        if (!facts) return HoldsText(behind);
+        if (facts->holdsText < 0) facts->holdsText = HoldsText(behind) ? 1 : 0;
+        return facts->holdsText == 1;
+    };
+    const auto layersCounting = [&](ItemRecord* behind, const FixedRect& b, BehindFacts* facts) {
         std::uint8_t found = 0;
         const bool line = ShapeInMask(behind->shape, kLineShapeMask);
         const bool framedBehind = behind->frameWidth > 0 && (line || HasBoxFrame(behind));
         if (framedBehind) {
-            DashStyleRecord other{};
-            const bool otherStyled = StyleOf(behind, &other);
+            DashStyleRecord otherScratch;
+            bool otherStyled = false;
+            const DashStyleRecord& other = *styleOf(behind, facts, &otherScratch, &otherStyled);
             const bool gapsColoured = otherStyled && other.count >= 2 && !(behind->lineFlags & kGapColorNone);
             const bool frameNone = behind->lineFlags & kLineColorNone;
             if (!frameNone || gapsColoured) {
                 Area scratch;
                 std::vector<FixedRect> scratchSides;
                 const std::vector<FixedRect>* sides = &scratchSides;
-                const FixedRect* keptBounds = nullptr;
-                const Area& frame = line ? KeptShapeOf(behind, 0, false, &scratch, &scratchSides, &sides, &keptBounds)
-                                         : FrameRingOf(behind, &scratch, &scratchSides, &sides, &keptBounds);
-                if (counts(frame, sides)) {
+                const LayerFacts* keptBounds = nullptr;
+                const Area& frame = line ? KeptShapeOf(behind, 0, false, &scratch, &scratchSides, &sides, &keptBounds,
+                                                       facts ? &facts->stroke : nullptr)
+                                         : FrameRingOf(behind, &scratch, &scratchSides, &sides, &keptBounds,
+                                                       facts ? &facts->ring : nullptr);
+                if (counts(frame, sides, keptBounds)) {
                     found |= kLayerFrame;
                     // A frame or line wide enough and without open gaps
                     // hides what lies under it.
@@ -2256,7 +2367,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                 if (PictureColorKind(behind) != 1) cut(std::move(shown), {});
             }
         }
-        const bool textBehind = behind->kind == kItemTextBox && HoldsText(behind);
+        const bool textBehind = holdsText(behind, facts);
         if (!limits.ignoreTextBehind && textBehind && part != kTrapPartText && !noZone()) {
             Area scratch;
             const std::vector<FixedRect>* lineRects = nullptr;
@@ -2267,10 +2378,10 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             Area scratch;
             std::vector<FixedRect> scratchHeld;
             const std::vector<FixedRect>* held = &scratchHeld;
-            const FixedRect* keptBounds = nullptr;
+            const LayerFacts* keptBounds = nullptr;
             const Area& inside = KeptShapeOf(behind, HasFrame(behind) ? behind->frameWidth : 0, true, &scratch,
-                                             &scratchHeld, &held, &keptBounds);
-            if (counts(inside, held)) {
+                                             &scratchHeld, &held, &keptBounds, facts ? &facts->inside : nullptr);
+            if (counts(inside, held, keptBounds)) {
                 found |= kLayerInside;
                 if (keptBounds) cutKept(inside, *keptBounds, *held);
                 else cut(std::move(scratch), std::move(scratchHeld));
@@ -2279,10 +2390,11 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         return found;
     };
     // The colours of the layers that count, in the order they lie.
-    const auto addLayers = [&](ItemRecord* behind, std::uint8_t found) {
+    const auto addLayers = [&](ItemRecord* behind, std::uint8_t found, BehindFacts* facts) {
         if (found & kLayerFrame) {
-            DashStyleRecord other{};
-            const bool otherStyled = StyleOf(behind, &other);
+            DashStyleRecord otherScratch;
+            bool otherStyled = false;
+            const DashStyleRecord& other = *styleOf(behind, facts, &otherScratch, &otherStyled);
             const bool gapsColoured = otherStyled && other.count >= 2 && !(behind->lineFlags & kGapColorNone);
             if (!(behind->lineFlags & kLineColorNone))
                 a = AddBackgroundColor(a, behind->frameColor, static_cast<Fixed>(behind->frameShade));
@@ -2311,7 +2423,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         if (found & kLayerInside) {
             // Text with nothing of its own under it and no runaround to
             // keep the text behind away may stand on that text.
-            const bool textBehind = behind->kind == kItemTextBox && HoldsText(behind);
+            const bool textBehind = holdsText(behind, facts);
             const bool onText = part == kTrapPartText && ((item->flags & kTransparentBackground) || lineItem) &&
                                 item->runaroundType == 0 && textBehind;
             a = onText ? AddBackgroundColor(a, kUnknownColor, 0) : AddItemBackgroundColors(behind, a);
@@ -2325,7 +2437,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     ItemRecord* from = GetNextItem(item, false);
     if (shares && walk.Matches(item, sharedZone, areaZone, limits)) {
         for (const BehindWalk::Step& step : walk.steps) {
-            addLayers(step.behind, step.found);
+            addLayers(step.behind, step.found, nullptr);
             if (stops()) return finish(a);
         }
         if (walk.complete) {
@@ -2345,20 +2457,20 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     const bool recording = shares && walk.item == item;
     // An item behind whose bounds meet the zone's: true when the search
     // stops there.
-    const auto meet = [&](ItemRecord* behind, const FixedRect& b) {
-        const std::uint8_t found = layersCounting(behind, b);
+    const auto meet = [&](ItemRecord* behind, const FixedRect& b, BehindFacts* facts) {
+        const std::uint8_t found = layersCounting(behind, b, facts);
         if (recording) walk.steps.push_back({behind, found});
-        addLayers(behind, found);
+        addLayers(behind, found, facts);
         if (!stops()) return false;
         if (recording && !walk.KeepArea(std::move(area), std::move(cuts))) walk.Clear();
         return true;
     };
-    if (const BehindList* list = from && Remembering() ? BehindListOf(from) : nullptr) {
+    if (BehindList* list = from && Remembering() ? BehindListOf(from) : nullptr) {
         const std::size_t start = list->at.find(from)->second;
         for (std::size_t i = start; i < list->items.size() && !noZone(); ++i) {
             const FixedRect& b = list->bounds[i];
             if (!Overlaps(b, zoneBox)) continue;
-            if (meet(list->items[i], b)) return finish(a);
+            if (meet(list->items[i], b, &list->facts[i])) return finish(a);
         }
     } else {
         for (ItemRecord* behind = from; behind && !noZone(); behind = GetNextItem(behind, false)) {
@@ -2366,7 +2478,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             FixedRect b{};
             GetItemBounds(behind, &b, true, 0);
             if (!Overlaps(b, zoneBox)) continue;
-            if (meet(behind, b)) return finish(a);
+            if (meet(behind, b, nullptr)) return finish(a);
         }
     }
     const bool left = zoneLeft();

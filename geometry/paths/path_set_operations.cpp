@@ -42,6 +42,22 @@ void EmptyResult(Handle result) {
 
 void MarkSimple(Handle path) { PathData(path)->flags |= kPathSimple | kPathSimplicityValid; }
 
+// Where the rectangle B takes one whole side off the rectangle A (it spans A
+// across and reaches past A's edge there): what is left of A, a rectangle.
+bool RectLessRectAtAnEdge(const FixedRect& A, const FixedRect& B, FixedRect* r) {
+  if (B.top > A.top && B.top < A.bottom && B.bottom >= A.bottom && B.left <= A.left && B.right >= A.right)
+    *r = {A.top, A.left, B.top, A.right};
+  else if (B.bottom < A.bottom && B.bottom > A.top && B.top <= A.top && B.left <= A.left && B.right >= A.right)
+    *r = {B.bottom, A.left, A.bottom, A.right};
+  else if (B.left < A.right && B.left > A.left && B.right >= A.right && B.top <= A.top && B.bottom >= A.bottom)
+    *r = {A.top, A.left, A.bottom, B.left};
+  else if (B.right < A.right && B.right > A.left && B.left <= A.left && B.top <= A.top && B.bottom >= A.bottom)
+    *r = {A.top, B.right, A.bottom, A.right};
+  else
+    return false;
+  return true;
+}
+
 // The hole punch: a reversed copy of the inner path followed by the outer one.
 void Punch(Handle outer, Handle inner, Handle result) {
   if (!result) return;
@@ -183,18 +199,7 @@ bool PathSubtract(Handle a, Handle b, Handle result) {
   }
   if (ra && rb) {
     FixedRect r;
-    bool cut = true;
-    if (B.top > A.top && B.top < A.bottom && B.bottom >= A.bottom && B.left <= A.left && B.right >= A.right)
-      r = {A.top, A.left, B.top, A.right};
-    else if (B.bottom < A.bottom && B.bottom > A.top && B.top <= A.top && B.left <= A.left && B.right >= A.right)
-      r = {B.bottom, A.left, A.bottom, A.right};
-    else if (B.left < A.right && B.left > A.left && B.right >= A.right && B.top <= A.top && B.bottom >= A.bottom)
-      r = {A.top, A.left, A.bottom, B.left};
-    else if (B.right < A.right && B.right > A.left && B.left <= A.left && B.top <= A.top && B.bottom >= A.bottom)
-      r = {A.top, B.right, A.bottom, A.right};
-    else
-      cut = false;
-    if (cut) {
+    if (RectLessRectAtAnEdge(A, B, &r)) {
       if (result) SetPathToRect(result, r);
       return true;
     }
@@ -209,6 +214,61 @@ bool PathSubtract(Handle a, Handle b, Handle result) {
   }
   GeometryFlags() |= kGeometryNothingChanged;
   return RunEngine(2, a, b, result);
+}
+
+int RectLessRect(const FixedRect& A, const FixedRect& B, Handle result) {
+  if (!result || !PathData(result) || IsFixedRectEmpty(A) || IsFixedRectEmpty(B)) return -1;
+  g_setOperationError = 0;
+  if (!RectsMeet(GrownRect(A, 16), B)) {
+    SetPathToRect(result, A);
+    return 1;
+  }
+  if (A == B || Covers(B, A)) {
+    MakePathEmpty(result);
+    return 0;
+  }
+  FixedRect r;
+  if (RectLessRectAtAnEdge(A, B, &r)) {
+    SetPathToRect(result, r);
+    return 1;
+  }
+  if (!Holds(A, B)) return -1;
+  // The punch of B's rectangle path in A's: B's sub-path reversed (a hole,
+  // no longer known for a rectangle), then A's, as two rectangle paths
+  // joined one after the other leave them.
+  constexpr int32_t kRectSubPath = kSubPathHeaderSize + 5 * 8;
+  constexpr int32_t kFirst = kPathHeaderSize + 2 * 4;
+  // Without room for the punched path the result stays as it was.
+  if (!ResizeHandleExactly(result, kFirst + 2 * kRectSubPath)) return -1;
+  PathRecord* record = PathData(result);
+  record->flags = 0x80A0 | kPathSimple | kPathSimplicityValid;
+  record->subPathCount = 2;
+  FixedRect bounds;
+  UnionFixedRects(kEmptyFixedRect, B, bounds);
+  UnionFixedRects(bounds, A, bounds);
+  record->bounds = bounds;
+  PathOffsets(record)[0] = kFirst;
+  PathOffsets(record)[1] = kFirst + kRectSubPath;
+  const auto subPath = [&](int32_t at, uint16_t flags, const FixedRect& b) {
+    SubPathRecord* sp = reinterpret_cast<SubPathRecord*>(reinterpret_cast<uint8_t*>(record) + at);
+    sp->flags = flags;
+    sp->pointCount = 5;
+    sp->bounds = b;
+    return SubPathPoints(sp);
+  };
+  FixedPoint* hole = subPath(kFirst, (0x030A ^ kSubPathHole) & ~(kSubPathRectangle | kSubPathClassValid), B);
+  hole[0] = {B.bottom, B.left};
+  hole[1] = {B.bottom, B.right};
+  hole[2] = {B.top, B.right};
+  hole[3] = {B.top, B.left};
+  hole[4] = {B.bottom, B.left};
+  FixedPoint* outer = subPath(kFirst + kRectSubPath, 0x030A, A);
+  outer[0] = {A.bottom, A.left};
+  outer[1] = {A.top, A.left};
+  outer[2] = {A.top, A.right};
+  outer[3] = {A.bottom, A.right};
+  outer[4] = {A.bottom, A.left};
+  return 1;
 }
 
 bool PathIntersect(Handle a, Handle b, Handle result) {

@@ -14,6 +14,12 @@
 // The result may be an operand; without one (kNoHandle) the operation only
 // answers whether the result would be non-empty.
 bool PathSubtract(Handle a, Handle b, Handle result);
+// PathSubtract(NewRectPath(a), NewRectPath(b), result) for two rectangles
+// with area, made from the rectangles without their paths where the answer
+// is read from them: the same path in result and the same answer (1 or 0).
+// -1, result untouched, where the clipping engine is needed (or a rectangle
+// has no area, or there is no memory for the result): ask PathSubtract.
+int RectLessRect(const FixedRect& a, const FixedRect& b, Handle result);
 bool PathIntersect(Handle a, Handle b, Handle result);
 bool PathUnion(Handle a, Handle b, Handle result);
 // What PathUnion reads of its first path, for a path that is one path or

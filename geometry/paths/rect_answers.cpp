@@ -136,6 +136,10 @@ int RectUnionMeetsPathClearly(const std::vector<FixedRect>& rects, Handle b) {
   if (IsPathEmpty(&b)) return 0;
   FixedRect bounds{};
   GetPathBounds(b, &bounds);
+  return RectUnionMeetsPathClearly(rects, b, bounds);
+}
+
+int RectUnionMeetsPathClearly(const std::vector<FixedRect>& rects, Handle b, const FixedRect& bounds) {
   bool unsure = false;
   for (const FixedRect& r : rects) {
     if (r.right <= r.left || r.bottom <= r.top) continue;

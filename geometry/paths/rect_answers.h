@@ -31,6 +31,8 @@ int RectMeetsPathClearly(const FixedRect& rect, Handle b);
 // its four sides, a text's lines): 1 when one of them clearly meets b, 0
 // when each clearly does not, else -1.
 int RectUnionMeetsPathClearly(const std::vector<FixedRect>& rects, Handle b);
+// The same for a b known not to be empty, with its bounds (GetPathBounds).
+int RectUnionMeetsPathClearly(const std::vector<FixedRect>& rects, Handle b, const FixedRect& bBounds);
 
 // The rectangle less the union of the cuts, as rectangles that do not
 // overlap (appended to `pieces`); a cut or piece with no area counts for

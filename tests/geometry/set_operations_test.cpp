@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "geometry/clip/clip_engine.h"
@@ -271,6 +272,87 @@ TEST_F(SetOperations, ResultOfItsOwnHasTheBytesOfAResultInAnOperand) {
         EXPECT_EQ(PathBytes(own), PathBytes(inA)) << m << " " << locked;
         EXPECT_EQ(ValidatePathRecord(own), 0) << m;
       }
+}
+
+// A rectangle less a rectangle made from the two rectangles is, byte for
+// byte, what PathSubtract leaves in the first one's path, and answers the
+// same; where it cannot say without the engine it leaves the result alone.
+TEST_F(SetOperations, RectLessRectIsTheSubtractionOfTheRectanglesPaths) {
+  const FixedRect a = Rect(10, 20, 110, 220);
+  struct Case {
+    const char* name;
+    FixedRect b;
+  };
+  const Case cases[] = {
+      {"hole well inside", Rect(30, 40, 90, 200)},
+      {"hole 17 units in", {a.top + 17, a.left + 17, a.bottom - 17, a.right - 17}},
+      {"hole 16 units in at one side", {a.top + 17, a.left + 16, a.bottom - 17, a.right - 17}},
+      {"hole 15 units out", {a.top + 17, a.left + 17, a.bottom - 17, a.right + 15}},
+      {"the same", a},
+      {"covering within 17", {a.top + 17, a.left - 5, a.bottom - 17, a.right + 17}},
+      {"top taken", Rect(0, 0, 50, 300)},
+      {"bottom taken", Rect(60, 20, 200, 220)},
+      {"left taken", Rect(10, 0, 110, 100)},
+      {"right taken", Rect(0, 150, 120, 220)},
+      {"apart", Rect(200, 300, 250, 350)},
+      {"apart by 16", {a.bottom + 16, a.left, a.bottom + 100, a.right}},
+      {"apart by 17", {a.bottom + 17, a.left, a.bottom + 100, a.right}},
+      {"corner overlap", Rect(80, 200, 150, 300)},
+      {"across the middle", Rect(50, 0, 60, 300)},
+  };
+  const auto check = [&](const FixedRect& outer, const FixedRect& b, const std::string& name) {
+    Handle inPlace = Own(NewRectPath(outer));
+    Handle bPath = Own(NewRectPath(b));
+    const bool answer = PathSubtract(inPlace, bPath, inPlace);
+    Handle made = Own(NewEmptyPath());
+    const std::vector<uint8_t> before = PathBytes(made);
+    const int fast = RectLessRect(outer, b, made);
+    if (fast < 0) {
+      EXPECT_EQ(PathBytes(made), before) << name;
+      return fast;
+    }
+    EXPECT_EQ(fast == 1, answer) << name;
+    EXPECT_EQ(PathBytes(made), PathBytes(inPlace)) << name;
+    EXPECT_EQ(ValidatePathRecord(made), 0) << name;
+    return fast;
+  };
+  for (const Case& c : cases) check(a, c.b, c.name);
+  EXPECT_EQ(check(a, cases[0].b, "punch"), 1);
+  EXPECT_EQ(check(a, cases[4].b, "same"), 0);
+  EXPECT_EQ(check(a, cases[13].b, "engine"), -1);
+  // Rectangles at random on a small grid, so that edges often coincide or
+  // lie within the tolerance of each other.
+  std::mt19937 random(23);
+  std::uniform_int_distribution<int> cell(0, 24);
+  const auto edge = [&] { return Pt(4) * cell(random) + (cell(random) % 5 - 2) * 9; };
+  for (int k = 0; k < 3000; ++k) {
+    Fixed t = edge(), b = edge(), l = edge(), r = edge();
+    if (t > b) std::swap(t, b);
+    if (l > r) std::swap(l, r);
+    Fixed t2 = edge(), b2 = edge(), l2 = edge(), r2 = edge();
+    if (t2 > b2) std::swap(t2, b2);
+    if (l2 > r2) std::swap(l2, r2);
+    const FixedRect outer{t, l, b, r}, cut{t2, l2, b2, r2};
+    if (IsFixedRectEmpty(outer) || IsFixedRectEmpty(cut)) {
+      Handle made = Own(NewEmptyPath());
+      EXPECT_EQ(RectLessRect(outer, cut, made), -1);
+      continue;
+    }
+    check(outer, cut, "random " + std::to_string(k));
+  }
+}
+
+// Without the memory for the punched path the result is left as it was and
+// the caller asked to let PathSubtract answer, as for the engine's cases.
+TEST_F(SetOperations, RectLessRectWithoutMemoryLeavesTheResultAlone) {
+  const FixedRect a = Rect(10, 20, 110, 220), hole = Rect(30, 40, 90, 200);
+  Handle made = Own(NewEmptyPath());
+  const std::vector<uint8_t> before = PathBytes(made);
+  FailAllocationsAfter(0);
+  const int fast = RectLessRect(a, hole, made);
+  StopFailingAllocations();
+  EXPECT_EQ(fast, -1);
+  EXPECT_EQ(PathBytes(made), before);
 }
 
 TEST_F(SetOperations, CrossingNextToACornerMakesNoSliver) {
