@@ -21,6 +21,7 @@
 #include "pictures/trace_panes.h"
 #include "platform/mapped_file_window.h"
 #include "platform/resource_manager.h"
+#include "platform/uncleared_allocator.h"
 #include "ui/filter_registry.h"
 #include "ui/pending_error.h"
 
@@ -49,22 +50,6 @@ std::uint8_t TagClass(std::uint16_t tag) {
     }
 }
 
-// Makes the elements of a vector without writing them.
-template <class T>
-struct UnwrittenAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = UnwrittenAllocator<U>;
-    };
-    UnwrittenAllocator() = default;
-    template <class U>
-    UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept {}
-    template <class U>
-    void construct(U* p) noexcept {
-        ::new (static_cast<void*>(p)) U;
-    }
-};
-
 struct Reader {
     PictureStream* stream = nullptr;
     std::int64_t base = 0;
@@ -86,7 +71,7 @@ struct Reader {
     // so that a read whose rows all go straight into the caller's row never
     // touches its pages (a fault and a clearing each); it is cleared for
     // the modules that are given it.
-    std::vector<std::uint8_t, UnwrittenAllocator<std::uint8_t>> buffer;
+    std::vector<std::uint8_t, UnclearedAllocator<std::uint8_t>> buffer;
     // The buffered bytes: the buffer's own, or where they lie in the window
     // mapped onto the file.
     const std::uint8_t* data = nullptr;

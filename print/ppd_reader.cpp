@@ -68,6 +68,33 @@ inline bool TakesOptions(int k) {
 
 // ---- The keyword table --------------------------------------------------------------
 
+// A word's first and last bytes as two numbers (for short words the same
+// bytes may count in both), by loads of a fixed size, which the compiler
+// makes single moves: a copy of a variable length would go through memory
+// and wait for it.
+struct EndWords {
+    std::uint64_t head = 0, tail = 0;
+};
+[[gnu::always_inline]] inline EndWords EndBytes(std::string_view word) {
+    const char* p = word.data();
+    const std::size_t n = word.size();
+    std::uint64_t head = 0, tail = 0;
+    if (n >= 8) {
+        std::memcpy(&head, p, 8);
+        std::memcpy(&tail, p + n - 8, 8);
+    } else if (n >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        head = a;
+        tail = b;
+    } else if (n > 0) {
+        head = std::uint64_t(std::uint8_t(p[0])) | std::uint64_t(std::uint8_t(p[n / 2])) << 8 |
+               std::uint64_t(std::uint8_t(p[n - 1])) << 16;
+    }
+    return {head, tail};
+}
+
 // Words and their numbers (the main keywords, the page size names), looked
 // up for every statement: open addressing in a power-of-two table, hashed
 // from the word's first and last eight bytes. The table holds views of the
@@ -152,26 +179,9 @@ private:
         std::int32_t entry = -1;
         std::uint32_t tag = 0;
     };
-    // Loads of a fixed size (overlapping for short words), which the
-    // compiler makes single moves: a copy of a variable length would go
-    // through memory and wait for it.
     static std::uint64_t Hash(std::string_view word) {
-        const char* p = word.data();
         const std::size_t n = word.size();
-        std::uint64_t head = 0, tail = 0;
-        if (n >= 8) {
-            std::memcpy(&head, p, 8);
-            std::memcpy(&tail, p + n - 8, 8);
-        } else if (n >= 4) {
-            std::uint32_t a, b;
-            std::memcpy(&a, p, 4);
-            std::memcpy(&b, p + n - 4, 4);
-            head = a;
-            tail = b;
-        } else if (n > 0) {
-            head = std::uint64_t(std::uint8_t(p[0])) | std::uint64_t(std::uint8_t(p[n / 2])) << 8 |
-                   std::uint64_t(std::uint8_t(p[n - 1])) << 16;
-        }
+        const auto [head, tail] = EndBytes(word);
         const std::uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ (n * 0x165667B19E3779F9ull);
         return h ^ (h >> 29);
     }
@@ -526,22 +536,8 @@ struct KeptSlot {
 // their letters (and maybe for some others): from its first and last
 // bytes, each with the bit that tells a letter's case set.
 inline std::uint64_t CaselessKey(std::string_view name) {
-    const char* p = name.data();
     const std::size_t n = name.size();
-    std::uint64_t head = 0, tail = 0;
-    if (n >= 8) {
-        std::memcpy(&head, p, 8);
-        std::memcpy(&tail, p + n - 8, 8);
-    } else if (n >= 4) {
-        std::uint32_t a, b;
-        std::memcpy(&a, p, 4);
-        std::memcpy(&b, p + n - 4, 4);
-        head = a;
-        tail = b;
-    } else if (n > 0) {
-        head = std::uint64_t(std::uint8_t(p[0])) | std::uint64_t(std::uint8_t(p[n / 2])) << 8 |
-               std::uint64_t(std::uint8_t(p[n - 1])) << 16;
-    }
+    const auto [head, tail] = EndBytes(name);
     constexpr std::uint64_t kCaseBits = 0x2020202020202020ull;
     return (((head | kCaseBits) * 0x9E3779B97F4A7C15ull) ^ ((tail | kCaseBits) * 0xC2B2AE3D27D4EB4Full) ^ n) *
            0x165667B19E3779F9ull;

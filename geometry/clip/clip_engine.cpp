@@ -18,6 +18,7 @@
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/paths/path_segments.h"
 #include "geometry/paths/path_set_operations.h"
+#include "platform/uncleared_allocator.h"
 
 using namespace geometry_internal;
 
@@ -99,27 +100,6 @@ void RefreshTableAddresses() {
 
 ClipEdge& E(uint16_t i) { return g_tables.edges[i]; }
 ClipVertex& V(uint16_t i) { return g_tables.vertices[i]; }
-
-// An allocator whose value-less construction leaves the element as it is, so
-// that room made ahead for entries written after costs no clearing.
-template <class T>
-struct UnclearedAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = UnclearedAllocator<U>;
-  };
-  UnclearedAllocator() = default;
-  template <class U>
-  UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
 
 // Beside the bucket lists: each edge's filing stamp (the lists hold their
 // edges in falling stamp order, as each filing goes to the head), its
