@@ -126,6 +126,15 @@ protected:
         GetColorPrintState() = ColorPrintState{};
         return Take();
     }
+    // The plate as a tile of the page writes it: the spread moved by the
+    // tile's offset while the page is written, then moved back.
+    std::string SeparatedTile(const std::vector<ItemRecord*>& items, ItemRecord* spread, std::int16_t plate,
+                              const Fixed* tile) {
+        OffsetItem(spread, tile[0], tile[1], true);
+        std::string written = SeparatedPage(items, plate);
+        OffsetItem(spread, -tile[0], -tile[1], true);
+        return written;
+    }
     // The process plates written as one job writes them, keeping the
     // spread's trap cache from plate to plate, and each written alone.
     template <typename Page>
@@ -1085,10 +1094,7 @@ TEST_F(PsSeparatedPlates, TheTilesOfAPagesPlatesInOneJobAreThoseOfEachTileAlone)
     const std::int16_t plates[] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
     const Fixed tiles[][2] = {{0, 0}, {Pt(-60), Pt(-20)}};
     const auto page = [&](std::int16_t plate, const Fixed* tile) {
-        OffsetItem(spread, tile[0], tile[1], true);
-        std::string written = SeparatedPage(items, plate);
-        OffsetItem(spread, -tile[0], -tile[1], true);
-        return written;
+        return SeparatedTile(items, spread, plate, tile);
     };
     // As a job prints them: each plate's tiles in turn.
     std::vector<std::string> job, alone;
@@ -1242,10 +1248,7 @@ TEST_F(PsSeparatedPlates, FramesAndLinesOfEveryKindPrintTheirJobsPlatesAsAlone) 
         const std::int16_t plates[] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
         const Fixed tiles[][2] = {{0, 0}, {Pt(-40), Pt(-30)}};
         const auto page = [&](std::int16_t plate, const Fixed* tile) {
-            OffsetItem(spread, tile[0], tile[1], true);
-            std::string written = SeparatedPage(items, plate);
-            OffsetItem(spread, -tile[0], -tile[1], true);
-            return written;
+            return SeparatedTile(items, spread, plate, tile);
         };
         for (const int tiled : {1, 2}) {
             std::vector<std::string> job, alone;
