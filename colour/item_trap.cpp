@@ -458,8 +458,7 @@ struct KeptShape {
     LayerFacts facts;
     std::vector<FixedRect> rects;
 };
-// What a part's value on the plate is made from (see AdjustTrapForPlate),
-// and what it gives.
+// The words a kept value is made from (a pair's value, see PairTrap).
 struct PlateAdjustKey {
     std::array<std::uint32_t, 18> words{};
     bool operator==(const PlateAdjustKey&) const = default;
