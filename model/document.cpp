@@ -71,8 +71,10 @@ bool IsLibrarySlot(std::int16_t slot) {
 DocumentRecord* GetDocumentTable() { return GetDocumentRecord(0); }
 
 DocumentRecord* GetDocumentRecord(std::int16_t slot) {
+    // The slot first: a slot out of range must not make the table.
+    if (slot < 0 || slot >= kDocumentSlotCount) return nullptr;
     std::uint8_t* const cells = Cells();
-    if (slot < 0 || slot >= kDocumentSlotCount || !cells) return nullptr;
+    if (!cells) return nullptr;
     return reinterpret_cast<DocumentRecord*>(cells + static_cast<std::size_t>(slot) * kCellSize + kRecordLead);
 }
 
