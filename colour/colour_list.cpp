@@ -243,8 +243,13 @@ DocumentRecord* CurrentColorDocument() {
 }
 
 Handle GetCurrentColorList() {
-    ClearColorError();
-    if (DocumentRecord* document = CurrentColorDocument()) return document->colorList;
+    gColorError = 0;
+    // CurrentColorDocument's test, here without a call: the list is asked for
+    // with every colour drawn and every trap answer.
+    if (CurrentDocumentSlot >= 0 && CurrentDocumentSlot != kClipboardDocumentSlot)
+        if (const DocumentRecord* document = GetDocumentRecord(CurrentDocumentSlot);
+            document && document->self && document->colorList)
+            return document->colorList;
     return GetDefaultColorList();
 }
 

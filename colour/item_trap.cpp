@@ -150,10 +150,11 @@ std::uint16_t PictureColorKind(ItemRecord* item) {
 }
 
 // The colour and shade of a part into the trap state.
-void LoadPartColor(ItemRecord* item, std::uint16_t part) {
+// `blended`: whether the part is a blended background.
+void LoadPartColor(ItemRecord* item, std::uint16_t part, bool blended) {
     switch (part) {
         case kTrapPartBackground:
-            if (GetItemBlend(item, nullptr)) {
+            if (blended) {
                 gState.objectColor = kUnknownColor;
                 gState.objectShade = kFixedOne;
                 gState.backgroundColor = kOwnColorUnknown;
@@ -457,8 +458,7 @@ struct KeptShape {
     LayerFacts facts;
     std::vector<FixedRect> rects;
 };
-// What a part's value on the plate is made from (see AdjustTrapForPlate),
-// and what it gives.
+// The words a kept value is made from (a pair's value, see PairTrap).
 struct PlateAdjustKey {
     std::array<std::uint32_t, 18> words{};
     bool operator==(const PlateAdjustKey&) const = default;
@@ -513,6 +513,75 @@ struct PlateAdjustment {
     std::uint16_t overprint;
     std::uint32_t flags;
 };
+// What a plate's answer is made from besides the part: the colour list, the
+// output and the trapping preferences and limits, which stay the same
+// through most jobs. Each distinct set the job meets is numbered, and an
+// answer is kept by that number with the part's own words.
+struct PlateTerms {
+    std::array<std::uint32_t, 10> words{};
+    bool operator==(const PlateTerms&) const = default;
+};
+struct PlateAnswerKey {
+    std::uint32_t terms;
+    std::uint32_t platePart;  // the plate in the high half, the part in the low
+    std::uint32_t value;
+    std::uint32_t objectColor, objectShade, backgroundColor, backgroundShade, flags;
+    bool operator==(const PlateAnswerKey&) const = default;
+};
+struct PlateAnswerKeyHash {
+    std::size_t operator()(const PlateAnswerKey& k) const {
+        std::uint64_t h = (std::uint64_t{k.terms} << 32 | k.platePart) * 0x9E3779B97F4A7C15ull;
+        h += (std::uint64_t{k.value} << 32 | k.objectColor) * 0xC2B2AE3D27D4EB4Full;
+        h += (std::uint64_t{k.objectShade} << 32 | k.backgroundColor) * 0x165667B19E3779F9ull;
+        h += (std::uint64_t{k.backgroundShade} << 32 | k.flags) * 0x27D4EB2F165667C5ull;
+        h ^= h >> 31;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
+// The plate answers of a job, the last asked of each hash's slot at hand in
+// front of the map.
+class PlateAnswers {
+public:
+    // The number of these terms in this job.
+    std::uint32_t TermsNumber(const PlateTerms& terms) {
+        if (last_ < terms_.size() && terms_[last_] == terms) return static_cast<std::uint32_t>(last_);
+        last_ = static_cast<std::size_t>(std::find(terms_.begin(), terms_.end(), terms) - terms_.begin());
+        if (last_ == terms_.size()) terms_.push_back(terms);
+        return static_cast<std::uint32_t>(last_);
+    }
+    const PlateAdjustment* Find(const PlateAnswerKey& key) {
+        Slot& slot = SlotOf(key);
+        if (slot.used && slot.key == key) return &slot.value;
+        const auto found = all_.find(key);
+        if (found == all_.end()) return nullptr;
+        slot = {true, key, found->second};
+        return &slot.value;
+    }
+    void Put(const PlateAnswerKey& key, const PlateAdjustment& value) {
+        all_.emplace(key, value);
+        SlotOf(key) = {true, key, value};
+    }
+    void clear() {
+        all_.clear();
+        terms_.clear();
+        last_ = 0;
+        for (Slot& slot : front_) slot.used = false;
+    }
+
+private:
+    static constexpr std::size_t kFront = 256;
+    struct Slot {
+        bool used = false;
+        PlateAnswerKey key{};
+        PlateAdjustment value{};
+    };
+    Slot& SlotOf(const PlateAnswerKey& key) { return front_[PlateAnswerKeyHash{}(key) & (kFront - 1)]; }
+    std::array<Slot, kFront> front_{};
+    std::unordered_map<PlateAnswerKey, PlateAdjustment, PlateAnswerKeyHash> all_;
+    std::vector<PlateTerms> terms_;
+    std::size_t last_ = 0;
+};
 // A pair's value with what working it out did to the trap state's flags
 // and the trap error word.
 struct RememberedPair {
@@ -563,7 +632,7 @@ struct JobMemo {
         std::vector<std::int8_t> known;
     };
     std::vector<Registrations> registrations;
-    WordsMemo<PlateAdjustment> plateAdjustments;
+    PlateAnswers plateAdjustments;
     WordsMemo<RememberedPair> pairs;
     void Reset(bool on) {
         active = on;
@@ -882,39 +951,47 @@ void CheckProcessTrapping(Handle list) {
 // the black ink when the plates are out of register.
 namespace {
 TrapValue AdjustTrapForPlateNow(ItemRecord* item, std::uint16_t part, TrapValue v, std::uint16_t* overprint);
-}  // namespace
+
+// What one ask reads once for all its steps: whether the part is a blended
+// background, whether the output is separated, the document's trapping
+// preferences.
+struct AskFacts {
+    bool blended;
+    bool separations;
+    TrappingPreferences prefs;
+};
 
 // While a job remembers, each plate's answer is kept by everything it is
 // made from: the part's colours and state, the plate and the preferences.
 // A picture of unknown colour or a blended background reads the item too,
 // and is worked out each time.
-TrapValue AdjustTrapForPlate(ItemRecord* item, std::uint16_t part, TrapValue v, std::uint16_t* overprint) {
-    if (!Remembering() || (part == kTrapPartPicture && gState.objectColor == kUnknownColor) ||
-        (part == kTrapPartBackground && GetItemBlend(item, nullptr)))
+TrapValue AdjustTrapForPlateAsked(ItemRecord* item, std::uint16_t part, TrapValue v, std::uint16_t* overprint,
+                                  const AskFacts& facts) {
+    if (!Remembering() || (part == kTrapPartPicture && gState.objectColor == kUnknownColor) || facts.blended)
         return AdjustTrapForPlateNow(item, part, v, overprint);
-    const TrappingPreferences prefs = GetTrappingPreferences();
+    const TrappingPreferences& prefs = facts.prefs;
     const TrapLimits limits = GetTrapLimits();
     const ColorPrintState& print = GetColorPrintState();
-    PlateAdjustKey key;
-    key.words = {static_cast<std::uint32_t>(List()),
-                 static_cast<std::uint32_t>(static_cast<std::uint16_t>(CurrentPlate())) << 16 | part,
-                 (Separations() ? 1u : 0u) | (print.printFlags & 0x8000 ? 2u : 0u) | (print.convertMultiInkSpots ? 4u : 0u) |
-                     (limits.richBlackTrapping ? 8u : 0u),
-                 static_cast<std::uint32_t>(v),
-                 gState.objectColor,
-                 static_cast<std::uint32_t>(gState.objectShade),
-                 gState.backgroundColor,
-                 static_cast<std::uint32_t>(gState.backgroundShade),
-                 gState.flags,
-                 static_cast<std::uint32_t>(prefs.overprintLimit),
-                 static_cast<std::uint32_t>(prefs.knockoutLimit),
-                 static_cast<std::uint32_t>(prefs.autoAmount),
-                 static_cast<std::uint32_t>(prefs.indeterminate),
-                 prefs.flags,
-                 static_cast<std::uint32_t>(limits.smallSpreadRatio),
-                 static_cast<std::uint32_t>(limits.smallChokeRatio),
-                 static_cast<std::uint32_t>(limits.smallestProportionalTrap),
-                 0};
+    PlateTerms terms;
+    terms.words = {static_cast<std::uint32_t>(List()),
+                   (facts.separations ? 1u : 0u) | (print.printFlags & 0x8000 ? 2u : 0u) |
+                       (print.convertMultiInkSpots ? 4u : 0u) | (limits.richBlackTrapping ? 8u : 0u),
+                   static_cast<std::uint32_t>(prefs.overprintLimit),
+                   static_cast<std::uint32_t>(prefs.knockoutLimit),
+                   static_cast<std::uint32_t>(prefs.autoAmount),
+                   static_cast<std::uint32_t>(prefs.indeterminate),
+                   prefs.flags,
+                   static_cast<std::uint32_t>(limits.smallSpreadRatio),
+                   static_cast<std::uint32_t>(limits.smallChokeRatio),
+                   static_cast<std::uint32_t>(limits.smallestProportionalTrap)};
+    const PlateAnswerKey key{gMemo.plateAdjustments.TermsNumber(terms),
+                             static_cast<std::uint32_t>(static_cast<std::uint16_t>(CurrentPlate())) << 16 | part,
+                             static_cast<std::uint32_t>(v),
+                             gState.objectColor,
+                             static_cast<std::uint32_t>(gState.objectShade),
+                             gState.backgroundColor,
+                             static_cast<std::uint32_t>(gState.backgroundShade),
+                             gState.flags};
     if (const PlateAdjustment* found = gMemo.plateAdjustments.Find(key)) {
         *overprint = found->overprint;
         gState.flags = found->flags;
@@ -923,6 +1000,14 @@ TrapValue AdjustTrapForPlate(ItemRecord* item, std::uint16_t part, TrapValue v, 
     const TrapValue value = AdjustTrapForPlateNow(item, part, v, overprint);
     gMemo.plateAdjustments.Put(key, PlateAdjustment{value, *overprint, gState.flags});
     return value;
+}
+
+}  // namespace
+
+TrapValue AdjustTrapForPlate(ItemRecord* item, std::uint16_t part, TrapValue v, std::uint16_t* overprint) {
+    const AskFacts facts{part == kTrapPartBackground && GetItemBlend(item, nullptr), Separations(),
+                         GetTrappingPreferences()};
+    return AdjustTrapForPlateAsked(item, part, v, overprint, facts);
 }
 
 namespace {
@@ -1499,16 +1584,23 @@ bool EnsureSlots(ItemRecord* item, Handle cache) {
     return true;
 }
 
-// The byte offset of the part's slot in the cache; -1 for none.
-std::int32_t SlotOffset(ItemRecord* item, std::uint16_t part, Handle cache, const TrapState& state) {
+// The item's first slot number (0 while it has none).
+std::uint16_t FirstSlotOf(const ItemRecord* item) {
+    std::uint16_t first;
+    std::memcpy(&first, item->cacheWords + sizeof(ItemValueCaches), sizeof first);
+    return first;
+}
+
+// The byte offset of the part's slot in the cache (its bytes at `base`,
+// `size` of them); -1 for none.
+std::int32_t SlotOffset(ItemRecord* item, std::uint16_t part, const std::uint8_t* base, std::int32_t size,
+                        const TrapState& state) {
     std::int32_t slot = PartSlot(item, part);
     if (slot < 0) return -1;
-    const std::int32_t first = kTrapCacheHeaderSize + (ItemTrapCacheSlot(item) - 1) * kSlotSize;
+    const std::int32_t first = kTrapCacheHeaderSize + (FirstSlotOf(item) - 1) * kSlotSize;
     if (part == kTrapPartText) {
         const std::vector<TextKey>& textKeys = TextKeysOf(item);
         const std::int32_t keys = std::max<std::int32_t>(1, static_cast<std::int32_t>(textKeys.size()));
-        const std::uint8_t* base = DerefHandleAs<std::uint8_t>(cache);
-        const std::int32_t size = GetHandleSize(cache);
         const auto holds = [&](std::int32_t k) {
             // The story may have gained lines since its slots were made.
             if (first + (slot + k + 1) * kSlotSize > size) return false;
@@ -1540,7 +1632,7 @@ std::int32_t SlotOffset(ItemRecord* item, std::uint16_t part, Handle cache, cons
         }
     }
     const std::int32_t offset = first + slot * kSlotSize;
-    return offset + kSlotSize <= GetHandleSize(cache) ? offset : -1;
+    return offset + kSlotSize <= size ? offset : -1;
 }
 
 TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool overridePresent);
@@ -1624,11 +1716,13 @@ void FreeTrapCaches() {
 
 bool LookUpTrapCache(ItemRecord* item, std::uint16_t part, TrapState* state) {
     const Handle cache = CacheOfItem(item);
-    if (cache == kNoHandle || !EnsureSlots(item, cache)) return false;
-    const std::int32_t offset = SlotOffset(item, part, cache, *state);
+    if (cache == kNoHandle || (FirstSlotOf(item) == 0 && !EnsureSlots(item, cache))) return false;
+    std::int32_t size = 0;
+    const auto* base = static_cast<const std::uint8_t*>(DerefHandleWithSize(cache, &size));
+    const std::int32_t offset = SlotOffset(item, part, base, size, *state);
     if (offset < 0) return false;
     TrapState held{};
-    std::memcpy(&held, DerefHandleAs<std::uint8_t>(cache) + offset, sizeof held);
+    std::memcpy(&held, base + offset, sizeof held);
     if (!(held.flags & kTrapCacheValid)) return false;
     held.flags &= ~kTrapCacheValid;
     *state = held;
@@ -1637,12 +1731,14 @@ bool LookUpTrapCache(ItemRecord* item, std::uint16_t part, TrapState* state) {
 
 bool StoreTrapCache(ItemRecord* item, std::uint16_t part, const TrapState& state) {
     const Handle cache = CacheOfItem(item);
-    if (cache == kNoHandle || !EnsureSlots(item, cache)) return false;
-    const std::int32_t offset = SlotOffset(item, part, cache, state);
+    if (cache == kNoHandle || (FirstSlotOf(item) == 0 && !EnsureSlots(item, cache))) return false;
+    std::int32_t size = 0;
+    auto* base = static_cast<std::uint8_t*>(DerefHandleWithSize(cache, &size));
+    const std::int32_t offset = SlotOffset(item, part, base, size, state);
     if (offset < 0) return false;
     TrapState held = state;
     held.flags |= kTrapCacheValid;
-    std::memcpy(DerefHandleAs<std::uint8_t>(cache) + offset, &held, sizeof held);
+    std::memcpy(base + offset, &held, sizeof held);
     return true;
 }
 
@@ -2528,9 +2624,10 @@ TrapValue GetItemTrapOverride(ItemRecord* item, std::uint16_t part, std::uint16_
     }
 }
 
-TrapValue GetItemPartTrap(ItemRecord* item, std::uint16_t part) {
+namespace {
+
+TrapValue PartTrapAsked(ItemRecord* item, std::uint16_t part, bool blended) {
     std::uint16_t code = ItemTrapCode(item, part);
-    const bool blended = part == kTrapPartBackground && GetItemBlend(item, nullptr);
     TrapValue value = 0;
     if (part == kTrapPartPicture) {
         if (gState.objectColor != kUnknownColor && code == 0) {
@@ -2560,6 +2657,12 @@ TrapValue GetItemPartTrap(ItemRecord* item, std::uint16_t part) {
             gState.flags &= ~kTrapChokeAllowed;
     }
     return override;
+}
+
+}  // namespace
+
+TrapValue GetItemPartTrap(ItemRecord* item, std::uint16_t part) {
+    return PartTrapAsked(item, part, part == kTrapPartBackground && GetItemBlend(item, nullptr));
 }
 
 namespace {
@@ -2655,7 +2758,9 @@ TrapValue ComputeItemTrapNow(ItemRecord* item, std::uint16_t part, std::uint16_t
     const std::uint32_t savedJobFlags = settings ? settings->jobFlags : 0;
     if (query && settings) settings->jobFlags &= ~kJobSeparations;
 
-    const TrappingPreferences prefs = GetTrappingPreferences();
+    const AskFacts facts{part == kTrapPartBackground && GetItemBlend(item, nullptr),
+                         settings && (settings->jobFlags & kJobSeparations), GetTrappingPreferences()};
+    const TrappingPreferences& prefs = facts.prefs;
     const std::uint16_t lineIndex = gState.lineIndex;
     gState = TrapState{};
     gState.lineIndex = lineIndex;
@@ -2663,9 +2768,9 @@ TrapValue ComputeItemTrapNow(ItemRecord* item, std::uint16_t part, std::uint16_t
     if (prefs.flags & kPrefKnockoutAll) gState.flags |= kTrapKnockoutAll;
     if (!(prefs.flags & kPrefAbsolute)) gState.flags |= kTrapProportional;
     if (prefs.flags & kPrefProcess) gState.flags |= kTrapProcessTrapping;
-    LoadPartColor(item, part);
+    LoadPartColor(item, part, facts.blended);
 
-    const bool separations = Separations();
+    const bool separations = facts.separations;
     bool compute = false;
     if (gState.flags & kTrapKnockoutAll) compute = false;
     else if (query) compute = true;
@@ -2679,7 +2784,7 @@ TrapValue ComputeItemTrapNow(ItemRecord* item, std::uint16_t part, std::uint16_t
             gState.flags &= ~(kTrapProportional | kTrapProcessTrapping);
             gState.backgroundColor = kOwnColorUnknown;
         } else {
-            value = AdjustTrapForPlate(item, part, GetItemPartTrap(item, part), &over);
+            value = AdjustTrapForPlateAsked(item, part, PartTrapAsked(item, part, facts.blended), &over, facts);
         }
     }
     if (!query && !separations) {

@@ -71,8 +71,11 @@ bool IsLibrarySlot(std::int16_t slot) {
 DocumentRecord* GetDocumentTable() { return GetDocumentRecord(0); }
 
 DocumentRecord* GetDocumentRecord(std::int16_t slot) {
-    if (slot < 0 || slot >= kDocumentSlotCount || !Cells()) return nullptr;
-    return reinterpret_cast<DocumentRecord*>(Cells() + static_cast<std::size_t>(slot) * kCellSize + kRecordLead);
+    // The slot first: a slot out of range must not make the table.
+    if (slot < 0 || slot >= kDocumentSlotCount) return nullptr;
+    std::uint8_t* const cells = Cells();
+    if (!cells) return nullptr;
+    return reinterpret_cast<DocumentRecord*>(cells + static_cast<std::size_t>(slot) * kCellSize + kRecordLead);
 }
 
 bool IsDocumentSlotInUse(std::int16_t slot) {

@@ -9,8 +9,10 @@ Handle gApplication = kNoHandle;
 Handle GetApplicationPreferencesHandle() { return gApplication; }
 
 ApplicationPreferences* GetApplicationPreferences() {
-    if (gApplication == kNoHandle || GetHandleSize(gApplication) < 512) return nullptr;
-    return DerefHandleAs<ApplicationPreferences>(gApplication);
+    if (gApplication == kNoHandle) return nullptr;
+    std::int32_t size = 0;
+    void* record = DerefHandleWithSize(gApplication, &size);
+    return size < 512 ? nullptr : static_cast<ApplicationPreferences*>(record);
 }
 
 void SetApplicationPreferencesHandle(Handle record) { gApplication = record; }

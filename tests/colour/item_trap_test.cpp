@@ -1237,6 +1237,77 @@ TEST_F(ItemTrapTest, ATextRunOnAPlateFindsWhatItFindsAskedFirst) {
     SetFontMetricsSource(nullptr);
 }
 
+// A plate's answer that a job keeps is the one worked out without the job:
+// a change of the preferences, the limits or the plate within the job is
+// worked out anew, and the settings asked again answer as before.
+TEST_F(ItemTrapTest, APlateAnswerInAJobIsTheOneWorkedOutAlone) {
+    ASSERT_TRUE(test_resources::ReopenProgramResources());
+    ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* app = GetApplicationPreferences();
+    ASSERT_NE(app, nullptr);
+    const ApplicationPreferences savedApp = *app;
+    if (GetPrintSettingsRecord() == kNoHandle) AllocatePrintRecords();
+    PrintSettings()->jobFlags |= kJobSeparations;
+    ItemRecord* box = Box(10, 10, 60, 60, kColorCyan);
+    struct Case {
+        const char* what;
+        Fixed autoAmount;
+        std::uint16_t prefFlags;
+        std::int32_t smallSpreadRatio;
+        bool small;
+        std::int16_t plate;
+        TrapValue v;
+    };
+    const Case first{"the defaults", kAuto, 0x000E, 2, false, kColorCyan, kAuto};
+    const Case cases[] = {first,
+                          {"another auto amount", 2 * kAuto, 0x000E, 2, false, kColorCyan, kAuto},
+                          {"the absolute method", kAuto, 0x000F, 2, false, kColorCyan, kAuto},
+                          {"another plate", kAuto, 0x000E, 2, false, kColorMagenta, kAuto},
+                          {"a choke", kAuto, 0x000E, 2, false, kColorCyan, -kAuto},
+                          {"a small object", kAuto, 0x000E, 2, true, kColorCyan, kAuto},
+                          {"a small object, a lower spread ratio", kAuto, 0x000E, 0, true, kColorCyan, kAuto}};
+    struct Found {
+        TrapValue value;
+        std::uint16_t overprint;
+        std::uint32_t flags;
+        bool operator==(const Found&) const = default;
+    };
+    const auto ask = [&](const Case& c) {
+        SetPreferences(0xF333, 0, c.autoAmount, kAuto, c.prefFlags);
+        app->trapValues200[0] = c.smallSpreadRatio;
+        GetColorPrintState().plate = c.plate;
+        TrapState& state = GetTrapState();
+        state = TrapState{};
+        state.objectColor = kColorCyan;
+        state.objectShade = kFixedOne;
+        state.backgroundColor = kColorMagenta;
+        state.backgroundShade = kFixedOne;
+        state.flags = kTrapAutomatic | kTrapProcessTrapping | kTrapPlateAdjustable | kTrapSecondCondition |
+                      (c.small ? kTrapSmallObject : 0u);
+        Found found{};
+        found.value = AdjustTrapForPlate(box, kTrapPartBackground, c.v, &found.overprint);
+        found.flags = state.flags;
+        return found;
+    };
+    PrintDeviceKind() = kDevicePostScript;
+    std::vector<Found> alone;
+    for (const Case& c : cases) alone.push_back(ask(c));
+    for (std::size_t i = 1; i < alone.size(); ++i) EXPECT_FALSE(alone[i] == alone[i - 1]) << cases[i].what << " differs";
+    AllocSpreadTrapCache(GetItemSpreadIndex(box));
+    ASSERT_TRUE(TrapJobHoldsCaches());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_TRUE(ask(first) == alone[0]);
+        EXPECT_TRUE(ask(cases[i]) == alone[i]);
+        EXPECT_TRUE(ask(cases[i]) == alone[i]);
+    }
+    FreeTrapCaches();
+    *app = savedApp;
+    GetColorPrintState() = ColorPrintState{};
+    PrintSettings()->jobFlags &= ~kJobSeparations;
+    ForgetPreferenceRecords();
+}
+
 // Under the proportional method two colours of equal darkness need no trap:
 // the magnitude 0 falls under the smallest proportional trap and knocks
 // out. The absolute method gives them the whole Auto Amount, as a spread.

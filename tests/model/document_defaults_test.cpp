@@ -5,6 +5,7 @@
 #include "model/document.h"
 #include "model/document_defaults.h"
 #include "model_fixture.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -28,6 +29,19 @@ TEST_F(DocumentDefaultsTest, WithoutTheUpperLayersTheRecordStillGetsItsTables) {
     EXPECT_NE(record->spreadList, kNoHandle);
     EXPECT_NE(record->printSettings, kNoHandle);
     EXPECT_EQ(record->formatRevision, 65);
+}
+
+// Not a fixture test: the record table must not have been made yet. A slot
+// out of range is refused before the table is touched, so a failed
+// allocation at that moment cannot leave the process without documents.
+TEST(DocumentRecordTest, ASlotOutOfRangeAsksForNoMemory) {
+    const std::int64_t refused = GetRefusedAllocationCount();
+    FailAllocationsAfter(0);
+    EXPECT_EQ(GetDocumentRecord(-1), nullptr);
+    EXPECT_EQ(GetDocumentRecord(kDocumentSlotCount), nullptr);
+    StopFailingAllocations();
+    EXPECT_EQ(GetRefusedAllocationCount(), refused);
+    EXPECT_NE(GetDocumentRecord(0), nullptr);
 }
 
 }  // namespace
