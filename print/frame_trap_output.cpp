@@ -569,7 +569,8 @@ std::int32_t WriteDashPattern(DashStyleRecord style, Fixed width, const FrameTra
     const bool fit = fitted && runLength > 0;
     std::int32_t drawn = 0;
     if (fit) FitDashStyleToLength(&style, runLength, width, 1, &drawn);
-    const std::int32_t count = style.count;
+    // A damaged count is read no further than the entries a style holds.
+    const std::int32_t count = std::min<std::int32_t>(style.count, kDashStyleMaxSegments);
     Fixed entries[kDashStyleMaxSegments] = {};
     for (std::int32_t i = 0; i < count; ++i) entries[i] = GetDashSegmentLength(style, i, width);
     if (fit && count >= 2 && entries[1] > runLength) {

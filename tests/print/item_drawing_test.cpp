@@ -134,8 +134,6 @@ TEST_F(PsItems, BoxesFramesAndLinesPrintAsTheScreenDrawsThem) {
     EXPECT_LT(differing, kWidth * kHeight / 100) << "see test-output/items_page.ps";
 }
 
-// A path item still being drawn shows its outline and frame only: in
-// print too it paints no background and no content, but its frame.
 TEST_F(PsItems, APathIsWrittenAsItsPointsAndPathWords) {
     // A curved sub-path, a polygon, one without points, then enough
     // rectangles to pass the stream's buffer.
@@ -184,6 +182,8 @@ TEST_F(PsItems, APathIsWrittenAsItsPointsAndPathWords) {
     DisposeHandleAndClear(&path);
 }
 
+// A path item still being drawn shows its outline and frame only: in
+// print too it paints no background and no content, but its frame.
 TEST_F(PsItems, AnItemStillBeingDrawnPrintsItsFrameOnly) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
     for (const bool drawing : {false, true}) {
@@ -997,6 +997,24 @@ TEST_F(PsItems, DashArraysFollowTheTrapsOfTheirParts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(written(c.entries, c.record, c.gap), c.expected);
+    }
+}
+
+// A style whose count runs past the entries it can hold (a damaged one)
+// is read only as far as its entries go.
+TEST_F(PsItems, ADashCountPastTheEntriesReadsOnlyTheEntries) {
+    DashStyleRecord style{};
+    style.kind = kDashKind;
+    for (std::int32_t i = 0; i < kDashStyleMaxSegments; ++i) style.segments[i] = Pt(1 + i % 3);
+    FrameTrapRecord record{};
+    for (const bool gap : {false, true}) {
+        style.count = kDashStyleMaxSegments;
+        Take();
+        WriteDashPattern(style, Pt(1), record, gap);
+        const std::string whole = Take();
+        style.count = 60;
+        WriteDashPattern(style, Pt(1), record, gap);
+        EXPECT_EQ(Take(), whole) << (gap ? "gaps" : "dashes");
     }
 }
 
