@@ -564,21 +564,19 @@ std::int32_t WriteDashPattern(DashStyleRecord style, Fixed width, const FrameTra
         Word801(kWordSolid);
         return 0;
     }
-    std::int32_t count = style.count;
+    // A run starts after a dash (at a corner piece or an end): the pattern
+    // is fitted from its first gap, as the pattern builder does.
+    const bool fit = fitted && runLength > 0;
+    std::int32_t drawn = 0;
+    if (fit) FitDashStyleToLength(&style, runLength, width, 1, &drawn);
+    // A damaged count is read no further than the entries a style holds.
+    const std::int32_t count = std::min<std::int32_t>(style.count, kDashStyleMaxSegments);
     Fixed entries[kDashStyleMaxSegments] = {};
     for (std::int32_t i = 0; i < count; ++i) entries[i] = GetDashSegmentLength(style, i, width);
-    if (fitted && runLength > 0) {
-        std::int32_t drawn = 0;
-        // A run starts after a dash (at a corner piece or an end): the
-        // pattern is fitted from its first gap, as the pattern builder does.
-        FitDashStyleToLength(&style, runLength, width, 1, &drawn);
-        count = style.count;
-        for (std::int32_t i = 0; i < count; ++i) entries[i] = GetDashSegmentLength(style, i, width);
-        if (count >= 2 && entries[1] > runLength) {
-            if (!gapPattern) return 1;
-            Word801(kWordSolid);
-            return 0;
-        }
+    if (fit && count >= 2 && entries[1] > runLength) {
+        if (!gapPattern) return 1;
+        Word801(kWordSolid);
+        return 0;
     }
     const bool odd = (count % 2) != 0;
     const Fixed lastEntry = count > 0 ? entries[count - 1] : 0;

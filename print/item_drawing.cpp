@@ -82,31 +82,34 @@ bool Interrupted() {
 
 void WritePathPoint(const FixedPoint& p) { WritePsPoint(p.h, p.v, 2); }
 
-// One sub-path of a path record as PostScript path words; false when it
-// has no points.
-bool WritePsSubPath(Handle path, std::int16_t s) {
+// One sub-path of a path record as PostScript path words, gathered into
+// `out`; false when it has no points.
+bool GatherPsSubPath(Handle path, std::int16_t s, PsGatheredText& out) {
     const SubPathRecord* sub = PathSubPath(path, s);
     if (!sub) return false;
     const FixedPoint* points = SubPathPoints(sub);
     const std::int32_t anchors = SubPathAnchorCount(sub);
     if (anchors <= 0) return false;
     if (IsBezierSubPath(sub)) {
-        WritePathPoint(points[1]);
-        WritePsOperator(801, 14, kPsLineAfter);
+        out.AddPoint(points[1].h, points[1].v, 2);
+        out.AddOperator(801, 14, kPsLineAfter);
         for (std::int32_t i = 1; i < anchors; ++i) {
-            WritePathPoint(points[3 * (i - 1) + 2]);
-            WritePathPoint(points[3 * i]);
-            WritePathPoint(points[3 * i + 1]);
-            WritePsOperator(801, 94, kPsLineAfter);
+            for (std::int32_t k = 3 * i - 1; k <= 3 * i + 1; ++k) out.AddPoint(points[k].h, points[k].v, 2);
+            out.AddOperator(801, 94, kPsLineAfter);
         }
     } else {
         for (std::int32_t i = 0; i < anchors; ++i) {
-            WritePathPoint(points[i]);
-            WritePsOperator(801, i == 0 ? 14 : 15, kPsLineAfter);
+            out.AddPoint(points[i].h, points[i].v, 2);
+            out.AddOperator(801, i == 0 ? 14 : 15, kPsLineAfter);
         }
     }
-    WritePsOperator(801, 92, kPsLineAfter);
+    out.AddOperator(801, 92, kPsLineAfter);
     return true;
+}
+
+bool WritePsSubPath(Handle path, std::int16_t s) {
+    PsGatheredText out;
+    return GatherPsSubPath(path, s, out);
 }
 
 }  // namespace
@@ -114,7 +117,8 @@ bool WritePsSubPath(Handle path, std::int16_t s) {
 void WritePsPath(Handle path) {
     const PathRecord* record = PathData(path);
     if (!record) return;
-    for (std::int16_t s = 0; s < record->subPathCount; ++s) WritePsSubPath(path, s);
+    PsGatheredText out;
+    for (std::int16_t s = 0; s < record->subPathCount; ++s) GatherPsSubPath(path, s, out);
 }
 
 namespace {

@@ -137,9 +137,75 @@ Fixed FindParamAtChordDistance(const FixedPoint& point, const BezierCurve& curve
   return kOne;
 }
 
+namespace {
+
+// The chain of cubics with its ends lengthened (neither end cut back), built
+// in place: the same points as the general path below, without its vectors;
+// kNoHandle with *done false when the chain does not fit the room.
+constexpr int32_t kLengthenedRoom = 48;
+
+Handle MakeLengthenedPath(Handle path, const SubPathRecord* sp, Fixed startAmount, Fixed endAmount, FixedPoint* t,
+                          bool* done) {
+  const FixedPoint* p = SubPathPoints(sp);
+  const bool bezier = IsBezierSubPath(sp);
+  const int32_t chain = bezier ? sp->pointCount - 2 : 3 * (sp->pointCount - 1) + 1;
+  const int32_t total = chain + 2 + (startAmount > 0 ? 3 : 0) + (endAmount > 0 ? 3 : 0);
+  *done = chain >= 4 && total <= kLengthenedRoom;
+  if (!*done) return kNoHandle;
+  FixedPoint points[kLengthenedRoom];
+  // points[1 + lead .. ] holds the chain, as many places in as the start's
+  // straight segment takes.
+  const int32_t lead = startAmount > 0 ? 3 : 0;
+  FixedPoint* q = points + 1 + lead;
+  if (bezier) {
+    std::copy(p + 1, p + sp->pointCount - 1, q);
+  } else {
+    q[0] = p[0];
+    for (int32_t i = 1; i < sp->pointCount; ++i) q[3 * i - 2] = q[3 * i - 3], q[3 * i - 1] = p[i], q[3 * i] = p[i];
+  }
+  t[0] = t[1] = q[0];
+  t[2] = t[3] = q[chain - 1];
+  FixedPoint* last = q + chain - 1;
+  if (startAmount > 0) {
+    const FixedPoint e = q[0];
+    const FixedPoint u = UnitTangent({q[0], q[1], q[2], q[3]}, 0);
+    const FixedPoint n{e.v - FixedMultiply(startAmount, u.v), e.h - FixedMultiply(startAmount, u.h)};
+    q[-3] = n, q[-2] = n, q[-1] = e;
+    t[0] = n, t[1] = e;
+  }
+  if (endAmount > 0) {
+    const FixedPoint e = *last;
+    const FixedPoint u = UnitTangent({last[-3], last[-2], last[-1], last[0]}, kOne);
+    const FixedPoint n{e.v + FixedMultiply(endAmount, u.v), e.h + FixedMultiply(endAmount, u.h)};
+    last[1] = e, last[2] = n, last[3] = n;
+    last += 3;
+    t[2] = n, t[3] = e;
+  }
+  points[0] = points[1];
+  last[1] = last[0];
+  Handle result = NewEmptyPath();
+  if (!result) return kNoHandle;
+  PathData(result)->flags = static_cast<uint16_t>(PathData(path)->flags & ~kPathClassValid);
+  const int16_t count = static_cast<int16_t>(total);
+  if (PathAddSubPathWithPoints(result, points, count, count, 0, kSubPathBezier)) {
+    FreeHandle(result);
+    return kNoHandle;
+  }
+  UpdatePathBounds(result);
+  return result;
+}
+
+}  // namespace
+
 Handle MakeTrimmedEndsPath(Handle path, int16_t subPath, Fixed startAmount, Fixed endAmount, FixedPoint* tips) {
   SubPathRecord* sp = PathSubPath(path, subPath);
   if (!sp || sp->pointCount < 1) return kNoHandle;
+  if (startAmount >= 0 && endAmount >= 0) {
+    FixedPoint localTips[4];
+    bool done = false;
+    Handle lengthened = MakeLengthenedPath(path, sp, startAmount, endAmount, tips ? tips : localTips, &done);
+    if (done) return lengthened;
+  }
   std::vector<FixedPoint> q;
   const FixedPoint* p = SubPathPoints(sp);
   if (IsBezierSubPath(sp)) {

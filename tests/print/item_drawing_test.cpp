@@ -21,6 +21,7 @@
 #include "colour/print_settings.h"
 #include "editing/bitmap_frames.h"
 #include "editing/drag_feedback.h"
+#include "geometry/paths/path_builder.h"
 #include "geometry/stroke/dash_stripe.h"
 #include "model/drag_state.h"
 #include "model/table_grid.h"
@@ -131,6 +132,54 @@ TEST_F(PsItems, BoxesFramesAndLinesPrintAsTheScreenDrawsThem) {
         }
     EXPECT_GT(inked, 2000) << "the boxes reach the screen";
     EXPECT_LT(differing, kWidth * kHeight / 100) << "see test-output/items_page.ps";
+}
+
+TEST_F(PsItems, APathIsWrittenAsItsPointsAndPathWords) {
+    // A curved sub-path, a polygon, one without points, then enough
+    // rectangles to pass the stream's buffer.
+    Handle path = NewEmptyPath();
+    ASSERT_NE(path, kNoHandle);
+    const FixedPoint curve[] = {{0, 0},           {Pt(10), Pt(10)}, {Pt(12), Pt(20)}, {Pt(30), Pt(15)},
+                                {Pt(31), Pt(16)}, {Pt(40), Pt(40)}, {Pt(41), Pt(41)}, {Pt(50), Pt(45)},
+                                {Pt(60), Pt(90)}, {Pt(70), Pt(92)}};
+    ASSERT_EQ(PathAddSubPathWithPoints(path, curve, 10, 10, 0, kSubPathBezier), 0);
+    const FixedPoint polygon[] = {{Pt(1), Pt(2)}, {-Pt(3), 0x18000}, {Pt(7), Pt(700)}, {0x28F, -0x28F}};
+    ASSERT_EQ(PathAddSubPathWithPoints(path, polygon, 4, 4, 0, 0), 0);
+    ASSERT_GE(PathAddSubPath(path, 0), 0);
+    for (int i = 0; i < 200; ++i) {
+        Handle rect = NewRectPath({Pt(i), Pt(2 * i) + 0x3333, Pt(i + 5) + 0x8000, Pt(3 * i + 1)});
+        ASSERT_NE(rect, kNoHandle);
+        PathAppendSubPathCopy(path, rect, 0);
+        DisposeHandleAndClear(&rect);
+    }
+    // The words one by one, as the path's points and words read.
+    const auto point = [](const FixedPoint& p) { WritePsPoint(p.h, p.v, 2); };
+    const auto word = [](std::int16_t index) { WritePsOperator(801, index, kPsLineAfter); };
+    const std::string expected = Printed([&] {
+        if (PrintDeviceKind() <= 0) return;
+        for (std::int16_t s = 0; s < PathData(path)->subPathCount; ++s) {
+            const SubPathRecord* sub = PathSubPath(path, s);
+            const FixedPoint* p = SubPathPoints(sub);
+            const std::int32_t anchors = SubPathAnchorCount(sub);
+            if (anchors <= 0) continue;
+            if (IsBezierSubPath(sub)) {
+                point(p[1]), word(14);
+                for (std::int32_t i = 1; i < anchors; ++i)
+                    point(p[3 * i - 1]), point(p[3 * i]), point(p[3 * i + 1]), word(94);
+            } else {
+                for (std::int32_t i = 0; i < anchors; ++i) point(p[i]), word(i == 0 ? 14 : 15);
+            }
+            word(92);
+        }
+    });
+    const std::string written = Printed([&] {
+        if (PrintDeviceKind() > 0) WritePsPath(path);
+    });
+    const std::string none = Printed([] {});
+    EXPECT_GT(written.size(), none.size() + (std::size_t{12} << 10)) << "longer than the stream's buffer";
+    EXPECT_EQ(written, expected);
+    EXPECT_NE(written.find("\r\n10 10 m\r\n20 12 15 30 16 31 O\r\n40 40 41 41 45 50 O\r\n"), std::string::npos);
+    DisposeHandleAndClear(&path);
 }
 
 // A path item still being drawn shows its outline and frame only: in
@@ -948,6 +997,24 @@ TEST_F(PsItems, DashArraysFollowTheTrapsOfTheirParts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(written(c.entries, c.record, c.gap), c.expected);
+    }
+}
+
+// A style whose count runs past the entries it can hold (a damaged one)
+// is read only as far as its entries go.
+TEST_F(PsItems, ADashCountPastTheEntriesReadsOnlyTheEntries) {
+    DashStyleRecord style{};
+    style.kind = kDashKind;
+    for (std::int32_t i = 0; i < kDashStyleMaxSegments; ++i) style.segments[i] = Pt(1 + i % 3);
+    FrameTrapRecord record{};
+    for (const bool gap : {false, true}) {
+        style.count = kDashStyleMaxSegments;
+        Take();
+        WriteDashPattern(style, Pt(1), record, gap);
+        const std::string whole = Take();
+        style.count = 60;
+        WriteDashPattern(style, Pt(1), record, gap);
+        EXPECT_EQ(Take(), whole) << (gap ? "gaps" : "dashes");
     }
 }
 
