@@ -2193,7 +2193,12 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     // the zone outside the cuts' bounds meets it after them. Otherwise the
     // cuts are made, in the order they came, as they would have been at once.
     std::vector<WaitingCut> cuts;
-    std::vector<FixedRect> cutBounds;
+    // The cuts' bounds, and those grown by the margin, in the cuts' order.
+    std::vector<FixedRect> cutBounds, grownCuts;
+    const auto addCutBounds = [&](const FixedRect& bounds) {
+        cutBounds.push_back(bounds);
+        grownCuts.push_back(Inset(bounds, -kClearRectMargin));
+    };
     // The zone's emptiness and bounds, read again only after it changed
     // (the walk asks them for every item behind).
     bool zoneKnown = false, zoneEmpty = true;
@@ -2210,29 +2215,30 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         if (noZone() || layer.Empty()) return;
         const FixedRect bounds = layer.Bounds();
         if (cuts.capacity() == 0) cuts.reserve(8);
-        cutBounds.push_back(bounds);
+        addCutBounds(bounds);
         cuts.push_back({std::move(layer), nullptr, bounds, std::move(pieces)});
     };
     const auto cutKept = [&](const Area& layer, const LayerFacts& facts, const std::vector<FixedRect>& rects) {
         if (noZone() || facts.empty) return;
         const FixedRect& bounds = facts.bounds;
         if (cuts.capacity() == 0) cuts.reserve(8);
-        cutBounds.push_back(bounds);
+        addCutBounds(bounds);
         cuts.push_back({Area(), &layer, bounds, {}, &rects});
     };
     const auto settle = [&] {
         for (const WaitingCut& c : cuts) area.Remove(c.layer());
         cuts.clear();
         cutBounds.clear();
+        grownCuts.clear();
         zoneKnown = false;
     };
     const auto overlap = [](const FixedRect& x, const FixedRect& y) {
         return x.left < y.right && y.left < x.right && x.top < y.bottom && y.top < x.bottom;
     };
     const auto clearOfCuts = [&](const FixedRect& bounds, const std::vector<FixedRect>* inside) {
-        for (const WaitingCut& c : cuts) {
-            const FixedRect grown = Inset(c.bounds, -kClearRectMargin);
-            if (!IntersectFixedRects(bounds, grown, nullptr)) continue;
+        for (std::size_t i = 0; i < cuts.size(); ++i) {
+            const WaitingCut& c = cuts[i];
+            if (!Overlaps(bounds, grownCuts[i])) continue;
             if (!inside || inside->empty() || c.rects().empty()) return false;
             for (const FixedRect& x : *inside)
                 for (const FixedRect& y : c.rects())
@@ -2255,6 +2261,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                 p[0].right >= zoneBounds.right && p[0].bottom >= zoneBounds.bottom) {
                 cuts.clear();
                 cutBounds.clear();
+                grownCuts.clear();
                 area = Area();
                 zoneKnown = false;
                 return false;
@@ -2270,7 +2277,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     // its frame as four sides, a text's lines) is answered from them where
     // the answer is clear, without its outline set against the zone.
     const FixedRect coreBounds = core.Bounds();
-    std::vector<FixedRect> clearPieces, grownCuts;
+    std::vector<FixedRect> clearPieces;
     // `facts`, when given, tell the layer's emptiness and bounds.
     const auto counts = [&](const Area& layer, const std::vector<FixedRect>* inside = nullptr,
                             const LayerFacts* facts = nullptr) {
@@ -2283,10 +2290,8 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             if (inside && !inside->empty()) {
                 // Rectangle by rectangle, those that reach the zone's bounds.
                 const FixedRect zoneBounds = zoneBox;
-                grownCuts.clear();
-                for (const FixedRect& r : cutBounds) grownCuts.push_back(Inset(r, -kClearRectMargin));
                 for (const FixedRect& r : *inside) {
-                    if (!IntersectFixedRects(r, zoneBounds, nullptr)) continue;
+                    if (!Overlaps(r, zoneBounds)) continue;
                     clearPieces.clear();
                     RectLessRects(r, grownCuts, &clearPieces);
                     if (!clearPieces.empty() && RectUnionMeetsPathClearly(clearPieces, area.path(), zoneBox) == 1)
@@ -2448,7 +2453,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         // with what it left of the zone.
         area = walk.TakeArea(&cuts);
         zoneKnown = false;
-        for (const WaitingCut& c : cuts) cutBounds.push_back(c.bounds);
+        for (const WaitingCut& c : cuts) addCutBounds(c.bounds);
         from = GetNextItem(walk.steps.back().behind, false);
         walk.Clear();
     } else if (shares) {

@@ -37,12 +37,13 @@ bool SegmentMeets(double pv, double ph, double qv, double qh, double l, double t
   return clip(-dh, ph - l) && clip(dh, r - ph) && clip(-dv, pv - t) && clip(dv, b - pv) && lo <= hi;
 }
 
-// Twice a polygon sub-path's signed area, in square units.
-double DoubledArea(const FixedPoint* p, int32_t n) {
+// Twice a polygon sub-path's signed area, in square units; its points
+// every `stride` points from p.
+double DoubledArea(const FixedPoint* p, int32_t n, int32_t stride = 1) {
   double sum = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const FixedPoint& a = p[i];
-    const FixedPoint& c = p[(i + 1) % n];
+    const FixedPoint& a = p[i * stride];
+    const FixedPoint& c = p[((i + 1) % n) * stride];
     sum += static_cast<double>(a.h) * c.v - static_cast<double>(c.h) * a.v;
   }
   return sum;
@@ -61,10 +62,9 @@ int RectMeetsPathClearly(const FixedRect& rect, Handle b) {
   const double ol = rect.left - m, ot = rect.top - m, orr = rect.right + m, ob = rect.bottom + m;
   const bool inner = il < ir && it < ib;
   bool near = false;
-  // Kept from call to call: the search behind asks this for every line of
-  // a text and every side of a frame it meets.
-  thread_local std::vector<FixedPoint> anchors;
-  thread_local std::vector<uint8_t> curved;
+  // The search behind asks this for every line of a text and every side of
+  // a frame it meets: the anchors are read where they lie, and whether a
+  // sub-path is solid only once an edge reaches the inner rectangle.
   for (int16_t s = 0; s < record->subPathCount; ++s) {
     const SubPathRecord* sp = reinterpret_cast<const SubPathRecord*>(reinterpret_cast<const uint8_t*>(record) +
                                                                      PathOffsets(record)[s]);
@@ -73,31 +73,29 @@ int RectMeetsPathClearly(const FixedRect& rect, Handle b) {
     const FixedPoint* p = SubPathPoints(sp);
     // A Bezier sub-path's anchors, each segment straight where its control
     // points lie on its ends.
-    anchors.clear();
-    curved.clear();
-    bool anyCurve = false;
-    if (IsBezierSubPath(sp)) {
-      const int32_t n = count / 3;
-      for (int32_t k = 0; k < n; ++k) {
-        anchors.push_back(p[3 * k + 1]);
-        const int32_t next = (k + 1) % n;
-        const bool bent = !(p[3 * k + 2] == p[3 * k + 1]) || !(p[3 * next] == p[3 * next + 1]);
-        curved.push_back(bent);
-        anyCurve |= bent;
-      }
-    } else {
-      anchors.assign(p, p + count);
-      curved.assign(anchors.size(), 0);
-    }
-    const int32_t n = static_cast<int32_t>(anchors.size());
+    const bool bezier = IsBezierSubPath(sp);
+    const int32_t n = bezier ? count / 3 : count;
+    const FixedPoint* anchors = bezier ? p + 1 : p;
+    const int32_t stride = bezier ? 3 : 1;
+    const auto bent = [&](int32_t k, int32_t next) {
+      return bezier && (!(p[3 * k + 2] == p[3 * k + 1]) || !(p[3 * next] == p[3 * next + 1]));
+    };
     // A piece too thin to hold the margin's square, or bounded by curves,
     // says nothing of meeting.
-    const bool solid = !anyCurve && n >= 3 && std::abs(DoubledArea(anchors.data(), n)) >= 2 * m * m;
+    int solidness = -1;
+    const auto solid = [&] {
+      if (solidness < 0) {
+        bool anyCurve = false;
+        for (int32_t k = 0; k < n && !anyCurve; ++k) anyCurve = bent(k, (k + 1) % n);
+        solidness = !anyCurve && n >= 3 && std::abs(DoubledArea(anchors, n, stride)) >= 2 * m * m ? 1 : 0;
+      }
+      return solidness == 1;
+    };
     for (int32_t i = 0; i < n; ++i) {
       const int32_t next = (i + 1) % n;
-      const FixedPoint& a = anchors[i];
-      const FixedPoint& c = anchors[next];
-      if (curved[i]) {
+      const FixedPoint& a = anchors[i * stride];
+      const FixedPoint& c = anchors[next * stride];
+      if (bent(i, next)) {
         // The curve lies within its four points' bounds.
         const FixedPoint& c1 = p[3 * i + 2];
         const FixedPoint& c2 = p[3 * next];
@@ -107,7 +105,7 @@ int RectMeetsPathClearly(const FixedRect& rect, Handle b) {
         continue;
       }
       if (!SegmentMeets(a.v, a.h, c.v, c.h, ol, ot, orr, ob)) continue;
-      if (solid && inner && SegmentMeets(a.v, a.h, c.v, c.h, il, it, ir, ib)) return 1;
+      if (inner && SegmentMeets(a.v, a.h, c.v, c.h, il, it, ir, ib) && solid()) return 1;
       near = true;
     }
   }
