@@ -20,6 +20,9 @@ bool Meet(const FixedRect& a, const FixedRect& b, std::int64_t grow) {
 // Whether the segment from p to q meets the rectangle [l, r] x [t, b]
 // (closed): the segment clipped to it, in doubles.
 bool SegmentMeets(double pv, double ph, double qv, double qh, double l, double t, double r, double b) {
+  // Both ends beyond one side: the clip below finds the same (its values
+  // are whole numbers, so no quotient rounds onto its limits).
+  if ((ph < l && qh < l) || (ph > r && qh > r) || (pv < t && qv < t) || (pv > b && qv > b)) return false;
   double lo = 0, hi = 1;
   const double dh = qh - ph, dv = qv - pv;
   const auto clip = [&](double p, double q) {

@@ -3,6 +3,8 @@
 // PathSubtract does, and it leaves to them what lies within its margin.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,48 @@ TEST(RectAnswers, ARectangleMeetsAPathAsTheGeneralIntersectionSays) {
     if (clear >= 0) EXPECT_EQ(clear == 1, GeneralMeets(c.rect, c.b));
     FreeHandle(c.b);
   }
+}
+
+// Quadrilaterals (as a line's stroke is made), as polygons and in their
+// Bezier form, whose corners lie on the rectangle's edges, at the margin
+// from them (and a unit either side) or further off: wherever the answer is
+// clear it is the general one.
+TEST(RectAnswers, ARectangleMeetsQuadrilateralsAsTheGeneralIntersectionSays) {
+  const FixedRect box = Rect(100, 100, 140, 148);
+  std::uint32_t seed = 12345;
+  const auto next = [&](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+  };
+  const auto near = [&](const std::vector<double>& lines) -> Fixed {
+    const Fixed offsets[] = {0, kClearRectMargin, -kClearRectMargin, kClearRectMargin + 1, kClearRectMargin - 1,
+                             -kClearRectMargin - 1, -kClearRectMargin + 1, 3 * kClearRectMargin};
+    return static_cast<Fixed>(lines[static_cast<std::size_t>(next(static_cast<int>(lines.size())))] * 65536) +
+           offsets[next(8)];
+  };
+  const std::vector<double> vLines = {100, 140, 80, 120, 165}, hLines = {100, 148, 80, 124, 170};
+  int answered = 0, met = 0;
+  for (int i = 0; i < 600; ++i) {
+    FixedPoint q[4];
+    for (FixedPoint& p : q) p = {near(vLines), near(hLines)};
+    // Now and then a side along one of the lines.
+    if (i % 3 == 0) q[1].h = q[0].h;
+    if (i % 5 == 0) q[2].v = q[1].v;
+    Handle quad = i % 2 ? Polygon({q[0], q[1], q[2], q[3]}) : NewOpenPath();
+    if (i % 2 == 0)
+      AddBezierSubPath(quad, {q[0], q[0], q[0], q[1], q[1], q[1], q[2], q[2], q[2], q[3], q[3], q[3], q[0], q[0], q[0]},
+                       true);
+    SCOPED_TRACE("quadrilateral " + std::to_string(i));
+    const int clear = RectMeetsPathClearly(box, quad);
+    if (clear >= 0) {
+      ++answered;
+      met += clear;
+      EXPECT_EQ(clear == 1, GeneralMeets(box, quad));
+    }
+    FreeHandle(quad);
+  }
+  EXPECT_GT(met, 20) << "quadrilaterals across the rectangle are answered";
+  EXPECT_GT(answered - met, 20) << "and those clear of it";
 }
 
 TEST(RectAnswers, AUnionOfRectanglesMeetsAPathAsTheGeneralIntersectionSays) {
