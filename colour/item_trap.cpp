@@ -2324,6 +2324,10 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     // The cuts' bounds, and those grown by the margin, in the cuts' order.
     std::vector<FixedRect> cutBounds, grownCuts;
     const auto addCutBounds = [&](const FixedRect& bounds) {
+        if (cutBounds.capacity() == 0) {
+            cutBounds.reserve(8);
+            grownCuts.reserve(8);
+        }
         cutBounds.push_back(bounds);
         grownCuts.push_back(Inset(bounds, -kClearRectMargin));
     };
