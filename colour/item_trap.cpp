@@ -2603,11 +2603,15 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         return true;
     };
     if (BehindList* list = from && Remembering() ? BehindListOf(from) : nullptr) {
-        const std::size_t start = list->at.find(from)->second;
-        for (std::size_t i = start; i < list->items.size() && !noZone(); ++i) {
-            const FixedRect& b = list->bounds[i];
-            if (!Overlaps(b, zoneBox)) continue;
-            if (meet(list->items[i], b, &list->facts[i])) return finish(a);
+        const std::size_t count = list->items.size();
+        std::size_t i = list->at.find(from)->second;
+        while (i < count && !noZone()) {
+            // The zone changes only where an item is met.
+            const FixedRect zoneBounds = zoneBox;
+            while (i < count && !Overlaps(list->bounds[i], zoneBounds)) ++i;
+            if (i == count) break;
+            if (meet(list->items[i], list->bounds[i], &list->facts[i])) return finish(a);
+            ++i;
         }
     } else {
         for (ItemRecord* behind = from; behind && !noZone(); behind = GetNextItem(behind, false)) {
