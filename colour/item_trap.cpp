@@ -1774,17 +1774,20 @@ bool StoreTrapCache(ItemRecord* item, std::uint16_t part, const TrapState& state
 // A part of a striped frame is as wide as the stripes or gaps it stands
 // for: the inside part the innermost stripe, the outside part the
 // outermost, the middle and the gaps what lies between them.
-void TestSmallFramePart(ItemRecord* item, std::uint16_t part) {
+namespace {
+// TestSmallFramePart with the frame's style (`styled` as StyleOf answers)
+// and the small object size at hand.
+void TestSmallFramePartWith(ItemRecord* item, std::uint16_t part, const DashStyleRecord& style, bool styled,
+                            Fixed smallObjectSize) {
     Fixed w = item->frameWidth;
-    DashStyleRecord style{};
     // StyleOf gives no style for a bitmap frame.
-    if (w > 0 && StyleOf(item, &style) && style.kind == kStripeKind && style.count >= 2) {
+    if (w > 0 && styled && style.kind == kStripeKind && style.count >= 2) {
         const Fixed first = style.segments[0], last = style.segments[style.count - 1];
         switch (part) {
             case kTrapPartFrameInside: w = FixedMultiply(w, last); break;
             case kTrapPartFrameOutside:
                 w = FixedMultiply(w, first);
-                if (w == 0) w = GetTrapLimits().smallObjectSize;
+                if (w == 0) w = smallObjectSize;
                 break;
             case kTrapPartGapOutside: break;
             default: {
@@ -1794,8 +1797,16 @@ void TestSmallFramePart(ItemRecord* item, std::uint16_t part) {
             }
         }
     }
-    if (w > 0 && w <= GetTrapLimits().smallObjectSize) gState.flags |= kTrapSmallObject;
+    if (w > 0 && w <= smallObjectSize) gState.flags |= kTrapSmallObject;
     else gState.flags &= ~kTrapSmallObject;
+}
+}  // namespace
+
+void TestSmallFramePart(ItemRecord* item, std::uint16_t part) {
+    DashStyleRecord scratch;
+    bool styled = false;
+    const DashStyleRecord* style = item->frameWidth > 0 ? StyleRef(item, &scratch, &styled) : &scratch;
+    TestSmallFramePartWith(item, part, *style, styled, GetTrapLimits().smallObjectSize);
 }
 
 TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overridePresent) {
@@ -2125,7 +2136,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     bool areaZone = true;
     FixedRect zone = BoundsOf(item);
     const TrapLimits limits = GetTrapLimits();
-    if (part >= kTrapPartFrameInside) TestSmallFramePart(item, part);
+    if (part >= kTrapPartFrameInside) TestSmallFramePartWith(item, part, style, styled, limits.smallObjectSize);
     const auto finish = [&](TrapValue v) {
         if ((part == kTrapPartFrameInside || part == kTrapPartFrameOutside) && item->frameKind == kFrameKindBitmap &&
             v != kTrapOverprint)
