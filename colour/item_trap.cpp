@@ -2447,6 +2447,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             const int clear = RectUnionMeetsPathClearly(*inside, area.path(), zoneBox);
             if (clear >= 0) return clear == 1;
         }
+        if (!layerEmpty() && !noZone() && PathsClearlyApart(layer.path(), area.path()) == 0) return false;
         return layer.Meets(area);
     };    // Which of an item's layers count (what they cover taken from the zone),
     // found from the geometry alone.

@@ -248,3 +248,64 @@ bool PathHasAnchorClearOf(Handle path, const std::vector<FixedRect>& rects) {
   }
   return false;
 }
+
+int PathsClearlyApart(Handle a, Handle b) {
+  // Each path's points and the directions of its edges (between stored
+  // points that differ, each sub-path closed round), a few of each.
+  constexpr int kMaxPoints = 64, kMaxEdges = 16;
+  struct Points {
+    FixedPoint at[kMaxPoints];
+    int count = 0;
+    struct {
+      double v, h;
+    } edge[kMaxEdges];
+    int edges = 0;
+    bool Read(Handle path) {
+      PathRecord* record = PathData(path);
+      if (!record) return false;
+      for (int16_t s = 0; s < record->subPathCount; ++s) {
+        const SubPathRecord* sp = reinterpret_cast<const SubPathRecord*>(reinterpret_cast<const uint8_t*>(record) +
+                                                                         PathOffsets(record)[s]);
+        const int32_t n = sp->pointCount;
+        if (n <= 0) continue;
+        if (count + n > kMaxPoints) return false;
+        const FixedPoint* p = SubPathPoints(sp);
+        const int before = count;
+        for (int32_t k = 0; k < n; ++k) {
+          const FixedPoint& q = p[(k + 1) % n];
+          if (q == p[k]) continue;  // (a point repeated is read once)
+          at[count++] = p[k];
+          if (edges < kMaxEdges) edge[edges++] = {double(q.v) - p[k].v, double(q.h) - p[k].h};
+        }
+        if (count == before) at[count++] = p[0];
+      }
+      return count > 0;
+    }
+  };
+  Points pa, pb;
+  if (!pa.Read(a) || !pb.Read(b)) return -1;
+  const double m = kClearRectMargin;
+  // Apart along (nh, nv), whose length squared is `length2`.
+  const auto apart = [&](double nh, double nv, double length2) {
+    double loA = 1e300, hiA = -1e300, loB = 1e300, hiB = -1e300;
+    for (int k = 0; k < pa.count; ++k) {
+      const double d = pa.at[k].h * nh + pa.at[k].v * nv;
+      loA = std::min(loA, d);
+      hiA = std::max(hiA, d);
+    }
+    for (int k = 0; k < pb.count; ++k) {
+      const double d = pb.at[k].h * nh + pb.at[k].v * nv;
+      loB = std::min(loB, d);
+      hiB = std::max(hiB, d);
+    }
+    const double gap = std::max(loB - hiA, loA - hiB);
+    return gap > 0 && gap * gap > m * m * length2;
+  };
+  if (apart(1, 0, 1) || apart(0, 1, 1)) return 0;
+  for (const Points* p : {&pa, &pb})
+    for (int k = 0; k < p->edges; ++k) {
+      const double dv = p->edge[k].v, dh = p->edge[k].h;
+      if (apart(-dv, dh, dv * dv + dh * dh)) return 0;
+    }
+  return -1;
+}

@@ -149,6 +149,73 @@ TEST(RectAnswers, ARectangleMeetsQuadrilateralsAsTheGeneralIntersectionSays) {
   EXPECT_GT(answered - met, 20) << "and those clear of it";
 }
 
+// A line's stroke from (v1, h1) to (v2, h2), `width` points wide, as four
+// straight Bezier segments.
+Handle Stroke(double v1, double h1, double v2, double h2, double width) {
+  const double dv = v2 - v1, dh = h2 - h1, length = std::hypot(dv, dh);
+  const double ov = -dh / length * width / 2, oh = dv / length * width / 2;
+  const FixedPoint q[4] = {P(v1 + ov, h1 + oh), P(v2 + ov, h2 + oh), P(v2 - ov, h2 - oh), P(v1 - ov, h1 - oh)};
+  Handle path = NewOpenPath();
+  AddBezierSubPath(path, {q[0], q[0], q[0], q[1], q[1], q[1], q[2], q[2], q[2], q[3], q[3], q[3], q[0], q[0], q[0]},
+                   true);
+  return path;
+}
+
+// Two paths are answered as apart only where the general intersection
+// finds nothing, and paths a little more than the margin apart are.
+TEST(RectAnswers, PathsClearlyApartOnlyWhereTheGeneralIntersectionFindsNothing) {
+  const double margin = kClearRectMargin / 65536.0;
+  // The shift across of a stroke from (100, 100) to (160, 200) that leaves
+  // `gap` points between two 2-point strokes.
+  const auto across = [](double gap) { return (2 + gap) * std::hypot(60, 100) / 60; };
+  const struct {
+    std::string name;
+    Handle a, b;
+    int expected;
+  } cases[] = {
+      {"slanted strokes side by side, past the margin", Stroke(100, 100, 160, 200, 2),
+       Stroke(100, 100 + across(1.2 * margin), 160, 200 + across(1.2 * margin), 2), 0},
+      {"slanted strokes side by side, within the margin", Stroke(100, 100, 160, 200, 2),
+       Stroke(100, 100 + across(0.5 * margin), 160, 200 + across(0.5 * margin), 2), -1},
+      {"crossing strokes", Stroke(100, 100, 160, 200, 2), Stroke(160, 100, 100, 200, 2), -1},
+      {"a stroke ending short of another", Stroke(100, 100, 160, 100, 2), Stroke(130, 102, 130, 200, 2), 0},
+      {"a circle beside a slanted stroke", Circle(100, 160, 20), Stroke(100, 100, 160, 130, 2), 0},
+      {"a circle crossing a stroke", Circle(130, 115, 20), Stroke(100, 100, 160, 130, 2), -1},
+      {"a square in a ring's hole", NewRectPath(Rect(110, 110, 120, 120)), Ring(Rect(100, 100, 130, 130), Rect(105, 105, 125, 125)), -1},
+      {"a polygon beside a rectangle", Polygon({P(90, 150), P(95, 160), P(85, 170)}), NewRectPath(Rect(100, 100, 140, 148)), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int apart = PathsClearlyApart(c.a, c.b);
+    EXPECT_EQ(apart, c.expected);
+    EXPECT_EQ(PathsClearlyApart(c.b, c.a), apart) << "either way round";
+    if (apart == 0) EXPECT_FALSE(PathIntersect(c.a, c.b, kNoHandle));
+    FreeHandle(c.a);
+    FreeHandle(c.b);
+  }
+  // Strokes across one another's ends, at distances about the margin.
+  std::uint32_t seed = 4321;
+  const auto next = [&](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+  };
+  int apart = 0;
+  for (int i = 0; i < 300; ++i) {
+    const double v = 100 + next(40), h = 100 + next(40), width = i % 3 ? 1 + next(4) : 0.2;
+    Handle a = Stroke(v, h, v + 10 + next(30), h + next(40) - 20, width);
+    const double shift = (next(9) - 4) * margin / 2;
+    Handle b = Stroke(v + shift + next(3), h + width + shift, v + 30 - next(20), h + width + shift + 40, 1 + next(3));
+    SCOPED_TRACE("pair " + std::to_string(i));
+    if (PathsClearlyApart(a, b) == 0) {
+      ++apart;
+      EXPECT_FALSE(PathIntersect(a, b, kNoHandle));
+    }
+    FreeHandle(a);
+    FreeHandle(b);
+  }
+  EXPECT_GT(apart, 20);
+}
+
 TEST(RectAnswers, AUnionOfRectanglesMeetsAPathAsTheGeneralIntersectionSays) {
   // A column of lines as a text's lines make it, and a frame as four sides.
   const std::vector<FixedRect> lines = {Rect(100, 100, 112, 400), Rect(112, 100, 124, 300), Rect(124, 100, 136, 380)};
