@@ -253,6 +253,7 @@ int PathsClearlyApart(Handle a, Handle b) {
   // Each path's points and the directions of its edges (between stored
   // points that differ, each sub-path closed round), a few of each.
   constexpr int kMaxPoints = 64, kMaxEdges = 16;
+  constexpr Fixed kFar = Fixed{1} << 30;
   struct Points {
     FixedPoint at[kMaxPoints];
     int count = 0;
@@ -270,8 +271,15 @@ int PathsClearlyApart(Handle a, Handle b) {
         if (n <= 0) continue;
         if (count + n > kMaxPoints) return false;
         const FixedPoint* p = SubPathPoints(sp);
+        // A sub-path left open is filled by the set operations beyond its
+        // points' hull, and far out their answers are not the geometry's:
+        // those are left to them.
+        const bool bezier = IsBezierSubPath(sp);
+        if (bezier && n < 3) return false;
+        if (!(bezier ? p[1] == p[n - 2] : p[0] == p[n - 1])) return false;
         const int before = count;
         for (int32_t k = 0; k < n; ++k) {
+          if (p[k].v <= -kFar || p[k].v >= kFar || p[k].h <= -kFar || p[k].h >= kFar) return false;
           const FixedPoint& q = p[(k + 1) % n];
           if (q == p[k]) continue;  // (a point repeated is read once)
           at[count++] = p[k];

@@ -52,5 +52,6 @@ bool PathHasAnchorClearOf(Handle path, const std::vector<FixedRect>& rects);
 // along the normal of one of their edges (or an axis), all of a's points
 // lie more than the margin from all of b's (each path lies within its
 // points' hull, its curves within their control points'); else -1 (ask
-// the general operation).
+// the general operation), as for a sub-path left open (its last anchor
+// not its first) or a point 2^30 units or more from the origin.
 int PathsClearlyApart(Handle a, Handle b);

@@ -216,6 +216,48 @@ TEST(RectAnswers, PathsClearlyApartOnlyWhereTheGeneralIntersectionFindsNothing) 
   EXPECT_GT(apart, 20);
 }
 
+// Where the general intersection finds the paths meeting although their
+// points lie apart, PathsClearlyApart leaves the answer to it: a sub-path
+// left open (its fill is not that of the points' hull) and coordinates
+// near the limits of Fixed.
+TEST(RectAnswers, PathsClearlyApartLeavesOpenAndFarOffPathsToTheGeneralIntersection) {
+  Handle openL = NewOpenPath();
+  AddPolygonSubPath(openL, {P(0, 0), P(100, 0), P(100, 100)});
+  Handle farQuad = NewOpenPath();
+  AddBezierSubPath(farQuad,
+                   {{-1496226000, -830267159}, {-1496226000, -830267159}, {-1496226000, -830267159},
+                    {-387984072, 509454538}, {-387984072, 509454538}, {-387984072, 509454538},
+                    {-1322830025, 402913259}, {-1322830025, 402913259}, {-1322830025, 402913259},
+                    {-1695914898, -896695591}, {-1695914898, -896695591}, {-1695914898, -896695591},
+                    {-1496226000, -830267159}, {-1496226000, -830267159}, {-1496226000, -830267159}},
+                   false);
+  Handle farCurves = NewOpenPath();
+  AddBezierSubPath(farCurves,
+                   {{-1149232004, 546661503}, {-1371459000, 985715787}, {-1371459000, 985715787},
+                    {-1036399169, 985715787}, {-1036399169, 985715787}, {-1036399169, 985715787},
+                    {-1044724275, 440045099}, {-1044724275, 440045099}, {-1313503507, 492446607},
+                    {-1294074140, 489507786}, {-1294074140, 489507786}, {-1294074140, 489507786},
+                    {-896735672, 501849584}, {-1219234997, 632813147}, {-1219234997, 632813147},
+                    {-1002930439, 849328838}, {-1371459000, 985715787}, {-1371459000, 985715787}},
+                   false);
+  const struct {
+    std::string name;
+    Handle a, b;
+  } cases[] = {
+      {"an open polygon and a square where its hull leaves its bounds", openL,
+       NewRectPath(Rect(10, 70, 30, 90))},
+      {"curves some 80 points apart near the limits", farQuad, farCurves},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(PathIntersect(c.a, c.b, kNoHandle));
+    EXPECT_EQ(PathsClearlyApart(c.a, c.b), -1);
+    EXPECT_EQ(PathsClearlyApart(c.b, c.a), -1);
+    FreeHandle(c.a);
+    FreeHandle(c.b);
+  }
+}
+
 TEST(RectAnswers, AUnionOfRectanglesMeetsAPathAsTheGeneralIntersectionSays) {
   // A column of lines as a text's lines make it, and a frame as four sides.
   const std::vector<FixedRect> lines = {Rect(100, 100, 112, 400), Rect(112, 100, 124, 300), Rect(124, 100, 136, 380)};
