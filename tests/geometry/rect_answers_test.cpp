@@ -102,7 +102,9 @@ TEST(RectAnswers, ARectangleMeetsAPathAsTheGeneralIntersectionSays) {
     SCOPED_TRACE(c.name);
     const int clear = RectMeetsPathClearly(c.rect, c.b);
     EXPECT_EQ(clear, c.expected);
-    if (clear >= 0) EXPECT_EQ(clear == 1, GeneralMeets(c.rect, c.b));
+    if (clear >= 0) {
+      EXPECT_EQ(clear == 1, GeneralMeets(c.rect, c.b));
+    }
     FreeHandle(c.b);
   }
 }
@@ -189,7 +191,9 @@ TEST(RectAnswers, PathsClearlyApartOnlyWhereTheGeneralIntersectionFindsNothing) 
     const int apart = PathsClearlyApart(c.a, c.b);
     EXPECT_EQ(apart, c.expected);
     EXPECT_EQ(PathsClearlyApart(c.b, c.a), apart) << "either way round";
-    if (apart == 0) EXPECT_FALSE(PathIntersect(c.a, c.b, kNoHandle));
+    if (apart == 0) {
+      EXPECT_FALSE(PathIntersect(c.a, c.b, kNoHandle));
+    }
     FreeHandle(c.a);
     FreeHandle(c.b);
   }
