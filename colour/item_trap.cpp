@@ -374,14 +374,20 @@ bool HoleKeepsBounds(const Area& outer, const Area& hole) {
 
 }  // namespace
 
-TrapValue AddItemBackgroundColors(ItemRecord* item, TrapValue a) {
+namespace {
+class SearchColours;
+TrapValue AddBackgroundColorWith(TrapValue a, ColorId c, Fixed s, SearchColours* colours);
+TrapValue AddItemBackgroundColorsWith(ItemRecord* item, TrapValue a, SearchColours* colours) {
     if (gState.flags & kTrapIndeterminateMet) return a;
-    a = AddBackgroundColor(a, item->backgroundColor, static_cast<Fixed>(item->backgroundShade));
+    a = AddBackgroundColorWith(a, item->backgroundColor, static_cast<Fixed>(item->backgroundShade), colours);
     BlendAttachment blend{};
     if (!(gState.flags & kTrapIndeterminateMet) && GetItemBlend(item, &blend))
-        a = AddBackgroundColor(a, blend.secondColor, blend.secondShade);
+        a = AddBackgroundColorWith(a, blend.secondColor, blend.secondShade, colours);
     return a;
 }
+}  // namespace
+
+TrapValue AddItemBackgroundColors(ItemRecord* item, TrapValue a) { return AddItemBackgroundColorsWith(item, a, nullptr); }
 
 // ---- plates ------------------------------------------------------------------------
 
@@ -613,6 +619,33 @@ struct RememberedStyle {
     bool found;
     DashStyleRecord style;
 };
+// The pairs and papers the searches of a job ask, by their colours alone,
+// for as long as the list and the preferences they were found with stay
+// (each search compares those once). A slot holds the last asked of it.
+struct SearchColourMemo {
+    struct PairSlot {
+        bool used = false;
+        ColorId object = 0, c = 0;
+        Fixed objectShade = 0, s = 0;
+        RememberedPair pair{};
+    };
+    struct LightSlot {
+        bool used = false;
+        bool light = false;
+        ColorId c = 0;
+        Fixed s = 0;
+    };
+    static constexpr int kPairBits = 10, kLightBits = 6;
+    bool known = false;
+    std::array<std::uint32_t, 7> context{};
+    std::array<PairSlot, std::size_t{1} << kPairBits> pairs{};
+    std::array<LightSlot, std::size_t{1} << kLightBits> lights{};
+    void clear() {
+        known = false;
+        for (PairSlot& slot : pairs) slot.used = false;
+        for (LightSlot& slot : lights) slot.used = false;
+    }
+};
 struct JobMemo {
     bool active = false;
     std::unordered_map<std::uint16_t, RememberedStyle> styles;
@@ -634,9 +667,11 @@ struct JobMemo {
     std::vector<Registrations> registrations;
     PlateAnswers plateAdjustments;
     WordsMemo<RememberedPair> pairs;
+    SearchColourMemo searchColours;
     void Reset(bool on) {
         active = on;
         pairs.clear();
+        searchColours.clear();
         styles.clear();
         behindLists.clear();
         processIds.clear();
@@ -1225,12 +1260,10 @@ TrapValue PairTrapNow(Handle list, ColorId object, Fixed objectShade, ColorId ba
 
 // While a job remembers, a pair's value is kept by what it is made from:
 // the colours, the list and the preferences (its trap records and colours
-// stay as they are until the job ends).
-TrapValue PairTrap(Handle list, ColorId object, Fixed objectShade, ColorId background, Fixed backgroundShade,
-                   bool withPairRecords) {
-    if (!list) list = List();
-    const TrappingPreferences prefs = GetTrappingPreferences();
-    if (!Remembering()) return PairTrapNow(list, object, objectShade, background, backgroundShade, withPairRecords, prefs);
+// stay as they are until the job ends). The pair as the job keeps it,
+// worked out the first time it is asked.
+RememberedPair RememberedPairOf(Handle list, ColorId object, Fixed objectShade, ColorId background,
+                                Fixed backgroundShade, bool withPairRecords, const TrappingPreferences& prefs) {
     PlateAdjustKey key;
     key.words = {static_cast<std::uint32_t>(list),
                  object,
@@ -1245,13 +1278,7 @@ TrapValue PairTrap(Handle list, ColorId object, Fixed objectShade, ColorId backg
                  prefs.flags,
                  static_cast<std::uint32_t>(GetTrapLimits().smallestProportionalTrap)};
     constexpr std::uint32_t kSetByPair = kTrapKnockoutLimitApplied | kTrapOverprintLimitApplied;
-    const auto apply = [](const RememberedPair& pair) {
-        gState.flags |= pair.setFlags;
-        if (pair.clearsAutomatic) gState.flags &= ~kTrapAutomatic;
-        if (pair.readRecords) SetTrapError(pair.trapError);
-        return pair.value;
-    };
-    if (const RememberedPair* found = gMemo.pairs.Find(key)) return apply(*found);
+    if (const RememberedPair* found = gMemo.pairs.Find(key)) return *found;
     // Worked out from flags that hold only what the pair may change. The
     // error word, set to no code it can hold, tells whether the records
     // were read.
@@ -1268,7 +1295,23 @@ TrapValue PairTrap(Handle list, ColorId object, Fixed objectShade, ColorId backg
     if (!pair.readRecords) SetTrapError(error);
     gState.flags = flags;
     gMemo.pairs.Put(key, pair);
-    return apply(pair);
+    return pair;
+}
+
+// What working out the pair did, done again.
+TrapValue ApplyPair(const RememberedPair& pair) {
+    gState.flags |= pair.setFlags;
+    if (pair.clearsAutomatic) gState.flags &= ~kTrapAutomatic;
+    if (pair.readRecords) SetTrapError(pair.trapError);
+    return pair.value;
+}
+
+TrapValue PairTrap(Handle list, ColorId object, Fixed objectShade, ColorId background, Fixed backgroundShade,
+                   bool withPairRecords) {
+    if (!list) list = List();
+    const TrappingPreferences prefs = GetTrappingPreferences();
+    if (!Remembering()) return PairTrapNow(list, object, objectShade, background, backgroundShade, withPairRecords, prefs);
+    return ApplyPair(RememberedPairOf(list, object, objectShade, background, backgroundShade, withPairRecords, prefs));
 }
 
 TrapValue PairTrapNow(Handle list, ColorId object, Fixed objectShade, ColorId background, Fixed backgroundShade,
@@ -1324,24 +1367,102 @@ std::int32_t ComputeDefaultTrap(Handle list, ColorId object, Fixed objectShade, 
 
 // ---- backgrounds -------------------------------------------------------------------
 
-TrapValue AddBackgroundColor(TrapValue a, ColorId c, Fixed s) {
-    const Handle list = List();
-    const bool paper = c != kUnknownColor && IsColorLight(list, c, s, false);
+namespace {
+
+// What the searches ask of the colours they meet: whether each is paper,
+// and its pair with the object as the job keeps it. A search's colour
+// list, preferences and object colour stay as they are while it runs;
+// while a job remembers, the answers are kept with it (see
+// SearchColourMemo).
+class SearchColours {
+public:
+    Handle list() {
+        Ready();
+        return list_;
+    }
+    bool IgnoresWhite() {
+        Ready();
+        return (remembering_ ? prefs_ : GetTrappingPreferences()).flags & kPrefIgnoreWhite;
+    }
+    bool Light(ColorId c, Fixed s) {
+        Ready();
+        if (!remembering_) return IsColorLight(list_, c, s, false);
+        SearchColourMemo::LightSlot& slot = gMemo.searchColours.lights[Slot<SearchColourMemo::kLightBits>(c, s)];
+        if (!slot.used || slot.c != c || slot.s != s) slot = {true, IsColorLight(list_, c, s, false), c, s};
+        return slot.light;
+    }
+    TrapValue Pair(ColorId c, Fixed s) {
+        Ready();
+        const ColorId object = gState.objectColor;
+        const Fixed objectShade = gState.objectShade;
+        if (!remembering_) return GetColorPairTrap(list_, object, objectShade, c, s);
+        SearchColourMemo::PairSlot& slot = gMemo.searchColours.pairs[Slot<SearchColourMemo::kPairBits>(c, s, object, objectShade)];
+        if (!slot.used || slot.c != c || slot.s != s || slot.object != object || slot.objectShade != objectShade)
+            slot = {true, object, c, objectShade, s, RememberedPairOf(list_, object, objectShade, c, s, true, prefs_)};
+        return ApplyPair(slot.pair);
+    }
+
+private:
+    // A slot of 2^bits by the colour and its shade (and another colour and
+    // shade), mixed so that the top bits hold all of them.
+    template <int bits>
+    static std::size_t Slot(ColorId c, Fixed s, ColorId c2 = 0, Fixed s2 = 0) {
+        std::uint64_t h = (std::uint64_t{c} << 32 | static_cast<std::uint32_t>(s)) * 0x9E3779B97F4A7C15ull +
+                          (std::uint64_t{c2} << 32 | static_cast<std::uint32_t>(s2)) * 0xC2B2AE3D27D4EB4Full;
+        h ^= h >> 31;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<std::size_t>(h >> (64 - bits));
+    }
+    void Ready() {
+        if (ready_) return;
+        ready_ = true;
+        list_ = List();
+        remembering_ = Remembering();
+        if (!remembering_) return;
+        prefs_ = GetTrappingPreferences();
+        const std::array<std::uint32_t, 7> context = {static_cast<std::uint32_t>(list_),
+                                                      static_cast<std::uint32_t>(prefs_.overprintLimit),
+                                                      static_cast<std::uint32_t>(prefs_.knockoutLimit),
+                                                      static_cast<std::uint32_t>(prefs_.autoAmount),
+                                                      static_cast<std::uint32_t>(prefs_.indeterminate),
+                                                      prefs_.flags,
+                                                      static_cast<std::uint32_t>(GetTrapLimits().smallestProportionalTrap)};
+        SearchColourMemo& memo = gMemo.searchColours;
+        if (!memo.known || memo.context != context) {
+            memo.clear();
+            memo.known = true;
+            memo.context = context;
+        }
+    }
+    bool ready_ = false, remembering_ = false;
+    Handle list_ = kNoHandle;
+    TrappingPreferences prefs_;
+};
+
+TrapValue AddBackgroundColorWith(TrapValue a, ColorId c, Fixed s, SearchColours* colours) {
+    const Handle list = colours ? colours->list() : List();
+    const auto light = [&](ColorId x, Fixed shade) {
+        return colours ? colours->Light(x, shade) : IsColorLight(list, x, shade, false);
+    };
+    const auto pair = [&](ColorId x, Fixed shade) {
+        return colours ? colours->Pair(x, shade)
+                       : GetColorPairTrap(list, gState.objectColor, gState.objectShade, x, shade);
+    };
+    const bool paper = c != kUnknownColor && light(c, s);
     const auto recordedPaper = [&] {
-        return gState.backgroundColor != kUnknownColor &&
-               IsColorLight(list, gState.backgroundColor, gState.backgroundShade, false);
+        return gState.backgroundColor != kUnknownColor && light(gState.backgroundColor, gState.backgroundShade);
     };
     if (c == kUnknownColor) {
         gState.flags |= kTrapUnknownMet;
     } else if (paper) {
         gState.flags |= kTrapWhiteMet;
-        if (GetTrappingPreferences().flags & kPrefIgnoreWhite) {
+        if (colours ? colours->IgnoresWhite() : (GetTrappingPreferences().flags & kPrefIgnoreWhite)) {
             if ((gState.flags & kTrapBackgroundRecorded) && IsChoke(a) && !recordedPaper())
                 gState.flags &= ~kTrapChokeAllowed;
             return a;
         }
     }
-    const TrapValue n = GetColorPairTrap(list, gState.objectColor, gState.objectShade, c, s);
+    const TrapValue n = pair(c, s);
     TrapValue v = MergeTrapValues(a, n);
     if (!(gState.flags & kTrapBackgroundRecorded)) {
         gState.backgroundColor = c;
@@ -1353,7 +1474,7 @@ TrapValue AddBackgroundColor(TrapValue a, ColorId c, Fixed s) {
             gState.flags |= kTrapIndeterminateMet;
             gState.backgroundColor = kUnknownColor;
             gState.backgroundShade = 0;
-            v = GetColorPairTrap(list, gState.objectColor, gState.objectShade, kUnknownColor, 0);
+            v = pair(kUnknownColor, 0);
         } else if (a == kTrapNeutral || v != kTrapNeutral) {
             gState.backgroundColor = c;
             gState.backgroundShade = s;
@@ -1364,6 +1485,10 @@ TrapValue AddBackgroundColor(TrapValue a, ColorId c, Fixed s) {
         gState.flags &= ~kTrapChokeAllowed;
     return v;
 }
+
+}  // namespace
+
+TrapValue AddBackgroundColor(TrapValue a, ColorId c, Fixed s) { return AddBackgroundColorWith(a, c, s, nullptr); }
 
 // ---- the trap caches of a print job ---------------------------------------------------
 
@@ -1745,17 +1870,20 @@ bool StoreTrapCache(ItemRecord* item, std::uint16_t part, const TrapState& state
 // A part of a striped frame is as wide as the stripes or gaps it stands
 // for: the inside part the innermost stripe, the outside part the
 // outermost, the middle and the gaps what lies between them.
-void TestSmallFramePart(ItemRecord* item, std::uint16_t part) {
+namespace {
+// TestSmallFramePart with the frame's style (`styled` as StyleOf answers)
+// and the small object size at hand.
+void TestSmallFramePartWith(ItemRecord* item, std::uint16_t part, const DashStyleRecord& style, bool styled,
+                            Fixed smallObjectSize) {
     Fixed w = item->frameWidth;
-    DashStyleRecord style{};
     // StyleOf gives no style for a bitmap frame.
-    if (w > 0 && StyleOf(item, &style) && style.kind == kStripeKind && style.count >= 2) {
+    if (w > 0 && styled && style.kind == kStripeKind && style.count >= 2) {
         const Fixed first = style.segments[0], last = style.segments[style.count - 1];
         switch (part) {
             case kTrapPartFrameInside: w = FixedMultiply(w, last); break;
             case kTrapPartFrameOutside:
                 w = FixedMultiply(w, first);
-                if (w == 0) w = GetTrapLimits().smallObjectSize;
+                if (w == 0) w = smallObjectSize;
                 break;
             case kTrapPartGapOutside: break;
             default: {
@@ -1765,8 +1893,16 @@ void TestSmallFramePart(ItemRecord* item, std::uint16_t part) {
             }
         }
     }
-    if (w > 0 && w <= GetTrapLimits().smallObjectSize) gState.flags |= kTrapSmallObject;
+    if (w > 0 && w <= smallObjectSize) gState.flags |= kTrapSmallObject;
     else gState.flags &= ~kTrapSmallObject;
+}
+}  // namespace
+
+void TestSmallFramePart(ItemRecord* item, std::uint16_t part) {
+    DashStyleRecord scratch;
+    bool styled = false;
+    const DashStyleRecord* style = item->frameWidth > 0 ? StyleRef(item, &scratch, &styled) : &scratch;
+    TestSmallFramePartWith(item, part, *style, styled, GetTrapLimits().smallObjectSize);
 }
 
 TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overridePresent) {
@@ -2080,6 +2216,9 @@ BehindList* BehindListOf(ItemRecord* from) {
 
 TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool overridePresent) {
     TrapValue a = kTrapNeutral;
+    SearchColours colours;
+    const auto add = [&](TrapValue v, ColorId c, Fixed s) { return AddBackgroundColorWith(v, c, s, &colours); };
+    const auto addItem = [&](ItemRecord* of, TrapValue v) { return AddItemBackgroundColorsWith(of, v, &colours); };
     const bool separations = Separations();
     DashStyleRecord styleScratch;
     bool styled = false;
@@ -2093,7 +2232,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     bool areaZone = true;
     FixedRect zone = BoundsOf(item);
     const TrapLimits limits = GetTrapLimits();
-    if (part >= kTrapPartFrameInside) TestSmallFramePart(item, part);
+    if (part >= kTrapPartFrameInside) TestSmallFramePartWith(item, part, style, styled, limits.smallObjectSize);
     const auto finish = [&](TrapValue v) {
         if ((part == kTrapPartFrameInside || part == kTrapPartFrameOutside) && item->frameKind == kFrameKindBitmap &&
             v != kTrapOverprint)
@@ -2144,7 +2283,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     if (part == kTrapPartText) textCell = TextCell(item, overridePresent, &a);
     // A middle between coloured gaps meets only the gap colour.
     if ((part == kTrapPartFrameMiddle || part == kTrapPartLineMiddle) && !GapsOpen(item, style))
-        return finish(AddBackgroundColor(a, GetLineGapColor(item), GetLineGapShade(item)));
+        return finish(add(a, GetLineGapColor(item), GetLineGapShade(item)));
     // The item's own layers: inside its frame its picture, where the picture
     // reaches the frame's inner edge, then its background. A one-colour
     // picture shows its own colour; a grey one also lets the box colour (or
@@ -2159,16 +2298,16 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             if (kind == 1 || kind == 2) {
                 const ColorId colour = GetPictureColor(box);
                 if (!backgroundColoured || colour != item->backgroundColor)
-                    a = AddBackgroundColor(a, colour, GetPictureField(box, picture_fields::kShade));
+                    a = add(a, colour, GetPictureField(box, picture_fields::kShade));
             } else {
-                a = AddBackgroundColor(a, kUnknownColor, 0);
+                a = add(a, kUnknownColor, 0);
             }
         }
-        if (backgroundColoured) return finish(AddItemBackgroundColors(item, a));
-        if (meets && kind == 2 && !openStriped) a = AddBackgroundColor(a, kColorWhite, 0);
+        if (backgroundColoured) return finish(addItem(item, a));
+        if (meets && kind == 2 && !openStriped) a = add(a, kColorWhite, 0);
     }
     if (part == kTrapPartText && backgroundColoured && !ShapeInMask(item->shape, kLineShapeMask))
-        return finish(AddItemBackgroundColors(item, a));
+        return finish(addItem(item, a));
     // A background under its own frame.
     if (part == kTrapPartBackground && framed) {
         if (openStriped) {
@@ -2180,7 +2319,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             if ((item->frameKind == kFrameKindBitmap || dashFrame) && (item->lineFlags & kGapColorNone)) {
                 if (!separations || gState.objectColor == kUnknownColor || !dashFrame) return finish(0);
                 if (!(item->lineFlags & kLineColorNone))
-                    a = AddBackgroundColor(a, item->frameColor, static_cast<Fixed>(item->frameShade));
+                    a = add(a, item->frameColor, static_cast<Fixed>(item->frameShade));
                 largestSpread = item->frameWidth / 2;
                 gState.flags |= kTrapPlateAdjustable;
             } else {
@@ -2275,7 +2414,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         core = Area();
         coreHole = Area();
     }
-    if (!replaysWhole && !resumesStroke && area.Empty()) return finish(AddBackgroundColor(a, kColorWhite, 0));
+    if (!replaysWhole && !resumesStroke && area.Empty()) return finish(add(a, kColorWhite, 0));
 
     // The items behind, nearest first. In an area zone a layer counts where
     // it reaches the zone's edge (one lying wholly inside is passed over);
@@ -2289,7 +2428,16 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     // the zone outside the cuts' bounds meets it after them. Otherwise the
     // cuts are made, in the order they came, as they would have been at once.
     std::vector<WaitingCut> cuts;
-    std::vector<FixedRect> cutBounds;
+    // The cuts' bounds, and those grown by the margin, in the cuts' order.
+    std::vector<FixedRect> cutBounds, grownCuts;
+    const auto addCutBounds = [&](const FixedRect& bounds) {
+        if (cutBounds.capacity() == 0) {
+            cutBounds.reserve(8);
+            grownCuts.reserve(8);
+        }
+        cutBounds.push_back(bounds);
+        grownCuts.push_back(Inset(bounds, -kClearRectMargin));
+    };
     // The zone's emptiness and bounds, read again only after it changed
     // (the walk asks them for every item behind).
     bool zoneKnown = false, zoneEmpty = true;
@@ -2306,29 +2454,30 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         if (noZone() || layer.Empty()) return;
         const FixedRect bounds = layer.Bounds();
         if (cuts.capacity() == 0) cuts.reserve(8);
-        cutBounds.push_back(bounds);
+        addCutBounds(bounds);
         cuts.push_back({std::move(layer), nullptr, bounds, std::move(pieces)});
     };
     const auto cutKept = [&](const Area& layer, const LayerFacts& facts, const std::vector<FixedRect>& rects) {
         if (noZone() || facts.empty) return;
         const FixedRect& bounds = facts.bounds;
         if (cuts.capacity() == 0) cuts.reserve(8);
-        cutBounds.push_back(bounds);
+        addCutBounds(bounds);
         cuts.push_back({Area(), &layer, bounds, {}, &rects});
     };
     const auto settle = [&] {
         for (const WaitingCut& c : cuts) area.Remove(c.layer());
         cuts.clear();
         cutBounds.clear();
+        grownCuts.clear();
         zoneKnown = false;
     };
     const auto overlap = [](const FixedRect& x, const FixedRect& y) {
         return x.left < y.right && y.left < x.right && x.top < y.bottom && y.top < x.bottom;
     };
     const auto clearOfCuts = [&](const FixedRect& bounds, const std::vector<FixedRect>* inside) {
-        for (const WaitingCut& c : cuts) {
-            const FixedRect grown = Inset(c.bounds, -kClearRectMargin);
-            if (!IntersectFixedRects(bounds, grown, nullptr)) continue;
+        for (std::size_t i = 0; i < cuts.size(); ++i) {
+            const WaitingCut& c = cuts[i];
+            if (!Overlaps(bounds, grownCuts[i])) continue;
             if (!inside || inside->empty() || c.rects().empty()) return false;
             for (const FixedRect& x : *inside)
                 for (const FixedRect& y : c.rects())
@@ -2351,6 +2500,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                 p[0].right >= zoneBounds.right && p[0].bottom >= zoneBounds.bottom) {
                 cuts.clear();
                 cutBounds.clear();
+                grownCuts.clear();
                 area = Area();
                 zoneKnown = false;
                 return false;
@@ -2366,7 +2516,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     // its frame as four sides, a text's lines) is answered from them where
     // the answer is clear, without its outline set against the zone.
     const FixedRect coreBounds = core.Bounds();
-    std::vector<FixedRect> clearPieces, grownCuts;
+    std::vector<FixedRect> clearPieces;
     // `facts`, when given, tell the layer's emptiness and bounds.
     const auto counts = [&](const Area& layer, const std::vector<FixedRect>* inside = nullptr,
                             const LayerFacts* facts = nullptr) {
@@ -2379,10 +2529,8 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             if (inside && !inside->empty()) {
                 // Rectangle by rectangle, those that reach the zone's bounds.
                 const FixedRect zoneBounds = zoneBox;
-                grownCuts.clear();
-                for (const FixedRect& r : cutBounds) grownCuts.push_back(Inset(r, -kClearRectMargin));
                 for (const FixedRect& r : *inside) {
-                    if (!IntersectFixedRects(r, zoneBounds, nullptr)) continue;
+                    if (!Overlaps(r, zoneBounds)) continue;
                     clearPieces.clear();
                     RectLessRects(r, grownCuts, &clearPieces);
                     if (!clearPieces.empty() && RectUnionMeetsPathClearly(clearPieces, area.path(), zoneBox) == 1)
@@ -2395,6 +2543,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             const int clear = RectUnionMeetsPathClearly(*inside, area.path(), zoneBox);
             if (clear >= 0) return clear == 1;
         }
+        if (!layerEmpty() && !noZone() && PathsClearlyApart(layer.path(), area.path()) == 0) return false;
         return layer.Meets(area);
     };    // Which of an item's layers count (what they cover taken from the zone),
     // found from the geometry alone.
@@ -2493,8 +2642,8 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             const DashStyleRecord& other = *styleOf(behind, facts, &otherScratch, &otherStyled);
             const bool gapsColoured = otherStyled && other.count >= 2 && !(behind->lineFlags & kGapColorNone);
             if (!(behind->lineFlags & kLineColorNone))
-                a = AddBackgroundColor(a, behind->frameColor, static_cast<Fixed>(behind->frameShade));
-            if (gapsColoured) a = AddBackgroundColor(a, GetLineGapColor(behind), GetLineGapShade(behind));
+                a = add(a, behind->frameColor, static_cast<Fixed>(behind->frameShade));
+            if (gapsColoured) a = add(a, GetLineGapColor(behind), GetLineGapShade(behind));
         }
         // A picture behind shows its colour where it is one-colour (a grey
         // one also the box's colour, or the paper, through its light
@@ -2507,22 +2656,22 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             if (kind == 1 || kind == 2) {
                 const ColorId colour = GetPictureColor(pictureBox);
                 if (boxless || colour != behind->backgroundColor)
-                    a = AddBackgroundColor(a, colour, GetPictureField(pictureBox, picture_fields::kShade));
-                if (kind == 2) a = boxless ? AddBackgroundColor(a, kColorWhite, 0) : AddItemBackgroundColors(behind, a);
+                    a = add(a, colour, GetPictureField(pictureBox, picture_fields::kShade));
+                if (kind == 2) a = boxless ? add(a, kColorWhite, 0) : addItem(behind, a);
             } else {
-                a = AddBackgroundColor(a, kUnknownColor, 0);
+                a = add(a, kUnknownColor, 0);
             }
         }
         // Text behind is of no single colour: where its composed lines (a
         // text path's bounds, which hold its text) meet the zone.
-        if (found & kLayerText) a = AddBackgroundColor(a, kUnknownColor, 0);
+        if (found & kLayerText) a = add(a, kUnknownColor, 0);
         if (found & kLayerInside) {
             // Text with nothing of its own under it and no runaround to
             // keep the text behind away may stand on that text.
             const bool textBehind = holdsText(behind, facts);
             const bool onText = part == kTrapPartText && ((item->flags & kTransparentBackground) || lineItem) &&
                                 item->runaroundType == 0 && textBehind;
-            a = onText ? AddBackgroundColor(a, kUnknownColor, 0) : AddItemBackgroundColors(behind, a);
+            a = onText ? add(a, kUnknownColor, 0) : addItem(behind, a);
         }
     };
     const auto stops = [&] {
@@ -2537,14 +2686,14 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             if (stops()) return finish(a);
         }
         if (walk.complete) {
-            if (!walk.areaEmpty) a = AddBackgroundColor(a, kColorWhite, 0);
+            if (!walk.areaEmpty) a = add(a, kColorWhite, 0);
             return finish(a);
         }
         // The first part's walk stopped early: on from where it stopped,
         // with what it left of the zone.
         area = walk.TakeArea(&cuts);
         zoneKnown = false;
-        for (const WaitingCut& c : cuts) cutBounds.push_back(c.bounds);
+        for (const WaitingCut& c : cuts) addCutBounds(c.bounds);
         from = GetNextItem(walk.steps.back().behind, false);
         walk.Clear();
     } else if (shares) {
@@ -2562,11 +2711,15 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         return true;
     };
     if (BehindList* list = from && Remembering() ? BehindListOf(from) : nullptr) {
-        const std::size_t start = list->at.find(from)->second;
-        for (std::size_t i = start; i < list->items.size() && !noZone(); ++i) {
-            const FixedRect& b = list->bounds[i];
-            if (!Overlaps(b, zoneBox)) continue;
-            if (meet(list->items[i], b, &list->facts[i])) return finish(a);
+        const std::size_t count = list->items.size();
+        std::size_t i = list->at.find(from)->second;
+        while (i < count && !noZone()) {
+            // The zone changes only where an item is met.
+            const FixedRect zoneBounds = zoneBox;
+            while (i < count && !Overlaps(list->bounds[i], zoneBounds)) ++i;
+            if (i == count) break;
+            if (meet(list->items[i], list->bounds[i], &list->facts[i])) return finish(a);
+            ++i;
         }
     } else {
         for (ItemRecord* behind = from; behind && !noZone(); behind = GetNextItem(behind, false)) {
@@ -2582,7 +2735,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         walk.complete = true;
         walk.areaEmpty = !left;
     }
-    if (left) a = AddBackgroundColor(a, kColorWhite, 0);
+    if (left) a = add(a, kColorWhite, 0);
     return finish(a);
 }
 

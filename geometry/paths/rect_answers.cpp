@@ -20,6 +20,9 @@ bool Meet(const FixedRect& a, const FixedRect& b, std::int64_t grow) {
 // Whether the segment from p to q meets the rectangle [l, r] x [t, b]
 // (closed): the segment clipped to it, in doubles.
 bool SegmentMeets(double pv, double ph, double qv, double qh, double l, double t, double r, double b) {
+  // Both ends beyond one side: the clip below finds the same (its values
+  // are whole numbers, so no quotient rounds onto its limits).
+  if ((ph < l && qh < l) || (ph > r && qh > r) || (pv < t && qv < t) || (pv > b && qv > b)) return false;
   double lo = 0, hi = 1;
   const double dh = qh - ph, dv = qv - pv;
   const auto clip = [&](double p, double q) {
@@ -37,12 +40,13 @@ bool SegmentMeets(double pv, double ph, double qv, double qh, double l, double t
   return clip(-dh, ph - l) && clip(dh, r - ph) && clip(-dv, pv - t) && clip(dv, b - pv) && lo <= hi;
 }
 
-// Twice a polygon sub-path's signed area, in square units.
-double DoubledArea(const FixedPoint* p, int32_t n) {
+// Twice a polygon sub-path's signed area, in square units; its points
+// every `stride` points from p.
+double DoubledArea(const FixedPoint* p, int32_t n, int32_t stride = 1) {
   double sum = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const FixedPoint& a = p[i];
-    const FixedPoint& c = p[(i + 1) % n];
+    const FixedPoint& a = p[i * stride];
+    const FixedPoint& c = p[((i + 1) % n) * stride];
     sum += static_cast<double>(a.h) * c.v - static_cast<double>(c.h) * a.v;
   }
   return sum;
@@ -61,10 +65,9 @@ int RectMeetsPathClearly(const FixedRect& rect, Handle b) {
   const double ol = rect.left - m, ot = rect.top - m, orr = rect.right + m, ob = rect.bottom + m;
   const bool inner = il < ir && it < ib;
   bool near = false;
-  // Kept from call to call: the search behind asks this for every line of
-  // a text and every side of a frame it meets.
-  thread_local std::vector<FixedPoint> anchors;
-  thread_local std::vector<uint8_t> curved;
+  // The search behind asks this for every line of a text and every side of
+  // a frame it meets: the anchors are read where they lie, and whether a
+  // sub-path is solid only once an edge reaches the inner rectangle.
   for (int16_t s = 0; s < record->subPathCount; ++s) {
     const SubPathRecord* sp = reinterpret_cast<const SubPathRecord*>(reinterpret_cast<const uint8_t*>(record) +
                                                                      PathOffsets(record)[s]);
@@ -73,31 +76,29 @@ int RectMeetsPathClearly(const FixedRect& rect, Handle b) {
     const FixedPoint* p = SubPathPoints(sp);
     // A Bezier sub-path's anchors, each segment straight where its control
     // points lie on its ends.
-    anchors.clear();
-    curved.clear();
-    bool anyCurve = false;
-    if (IsBezierSubPath(sp)) {
-      const int32_t n = count / 3;
-      for (int32_t k = 0; k < n; ++k) {
-        anchors.push_back(p[3 * k + 1]);
-        const int32_t next = (k + 1) % n;
-        const bool bent = !(p[3 * k + 2] == p[3 * k + 1]) || !(p[3 * next] == p[3 * next + 1]);
-        curved.push_back(bent);
-        anyCurve |= bent;
-      }
-    } else {
-      anchors.assign(p, p + count);
-      curved.assign(anchors.size(), 0);
-    }
-    const int32_t n = static_cast<int32_t>(anchors.size());
+    const bool bezier = IsBezierSubPath(sp);
+    const int32_t n = bezier ? count / 3 : count;
+    const FixedPoint* anchors = bezier ? p + 1 : p;
+    const int32_t stride = bezier ? 3 : 1;
+    const auto bent = [&](int32_t k, int32_t next) {
+      return bezier && (!(p[3 * k + 2] == p[3 * k + 1]) || !(p[3 * next] == p[3 * next + 1]));
+    };
     // A piece too thin to hold the margin's square, or bounded by curves,
     // says nothing of meeting.
-    const bool solid = !anyCurve && n >= 3 && std::abs(DoubledArea(anchors.data(), n)) >= 2 * m * m;
+    int solidness = -1;
+    const auto solid = [&] {
+      if (solidness < 0) {
+        bool anyCurve = false;
+        for (int32_t k = 0; k < n && !anyCurve; ++k) anyCurve = bent(k, (k + 1) % n);
+        solidness = !anyCurve && n >= 3 && std::abs(DoubledArea(anchors, n, stride)) >= 2 * m * m ? 1 : 0;
+      }
+      return solidness == 1;
+    };
     for (int32_t i = 0; i < n; ++i) {
       const int32_t next = (i + 1) % n;
-      const FixedPoint& a = anchors[i];
-      const FixedPoint& c = anchors[next];
-      if (curved[i]) {
+      const FixedPoint& a = anchors[i * stride];
+      const FixedPoint& c = anchors[next * stride];
+      if (bent(i, next)) {
         // The curve lies within its four points' bounds.
         const FixedPoint& c1 = p[3 * i + 2];
         const FixedPoint& c2 = p[3 * next];
@@ -107,7 +108,7 @@ int RectMeetsPathClearly(const FixedRect& rect, Handle b) {
         continue;
       }
       if (!SegmentMeets(a.v, a.h, c.v, c.h, ol, ot, orr, ob)) continue;
-      if (solid && inner && SegmentMeets(a.v, a.h, c.v, c.h, il, it, ir, ib)) return 1;
+      if (inner && SegmentMeets(a.v, a.h, c.v, c.h, il, it, ir, ib) && solid()) return 1;
       near = true;
     }
   }
@@ -246,4 +247,73 @@ bool PathHasAnchorClearOf(Handle path, const std::vector<FixedRect>& rects) {
     }
   }
   return false;
+}
+
+int PathsClearlyApart(Handle a, Handle b) {
+  // Each path's points and the directions of its edges (between stored
+  // points that differ, each sub-path closed round), a few of each.
+  constexpr int kMaxPoints = 64, kMaxEdges = 16;
+  constexpr Fixed kFar = Fixed{1} << 30;
+  struct Points {
+    FixedPoint at[kMaxPoints];
+    int count = 0;
+    struct {
+      double v, h;
+    } edge[kMaxEdges];
+    int edges = 0;
+    bool Read(Handle path) {
+      PathRecord* record = PathData(path);
+      if (!record) return false;
+      for (int16_t s = 0; s < record->subPathCount; ++s) {
+        const SubPathRecord* sp = reinterpret_cast<const SubPathRecord*>(reinterpret_cast<const uint8_t*>(record) +
+                                                                         PathOffsets(record)[s]);
+        const int32_t n = sp->pointCount;
+        if (n <= 0) continue;
+        if (count + n > kMaxPoints) return false;
+        const FixedPoint* p = SubPathPoints(sp);
+        // A sub-path left open is filled by the set operations beyond its
+        // points' hull, and far out their answers are not the geometry's:
+        // those are left to them.
+        const bool bezier = IsBezierSubPath(sp);
+        if (bezier && n < 3) return false;
+        if (!(bezier ? p[1] == p[n - 2] : p[0] == p[n - 1])) return false;
+        const int before = count;
+        for (int32_t k = 0; k < n; ++k) {
+          if (p[k].v <= -kFar || p[k].v >= kFar || p[k].h <= -kFar || p[k].h >= kFar) return false;
+          const FixedPoint& q = p[(k + 1) % n];
+          if (q == p[k]) continue;  // (a point repeated is read once)
+          at[count++] = p[k];
+          if (edges < kMaxEdges) edge[edges++] = {double(q.v) - p[k].v, double(q.h) - p[k].h};
+        }
+        if (count == before) at[count++] = p[0];
+      }
+      return count > 0;
+    }
+  };
+  Points pa, pb;
+  if (!pa.Read(a) || !pb.Read(b)) return -1;
+  const double m = kClearRectMargin;
+  // Apart along (nh, nv), whose length squared is `length2`.
+  const auto apart = [&](double nh, double nv, double length2) {
+    double loA = 1e300, hiA = -1e300, loB = 1e300, hiB = -1e300;
+    for (int k = 0; k < pa.count; ++k) {
+      const double d = pa.at[k].h * nh + pa.at[k].v * nv;
+      loA = std::min(loA, d);
+      hiA = std::max(hiA, d);
+    }
+    for (int k = 0; k < pb.count; ++k) {
+      const double d = pb.at[k].h * nh + pb.at[k].v * nv;
+      loB = std::min(loB, d);
+      hiB = std::max(hiB, d);
+    }
+    const double gap = std::max(loB - hiA, loA - hiB);
+    return gap > 0 && gap * gap > m * m * length2;
+  };
+  if (apart(1, 0, 1) || apart(0, 1, 1)) return 0;
+  for (const Points* p : {&pa, &pb})
+    for (int k = 0; k < p->edges; ++k) {
+      const double dv = p->edge[k].v, dh = p->edge[k].h;
+      if (apart(-dv, dh, dv * dv + dh * dh)) return 0;
+    }
+  return -1;
 }

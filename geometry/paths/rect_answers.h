@@ -47,3 +47,11 @@ void RectLessRects(const FixedRect& rect, const std::vector<FixedRect>& cuts, st
 // only one), its edges there at least the margin long and at an angle, no
 // other sub-path's bounds within the margin of it. False says nothing.
 bool PathHasAnchorClearOf(Handle path, const std::vector<FixedRect>& rects);
+
+// PathIntersect(a, b, kNoHandle) where the two clearly lie apart: 0 when,
+// along the normal of one of their edges (or an axis), all of a's points
+// lie more than the margin from all of b's (each path lies within its
+// points' hull, its curves within their control points'); else -1 (ask
+// the general operation), as for a sub-path left open (its last anchor
+// not its first) or a point 2^30 units or more from the origin.
+int PathsClearlyApart(Handle a, Handle b);

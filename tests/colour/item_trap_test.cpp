@@ -626,6 +626,68 @@ TEST_F(ItemTrapTest, TheSearchInAJobFindsWhatItFindsOutsideOne) {
     EXPECT_FALSE(outside[7].flags & kTrapSeveralBackgrounds);
 }
 
+// A job's searches keep what they find of each pair of colours under the
+// preferences and limits they find it: after a change in the middle of a
+// job, a search finds what it finds outside one.
+TEST_F(ItemTrapTest, ASearchAfterAChangeInAJobFindsWhatItFindsOutsideOne) {
+    ASSERT_TRUE(test_resources::ReopenProgramResources());
+    ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* app = GetApplicationPreferences();
+    ASSERT_NE(app, nullptr);
+    Box(0, 0, 100, 100, kColorBlack, 0.5);
+    const struct {
+        const char* what;
+        Fixed autoAmount, knockout;
+        std::uint16_t flags;  // 1 absolute, 2 ignore white
+        Fixed smallest;
+        std::uint16_t colour = kColorYellow;
+        double shade = 1;
+    } steps[] = {
+        {"proportional", kAuto, 0, 0x0006, 0x28F},
+        {"a larger smallest proportional trap", kAuto, 0, 0x0006, Pt(1)},
+        {"absolute", kAuto, 0, 0x0007, Pt(1)},
+        {"a larger Auto Amount", 2 * kAuto, 0, 0x0007, Pt(1)},
+        {"white not ignored", 2 * kAuto, 0, 0x0005, Pt(1)},
+        {"everything under the knockout limit", 2 * kAuto, kFixedOne, 0x0005, Pt(1)},
+        {"as at first", kAuto, 0, 0x0006, 0x28F},
+        {"another colour", kAuto, 0, 0x0006, 0x28F, kColorMagenta},
+        {"another shade", kAuto, 0, 0x0006, 0x28F, kColorMagenta, 0.3},
+    };
+    // One box for each step (a part's value is kept for the job), each
+    // across the black box's lower edge.
+    std::vector<ItemRecord*> fronts;
+    for (std::size_t i = 0; i < std::size(steps); ++i)
+        fronts.push_back(Box(80, 2 + 10.0 * i, 120, 10 + 10.0 * i, steps[i].colour, steps[i].shade));
+    struct Found {
+        TrapValue value;
+        std::uint16_t background;
+        std::uint32_t flags;
+        bool operator==(const Found&) const = default;
+    };
+    const auto askAll = [&] {
+        std::vector<Found> found;
+        for (std::size_t i = 0; i < std::size(steps); ++i) {
+            SetPreferences(0xF333, steps[i].knockout, steps[i].autoAmount, kAuto, steps[i].flags);
+            app->trapValue164 = steps[i].smallest;
+            const TrapValue v = Query(fronts[i], kTrapPartBackground);
+            found.push_back({v, GetTrapState().backgroundColor, GetTrapState().flags});
+        }
+        return found;
+    };
+    PrintDeviceKind() = kDevicePostScript;
+    const std::vector<Found> outside = askAll();
+    AllocSpreadTrapCache(GetItemSpreadIndex(fronts[0]));
+    ASSERT_TRUE(TrapJobHoldsCaches());
+    const std::vector<Found> inJob = askAll();
+    FreeTrapCaches();
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(steps[i].what);
+        EXPECT_EQ(inJob[i], outside[i]);
+        if (i > 0) EXPECT_NE(outside[i], outside[i - 1]) << "the change is one the search sees";
+    }
+    ForgetPreferenceRecords();
+}
+
 // While a job prints, what was found behind a part serves every plate and
 // page of the spread; the cache goes with the job.
 TEST_F(ItemTrapTest, APrintedPageKeepsWhatItFoundBehindEachPart) {

@@ -3,6 +3,8 @@
 // PathSubtract does, and it leaves to them what lies within its margin.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -100,7 +102,162 @@ TEST(RectAnswers, ARectangleMeetsAPathAsTheGeneralIntersectionSays) {
     SCOPED_TRACE(c.name);
     const int clear = RectMeetsPathClearly(c.rect, c.b);
     EXPECT_EQ(clear, c.expected);
-    if (clear >= 0) EXPECT_EQ(clear == 1, GeneralMeets(c.rect, c.b));
+    if (clear >= 0) {
+      EXPECT_EQ(clear == 1, GeneralMeets(c.rect, c.b));
+    }
+    FreeHandle(c.b);
+  }
+}
+
+// Quadrilaterals (as a line's stroke is made), as polygons and in their
+// Bezier form, whose corners lie on the rectangle's edges, at the margin
+// from them (and a unit either side) or further off: wherever the answer is
+// clear it is the general one.
+TEST(RectAnswers, ARectangleMeetsQuadrilateralsAsTheGeneralIntersectionSays) {
+  const FixedRect box = Rect(100, 100, 140, 148);
+  std::uint32_t seed = 12345;
+  const auto next = [&](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+  };
+  const auto near = [&](const std::vector<double>& lines) -> Fixed {
+    const Fixed offsets[] = {0, kClearRectMargin, -kClearRectMargin, kClearRectMargin + 1, kClearRectMargin - 1,
+                             -kClearRectMargin - 1, -kClearRectMargin + 1, 3 * kClearRectMargin};
+    return static_cast<Fixed>(lines[static_cast<std::size_t>(next(static_cast<int>(lines.size())))] * 65536) +
+           offsets[next(8)];
+  };
+  const std::vector<double> vLines = {100, 140, 80, 120, 165}, hLines = {100, 148, 80, 124, 170};
+  int answered = 0, met = 0;
+  for (int i = 0; i < 600; ++i) {
+    FixedPoint q[4];
+    for (FixedPoint& p : q) p = {near(vLines), near(hLines)};
+    // Now and then a side along one of the lines.
+    if (i % 3 == 0) q[1].h = q[0].h;
+    if (i % 5 == 0) q[2].v = q[1].v;
+    Handle quad = i % 2 ? Polygon({q[0], q[1], q[2], q[3]}) : NewOpenPath();
+    if (i % 2 == 0)
+      AddBezierSubPath(quad, {q[0], q[0], q[0], q[1], q[1], q[1], q[2], q[2], q[2], q[3], q[3], q[3], q[0], q[0], q[0]},
+                       true);
+    SCOPED_TRACE("quadrilateral " + std::to_string(i));
+    const int clear = RectMeetsPathClearly(box, quad);
+    if (clear >= 0) {
+      ++answered;
+      met += clear;
+      EXPECT_EQ(clear == 1, GeneralMeets(box, quad));
+    }
+    FreeHandle(quad);
+  }
+  EXPECT_GT(met, 20) << "quadrilaterals across the rectangle are answered";
+  EXPECT_GT(answered - met, 20) << "and those clear of it";
+}
+
+// A line's stroke from (v1, h1) to (v2, h2), `width` points wide, as four
+// straight Bezier segments.
+Handle Stroke(double v1, double h1, double v2, double h2, double width) {
+  const double dv = v2 - v1, dh = h2 - h1, length = std::hypot(dv, dh);
+  const double ov = -dh / length * width / 2, oh = dv / length * width / 2;
+  const FixedPoint q[4] = {P(v1 + ov, h1 + oh), P(v2 + ov, h2 + oh), P(v2 - ov, h2 - oh), P(v1 - ov, h1 - oh)};
+  Handle path = NewOpenPath();
+  AddBezierSubPath(path, {q[0], q[0], q[0], q[1], q[1], q[1], q[2], q[2], q[2], q[3], q[3], q[3], q[0], q[0], q[0]},
+                   true);
+  return path;
+}
+
+// Two paths are answered as apart only where the general intersection
+// finds nothing, and paths a little more than the margin apart are.
+TEST(RectAnswers, PathsClearlyApartOnlyWhereTheGeneralIntersectionFindsNothing) {
+  const double margin = kClearRectMargin / 65536.0;
+  // The shift across of a stroke from (100, 100) to (160, 200) that leaves
+  // `gap` points between two 2-point strokes.
+  const auto across = [](double gap) { return (2 + gap) * std::hypot(60, 100) / 60; };
+  const struct {
+    std::string name;
+    Handle a, b;
+    int expected;
+  } cases[] = {
+      {"slanted strokes side by side, past the margin", Stroke(100, 100, 160, 200, 2),
+       Stroke(100, 100 + across(1.2 * margin), 160, 200 + across(1.2 * margin), 2), 0},
+      {"slanted strokes side by side, within the margin", Stroke(100, 100, 160, 200, 2),
+       Stroke(100, 100 + across(0.5 * margin), 160, 200 + across(0.5 * margin), 2), -1},
+      {"crossing strokes", Stroke(100, 100, 160, 200, 2), Stroke(160, 100, 100, 200, 2), -1},
+      {"a stroke ending short of another", Stroke(100, 100, 160, 100, 2), Stroke(130, 102, 130, 200, 2), 0},
+      {"a circle beside a slanted stroke", Circle(100, 160, 20), Stroke(100, 100, 160, 130, 2), 0},
+      {"a circle crossing a stroke", Circle(130, 115, 20), Stroke(100, 100, 160, 130, 2), -1},
+      {"a square in a ring's hole", NewRectPath(Rect(110, 110, 120, 120)), Ring(Rect(100, 100, 130, 130), Rect(105, 105, 125, 125)), -1},
+      {"a polygon beside a rectangle", Polygon({P(90, 150), P(95, 160), P(85, 170)}), NewRectPath(Rect(100, 100, 140, 148)), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int apart = PathsClearlyApart(c.a, c.b);
+    EXPECT_EQ(apart, c.expected);
+    EXPECT_EQ(PathsClearlyApart(c.b, c.a), apart) << "either way round";
+    if (apart == 0) {
+      EXPECT_FALSE(PathIntersect(c.a, c.b, kNoHandle));
+    }
+    FreeHandle(c.a);
+    FreeHandle(c.b);
+  }
+  // Strokes across one another's ends, at distances about the margin.
+  std::uint32_t seed = 4321;
+  const auto next = [&](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+  };
+  int apart = 0;
+  for (int i = 0; i < 300; ++i) {
+    const double v = 100 + next(40), h = 100 + next(40), width = i % 3 ? 1 + next(4) : 0.2;
+    Handle a = Stroke(v, h, v + 10 + next(30), h + next(40) - 20, width);
+    const double shift = (next(9) - 4) * margin / 2;
+    Handle b = Stroke(v + shift + next(3), h + width + shift, v + 30 - next(20), h + width + shift + 40, 1 + next(3));
+    SCOPED_TRACE("pair " + std::to_string(i));
+    if (PathsClearlyApart(a, b) == 0) {
+      ++apart;
+      EXPECT_FALSE(PathIntersect(a, b, kNoHandle));
+    }
+    FreeHandle(a);
+    FreeHandle(b);
+  }
+  EXPECT_GT(apart, 20);
+}
+
+// Where the general intersection finds the paths meeting although their
+// points lie apart, PathsClearlyApart leaves the answer to it: a sub-path
+// left open (its fill is not that of the points' hull) and coordinates
+// near the limits of Fixed.
+TEST(RectAnswers, PathsClearlyApartLeavesOpenAndFarOffPathsToTheGeneralIntersection) {
+  Handle openL = NewOpenPath();
+  AddPolygonSubPath(openL, {P(0, 0), P(100, 0), P(100, 100)});
+  Handle farQuad = NewOpenPath();
+  AddBezierSubPath(farQuad,
+                   {{-1496226000, -830267159}, {-1496226000, -830267159}, {-1496226000, -830267159},
+                    {-387984072, 509454538}, {-387984072, 509454538}, {-387984072, 509454538},
+                    {-1322830025, 402913259}, {-1322830025, 402913259}, {-1322830025, 402913259},
+                    {-1695914898, -896695591}, {-1695914898, -896695591}, {-1695914898, -896695591},
+                    {-1496226000, -830267159}, {-1496226000, -830267159}, {-1496226000, -830267159}},
+                   false);
+  Handle farCurves = NewOpenPath();
+  AddBezierSubPath(farCurves,
+                   {{-1149232004, 546661503}, {-1371459000, 985715787}, {-1371459000, 985715787},
+                    {-1036399169, 985715787}, {-1036399169, 985715787}, {-1036399169, 985715787},
+                    {-1044724275, 440045099}, {-1044724275, 440045099}, {-1313503507, 492446607},
+                    {-1294074140, 489507786}, {-1294074140, 489507786}, {-1294074140, 489507786},
+                    {-896735672, 501849584}, {-1219234997, 632813147}, {-1219234997, 632813147},
+                    {-1002930439, 849328838}, {-1371459000, 985715787}, {-1371459000, 985715787}},
+                   false);
+  const struct {
+    std::string name;
+    Handle a, b;
+  } cases[] = {
+      {"an open polygon and a square where its hull leaves its bounds", openL,
+       NewRectPath(Rect(10, 70, 30, 90))},
+      {"curves some 80 points apart near the limits", farQuad, farCurves},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(PathIntersect(c.a, c.b, kNoHandle));
+    EXPECT_EQ(PathsClearlyApart(c.a, c.b), -1);
+    EXPECT_EQ(PathsClearlyApart(c.b, c.a), -1);
+    FreeHandle(c.a);
     FreeHandle(c.b);
   }
 }
