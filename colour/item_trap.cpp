@@ -481,12 +481,12 @@ struct PlateAdjustKeyHash {
         return static_cast<std::size_t>(h ^ (h >> 29));
     }
 };
-// Values kept by such keys, the last asked of each hash's slot at hand in
+// Values kept by their keys, the last asked of each hash's slot at hand in
 // front of the map (most parts ask again what an earlier part asked).
-template <typename Value>
-class WordsMemo {
+template <typename Key, typename Hash, typename Value, std::size_t kFront>
+class FrontedMemo {
 public:
-    const Value* Find(const PlateAdjustKey& key) {
+    const Value* Find(const Key& key) {
         Slot& slot = SlotOf(key);
         if (slot.used && slot.key == key) return &slot.value;
         const auto found = all_.find(key);
@@ -494,7 +494,7 @@ public:
         slot = {true, key, found->second};
         return &slot.value;
     }
-    void Put(const PlateAdjustKey& key, const Value& value) {
+    void Put(const Key& key, const Value& value) {
         all_.emplace(key, value);
         SlotOf(key) = {true, key, value};
     }
@@ -504,16 +504,17 @@ public:
     }
 
 private:
-    static constexpr std::size_t kFront = 128;
     struct Slot {
         bool used = false;
-        PlateAdjustKey key;
+        Key key{};
         Value value{};
     };
-    Slot& SlotOf(const PlateAdjustKey& key) { return front_[PlateAdjustKeyHash{}(key) & (kFront - 1)]; }
+    Slot& SlotOf(const Key& key) { return front_[Hash{}(key) & (kFront - 1)]; }
     std::array<Slot, kFront> front_{};
-    std::unordered_map<PlateAdjustKey, Value, PlateAdjustKeyHash> all_;
+    std::unordered_map<Key, Value, Hash> all_;
 };
+template <typename Value>
+using WordsMemo = FrontedMemo<PlateAdjustKey, PlateAdjustKeyHash, Value, 128>;
 struct PlateAdjustment {
     TrapValue value;
     std::uint16_t overprint;
@@ -545,8 +546,8 @@ struct PlateAnswerKeyHash {
         return static_cast<std::size_t>(h ^ (h >> 29));
     }
 };
-// The plate answers of a job, the last asked of each hash's slot at hand in
-// front of the map.
+// The plate answers of a job, with the numbered terms they were worked out
+// under.
 class PlateAnswers {
 public:
     // The number of these terms in this job.
@@ -556,35 +557,16 @@ public:
         if (last_ == terms_.size()) terms_.push_back(terms);
         return static_cast<std::uint32_t>(last_);
     }
-    const PlateAdjustment* Find(const PlateAnswerKey& key) {
-        Slot& slot = SlotOf(key);
-        if (slot.used && slot.key == key) return &slot.value;
-        const auto found = all_.find(key);
-        if (found == all_.end()) return nullptr;
-        slot = {true, key, found->second};
-        return &slot.value;
-    }
-    void Put(const PlateAnswerKey& key, const PlateAdjustment& value) {
-        all_.emplace(key, value);
-        SlotOf(key) = {true, key, value};
-    }
+    const PlateAdjustment* Find(const PlateAnswerKey& key) { return answers_.Find(key); }
+    void Put(const PlateAnswerKey& key, const PlateAdjustment& value) { answers_.Put(key, value); }
     void clear() {
-        all_.clear();
+        answers_.clear();
         terms_.clear();
         last_ = 0;
-        for (Slot& slot : front_) slot.used = false;
     }
 
 private:
-    static constexpr std::size_t kFront = 256;
-    struct Slot {
-        bool used = false;
-        PlateAnswerKey key{};
-        PlateAdjustment value{};
-    };
-    Slot& SlotOf(const PlateAnswerKey& key) { return front_[PlateAnswerKeyHash{}(key) & (kFront - 1)]; }
-    std::array<Slot, kFront> front_{};
-    std::unordered_map<PlateAnswerKey, PlateAdjustment, PlateAnswerKeyHash> all_;
+    FrontedMemo<PlateAnswerKey, PlateAnswerKeyHash, PlateAdjustment, 256> answers_;
     std::vector<PlateTerms> terms_;
     std::size_t last_ = 0;
 };
