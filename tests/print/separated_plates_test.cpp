@@ -1300,6 +1300,44 @@ TEST_F(PsSeparatedPlates, PathsWrittenOnPlatesOfOneJobAreThoseWrittenAlone) {
 
 }  // namespace
 
+// The plate's share of each document colour that a job writes is the one
+// written outside a job, plate after plate and back to an earlier plate.
+TEST_F(PsSeparatedPlates, ADocumentColoursPlateSettingInAJobIsItsSettingOutsideOne) {
+    struct Setting {
+        ColorId id;
+        Fixed shade;
+    };
+    const Setting settings[] = {{kColorRed, kFixedOne}, {kColorCyan, 0x8000}, {kColorBlue, 0x4000},
+                                {kColorBlack, kFixedOne}, {kColorRegistration, kFixedOne}, {kColorGreen, 0}};
+    const std::int16_t plates[] = {kColorCyan, kColorMagenta, kColorCyan, kColorYellow, kColorBlack, kColorMagenta};
+    const auto written = [&] {
+        std::vector<std::string> out;
+        InstallPostScriptColorHooks();
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        for (const std::int16_t plate : plates) {
+            GetColorPrintState().plate = plate;
+            GetColorPrintState().printFlags = 4u;
+            Take();
+            InvalidatePsColorCache();
+            for (const Setting& setting : settings) WritePsColor(static_cast<std::int16_t>(setting.id), setting.shade);
+            out.push_back(Take());
+        }
+        SetOutputFlags(kPortrait);
+        GetColorPrintState() = ColorPrintState{};
+        return out;
+    };
+    const std::vector<std::string> alone = written();
+    AllocSpreadTrapCache(1);
+    ASSERT_TRUE(RememberingPlateInks());
+    const std::vector<std::string> first = written(), again = written();
+    FreeTrapCaches();
+    EXPECT_EQ(first, alone);
+    EXPECT_EQ(again, alone);
+    // Red has no cyan but magenta: the plates' settings differ.
+    EXPECT_NE(alone[0], alone[1]);
+    EXPECT_EQ(alone[0], alone[2]);
+}
+
 // A job that remembers its colours keeps the plate inks of the port's
 // colours: each plate still gets its own ink's grey, as outside a job.
 TEST_F(PsSeparatedPlates, APortColoursPlateGreyInAJobIsItsGreyOutsideOne) {
