@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "colour/colour_entries.h"
+#include "colour/colour_helpers.h"
 #include "colour/item_trap.h"
 #include "geometry/items/view_scale.h"
 #include "geometry/geometry_work.h"
@@ -134,6 +135,37 @@ void ForgetPartAnswers() {
     for (PartAnswer& a : gPartAnswers) a.item = nullptr;
 }
 
+// The frame parts' traps asked on a separated plate while the box is drawn,
+// before its frame is written (its background's inset): the answer, the
+// plate it was asked on and the trap state the ask left.
+struct EarlyAsk {
+    const ItemRecord* item = nullptr;
+    std::int16_t plate = 0;
+    TrapValue value = 0;
+    std::uint16_t overprint = 0;
+    TrapState state{};
+};
+EarlyAsk gEarlyAsks[kTrapPartLineMiddle + 1];
+bool gEarlyAsked = false;
+const ItemRecord* gItemDrawn = nullptr;
+
+EarlyAsk* EarlyAskOf(const ItemRecord* item, std::uint16_t part) {
+    if (!gEarlyAsked || part > kTrapPartLineMiddle || !Separations()) return nullptr;
+    EarlyAsk& a = gEarlyAsks[part];
+    return a.item == item && a.plate == GetColorPrintState().plate ? &a : nullptr;
+}
+
+// What an ask of the part left, as a fresh ask leaves it (the text line
+// being drawn stays).
+TrapValue AnswerOf(const EarlyAsk& a, std::uint16_t* overprint) {
+    TrapState& state = GetTrapState();
+    const std::uint16_t line = state.lineIndex;
+    state = a.state;
+    state.lineIndex = line;
+    if (overprint) *overprint = a.overprint;
+    return a.value;
+}
+
 // The part's trap on the plate being printed and whether it overprints.
 Fixed PartTrap(ItemRecord* item, std::uint16_t part, bool* overprints) {
     PartAnswer* known = gExtentsExist && part < 16 ? &gPartAnswers[part] : nullptr;
@@ -143,7 +175,8 @@ Fixed PartTrap(ItemRecord* item, std::uint16_t part, bool* overprints) {
     }
     std::uint16_t over = 0;
     const std::uint16_t mode = Separations() ? 0 : kTrapModeCompositeValue;
-    const TrapValue v = ComputeItemTrap(item, part, mode, &over);
+    const EarlyAsk* early = EarlyAskOf(item, part);
+    const TrapValue v = early ? AnswerOf(*early, &over) : ComputeItemTrap(item, part, mode, &over);
     *overprints = over != 0;
     if (known) *known = PartAnswer{item, v, *overprints};
     return v;
@@ -184,6 +217,31 @@ Fixed ToFixed(double value) {
 }
 
 }  // namespace
+
+TrapValue AskFramePartTrapEarly(ItemRecord* item, std::uint16_t part, std::uint16_t* overprint) {
+    if (const EarlyAsk* early = EarlyAskOf(item, part)) return AnswerOf(*early, overprint);
+    std::uint16_t over = 0;
+    const TrapValue value = ComputeItemTrap(item, part, 0, &over);
+    if (overprint) *overprint = over;
+    if (item == gItemDrawn && part <= kTrapPartLineMiddle && Separations()) {
+        gEarlyAsks[part] = EarlyAsk{item, GetColorPrintState().plate, value, over, GetTrapState()};
+        gEarlyAsked = true;
+    }
+    return value;
+}
+
+const ItemRecord* BeginFramePartAsks(const ItemRecord* item) {
+    const ItemRecord* outer = gItemDrawn;
+    gItemDrawn = item;
+    return outer;
+}
+
+void EndFramePartAsks(const ItemRecord* outer) {
+    gItemDrawn = outer;
+    if (!gEarlyAsked) return;
+    for (EarlyAsk& a : gEarlyAsks) a.item = nullptr;
+    gEarlyAsked = false;
+}
 
 // ---- the trap extents --------------------------------------------------------------
 

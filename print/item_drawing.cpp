@@ -445,6 +445,7 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
     if (!IsItemShown(item)) return;
     if (PrintDeviceKind() != kDeviceScreen && (item->flags & kSuppressPrintout)) return;
     TellModulesOfItemDrawing(item, 1);
+    const ItemRecord* outerItem = BeginFramePartAsks(item);
     // What the item draws in port colours of its own (a module's item, a
     // paragraph rule) is taken for its grey or plate value; its document
     // colours are written as they are.
@@ -557,6 +558,7 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
             DrawItemFrame(item);
         }
     }
+    EndFramePartAsks(outerItem);
     SetPenState(&pen);
     if (markers) WriteItemMarker(nullptr);
     PsColorConversion() = convert;
@@ -574,12 +576,12 @@ Fixed GetItemBackgroundTrapInset(ItemRecord* item) {
     const bool multiLine = styled && style.kind == kStripeKind && style.count >= 2;
     const bool dashesWithGaps = styled && style.kind == kDashKind && style.count >= 2 && gapColoured;
     std::uint16_t overprint = 0;
-    TrapValue frame = ComputeItemTrap(item, multiLine || dashesWithGaps ? kTrapPartGapInside : kTrapPartFrameInside, 0,
-                                      &overprint);
+    TrapValue frame = AskFramePartTrapEarly(
+        item, multiLine || dashesWithGaps ? kTrapPartGapInside : kTrapPartFrameInside, &overprint);
     if (overprint) return v;
     if (!multiLine && !dashesWithGaps && gapColoured && styled && style.count >= 2) {
         std::uint16_t gapOverprint = 0;
-        frame = std::min(frame, ComputeItemTrap(item, kTrapPartGapInside, 0, &gapOverprint));
+        frame = std::min(frame, AskFramePartTrapEarly(item, kTrapPartGapInside, &gapOverprint));
     }
     return frame < 0 ? -frame : 0;
 }

@@ -600,6 +600,127 @@ TEST_F(PsSeparatedPlates, ASolidFrameIsOneStrokeWithItsTrapsOnEachPlate) {
 
 // A dash frame whose middle overprints a plate grows its gaps over it: by
 // twice the Auto Amount, 0.576 pt when the Auto Amount is Overprint.
+// The frame parts a box's background asks for while the box is drawn are
+// the frame's answers and trap state from fresh asks, on each plate, after
+// a change of plate within the drawing and of the frame after it.
+TEST_F(PsSeparatedPlates, AFramesPartsAskedForItsBackgroundAreTheFreshAnswers) {
+    UseDefaultTraps();
+    const std::vector<DashStyleRecord> styles = DashStylesInUse();
+    const std::uint16_t dash = FirstDash(styles), stripe = FirstStripe(styles);
+    ASSERT_NE(dash, 0);
+    ASSERT_NE(stripe, 0);
+    TextBoxRecord* behind = TextBox(10, 10, 180, 100, "");
+    behind->backgroundColor = kColorYellow;
+    behind->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    const struct {
+        std::uint16_t style, frameColour, gapColour;
+        bool gapNone;
+    } frames[] = {
+        {0, kColorMagenta, kColorCyan, false}, {dash, kColorBlack, kColorCyan, false},
+        {dash, kColorCyan, kColorMagenta, true}, {stripe, kColorMagenta, kColorBlack, false},
+        {stripe, kColorCyan, kColorYellow, true},
+    };
+    SetOutputFlags(kPortrait | kPsOutputSeparations);
+    GetColorPrintState().printFlags |= 4u;
+    PrintDeviceKind() = kDevicePostScript;
+    struct Asked {
+        TrapValue value;
+        std::uint16_t overprint;
+        TrapState state;
+    };
+    const auto same = [](const Asked& a, const Asked& b) {
+        return a.value == b.value && a.overprint == b.overprint && a.state.flags == b.state.flags &&
+               a.state.objectColor == b.state.objectColor && a.state.backgroundColor == b.state.backgroundColor &&
+               a.state.objectShade == b.state.objectShade && a.state.backgroundShade == b.state.backgroundShade &&
+               a.state.value == b.state.value;
+    };
+    const auto fresh = [](ItemRecord* item, std::uint16_t part) {
+        Asked a{};
+        a.value = ComputeItemTrap(item, part, 0, &a.overprint);
+        a.state = GetTrapState();
+        return a;
+    };
+    const auto early = [](ItemRecord* item, std::uint16_t part) {
+        Asked a{};
+        a.value = AskFramePartTrapEarly(item, part, &a.overprint);
+        a.state = GetTrapState();
+        return a;
+    };
+    const auto traps = [](ItemRecord* item) {
+        FrameTrapRecord r{};
+        ComputeFrameTraps(item, &r);
+        return r;
+    };
+    const auto sameTraps = [](const FrameTrapRecord& a, const FrameTrapRecord& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    const std::int16_t plates[] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
+    bool framesAsked = false, changeSeen = false;
+    for (const bool inJob : {false, true}) {
+        if (inJob) AllocSpreadTrapCache(1);
+        for (const auto& f : frames) {
+            TextBoxRecord* box = TextBox(30, 30, 80, 50, "");
+            box->backgroundColor = kColorCyan;
+            box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+            box->frameWidth = Pt(6);
+            box->frameColor = f.frameColour;
+            box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+            box->frameStyle = f.style;
+            box->lineFlags = f.gapNone ? kGapColorNone : 0;
+            SetLineGapColor(box, f.gapColour, kFixedOne);
+            for (const std::int16_t plate : plates) {
+                SCOPED_TRACE(testing::Message() << "job " << inJob << " style " << f.style << " plate " << plate);
+                GetColorPrintState().plate = plate;
+                const Fixed inset = GetItemBackgroundTrapInset(box);
+                const FrameTrapRecord alone = traps(box);
+                const Asked inside = fresh(box, kTrapPartFrameInside), gapInside = fresh(box, kTrapPartGapInside);
+
+                const ItemRecord* outer = BeginFramePartAsks(box);
+                EXPECT_EQ(GetItemBackgroundTrapInset(box), inset);
+                for (int twice = 0; twice < 2; ++twice) {
+                    EXPECT_TRUE(same(early(box, kTrapPartFrameInside), inside));
+                    EXPECT_TRUE(same(early(box, kTrapPartGapInside), gapInside));
+                }
+                EXPECT_TRUE(sameTraps(traps(box), alone));
+                // Another plate within the drawing asks afresh.
+                const std::int16_t next = plates[(&plate - plates + 1) % 4];
+                GetColorPrintState().plate = next;
+                const FrameTrapRecord nextAlone = [&] {
+                    const ItemRecord* saved = BeginFramePartAsks(nullptr);
+                    const FrameTrapRecord r = traps(box);
+                    EndFramePartAsks(saved);
+                    return r;
+                }();
+                EXPECT_TRUE(sameTraps(traps(box), nextAlone));
+                GetColorPrintState().plate = plate;
+                EndFramePartAsks(outer);
+                if (inset != 0) framesAsked = true;
+                if (!inJob) {
+                    // The frame changed between two drawings: the second
+                    // has its new answers.
+                    const ItemRecord* first = BeginFramePartAsks(box);
+                    early(box, kTrapPartFrameInside);
+                    early(box, kTrapPartGapInside);
+                    EndFramePartAsks(first);
+                    box->frameColor = kColorRegistration;
+                    const FrameTrapRecord changed = traps(box);
+                    const Asked changedInside = fresh(box, kTrapPartFrameInside);
+                    if (!same(changedInside, inside)) changeSeen = true;
+                    const ItemRecord* second = BeginFramePartAsks(box);
+                    EXPECT_TRUE(sameTraps(traps(box), changed));
+                    EXPECT_TRUE(same(early(box, kTrapPartFrameInside), changedInside));
+                    EndFramePartAsks(second);
+                    box->frameColor = f.frameColour;
+                }
+            }
+        }
+        if (inJob) FreeTrapCaches();
+    }
+    EXPECT_TRUE(framesAsked) << "no background reached its frame's answers";
+    EXPECT_TRUE(changeSeen) << "no frame's change changed its answer";
+    PrintDeviceKind() = kDeviceScreen;
+}
+
 TEST_F(PsSeparatedPlates, GapsGrowOverAnOverprintingMiddle) {
     if (CurrentDocument->dashStyles == kNoHandle) CurrentDocument->dashStyles = test_resources::DefaultDashStyles();
     auto* prefs = reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings);
