@@ -7,6 +7,7 @@
 #include "colour/blends.h"
 #include "colour/colour_entries.h"
 #include "colour/item_trap.h"
+#include "colour/print_settings.h"
 #include "geometry/clip/path_normalize.h"
 #include "geometry/paths/path_record.h"
 #include "model/document_slots.h"
@@ -108,6 +109,9 @@ bool WritePsSubPath(Handle path, std::int16_t s) {
     WritePsOperator(801, 92, kPsLineAfter);
     return true;
 }
+
+Fixed BackgroundTrapInset(ItemRecord* item, TrapValue v);
+bool TrapsSeparate();
 
 }  // namespace
 
@@ -481,9 +485,11 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
         bool overprinting = false;
         if (postScript) {
             std::uint16_t overprint = 0;
-            ComputeItemTrap(item, kTrapPartBackground, 0, &overprint);
+            const TrapValue trap = ComputeItemTrap(item, kTrapPartBackground, 0, &overprint);
             overprinting = overprint != 0;
-            psInset = (framed ? item->frameWidth : 0) - GetItemBackgroundTrapInset(item);
+            const Fixed backgroundInset =
+                TrapsSeparate() ? BackgroundTrapInset(item, trap) : GetItemBackgroundTrapInset(item);
+            psInset = (framed ? item->frameWidth : 0) - backgroundInset;
             if (overprinting) background = false;
         }
         // A knockout clears what items drawn before left under this one;
@@ -565,9 +571,10 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
     TellModulesOfItemDrawing(item, 2);
 }
 
-Fixed GetItemBackgroundTrapInset(ItemRecord* item) {
-    if (!item) return 0;
-    const TrapValue v = ComputeItemTrap(item, kTrapPartBackground, kTrapModeCompositeValue, nullptr);
+namespace {
+
+// The background's inset from the trap engine's answer for it.
+Fixed BackgroundTrapInset(ItemRecord* item, TrapValue v) {
     if (!(GetPsOutputFlags() & kPsOutputSeparations) || !HasBoxFrame(item) || item->frameWidth <= 0) return v;
     if (v == 0) return 0;
     DashStyleRecord style{};
@@ -584,6 +591,20 @@ Fixed GetItemBackgroundTrapInset(ItemRecord* item) {
         frame = std::min(frame, AskFramePartTrapEarly(item, kTrapPartGapInside, &gapOverprint));
     }
     return frame < 0 ? -frame : 0;
+}
+
+// Whether the trap engine answers for separations, where an answer does not
+// depend on whether the composite's value was asked for.
+bool TrapsSeparate() {
+    const PrintSettingsRecord* settings = PrintSettings();
+    return settings && (settings->jobFlags & kJobSeparations);
+}
+
+}  // namespace
+
+Fixed GetItemBackgroundTrapInset(ItemRecord* item) {
+    if (!item) return 0;
+    return BackgroundTrapInset(item, ComputeItemTrap(item, kTrapPartBackground, kTrapModeCompositeValue, nullptr));
 }
 
 void GetItemBackgroundColors(ItemRecord* item, std::int16_t* colorId, Fixed* shade, Fixed* angle,

@@ -14,6 +14,7 @@
 #include "colour/colour_models.h"
 #include "colour/default_colours.h"
 #include "colour/item_trap.h"
+#include "colour/print_settings.h"
 #include "colour/value_encoding.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/stroke/dash_stripe.h"
@@ -600,9 +601,9 @@ TEST_F(PsSeparatedPlates, ASolidFrameIsOneStrokeWithItsTrapsOnEachPlate) {
 
 // A dash frame whose middle overprints a plate grows its gaps over it: by
 // twice the Auto Amount, 0.576 pt when the Auto Amount is Overprint.
-// The frame parts a box's background asks for while the box is drawn are
-// the frame's answers and trap state from fresh asks, on each plate, after
-// a change of plate within the drawing and of the frame after it.
+// The trap answers a box's background asks for while the box is drawn are
+// the answers and trap state of fresh asks, on each plate, after a change
+// of plate within the drawing and of the frame after it.
 TEST_F(PsSeparatedPlates, AFramesPartsAskedForItsBackgroundAreTheFreshAnswers) {
     UseDefaultTraps();
     const std::vector<DashStyleRecord> styles = DashStylesInUse();
@@ -623,6 +624,7 @@ TEST_F(PsSeparatedPlates, AFramesPartsAskedForItsBackgroundAreTheFreshAnswers) {
     SetOutputFlags(kPortrait | kPsOutputSeparations);
     GetColorPrintState().printFlags |= 4u;
     PrintDeviceKind() = kDevicePostScript;
+    ASSERT_TRUE(PrintSettings() && (PrintSettings()->jobFlags & kJobSeparations));
     struct Asked {
         TrapValue value;
         std::uint16_t overprint;
@@ -673,6 +675,12 @@ TEST_F(PsSeparatedPlates, AFramesPartsAskedForItsBackgroundAreTheFreshAnswers) {
                 GetColorPrintState().plate = plate;
                 const Fixed inset = GetItemBackgroundTrapInset(box);
                 const FrameTrapRecord alone = traps(box);
+                // Separated, the background's answer is the same asked with
+                // the composite value or without (the drawing asks once).
+                Asked composite{};
+                composite.value = ComputeItemTrap(box, kTrapPartBackground, kTrapModeCompositeValue, &composite.overprint);
+                composite.state = GetTrapState();
+                EXPECT_TRUE(same(fresh(box, kTrapPartBackground), composite));
                 const Asked inside = fresh(box, kTrapPartFrameInside), gapInside = fresh(box, kTrapPartGapInside);
 
                 const ItemRecord* outer = BeginFramePartAsks(box);
