@@ -10,6 +10,7 @@
 #include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
 #include "colour/item_trap.h"
+#include "colour/trap_specs.h"
 #include "geometry/items/view_scale.h"
 #include "geometry/geometry_work.h"
 #include "geometry/lines/line_arrowheads.h"
@@ -137,13 +138,18 @@ void ForgetPartAnswers() {
 
 // The frame parts' traps asked on a separated plate while the box is drawn,
 // before its frame is written (its background's inset): the answer, the
-// plate it was asked on and the trap state the ask left.
+// plate it was asked on, the trap state and the trap error word the ask
+// left. Only answers whose colours behind came from the spread's cache are
+// kept, and none that a module gives: the frame's own ask then takes the
+// same slot and leaves the same.
+constexpr std::uint16_t kErrorUntouched = 0xFFFF;  // no error word holds it
 struct EarlyAsk {
     const ItemRecord* item = nullptr;
     std::int16_t plate = 0;
     TrapValue value = 0;
     std::uint16_t overprint = 0;
     TrapState state{};
+    std::uint16_t error = kErrorUntouched;
 };
 EarlyAsk gEarlyAsks[kTrapPartLineMiddle + 1];
 bool gEarlyAsked = false;
@@ -155,13 +161,10 @@ EarlyAsk* EarlyAskOf(const ItemRecord* item, std::uint16_t part) {
     return a.item == item && a.plate == GetColorPrintState().plate ? &a : nullptr;
 }
 
-// What an ask of the part left, as a fresh ask leaves it (the text line
-// being drawn stays).
+// What an ask of the part leaves, as the kept ask left it.
 TrapValue AnswerOf(const EarlyAsk& a, std::uint16_t* overprint) {
-    TrapState& state = GetTrapState();
-    const std::uint16_t line = state.lineIndex;
-    state = a.state;
-    state.lineIndex = line;
+    GetTrapState() = a.state;
+    if (a.error != kErrorUntouched) SetTrapError(a.error);
     if (overprint) *overprint = a.overprint;
     return a.value;
 }
@@ -221,10 +224,14 @@ Fixed ToFixed(double value) {
 TrapValue AskFramePartTrapEarly(ItemRecord* item, std::uint16_t part, std::uint16_t* overprint) {
     if (const EarlyAsk* early = EarlyAskOf(item, part)) return AnswerOf(*early, overprint);
     std::uint16_t over = 0;
+    const std::uint16_t error = SetTrapError(kErrorUntouched);
     const TrapValue value = ComputeItemTrap(item, part, 0, &over);
+    const std::uint16_t left = GetTrapError();
+    if (left == kErrorUntouched) SetTrapError(error);
     if (overprint) *overprint = over;
-    if (item == gItemDrawn && part <= kTrapPartLineMiddle && Separations()) {
-        gEarlyAsks[part] = EarlyAsk{item, GetColorPrintState().plate, value, over, GetTrapState()};
+    if (item == gItemDrawn && part <= kTrapPartLineMiddle && Separations() && TrapAskTookSpreadCache(item, part) &&
+        !ModuleAnswersItemTrap(item, part)) {
+        gEarlyAsks[part] = EarlyAsk{item, GetColorPrintState().plate, value, over, GetTrapState(), left};
         gEarlyAsked = true;
     }
     return value;

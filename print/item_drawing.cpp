@@ -487,8 +487,9 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
             std::uint16_t overprint = 0;
             const TrapValue trap = ComputeItemTrap(item, kTrapPartBackground, 0, &overprint);
             overprinting = overprint != 0;
-            const Fixed backgroundInset =
-                TrapsSeparate() ? BackgroundTrapInset(item, trap) : GetItemBackgroundTrapInset(item);
+            const Fixed backgroundInset = TrapsSeparate() && !ModuleAnswersItemTrap(item, kTrapPartBackground)
+                                              ? BackgroundTrapInset(item, trap)
+                                              : GetItemBackgroundTrapInset(item);
             psInset = (framed ? item->frameWidth : 0) - backgroundInset;
             if (overprinting) background = false;
         }
@@ -594,7 +595,8 @@ Fixed BackgroundTrapInset(ItemRecord* item, TrapValue v) {
 }
 
 // Whether the trap engine answers for separations, where an answer does not
-// depend on whether the composite's value was asked for.
+// depend on whether the composite's value was asked for (a module's answer
+// to the item's code aside: it is asked each time).
 bool TrapsSeparate() {
     const PrintSettingsRecord* settings = PrintSettings();
     return settings && (settings->jobFlags & kJobSeparations);

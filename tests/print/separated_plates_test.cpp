@@ -15,6 +15,7 @@
 #include "colour/default_colours.h"
 #include "colour/item_trap.h"
 #include "colour/print_settings.h"
+#include "colour/trap_specs.h"
 #include "colour/value_encoding.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/stroke/dash_stripe.h"
@@ -32,6 +33,7 @@
 #include "print/postscript_drawing.h"
 #include "print/postscript_text.h"
 #include "tests/print/ps_drawing_port.h"
+#include "tests/callback_subscriber.h"
 #include "tests/program_resources.h"
 #include "tests/print/ps_job_fixture.h"
 #include "tests/text/display_fixture.h"
@@ -1498,4 +1500,116 @@ TEST_F(PsSeparatedPlates, APortColoursPlateGreyInAJobIsItsGreyOutsideOne) {
     EXPECT_LT(alone[4], 0x8000);
     EXPECT_EQ(alone[3], 0xFFFF);
     EXPECT_LT(alone[15], 0xFFFF);
+}
+
+namespace {
+
+struct FramePartAsk {
+    TrapValue value = 0;
+    std::uint16_t overprint = 0;
+    TrapState state{};
+    std::uint16_t error = 0;
+};
+FramePartAsk AskedNow(ItemRecord* item, std::uint16_t part, bool early) {
+    FramePartAsk a;
+    a.value = early ? AskFramePartTrapEarly(item, part, &a.overprint) : ComputeItemTrap(item, part, 0, &a.overprint);
+    a.state = GetTrapState();
+    a.error = GetTrapError();
+    return a;
+}
+bool SameAsk(const FramePartAsk& a, const FramePartAsk& b) {
+    return a.value == b.value && a.overprint == b.overprint && std::memcmp(&a.state, &b.state, sizeof a.state) == 0 &&
+           a.error == b.error;
+}
+
+}  // namespace
+
+// A frame's part asked again while its box is drawn leaves what a fresh ask
+// leaves, the text line and the trap error word as well, after the box's
+// text has moved both on: inside a job on the plate that files the spread's
+// answer and on the plate that takes it, and outside one.
+TEST_F(PsSeparatedPlates, AFramesPartAskedAgainInTheDrawingLeavesWhatAFreshAskLeaves) {
+    UseDefaultTraps();
+    TextBoxRecord* behind = TextBox(10, 10, 180, 100, "");
+    behind->backgroundColor = kColorYellow;
+    behind->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    TextBoxRecord* box = TextBox(30, 30, 80, 50, "");
+    box->backgroundColor = kColorCyan;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    box->frameWidth = Pt(6);
+    box->frameColor = kColorMagenta;
+    box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    SetOutputFlags(kPortrait | kPsOutputSeparations);
+    GetColorPrintState().printFlags |= 4u;
+    PrintDeviceKind() = kDevicePostScript;
+    for (const bool inJob : {false, true}) {
+        if (inJob) AllocSpreadTrapCache(1);
+        for (const std::int16_t plate : {kColorCyan, kColorMagenta, kColorYellow}) {
+            SCOPED_TRACE(testing::Message() << "job " << inJob << " plate " << plate);
+            GetColorPrintState().plate = plate;
+            GetTrapState().lineIndex = 5;
+            const ItemRecord* outer = BeginFramePartAsks(box);
+            AskedNow(box, kTrapPartFrameInside, true);
+            const auto textDrawn = [] {
+                GetTrapState().lineIndex = 9;
+                SetTrapError(kTrapErrorValue);
+            };
+            textDrawn();
+            const FramePartAsk fresh = AskedNow(box, kTrapPartFrameInside, false);
+            textDrawn();
+            EXPECT_TRUE(SameAsk(AskedNow(box, kTrapPartFrameInside, true), fresh));
+            EndFramePartAsks(outer);
+        }
+        if (inJob) FreeTrapCaches();
+    }
+    PrintDeviceKind() = kDeviceScreen;
+}
+
+// A frame part whose trap code a module answers is asked of the module when
+// the frame is written: its answer may follow the character format it is
+// handed, which the box's text changes after the background's inset asked.
+TEST_F(PsSeparatedPlates, AModulesFrameTrapIsAskedWhenTheFrameIsWritten) {
+    UseDefaultTraps();
+    TextBoxRecord* box = TextBox(30, 30, 80, 50, "");
+    box->backgroundColor = kColorCyan;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    box->frameWidth = Pt(6);
+    box->frameColor = kColorYellow;
+    box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    box->trapWord = static_cast<std::uint16_t>(6 << 3);  // the frame's inside
+    test_callbacks::Listen({kCallbackItemTrapValue}, [](std::int16_t, void* record) {
+        auto* asked = static_cast<ItemTrapCallbackRecord*>(record);
+        const auto* format = static_cast<const decltype(CurrentTextFormats)*>(asked->format);
+        asked->result = static_cast<std::uint32_t>(format->character.attributes.size > Pt(12) ? Pt(1) : Pt(2));
+    });
+    SetOutputFlags(kPortrait | kPsOutputSeparations);
+    GetColorPrintState().printFlags |= 4u;
+    PrintDeviceKind() = kDevicePostScript;
+    const auto traps = [&] {
+        FrameTrapRecord r{};
+        ComputeFrameTraps(box, &r);
+        return r;
+    };
+    bool seen = false;
+    for (const bool inJob : {false, true}) {
+        if (inJob) AllocSpreadTrapCache(1);
+        for (const std::int16_t plate : {kColorCyan, kColorYellow}) {
+            SCOPED_TRACE(testing::Message() << "job " << inJob << " plate " << plate);
+            GetColorPrintState().plate = plate;
+            CurrentTextFormats.character.attributes.size = Pt(10);
+            const FrameTrapRecord before = traps();
+            const ItemRecord* outer = BeginFramePartAsks(box);
+            GetItemBackgroundTrapInset(box);
+            CurrentTextFormats.character.attributes.size = Pt(24);
+            const FrameTrapRecord written = traps();
+            EndFramePartAsks(outer);
+            const FrameTrapRecord fresh = traps();
+            EXPECT_EQ(std::memcmp(&written, &fresh, sizeof fresh), 0);
+            if (std::memcmp(&before, &fresh, sizeof fresh) != 0) seen = true;
+        }
+        if (inJob) FreeTrapCaches();
+    }
+    EXPECT_TRUE(seen) << "the module's answer never changed the frame";
+    test_callbacks::StopHost();
+    PrintDeviceKind() = kDeviceScreen;
 }
