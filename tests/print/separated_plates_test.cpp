@@ -601,8 +601,6 @@ TEST_F(PsSeparatedPlates, ASolidFrameIsOneStrokeWithItsTrapsOnEachPlate) {
     EXPECT_NE(job_.find("2 o\r\n"), std::string::npos) << job_.substr(job_.rfind("%%EndSetup"));
 }
 
-// A dash frame whose middle overprints a plate grows its gaps over it: by
-// twice the Auto Amount, 0.576 pt when the Auto Amount is Overprint.
 // The trap answers a box's background asks for while the box is drawn are
 // the answers and trap state of fresh asks, on each plate, after a change
 // of plate within the drawing and of the frame after it.
@@ -731,6 +729,8 @@ TEST_F(PsSeparatedPlates, AFramesPartsAskedForItsBackgroundAreTheFreshAnswers) {
     PrintDeviceKind() = kDeviceScreen;
 }
 
+// A dash frame whose middle overprints a plate grows its gaps over it: by
+// twice the Auto Amount, 0.576 pt when the Auto Amount is Overprint.
 TEST_F(PsSeparatedPlates, GapsGrowOverAnOverprintingMiddle) {
     if (CurrentDocument->dashStyles == kNoHandle) CurrentDocument->dashStyles = test_resources::DefaultDashStyles();
     auto* prefs = reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings);
