@@ -127,13 +127,30 @@ bool ConvertPostScriptColor(std::int16_t colorId, Fixed shade, std::uint32_t mod
     return *model != 0;
 }
 
+// The last plate's answer, asked for every colour set on the plate.
+struct LastPlateColour {
+    bool kept = false;
+    Handle list = kNoHandle;
+    std::int16_t plate = 0;
+    std::int16_t colour = 0;
+} gLastPlateColour;
+
 // The plate being printed as the colour that prints on it.
 std::int16_t PostScriptPlate() {
-    const ColourMemoKey key{GetCurrentColorList(), static_cast<std::uint16_t>(gPrint.plate), 0, 0};
-    if (gRememberPlateInks)
-        if (const auto found = gPlateColours.find(key); found != gPlateColours.end()) return found->second;
-    const auto colour = static_cast<std::int16_t>(MapProcessColorId(0, static_cast<ColorId>(gPrint.plate)));
-    if (gRememberPlateInks) gPlateColours.emplace(key, colour);
+    const Handle list = GetCurrentColorList();
+    if (gRememberPlateInks && gLastPlateColour.kept && gLastPlateColour.list == list &&
+        gLastPlateColour.plate == gPrint.plate)
+        return gLastPlateColour.colour;
+    const ColourMemoKey key{list, static_cast<std::uint16_t>(gPrint.plate), 0, 0};
+    std::int16_t colour;
+    if (const auto found = gRememberPlateInks ? gPlateColours.find(key) : gPlateColours.end();
+        found != gPlateColours.end()) {
+        colour = found->second;
+    } else {
+        colour = static_cast<std::int16_t>(MapProcessColorId(0, static_cast<ColorId>(gPrint.plate)));
+        if (gRememberPlateInks) gPlateColours.emplace(key, colour);
+    }
+    if (gRememberPlateInks) gLastPlateColour = {true, list, gPrint.plate, colour};
     return colour;
 }
 
@@ -331,6 +348,7 @@ void RememberPlateInks(bool on) {
     gPlateInks.clear();
     gConverted.clear();
     gPlateColours.clear();
+    gLastPlateColour = {};
     gDescribed.clear();
     gFullCmyk.clear();
     gPortColours.clear();

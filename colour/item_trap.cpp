@@ -1887,12 +1887,31 @@ void TestSmallFramePart(ItemRecord* item, std::uint16_t part) {
     TestSmallFramePartWith(item, part, *style, styled, GetTrapLimits().smallObjectSize);
 }
 
+namespace {
+
+// The part whose colours behind the last ask took from the spread's cache.
+struct CacheTaken {
+    const ItemRecord* item = nullptr;
+    std::uint16_t part = 0;
+} gCacheTaken;
+
+}  // namespace
+
 TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overridePresent) {
-    if (LookUpTrapCache(item, part, &gState)) return gState.value;
+    if (LookUpTrapCache(item, part, &gState)) {
+        gCacheTaken = {item, part};
+        return gState.value;
+    }
     const TrapValue value = SearchBackgroundColors(item, part, overridePresent);
     StoreTrapCache(item, part, gState);
     return value;
 }
+
+bool TrapAskTookSpreadCache(const ItemRecord* item, std::uint16_t part) {
+    return item && gCacheTaken.item == item && gCacheTaken.part == part;
+}
+
+bool ModuleAnswersItemTrap(const ItemRecord* item, std::uint16_t part) { return ItemTrapCode(item, part) >= 6; }
 
 namespace {
 
@@ -2855,6 +2874,7 @@ TrapValue ComputeItemTrapNow(ItemRecord* item, std::uint16_t part, std::uint16_t
 
 TrapValue ComputeItemTrap(ItemRecord* item, std::uint16_t part, std::uint16_t mode, std::uint16_t* overprint) {
     if (overprint) *overprint = 0;
+    gCacheTaken = {};
     if (!item || part > kTrapPartLineMiddle) return 0;
     const bool keepsText = part == kTrapPartText && !(mode & kTrapModeQuery) && Remembering() && Separations() &&
                            ItemTrapCode(item, part) < 6;

@@ -116,6 +116,13 @@ TrapValue GetItemPartTrap(ItemRecord* item, std::uint16_t part);
 TrapValue GetItemTrapOverride(ItemRecord* item, std::uint16_t part, std::uint16_t* code);
 // The part's trap against the colours that lie at its edge.
 TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overridePresent);
+// Whether the last ComputeItemTrap, asked for this item's part, took the
+// colours behind from the spread's trap cache: asked again while nothing
+// is filed there, it takes the same slot and leaves what it left.
+bool TrapAskTookSpreadCache(const ItemRecord* item, std::uint16_t part);
+// Whether the item's trap code for the part is one that modules answer
+// (codes 6 and 7): the answer may differ each time it is asked.
+bool ModuleAnswersItemTrap(const ItemRecord* item, std::uint16_t part);
 // The trap caches of a print job: a spread's is made before its items print
 // and its values then serve every plate, tile and page of the spread; the
 // walk of the spread's items ends by trimming it, and all go when the job

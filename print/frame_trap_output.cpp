@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "colour/colour_entries.h"
+#include "colour/colour_helpers.h"
 #include "colour/item_trap.h"
+#include "colour/trap_specs.h"
 #include "geometry/items/view_scale.h"
 #include "geometry/geometry_work.h"
 #include "geometry/lines/line_arrowheads.h"
@@ -134,6 +136,39 @@ void ForgetPartAnswers() {
     for (PartAnswer& a : gPartAnswers) a.item = nullptr;
 }
 
+// The frame parts' traps asked on a separated plate while the box is drawn,
+// before its frame is written (its background's inset): the answer, the
+// plate it was asked on, the trap state and the trap error word the ask
+// left. Only answers whose colours behind came from the spread's cache are
+// kept, and none that a module gives: the frame's own ask then takes the
+// same slot and leaves the same.
+constexpr std::uint16_t kErrorUntouched = 0xFFFF;  // no error word holds it
+struct EarlyAsk {
+    const ItemRecord* item = nullptr;
+    std::int16_t plate = 0;
+    TrapValue value = 0;
+    std::uint16_t overprint = 0;
+    TrapState state{};
+    std::uint16_t error = kErrorUntouched;
+};
+EarlyAsk gEarlyAsks[kTrapPartLineMiddle + 1];
+bool gEarlyAsked = false;
+const ItemRecord* gItemDrawn = nullptr;
+
+EarlyAsk* EarlyAskOf(const ItemRecord* item, std::uint16_t part) {
+    if (!gEarlyAsked || part > kTrapPartLineMiddle || !Separations()) return nullptr;
+    EarlyAsk& a = gEarlyAsks[part];
+    return a.item == item && a.plate == GetColorPrintState().plate ? &a : nullptr;
+}
+
+// What an ask of the part leaves, as the kept ask left it.
+TrapValue AnswerOf(const EarlyAsk& a, std::uint16_t* overprint) {
+    GetTrapState() = a.state;
+    if (a.error != kErrorUntouched) SetTrapError(a.error);
+    if (overprint) *overprint = a.overprint;
+    return a.value;
+}
+
 // The part's trap on the plate being printed and whether it overprints.
 Fixed PartTrap(ItemRecord* item, std::uint16_t part, bool* overprints) {
     PartAnswer* known = gExtentsExist && part < 16 ? &gPartAnswers[part] : nullptr;
@@ -143,7 +178,8 @@ Fixed PartTrap(ItemRecord* item, std::uint16_t part, bool* overprints) {
     }
     std::uint16_t over = 0;
     const std::uint16_t mode = Separations() ? 0 : kTrapModeCompositeValue;
-    const TrapValue v = ComputeItemTrap(item, part, mode, &over);
+    const EarlyAsk* early = EarlyAskOf(item, part);
+    const TrapValue v = early ? AnswerOf(*early, &over) : ComputeItemTrap(item, part, mode, &over);
     *overprints = over != 0;
     if (known) *known = PartAnswer{item, v, *overprints};
     return v;
@@ -184,6 +220,35 @@ Fixed ToFixed(double value) {
 }
 
 }  // namespace
+
+TrapValue AskFramePartTrapEarly(ItemRecord* item, std::uint16_t part, std::uint16_t* overprint) {
+    if (const EarlyAsk* early = EarlyAskOf(item, part)) return AnswerOf(*early, overprint);
+    std::uint16_t over = 0;
+    const std::uint16_t error = SetTrapError(kErrorUntouched);
+    const TrapValue value = ComputeItemTrap(item, part, 0, &over);
+    const std::uint16_t left = GetTrapError();
+    if (left == kErrorUntouched) SetTrapError(error);
+    if (overprint) *overprint = over;
+    if (item == gItemDrawn && part <= kTrapPartLineMiddle && Separations() && TrapAskTookSpreadCache(item, part) &&
+        !ModuleAnswersItemTrap(item, part)) {
+        gEarlyAsks[part] = EarlyAsk{item, GetColorPrintState().plate, value, over, GetTrapState(), left};
+        gEarlyAsked = true;
+    }
+    return value;
+}
+
+const ItemRecord* BeginFramePartAsks(const ItemRecord* item) {
+    const ItemRecord* outer = gItemDrawn;
+    gItemDrawn = item;
+    return outer;
+}
+
+void EndFramePartAsks(const ItemRecord* outer) {
+    gItemDrawn = outer;
+    if (!gEarlyAsked) return;
+    for (EarlyAsk& a : gEarlyAsks) a.item = nullptr;
+    gEarlyAsked = false;
+}
 
 // ---- the trap extents --------------------------------------------------------------
 

@@ -42,6 +42,17 @@ constexpr Fixed kAutoAmountStandIn = 0x49BA;
 
 void ComputeFrameTraps(ItemRecord* item, FrameTrapRecord* record);
 
+// A frame part's trap asked before the box's frame is written, as
+// ComputeItemTrap(item, part, 0, overprint) answers. Asked on a separated
+// plate while the item is drawn (between BeginFramePartAsks and
+// EndFramePartAsks), an answer taken from the spread's trap cache is kept
+// for the frame's own asks of the part (not one a module gives); the end
+// forgets it and the drawing of the item that the beginning answered (null
+// outside any) goes on.
+TrapValue AskFramePartTrapEarly(ItemRecord* item, std::uint16_t part, std::uint16_t* overprint);
+const ItemRecord* BeginFramePartAsks(const ItemRecord* item);
+void EndFramePartAsks(const ItemRecord* outer);
+
 // The frame of a box with its traps: one stroke, or its gap band, stripes
 // and dash runs; a bitmap frame's design where it does not overprint.
 // False for a line or a frame of no width.

@@ -7,6 +7,7 @@
 #include "colour/blends.h"
 #include "colour/colour_entries.h"
 #include "colour/item_trap.h"
+#include "colour/print_settings.h"
 #include "geometry/clip/path_normalize.h"
 #include "geometry/paths/path_record.h"
 #include "model/document_slots.h"
@@ -111,6 +112,8 @@ bool WritePsSubPath(Handle path, std::int16_t s) {
     PsGatheredText out;
     return GatherPsSubPath(path, s, out);
 }
+Fixed BackgroundTrapInset(ItemRecord* item, TrapValue v);
+bool TrapsSeparate();
 
 }  // namespace
 
@@ -449,6 +452,7 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
     if (!IsItemShown(item)) return;
     if (PrintDeviceKind() != kDeviceScreen && (item->flags & kSuppressPrintout)) return;
     TellModulesOfItemDrawing(item, 1);
+    const ItemRecord* outerItem = BeginFramePartAsks(item);
     // What the item draws in port colours of its own (a module's item, a
     // paragraph rule) is taken for its grey or plate value; its document
     // colours are written as they are.
@@ -484,9 +488,12 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
         bool overprinting = false;
         if (postScript) {
             std::uint16_t overprint = 0;
-            ComputeItemTrap(item, kTrapPartBackground, 0, &overprint);
+            const TrapValue trap = ComputeItemTrap(item, kTrapPartBackground, 0, &overprint);
             overprinting = overprint != 0;
-            psInset = (framed ? item->frameWidth : 0) - GetItemBackgroundTrapInset(item);
+            const Fixed backgroundInset = TrapsSeparate() && !ModuleAnswersItemTrap(item, kTrapPartBackground)
+                                              ? BackgroundTrapInset(item, trap)
+                                              : GetItemBackgroundTrapInset(item);
+            psInset = (framed ? item->frameWidth : 0) - backgroundInset;
             if (overprinting) background = false;
         }
         // A knockout clears what items drawn before left under this one;
@@ -561,15 +568,17 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
             DrawItemFrame(item);
         }
     }
+    EndFramePartAsks(outerItem);
     SetPenState(&pen);
     if (markers) WriteItemMarker(nullptr);
     PsColorConversion() = convert;
     TellModulesOfItemDrawing(item, 2);
 }
 
-Fixed GetItemBackgroundTrapInset(ItemRecord* item) {
-    if (!item) return 0;
-    const TrapValue v = ComputeItemTrap(item, kTrapPartBackground, kTrapModeCompositeValue, nullptr);
+namespace {
+
+// The background's inset from the trap engine's answer for it.
+Fixed BackgroundTrapInset(ItemRecord* item, TrapValue v) {
     if (!(GetPsOutputFlags() & kPsOutputSeparations) || !HasBoxFrame(item) || item->frameWidth <= 0) return v;
     if (v == 0) return 0;
     DashStyleRecord style{};
@@ -578,14 +587,29 @@ Fixed GetItemBackgroundTrapInset(ItemRecord* item) {
     const bool multiLine = styled && style.kind == kStripeKind && style.count >= 2;
     const bool dashesWithGaps = styled && style.kind == kDashKind && style.count >= 2 && gapColoured;
     std::uint16_t overprint = 0;
-    TrapValue frame = ComputeItemTrap(item, multiLine || dashesWithGaps ? kTrapPartGapInside : kTrapPartFrameInside, 0,
-                                      &overprint);
+    TrapValue frame = AskFramePartTrapEarly(
+        item, multiLine || dashesWithGaps ? kTrapPartGapInside : kTrapPartFrameInside, &overprint);
     if (overprint) return v;
     if (!multiLine && !dashesWithGaps && gapColoured && styled && style.count >= 2) {
         std::uint16_t gapOverprint = 0;
-        frame = std::min(frame, ComputeItemTrap(item, kTrapPartGapInside, 0, &gapOverprint));
+        frame = std::min(frame, AskFramePartTrapEarly(item, kTrapPartGapInside, &gapOverprint));
     }
     return frame < 0 ? -frame : 0;
+}
+
+// Whether the trap engine answers for separations, where an answer does not
+// depend on whether the composite's value was asked for (a module's answer
+// to the item's code aside: it is asked each time).
+bool TrapsSeparate() {
+    const PrintSettingsRecord* settings = PrintSettings();
+    return settings && (settings->jobFlags & kJobSeparations);
+}
+
+}  // namespace
+
+Fixed GetItemBackgroundTrapInset(ItemRecord* item) {
+    if (!item) return 0;
+    return BackgroundTrapInset(item, ComputeItemTrap(item, kTrapPartBackground, kTrapModeCompositeValue, nullptr));
 }
 
 void GetItemBackgroundColors(ItemRecord* item, std::int16_t* colorId, Fixed* shade, Fixed* angle,

@@ -467,9 +467,11 @@ void WritePsColor(std::int16_t colorId, Fixed shade) {
     gCachedShade = shade;
 
     PsColorInfo info;
-    if (gColorHooks.describe) gColorHooks.describe(colorId, &info);
     const std::uint32_t output = GetPsOutputFlags();
     const bool separating = output & kPsOutputSeparations;
+    // A separated plate asks what the colour is only for a file's own inks.
+    if (gColorHooks.describe && (!separating || (gOutputToFile && !(output & kOutputSeparationInkMode))))
+        gColorHooks.describe(colorId, &info);
     const bool colour = !separating && (ReadField<std::uint32_t>(0) & 1);
     std::uint32_t mode;
     std::int16_t plate = kCompositePlate;

@@ -162,6 +162,8 @@ TEST_F(PsStream, ColourSettingsOfDocumentColours) {
         {0, 0x2, false, 3, 0x10001, 7},
         {0, 0x2 | 0x8000, false, 3, 0x110001, 7},
         {0, 0x2, true, 2, 0x110001, 7},  // a kind-2 colour written to a file
+        {0, 0x2, true, 3, 0x10001, 7},
+        {0, 0x2, false, 2, 0x10001, 7},  // a kind-2 colour sent to the printer
         {0, 0, false, 3, 0x90002, -4},
         {1, 0x4000 | 0x2, false, 3, 0x10001, 7},  // separating overrides colour
         {0, 0x4000, false, 3, 0x50002, -4},

@@ -14,6 +14,8 @@
 #include "colour/colour_models.h"
 #include "colour/default_colours.h"
 #include "colour/item_trap.h"
+#include "colour/print_settings.h"
+#include "colour/trap_specs.h"
 #include "colour/value_encoding.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/stroke/dash_stripe.h"
@@ -31,6 +33,7 @@
 #include "print/postscript_drawing.h"
 #include "print/postscript_text.h"
 #include "tests/print/ps_drawing_port.h"
+#include "tests/callback_subscriber.h"
 #include "tests/program_resources.h"
 #include "tests/print/ps_job_fixture.h"
 #include "tests/text/display_fixture.h"
@@ -596,6 +599,134 @@ TEST_F(PsSeparatedPlates, ASolidFrameIsOneStrokeWithItsTrapsOnEachPlate) {
     EXPECT_EQ(job_.find(" o\r\n"), std::string::npos) << job_.substr(job_.rfind("%%EndSetup"));
     Plate(items, kColorBlack, "solid_frame_black");
     EXPECT_NE(job_.find("2 o\r\n"), std::string::npos) << job_.substr(job_.rfind("%%EndSetup"));
+}
+
+// The trap answers a box's background asks for while the box is drawn are
+// the answers and trap state of fresh asks, on each plate, after a change
+// of plate within the drawing and of the frame after it.
+TEST_F(PsSeparatedPlates, AFramesPartsAskedForItsBackgroundAreTheFreshAnswers) {
+    UseDefaultTraps();
+    const std::vector<DashStyleRecord> styles = DashStylesInUse();
+    const std::uint16_t dash = FirstDash(styles), stripe = FirstStripe(styles);
+    ASSERT_NE(dash, 0);
+    ASSERT_NE(stripe, 0);
+    TextBoxRecord* behind = TextBox(10, 10, 180, 100, "");
+    behind->backgroundColor = kColorYellow;
+    behind->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    const struct {
+        std::uint16_t style, frameColour, gapColour;
+        bool gapNone;
+    } frames[] = {
+        {0, kColorMagenta, kColorCyan, false}, {dash, kColorBlack, kColorCyan, false},
+        {dash, kColorCyan, kColorMagenta, true}, {stripe, kColorMagenta, kColorBlack, false},
+        {stripe, kColorCyan, kColorYellow, true},
+    };
+    SetOutputFlags(kPortrait | kPsOutputSeparations);
+    GetColorPrintState().printFlags |= 4u;
+    PrintDeviceKind() = kDevicePostScript;
+    ASSERT_TRUE(PrintSettings() && (PrintSettings()->jobFlags & kJobSeparations));
+    struct Asked {
+        TrapValue value;
+        std::uint16_t overprint;
+        TrapState state;
+    };
+    const auto same = [](const Asked& a, const Asked& b) {
+        return a.value == b.value && a.overprint == b.overprint && a.state.flags == b.state.flags &&
+               a.state.objectColor == b.state.objectColor && a.state.backgroundColor == b.state.backgroundColor &&
+               a.state.objectShade == b.state.objectShade && a.state.backgroundShade == b.state.backgroundShade &&
+               a.state.value == b.state.value;
+    };
+    const auto fresh = [](ItemRecord* item, std::uint16_t part) {
+        Asked a{};
+        a.value = ComputeItemTrap(item, part, 0, &a.overprint);
+        a.state = GetTrapState();
+        return a;
+    };
+    const auto early = [](ItemRecord* item, std::uint16_t part) {
+        Asked a{};
+        a.value = AskFramePartTrapEarly(item, part, &a.overprint);
+        a.state = GetTrapState();
+        return a;
+    };
+    const auto traps = [](ItemRecord* item) {
+        FrameTrapRecord r{};
+        ComputeFrameTraps(item, &r);
+        return r;
+    };
+    const auto sameTraps = [](const FrameTrapRecord& a, const FrameTrapRecord& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    const std::int16_t plates[] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
+    bool framesAsked = false, changeSeen = false;
+    for (const bool inJob : {false, true}) {
+        if (inJob) AllocSpreadTrapCache(1);
+        for (const auto& f : frames) {
+            TextBoxRecord* box = TextBox(30, 30, 80, 50, "");
+            box->backgroundColor = kColorCyan;
+            box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+            box->frameWidth = Pt(6);
+            box->frameColor = f.frameColour;
+            box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+            box->frameStyle = f.style;
+            box->lineFlags = f.gapNone ? kGapColorNone : 0;
+            SetLineGapColor(box, f.gapColour, kFixedOne);
+            for (const std::int16_t plate : plates) {
+                SCOPED_TRACE(testing::Message() << "job " << inJob << " style " << f.style << " plate " << plate);
+                GetColorPrintState().plate = plate;
+                const Fixed inset = GetItemBackgroundTrapInset(box);
+                const FrameTrapRecord alone = traps(box);
+                // Separated, the background's answer is the same asked with
+                // the composite value or without (the drawing asks once).
+                Asked composite{};
+                composite.value = ComputeItemTrap(box, kTrapPartBackground, kTrapModeCompositeValue, &composite.overprint);
+                composite.state = GetTrapState();
+                EXPECT_TRUE(same(fresh(box, kTrapPartBackground), composite));
+                const Asked inside = fresh(box, kTrapPartFrameInside), gapInside = fresh(box, kTrapPartGapInside);
+
+                const ItemRecord* outer = BeginFramePartAsks(box);
+                EXPECT_EQ(GetItemBackgroundTrapInset(box), inset);
+                for (int twice = 0; twice < 2; ++twice) {
+                    EXPECT_TRUE(same(early(box, kTrapPartFrameInside), inside));
+                    EXPECT_TRUE(same(early(box, kTrapPartGapInside), gapInside));
+                }
+                EXPECT_TRUE(sameTraps(traps(box), alone));
+                // Another plate within the drawing asks afresh.
+                const std::int16_t next = plates[(&plate - plates + 1) % 4];
+                GetColorPrintState().plate = next;
+                const FrameTrapRecord nextAlone = [&] {
+                    const ItemRecord* saved = BeginFramePartAsks(nullptr);
+                    const FrameTrapRecord r = traps(box);
+                    EndFramePartAsks(saved);
+                    return r;
+                }();
+                EXPECT_TRUE(sameTraps(traps(box), nextAlone));
+                GetColorPrintState().plate = plate;
+                EndFramePartAsks(outer);
+                if (inset != 0) framesAsked = true;
+                if (!inJob) {
+                    // The frame changed between two drawings: the second
+                    // has its new answers.
+                    const ItemRecord* first = BeginFramePartAsks(box);
+                    early(box, kTrapPartFrameInside);
+                    early(box, kTrapPartGapInside);
+                    EndFramePartAsks(first);
+                    box->frameColor = kColorRegistration;
+                    const FrameTrapRecord changed = traps(box);
+                    const Asked changedInside = fresh(box, kTrapPartFrameInside);
+                    if (!same(changedInside, inside)) changeSeen = true;
+                    const ItemRecord* second = BeginFramePartAsks(box);
+                    EXPECT_TRUE(sameTraps(traps(box), changed));
+                    EXPECT_TRUE(same(early(box, kTrapPartFrameInside), changedInside));
+                    EndFramePartAsks(second);
+                    box->frameColor = f.frameColour;
+                }
+            }
+        }
+        if (inJob) FreeTrapCaches();
+    }
+    EXPECT_TRUE(framesAsked) << "no background reached its frame's answers";
+    EXPECT_TRUE(changeSeen) << "no frame's change changed its answer";
+    PrintDeviceKind() = kDeviceScreen;
 }
 
 // A dash frame whose middle overprints a plate grows its gaps over it: by
@@ -1300,6 +1431,44 @@ TEST_F(PsSeparatedPlates, PathsWrittenOnPlatesOfOneJobAreThoseWrittenAlone) {
 
 }  // namespace
 
+// The plate's share of each document colour that a job writes is the one
+// written outside a job, plate after plate and back to an earlier plate.
+TEST_F(PsSeparatedPlates, ADocumentColoursPlateSettingInAJobIsItsSettingOutsideOne) {
+    struct Setting {
+        ColorId id;
+        Fixed shade;
+    };
+    const Setting settings[] = {{kColorRed, kFixedOne}, {kColorCyan, 0x8000}, {kColorBlue, 0x4000},
+                                {kColorBlack, kFixedOne}, {kColorRegistration, kFixedOne}, {kColorGreen, 0}};
+    const std::int16_t plates[] = {kColorCyan, kColorMagenta, kColorCyan, kColorYellow, kColorBlack, kColorMagenta};
+    const auto written = [&] {
+        std::vector<std::string> out;
+        InstallPostScriptColorHooks();
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        for (const std::int16_t plate : plates) {
+            GetColorPrintState().plate = plate;
+            GetColorPrintState().printFlags = 4u;
+            Take();
+            InvalidatePsColorCache();
+            for (const Setting& setting : settings) WritePsColor(static_cast<std::int16_t>(setting.id), setting.shade);
+            out.push_back(Take());
+        }
+        SetOutputFlags(kPortrait);
+        GetColorPrintState() = ColorPrintState{};
+        return out;
+    };
+    const std::vector<std::string> alone = written();
+    AllocSpreadTrapCache(1);
+    ASSERT_TRUE(RememberingPlateInks());
+    const std::vector<std::string> first = written(), again = written();
+    FreeTrapCaches();
+    EXPECT_EQ(first, alone);
+    EXPECT_EQ(again, alone);
+    // Red has no cyan but magenta: the plates' settings differ.
+    EXPECT_NE(alone[0], alone[1]);
+    EXPECT_EQ(alone[0], alone[2]);
+}
+
 // A job that remembers its colours keeps the plate inks of the port's
 // colours: each plate still gets its own ink's grey, as outside a job.
 TEST_F(PsSeparatedPlates, APortColoursPlateGreyInAJobIsItsGreyOutsideOne) {
@@ -1331,4 +1500,116 @@ TEST_F(PsSeparatedPlates, APortColoursPlateGreyInAJobIsItsGreyOutsideOne) {
     EXPECT_LT(alone[4], 0x8000);
     EXPECT_EQ(alone[3], 0xFFFF);
     EXPECT_LT(alone[15], 0xFFFF);
+}
+
+namespace {
+
+struct FramePartAsk {
+    TrapValue value = 0;
+    std::uint16_t overprint = 0;
+    TrapState state{};
+    std::uint16_t error = 0;
+};
+FramePartAsk AskedNow(ItemRecord* item, std::uint16_t part, bool early) {
+    FramePartAsk a;
+    a.value = early ? AskFramePartTrapEarly(item, part, &a.overprint) : ComputeItemTrap(item, part, 0, &a.overprint);
+    a.state = GetTrapState();
+    a.error = GetTrapError();
+    return a;
+}
+bool SameAsk(const FramePartAsk& a, const FramePartAsk& b) {
+    return a.value == b.value && a.overprint == b.overprint && std::memcmp(&a.state, &b.state, sizeof a.state) == 0 &&
+           a.error == b.error;
+}
+
+}  // namespace
+
+// A frame's part asked again while its box is drawn leaves what a fresh ask
+// leaves, the text line and the trap error word as well, after the box's
+// text has moved both on: inside a job on the plate that files the spread's
+// answer and on the plate that takes it, and outside one.
+TEST_F(PsSeparatedPlates, AFramesPartAskedAgainInTheDrawingLeavesWhatAFreshAskLeaves) {
+    UseDefaultTraps();
+    TextBoxRecord* behind = TextBox(10, 10, 180, 100, "");
+    behind->backgroundColor = kColorYellow;
+    behind->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    TextBoxRecord* box = TextBox(30, 30, 80, 50, "");
+    box->backgroundColor = kColorCyan;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    box->frameWidth = Pt(6);
+    box->frameColor = kColorMagenta;
+    box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    SetOutputFlags(kPortrait | kPsOutputSeparations);
+    GetColorPrintState().printFlags |= 4u;
+    PrintDeviceKind() = kDevicePostScript;
+    for (const bool inJob : {false, true}) {
+        if (inJob) AllocSpreadTrapCache(1);
+        for (const std::int16_t plate : {kColorCyan, kColorMagenta, kColorYellow}) {
+            SCOPED_TRACE(testing::Message() << "job " << inJob << " plate " << plate);
+            GetColorPrintState().plate = plate;
+            GetTrapState().lineIndex = 5;
+            const ItemRecord* outer = BeginFramePartAsks(box);
+            AskedNow(box, kTrapPartFrameInside, true);
+            const auto textDrawn = [] {
+                GetTrapState().lineIndex = 9;
+                SetTrapError(kTrapErrorValue);
+            };
+            textDrawn();
+            const FramePartAsk fresh = AskedNow(box, kTrapPartFrameInside, false);
+            textDrawn();
+            EXPECT_TRUE(SameAsk(AskedNow(box, kTrapPartFrameInside, true), fresh));
+            EndFramePartAsks(outer);
+        }
+        if (inJob) FreeTrapCaches();
+    }
+    PrintDeviceKind() = kDeviceScreen;
+}
+
+// A frame part whose trap code a module answers is asked of the module when
+// the frame is written: its answer may follow the character format it is
+// handed, which the box's text changes after the background's inset asked.
+TEST_F(PsSeparatedPlates, AModulesFrameTrapIsAskedWhenTheFrameIsWritten) {
+    UseDefaultTraps();
+    TextBoxRecord* box = TextBox(30, 30, 80, 50, "");
+    box->backgroundColor = kColorCyan;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    box->frameWidth = Pt(6);
+    box->frameColor = kColorYellow;
+    box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    box->trapWord = static_cast<std::uint16_t>(6 << 3);  // the frame's inside
+    test_callbacks::Listen({kCallbackItemTrapValue}, [](std::int16_t, void* record) {
+        auto* asked = static_cast<ItemTrapCallbackRecord*>(record);
+        const auto* format = static_cast<const decltype(CurrentTextFormats)*>(asked->format);
+        asked->result = static_cast<std::uint32_t>(format->character.attributes.size > Pt(12) ? Pt(1) : Pt(2));
+    });
+    SetOutputFlags(kPortrait | kPsOutputSeparations);
+    GetColorPrintState().printFlags |= 4u;
+    PrintDeviceKind() = kDevicePostScript;
+    const auto traps = [&] {
+        FrameTrapRecord r{};
+        ComputeFrameTraps(box, &r);
+        return r;
+    };
+    bool seen = false;
+    for (const bool inJob : {false, true}) {
+        if (inJob) AllocSpreadTrapCache(1);
+        for (const std::int16_t plate : {kColorCyan, kColorYellow}) {
+            SCOPED_TRACE(testing::Message() << "job " << inJob << " plate " << plate);
+            GetColorPrintState().plate = plate;
+            CurrentTextFormats.character.attributes.size = Pt(10);
+            const FrameTrapRecord before = traps();
+            const ItemRecord* outer = BeginFramePartAsks(box);
+            GetItemBackgroundTrapInset(box);
+            CurrentTextFormats.character.attributes.size = Pt(24);
+            const FrameTrapRecord written = traps();
+            EndFramePartAsks(outer);
+            const FrameTrapRecord fresh = traps();
+            EXPECT_EQ(std::memcmp(&written, &fresh, sizeof fresh), 0);
+            if (std::memcmp(&before, &fresh, sizeof fresh) != 0) seen = true;
+        }
+        if (inJob) FreeTrapCaches();
+    }
+    EXPECT_TRUE(seen) << "the module's answer never changed the frame";
+    test_callbacks::StopHost();
+    PrintDeviceKind() = kDeviceScreen;
 }
