@@ -833,9 +833,6 @@ TEST_F(PsItems, AFramedBackgroundMeetsItsFrameWithoutAGap) {
     }
 }
 
-// With trapping off, a solid frame written as one stroke covers what the
-// plain ring of the frame covers, for every box shape, to a device pixel at
-// 300 dpi.
 // A rectangle box's edge at an inset has the points of its outline path in
 // every outline mode, and its filled band the bytes of those paths' words;
 // other shapes keep to their outline paths.
@@ -918,6 +915,9 @@ TEST_F(PsItems, ARectangleBandIsWrittenAsItsOutlinePaths) {
     }
 }
 
+// With trapping off, a solid frame written as one stroke covers what the
+// plain ring of the frame covers, for every box shape, to a device pixel at
+// 300 dpi.
 TEST_F(PsItems, ASolidFrameStrokeCoversItsRing) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
     constexpr int kDpi = 300;
