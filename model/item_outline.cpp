@@ -224,16 +224,20 @@ Handle OvalPolygonForm(const FixedRect& r, Fixed i, std::int16_t n) {
   return NewClosedPolygonPath(points, kPolygonSubPathFlags, 0x1460);
 }
 
+// The transform an outline of the mode goes through (`view` holds the view
+// one); null for the untransformed outline.
+const TransformRecord* TransformOfMode(ItemRecord* item, std::int16_t mode, TransformRecord* view) {
+  if (mode == kOutlineTransformed) return GetItemTransform(item);
+  if (mode != kOutlineInView) return nullptr;
+  MakeViewScaleTransform(ItemViewScale(), view);
+  if (IsItemTransformed(item)) ConcatTransforms(GetItemTransform(item), view, view);
+  return view;
+}
+
 Handle TransformForMode(ItemRecord* item, Handle path, std::int16_t mode) {
   if (!path) return path;
-  if (mode == kOutlineTransformed) {
-    TransformPath(path, GetItemTransform(item));
-  } else if (mode == kOutlineInView) {
-    TransformRecord view;
-    MakeViewScaleTransform(ItemViewScale(), &view);
-    if (IsItemTransformed(item)) ConcatTransforms(GetItemTransform(item), &view, &view);
-    TransformPath(path, &view);
-  }
+  TransformRecord view;
+  if (const TransformRecord* transform = TransformOfMode(item, mode, &view)) TransformPath(path, transform);
   return path;
 }
 
@@ -495,6 +499,26 @@ std::int16_t ComputeCurveSegmentCount(ItemRecord* item, Fixed inset) {
   if (inset != 0 && inset != -kFixedOne) t += (item->shape == kShapeConcaveRect ? 8 : -8) * std::int64_t{inset};
   std::int64_t answer = (t / 4 + 0x8000) >> 16;
   return static_cast<std::int16_t>(std::clamp<std::int64_t>(answer, 16, limit));
+}
+
+std::int16_t RectangleOutlinePoints(ItemRecord* item, Fixed inset, std::int16_t mode, FixedPoint* points) {
+  if (!item || item->shape != kShapeRectangle) return -1;
+  if (mode == kOutlineInView && inset != 0) inset = FixedDivide(inset, ItemViewScale());
+  FixedRect r{};
+  GetItemShapeRect(item, &r, false);
+  r = Inset(r, inset);
+  if (IsFixedRectEmpty(r)) return 0;
+  // The points of the rectangle's path, each through the mode's transform.
+  points[0] = {r.bottom, r.left};
+  points[1] = {r.top, r.left};
+  points[2] = {r.top, r.right};
+  points[3] = {r.bottom, r.right};
+  points[4] = points[0];
+  TransformRecord view;
+  const TransformRecord* transform = TransformOfMode(item, mode, &view);
+  if (transform && transform->kind != kTransformIdentity)
+    for (int i = 0; i < 5; ++i) points[i] = TransformPoint(points[i].v, points[i].h, transform);
+  return 5;
 }
 
 Handle MakeItemOutlinePath(ItemRecord* item, Fixed inset, std::int16_t mode, std::int16_t segments, bool useCache) {

@@ -34,6 +34,10 @@ void GetItemShapeRect(const ItemRecord* item, FixedRect* out, bool outer);
 // A new path owned by the caller; null when the item has no outline or
 // memory runs out (an empty path for a path item without points).
 Handle MakeItemOutlinePath(ItemRecord* item, Fixed inset, std::int16_t mode, std::int16_t segments, bool useCache);
+// A rectangle box's outline as MakeItemOutlinePath gives it without its
+// cache, without the path: `points` (room for 5) receives the path's points. 5, or 0 when the
+// inset leaves nothing; -1 for an item of any other shape.
+std::int16_t RectangleOutlinePoints(ItemRecord* item, Fixed inset, std::int16_t mode, FixedPoint* points);
 // An item's outline, or the union of a group's members' outlines.
 Handle MakeItemOutlineWithMembers(ItemRecord* item, Fixed inset, std::uint16_t flags);
 // The filled area of a frame or styled line; extra receives the hairline

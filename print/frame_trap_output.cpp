@@ -976,6 +976,22 @@ Handle MakeStripeCentres(ItemRecord* item, const FrameTerms& t, bool gaps = fals
     return centres;
 }
 
+// The Bezier weights of a curve's points at u = k / 16, k = 1 ... 16.
+struct RunSampleWeights {
+    double w[16][4];
+    constexpr RunSampleWeights() : w{} {
+        for (int k = 1; k <= 16; ++k) {
+            const double u = k / 16.0;
+            w[k - 1][0] = (1 - u) * (1 - u) * (1 - u);
+            w[k - 1][1] = 3 * u * (1 - u) * (1 - u);
+            w[k - 1][2] = 3 * u * u * (1 - u);
+            w[k - 1][3] = u * u * u;
+        }
+    }
+};
+constexpr RunSampleWeights kRunSamples;
+constexpr const double (&kRunSampleWeights)[16][4] = kRunSamples.w;
+
 // The length of a path's sub-path (its first by default) in points.
 Fixed RunLength(Handle path, std::int16_t s = 0) {
     const SubPathRecord* sub = PathSubPath(path, s);
@@ -994,13 +1010,12 @@ Fixed RunLength(Handle path, std::int16_t s = 0) {
         }
         const FixedPoint* q = p + 3 * (i - 1) + 1;  // anchor, control, control, anchor
         double h = FixedToDouble(q[0].h), v = FixedToDouble(q[0].v);
-        for (int k = 1; k <= 16; ++k) {
-            const double u = k / 16.0, a = (1 - u) * (1 - u) * (1 - u), b = 3 * u * (1 - u) * (1 - u),
-                         c = 3 * u * u * (1 - u), d = u * u * u;
-            const double nh = a * FixedToDouble(q[0].h) + b * FixedToDouble(q[1].h) + c * FixedToDouble(q[2].h) +
-                              d * FixedToDouble(q[3].h);
-            const double nv = a * FixedToDouble(q[0].v) + b * FixedToDouble(q[1].v) + c * FixedToDouble(q[2].v) +
-                              d * FixedToDouble(q[3].v);
+        for (int k = 0; k < 16; ++k) {
+            const double* w = kRunSampleWeights[k];
+            const double nh = w[0] * FixedToDouble(q[0].h) + w[1] * FixedToDouble(q[1].h) +
+                              w[2] * FixedToDouble(q[2].h) + w[3] * FixedToDouble(q[3].h);
+            const double nv = w[0] * FixedToDouble(q[0].v) + w[1] * FixedToDouble(q[1].v) +
+                              w[2] * FixedToDouble(q[2].v) + w[3] * FixedToDouble(q[3].v);
             length += distance(h, v, nh, nv);
             h = nh, v = nv;
         }

@@ -83,6 +83,15 @@ bool Interrupted() {
 
 void WritePathPoint(const FixedPoint& p) { WritePsPoint(p.h, p.v, 2); }
 
+// A closed polygon's points as PostScript path words, gathered into `out`.
+void GatherPsPolygon(const FixedPoint* points, std::int32_t count, PsGatheredText& out) {
+    for (std::int32_t i = 0; i < count; ++i) {
+        out.AddPoint(points[i].h, points[i].v, 2);
+        out.AddOperator(801, i == 0 ? 14 : 15, kPsLineAfter);
+    }
+    out.AddOperator(801, 92, kPsLineAfter);
+}
+
 // One sub-path of a path record as PostScript path words, gathered into
 // `out`; false when it has no points.
 bool GatherPsSubPath(Handle path, std::int16_t s, PsGatheredText& out) {
@@ -99,10 +108,8 @@ bool GatherPsSubPath(Handle path, std::int16_t s, PsGatheredText& out) {
             out.AddOperator(801, 94, kPsLineAfter);
         }
     } else {
-        for (std::int32_t i = 0; i < anchors; ++i) {
-            out.AddPoint(points[i].h, points[i].v, 2);
-            out.AddOperator(801, i == 0 ? 14 : 15, kPsLineAfter);
-        }
+        GatherPsPolygon(points, anchors, out);
+        return true;
     }
     out.AddOperator(801, 92, kPsLineAfter);
     return true;
@@ -282,13 +289,23 @@ void FillPathsPs(WritePaths writePaths) {
 // paint: the shape inset by `inset`, less the shape inset by `hole` when
 // one is given (a frame's ring).
 void FillItemShapePs(ItemRecord* item, Fixed inset, const Fixed* hole) {
-    FillPathsPs([&] {
-        Handle outer = MakeItemOutlinePath(item, inset, kOutlineInView, ComputeCurveSegmentCount(item, inset), false);
-        if (outer) WritePsPath(outer), DisposeHandleAndClear(&outer);
-        if (hole) {
-            Handle inner = MakeItemOutlinePath(item, *hole, kOutlineInView, ComputeCurveSegmentCount(item, *hole), false);
-            if (inner) WritePsPath(inner), DisposeHandleAndClear(&inner);
+    // A rectangle's outline goes out from its points, without its path.
+    const auto writeOutline = [item](Fixed at) {
+        FixedPoint corners[5];
+        const std::int16_t count = RectangleOutlinePoints(item, at, kOutlineInView, corners);
+        if (count >= 0) {
+            if (count > 0) {
+                PsGatheredText out;
+                GatherPsPolygon(corners, count, out);
+            }
+            return;
         }
+        Handle outline = MakeItemOutlinePath(item, at, kOutlineInView, ComputeCurveSegmentCount(item, at), false);
+        if (outline) WritePsPath(outline), DisposeHandleAndClear(&outline);
+    };
+    FillPathsPs([&] {
+        writeOutline(inset);
+        if (hole) writeOutline(*hole);
     });
 }
 

@@ -125,16 +125,20 @@ bool GetPsBrushColors(sys::DeviceContext dc, BrushColors* out) {
     }
 }
 
-// A colour converted for grey or separated output while a picture's content
-// is drawn.
-void ConvertForOutput(RGBColor* c) {
+// The port's two colours converted for grey or separated output while a
+// picture's content is drawn; a plate's ink is looked up once for both.
+void ConvertForOutput(RGBColor* fore, RGBColor* back) {
     if (!Separating()) {
         if (CompositeColour()) return;
-        const std::uint16_t grey = std::uint16_t((2u * c->red + 5u * c->green + c->blue) / 8u);
-        *c = RGBColor{grey, grey, grey};
+        for (RGBColor* c : {fore, back}) {
+            const std::uint16_t grey = std::uint16_t((2u * c->red + 5u * c->green + c->blue) / 8u);
+            *c = RGBColor{grey, grey, grey};
+        }
         return;
     }
-    PsPlateGrey(LookUpPsPlateInk(), c);
+    const PsPlateInk ink = LookUpPsPlateInk();
+    PsPlateGrey(ink, fore);
+    PsPlateGrey(ink, back);
 }
 
 ShortPoint ScalePenWidthToDevice(sys::DeviceContext dc, std::int32_t width) {
@@ -498,10 +502,7 @@ bool BeginPsDrawing(std::int16_t* verb) {
         port->foreColor = FromColorRef(sys::GetTextColor(dc));
         std::memcpy(gPattern, kSolid, 8);
     }
-    if (gConvert) {
-        ConvertForOutput(&port->foreColor);
-        ConvertForOutput(&port->backColor);
-    }
+    if (gConvert) ConvertForOutput(&port->foreColor, &port->backColor);
     return true;
 }
 

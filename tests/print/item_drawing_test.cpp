@@ -833,6 +833,88 @@ TEST_F(PsItems, AFramedBackgroundMeetsItsFrameWithoutAGap) {
     }
 }
 
+// A rectangle box's edge at an inset has the points of its outline path in
+// every outline mode, and its filled band the bytes of those paths' words;
+// other shapes keep to their outline paths.
+TEST_F(PsItems, ARectangleBandIsWrittenAsItsOutlinePaths) {
+    const auto pathPoints = [](Handle path) {
+        std::vector<std::pair<Fixed, Fixed>> points;
+        if (!path || PathData(path)->subPathCount == 0) return points;
+        EXPECT_EQ(PathData(path)->subPathCount, 1);
+        const SubPathRecord* sub = PathSubPath(path, 0);
+        EXPECT_FALSE(IsBezierSubPath(sub));
+        for (std::int32_t i = 0; i < sub->pointCount; ++i)
+            points.emplace_back(SubPathPoints(sub)[i].v, SubPathPoints(sub)[i].h);
+        return points;
+    };
+    const struct {
+        const char* what;
+        std::uint8_t shape;
+        double top, left, bottom, right, frame, angle, scale;
+    } boxes[] = {
+        {"framed rectangle", kShapeRectangle, 20, 30, 100, 170, 2, 0, 1},
+        {"thin rectangle without frame", kShapeRectangle, 10.25, 5.5, 14.75, 300.125, 0, 0, 1},
+        {"turned rectangle", kShapeRectangle, 20, 30, 100, 170, 3, 30, 1},
+        {"rectangle at a view scale", kShapeRectangle, 20.3, 30, 100, 170.7, 2, 0, 1.3},
+        {"round corners", 6, 20, 30, 100, 170, 2, 0, 1},
+        {"bevelled corners", 8, 20, 30, 100, 170, 2, 0, 1},
+        {"oval", kShapeOval, 20, 30, 100, 170, 2, 0, 1},
+    };
+    // Insets in, out, of one unit, and ones that leave nothing.
+    const Fixed insets[] = {0, 1, Pt(0.5), Pt(2), Pt(3), -Pt(1), -Pt(3.3), Pt(40)};
+    const std::pair<Fixed, Fixed> bands[] = {{0, Pt(2)}, {-Pt(1), Pt(0.5)}, {1, Pt(3)}, {-Pt(3.3), Pt(40)}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.what);
+        ScopedItemViewScale scale(Pt(b.scale));
+        ItemRecord* box = Box(b.shape, b.top, b.left, b.bottom, b.right, b.frame);
+        box->angle = Pt(b.angle);
+        InvalidateItemCaches(box, kChangeAll);
+        for (const Fixed inset : insets) {
+            for (const std::int16_t mode : {kOutlineUntransformed, kOutlineTransformed, kOutlineInView}) {
+                SCOPED_TRACE("inset " + std::to_string(inset) + ", mode " + std::to_string(mode));
+                FixedPoint corners[5];
+                const std::int16_t count = RectangleOutlinePoints(box, inset, mode, corners);
+                if (b.shape != kShapeRectangle) {
+                    EXPECT_EQ(count, -1);
+                    continue;
+                }
+                Handle path = MakeItemOutlinePath(box, inset, mode, 0, false);
+                ASSERT_NE(path, kNoHandle);
+                std::vector<std::pair<Fixed, Fixed>> points;
+                for (std::int16_t i = 0; i < count; ++i) points.emplace_back(corners[i].v, corners[i].h);
+                EXPECT_EQ(points, pathPoints(path));
+                DisposeHandleAndClear(&path);
+            }
+        }
+        for (const auto& [from, to] : bands) {
+            SCOPED_TRACE("band " + std::to_string(from) + " to " + std::to_string(to));
+            const std::string written = Printed([&] {
+                if (PrintDeviceKind() > 0) FillItemFrameBandPs(box, from, to);
+            });
+            // The fill of the two outline paths, in the drawing's frame.
+            const std::string expected = Printed([&] {
+                if (PrintDeviceKind() <= 0) return;
+                std::int16_t verb = kPaintVerb;
+                if (!BeginPsDrawing(&verb)) return;
+                SetPsPenAndPaint(kPaintVerb, nullptr);
+                const bool clip = WritePsClipForDrawing();
+                WritePsOperator(801, 67, kPsLineAfter);
+                for (const Fixed at : {from, to}) {
+                    Handle edge = MakeItemOutlinePath(box, at, kOutlineInView, ComputeCurveSegmentCount(box, at), false);
+                    ASSERT_NE(edge, kNoHandle);
+                    WritePsPath(edge);
+                    DisposeHandleAndClear(&edge);
+                }
+                WritePsOperator(801, 54, kPsLineAfter);
+                if (clip) WritePsOperator(801, 75, kPsLineAfter);
+                EndPsDrawing();
+            });
+            EXPECT_EQ(written, expected);
+        }
+        DisposeItem(box, false);
+    }
+}
+
 // With trapping off, a solid frame written as one stroke covers what the
 // plain ring of the frame covers, for every box shape, to a device pixel at
 // 300 dpi.
