@@ -175,10 +175,12 @@ void ClearRectPath::Read(Handle path) {
     };
     bool anyCurve = false;
     const int first = count_;
+    double area = 0;  // (as DoubledArea sums it)
     for (int32_t i = 0; i < n; ++i) {
       const int32_t next = (i + 1) % n;
       const FixedPoint& a = anchors[i * stride];
       const FixedPoint& c = anchors[next * stride];
+      area += static_cast<double>(a.h) * c.v - static_cast<double>(c.h) * a.v;
       Edge& e = edges_[count_++];
       e.curve = bent(i, next);
       if (e.curve) {
@@ -194,16 +196,17 @@ void ClearRectPath::Read(Handle path) {
         e.ah = a.h;
         e.cv = c.v;
         e.ch = c.h;
+        e.level = a.v == c.v || a.h == c.h;
         e.left = std::min(a.h, c.h);
         e.right = std::max(a.h, c.h);
         e.top = std::min(a.v, c.v);
         e.bottom = std::max(a.v, c.v);
       }
     }
-    const bool solid = !anyCurve && n >= 3 && std::abs(DoubledArea(anchors, n, stride)) >= 2 * m * m;
+    const bool solid = !anyCurve && n >= 3 && std::abs(area) >= 2 * m * m;
     for (int k = first; k < count_; ++k) edges_[k].solid = solid;
   }
-  GetPathHullBounds(path, &hull_);
+  hullKnown_ = false;
   direct_ = false;
 }
 
@@ -223,14 +226,24 @@ int ClearRectPath::MeetsRect(const FixedRect& rect) const {
       near = true;
       continue;
     }
-    if (!SegmentMeets(e.av, e.ah, e.cv, e.ch, ol, ot, orr, ob)) continue;
-    if (inner && e.solid && SegmentMeets(e.av, e.ah, e.cv, e.ch, il, it, ir, ib)) return 1;
+    // A level or upright edge meets a rectangle its bounds meet (the clip
+    // finds the same: its quotients share a divisor, and rounding keeps
+    // their order).
+    if (!e.level && !SegmentMeets(e.av, e.ah, e.cv, e.ch, ol, ot, orr, ob)) continue;
+    if (inner && e.solid &&
+        (e.level ? !(e.right < il || e.left > ir || e.bottom < it || e.top > ib)
+                 : SegmentMeets(e.av, e.ah, e.cv, e.ch, il, it, ir, ib)))
+      return 1;
     near = true;
   }
   if (near) return -1;
   const Fixed v = static_cast<Fixed>((int64_t{rect.top} + rect.bottom) / 2);
   const Fixed h = static_cast<Fixed>((int64_t{rect.left} + rect.right) / 2);
   // Outside the hull the path holds nothing (as PathContainsPoint finds).
+  if (!hullKnown_) {
+    GetPathHullBounds(path_, &hull_);
+    hullKnown_ = true;
+  }
   if (v < hull_.top || v > hull_.bottom || h < hull_.left || h > hull_.right) return 0;
   return PathContainsPoint(v, h, path_, nullptr, nullptr, false) ? 1 : 0;
 }

@@ -53,12 +53,14 @@ private:
     // and its bounds.
     double av, ah, cv, ch;
     double top, left, bottom, right;
-    bool curve, solid;
+    // A curve; level or upright (its bounds then tell where it meets).
+    bool curve, level, solid;
   };
   Handle path_ = kNoHandle;
   bool direct_ = true;
   int count_ = 0;
-  FixedRect hull_{};
+  mutable bool hullKnown_ = false;
+  mutable FixedRect hull_{};
   Edge edges_[kMaxEdges];
 };
 
