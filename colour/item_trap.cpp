@@ -2443,13 +2443,27 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     // (the walk asks them for every item behind).
     bool zoneKnown = false, zoneEmpty = true;
     FixedRect zoneBox{};
+    // The zone's edges as rectangles are met against them, read once for
+    // each state of the zone (dropped with zoneKnown).
+    ClearRectPath zoneEdges;
+    bool zoneEdgesRead = false;
     const auto noZone = [&] {
         if (!zoneKnown) {
             zoneEmpty = area.Empty();
             zoneBox = area.Bounds();
             zoneKnown = true;
+            zoneEdgesRead = false;
         }
         return zoneEmpty;
+    };
+    // RectUnionMeetsPathClearly(rects, area.path(), zoneBox) for a zone
+    // that is not empty.
+    const auto rectsMeetZone = [&](const std::vector<FixedRect>& rects) {
+        if (!zoneEdgesRead) {
+            zoneEdges.Read(area.path());
+            zoneEdgesRead = true;
+        }
+        return zoneEdges.MeetsRectUnion(rects, zoneBox);
     };
     const auto cut = [&](Area&& layer, std::vector<FixedRect>&& pieces) {
         if (noZone() || layer.Empty()) return;
@@ -2471,6 +2485,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         cutBounds.clear();
         grownCuts.clear();
         zoneKnown = false;
+        zoneEdgesRead = false;
     };
     const auto overlap = [](const FixedRect& x, const FixedRect& y) {
         return x.left < y.right && y.left < x.right && x.top < y.bottom && y.top < x.bottom;
@@ -2504,6 +2519,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                 grownCuts.clear();
                 area = Area();
                 zoneKnown = false;
+                zoneEdgesRead = false;
                 return false;
             }
         if (PathHasAnchorClearOf(area.path(), cutBounds)) return true;
@@ -2534,14 +2550,14 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                     if (!Overlaps(r, zoneBounds)) continue;
                     clearPieces.clear();
                     RectLessRects(r, grownCuts, &clearPieces);
-                    if (!clearPieces.empty() && RectUnionMeetsPathClearly(clearPieces, area.path(), zoneBox) == 1)
+                    if (!clearPieces.empty() && rectsMeetZone(clearPieces) == 1)
                         return true;
                 }
             }
             settle();
         }
         if (inside && !inside->empty() && !layerEmpty() && !noZone()) {
-            const int clear = RectUnionMeetsPathClearly(*inside, area.path(), zoneBox);
+            const int clear = rectsMeetZone(*inside);
             if (clear >= 0) return clear == 1;
         }
         if (!layerEmpty() && !noZone() && PathsClearlyApart(layer.path(), area.path()) == 0) return false;
@@ -2694,6 +2710,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         // with what it left of the zone.
         area = walk.TakeArea(&cuts);
         zoneKnown = false;
+        zoneEdgesRead = false;
         for (const WaitingCut& c : cuts) addCutBounds(c.bounds);
         from = GetNextItem(walk.steps.back().behind, false);
         walk.Clear();

@@ -152,6 +152,114 @@ int RectUnionMeetsPathClearly(const std::vector<FixedRect>& rects, Handle b, con
   return unsure ? -1 : 0;
 }
 
+void ClearRectPath::Read(Handle path) {
+  path_ = path;
+  direct_ = true;
+  count_ = 0;
+  PathRecord* record = PathData(path);
+  if (!record) return;
+  const double m = kClearRectMargin;
+  for (int16_t s = 0; s < record->subPathCount; ++s) {
+    const SubPathRecord* sp = reinterpret_cast<const SubPathRecord*>(reinterpret_cast<const uint8_t*>(record) +
+                                                                     PathOffsets(record)[s]);
+    const int32_t count = sp->pointCount;
+    if (count <= 0) continue;
+    const FixedPoint* p = SubPathPoints(sp);
+    const bool bezier = IsBezierSubPath(sp);
+    const int32_t n = bezier ? count / 3 : count;
+    if (count_ + n > kMaxEdges) return;
+    const FixedPoint* anchors = bezier ? p + 1 : p;
+    const int32_t stride = bezier ? 3 : 1;
+    const auto bent = [&](int32_t k, int32_t next) {
+      return bezier && (!(p[3 * k + 2] == p[3 * k + 1]) || !(p[3 * next] == p[3 * next + 1]));
+    };
+    bool anyCurve = false;
+    const int first = count_;
+    double area = 0;  // (as DoubledArea sums it)
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t next = (i + 1) % n;
+      const FixedPoint& a = anchors[i * stride];
+      const FixedPoint& c = anchors[next * stride];
+      area += static_cast<double>(a.h) * c.v - static_cast<double>(c.h) * a.v;
+      Edge& e = edges_[count_++];
+      e.curve = bent(i, next);
+      if (e.curve) {
+        anyCurve = true;
+        const FixedPoint& c1 = p[3 * i + 2];
+        const FixedPoint& c2 = p[3 * next];
+        e.left = std::min({a.h, c.h, c1.h, c2.h});
+        e.right = std::max({a.h, c.h, c1.h, c2.h});
+        e.top = std::min({a.v, c.v, c1.v, c2.v});
+        e.bottom = std::max({a.v, c.v, c1.v, c2.v});
+      } else {
+        e.av = a.v;
+        e.ah = a.h;
+        e.cv = c.v;
+        e.ch = c.h;
+        e.level = a.v == c.v || a.h == c.h;
+        e.left = std::min(a.h, c.h);
+        e.right = std::max(a.h, c.h);
+        e.top = std::min(a.v, c.v);
+        e.bottom = std::max(a.v, c.v);
+      }
+    }
+    const bool solid = !anyCurve && n >= 3 && std::abs(area) >= 2 * m * m;
+    for (int k = first; k < count_; ++k) edges_[k].solid = solid;
+  }
+  hullKnown_ = false;
+  direct_ = false;
+}
+
+int ClearRectPath::MeetsRect(const FixedRect& rect) const {
+  if (direct_) return RectMeetsPathClearly(rect, path_);
+  if (rect.right <= rect.left || rect.bottom <= rect.top) return -1;
+  const double m = kClearRectMargin;
+  const double il = rect.left + m, it = rect.top + m, ir = rect.right - m, ib = rect.bottom - m;
+  const double ol = rect.left - m, ot = rect.top - m, orr = rect.right + m, ob = rect.bottom + m;
+  const bool inner = il < ir && it < ib;
+  bool near = false;
+  for (int k = 0; k < count_; ++k) {
+    const Edge& e = edges_[k];
+    // (Beyond one side: SegmentMeets finds the same.)
+    if (e.right < ol || e.left > orr || e.bottom < ot || e.top > ob) continue;
+    if (e.curve) {
+      near = true;
+      continue;
+    }
+    // A level or upright edge meets a rectangle its bounds meet (the clip
+    // finds the same: its quotients share a divisor, and rounding keeps
+    // their order).
+    if (!e.level && !SegmentMeets(e.av, e.ah, e.cv, e.ch, ol, ot, orr, ob)) continue;
+    if (inner && e.solid &&
+        (e.level ? !(e.right < il || e.left > ir || e.bottom < it || e.top > ib)
+                 : SegmentMeets(e.av, e.ah, e.cv, e.ch, il, it, ir, ib)))
+      return 1;
+    near = true;
+  }
+  if (near) return -1;
+  const Fixed v = static_cast<Fixed>((int64_t{rect.top} + rect.bottom) / 2);
+  const Fixed h = static_cast<Fixed>((int64_t{rect.left} + rect.right) / 2);
+  // Outside the hull the path holds nothing (as PathContainsPoint finds).
+  if (!hullKnown_) {
+    GetPathHullBounds(path_, &hull_);
+    hullKnown_ = true;
+  }
+  if (v < hull_.top || v > hull_.bottom || h < hull_.left || h > hull_.right) return 0;
+  return PathContainsPoint(v, h, path_, nullptr, nullptr, false) ? 1 : 0;
+}
+
+int ClearRectPath::MeetsRectUnion(const std::vector<FixedRect>& rects, const FixedRect& bounds) const {
+  bool unsure = false;
+  for (const FixedRect& r : rects) {
+    if (r.right <= r.left || r.bottom <= r.top) continue;
+    if (!Meet(r, bounds, kReach)) continue;
+    const int clear = MeetsRect(r);
+    if (clear == 1) return 1;
+    if (clear < 0) unsure = true;
+  }
+  return unsure ? -1 : 0;
+}
+
 void RectLessRects(const FixedRect& rect, const std::vector<FixedRect>& cuts, std::vector<FixedRect>* pieces) {
   const auto proper = [](const FixedRect& r) { return r.right > r.left && r.bottom > r.top; };
   if (!proper(rect)) return;

@@ -34,6 +34,36 @@ int RectUnionMeetsPathClearly(const std::vector<FixedRect>& rects, Handle b);
 // The same for a b known not to be empty, with its bounds (GetPathBounds).
 int RectUnionMeetsPathClearly(const std::vector<FixedRect>& rects, Handle b, const FixedRect& bBounds);
 
+// A path read once for many RectMeetsPathClearly questions: its straight
+// edges and curves' bounds, whether each sub-path is solid, and its hull.
+// Each answer is RectMeetsPathClearly's (or RectUnionMeetsPathClearly's
+// with the path's bounds) for the path as it was when read: read it again
+// after the path changes. A path with more edges than it holds is asked
+// directly.
+class ClearRectPath {
+public:
+  void Read(Handle path);
+  int MeetsRect(const FixedRect& rect) const;
+  int MeetsRectUnion(const std::vector<FixedRect>& rects, const FixedRect& bounds) const;
+
+private:
+  static constexpr int kMaxEdges = 24;
+  struct Edge {
+    // Its ends (a curve's: the bounds of its four points, as lo and hi),
+    // and its bounds.
+    double av, ah, cv, ch;
+    double top, left, bottom, right;
+    // A curve; level or upright (its bounds then tell where it meets).
+    bool curve, level, solid;
+  };
+  Handle path_ = kNoHandle;
+  bool direct_ = true;
+  int count_ = 0;
+  mutable bool hullKnown_ = false;
+  mutable FixedRect hull_{};
+  Edge edges_[kMaxEdges];
+};
+
 // The rectangle less the union of the cuts, as rectangles that do not
 // overlap (appended to `pieces`); a cut or piece with no area counts for
 // nothing.

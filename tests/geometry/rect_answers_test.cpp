@@ -461,3 +461,129 @@ TEST(RectAnswers, ACornerClearOfRectanglesLeavesTheGeneralDifferenceNotEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line's stroke with a head at its far end: the stroke's four corners and
+// a triangle past its end, as one polygon.
+Handle HeadedStroke(double v1, double h1, double v2, double h2, double width) {
+  const double dv = v2 - v1, dh = h2 - h1, length = std::hypot(dv, dh);
+  const double uv = dv / length, uh = dh / length;
+  const double ov = -uh * width / 2, oh = uv * width / 2;
+  return Polygon({P(v1 + ov, h1 + oh), P(v2 + ov, h2 + oh), P(v2 + 3 * ov, h2 + 3 * oh),
+                  P(v2 + uv * 4 * width, h2 + uh * 4 * width), P(v2 - 3 * ov, h2 - 3 * oh), P(v2 - ov, h2 - oh),
+                  P(v1 - ov, h1 - oh)});
+}
+
+// A half disc: a straight side and a curved one in one Bezier sub-path.
+Handle HalfDisc() {
+  const double k = 20 * 0.5523;
+  Handle path = NewOpenPath();
+  AddBezierSubPath(path,
+                   {P(110, 130), P(110, 130), P(110, 130 + k), P(130 - k, 150), P(130, 150), P(130 + k, 150),
+                    P(150, 130 + k), P(150, 130), P(150, 130), P(110, 130), P(110, 130), P(110, 130)},
+                   true);
+  return path;
+}
+
+}  // namespace
+
+// A path read once answers every rectangle as RectMeetsPathClearly does,
+// and every union as RectUnionMeetsPathClearly, at the margin's edges too;
+// read again after the path changed in place, it answers for the new path.
+TEST(RectAnswers, AReadPathAnswersRectanglesAsTheDirectQuestion) {
+  std::uint32_t seed = 777;
+  const auto next = [&](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+  };
+  const Fixed offsets[] = {0, kClearRectMargin, -kClearRectMargin, kClearRectMargin + 1, kClearRectMargin - 1,
+                           -kClearRectMargin - 1, -kClearRectMargin + 1, 2 * kClearRectMargin + 1, 7};
+  // Near one of the path's stored values, or anywhere about it.
+  const auto around = [&](const std::vector<Fixed>& at) -> Fixed {
+    if (next(4) == 0) return static_cast<Fixed>((90 + next(80)) * 65536 + next(65536));
+    return at[static_cast<std::size_t>(next(static_cast<int>(at.size())))] + offsets[next(9)];
+  };
+  const auto stored = [](Handle path, std::vector<Fixed>* vs, std::vector<Fixed>* hs) {
+    vs->clear();
+    hs->clear();
+    PathRecord* record = PathData(path);
+    for (int16_t s = 0; s < record->subPathCount; ++s) {
+      const SubPathRecord* sp = PathSubPath(path, s);
+      for (int32_t k = 0; k < sp->pointCount; ++k) {
+        vs->push_back(SubPathPoints(sp)[k].v);
+        hs->push_back(SubPathPoints(sp)[k].h);
+      }
+    }
+    if (vs->empty()) {
+      vs->push_back(100 * 65536);
+      hs->push_back(100 * 65536);
+    }
+  };
+  // More edges than a read path holds: asked directly.
+  std::vector<FixedPoint> many;
+  for (int k = 0; k < 40; ++k)
+    many.push_back(P(130 + 30 * std::sin(k * 0.157), 130 + 30 * std::cos(k * 0.157)));
+  const struct {
+    std::string name;
+    Handle path;
+  } cases[] = {
+      {"a slanted stroke", Stroke(100, 100, 160, 200, 2)},
+      {"a level stroke", Stroke(120, 100, 120, 200, 1)},
+      {"a stroke with a head", HeadedStroke(100, 110, 150, 180, 2)},
+      {"a quadrilateral polygon", Polygon({P(100, 100), P(104, 160), P(150, 150), P(140, 98)})},
+      {"a sliver too thin to hold the margin", Polygon({P(100, 100), P(100.001, 100), P(100.001, 160), P(100, 160)})},
+      {"a half disc", HalfDisc()},
+      {"a rectangle in straight Bezier form", StraightBezierRect(Rect(110, 110, 140, 150))},
+      {"a circle", Circle(130, 130, 20)},
+      {"a ring", Ring(Rect(100, 100, 160, 170), Rect(110, 112, 150, 160))},
+      {"a polygon of many edges", Polygon(many)},
+      {"an empty path", NewEmptyPath()},
+  };
+  std::vector<Fixed> vs, hs;
+  int answered = 0, compared = 0;
+  ClearRectPath read;  // (read again for each path and each change)
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int round = 0; round < 2; ++round) {
+      read.Read(c.path);
+      FixedRect bounds{};
+      GetPathBounds(c.path, &bounds);
+      stored(c.path, &vs, &hs);
+      std::vector<FixedRect> rects;
+      for (int i = 0; i < 400; ++i) {
+        Fixed top = around(vs), bottom = around(vs), left = around(hs), right = around(hs);
+        if (top > bottom && next(8)) std::swap(top, bottom);
+        if (left > right && next(8)) std::swap(left, right);
+        if (i % 3 == 0) {
+          // A small one, beside an edge or a corner.
+          const Fixed side = kClearRectMargin / 2 + next(2 * kClearRectMargin);
+          top = around(vs) + (next(2) ? kClearRectMargin : -kClearRectMargin - side);
+          left = around(hs) + (next(2) ? kClearRectMargin : -kClearRectMargin - side);
+          bottom = top + side;
+          right = left + side;
+        }
+        const FixedRect r{top, left, bottom, right};
+        const int direct = RectMeetsPathClearly(r, c.path);
+        EXPECT_EQ(read.MeetsRect(r), direct) << "rectangle " << i << " round " << round;
+        answered += direct >= 0;
+        ++compared;
+        rects.push_back(r);
+        if (rects.size() == 4 || next(3) == 0) {
+          if (!IsPathEmpty(&c.path))
+            EXPECT_EQ(read.MeetsRectUnion(rects, bounds), RectUnionMeetsPathClearly(rects, c.path, bounds))
+                << "union ending at " << i << " round " << round;
+          rects.clear();
+        }
+      }
+      // The path changed where it lies: a hole cut from it.
+      if (!IsPathEmpty(&c.path)) {
+        Handle hole = NewRectPath(Rect(120, 120, 135, 140));
+        PathSubtract(c.path, hole, c.path);
+        FreeHandle(hole);
+      }
+    }
+    FreeHandle(c.path);
+  }
+  EXPECT_GT(answered, compared / 3) << "most rectangles are answered, not left unsure";
+}
