@@ -52,6 +52,20 @@ double DoubledArea(const FixedPoint* p, int32_t n, int32_t stride = 1) {
   return sum;
 }
 
+// A sub-path left open is filled by the set operations beyond its points'
+// hull, and far out their answers are not the geometry's: the answers
+// here leave those to them.
+bool LeftToTheOperations(const SubPathRecord* sp) {
+  constexpr Fixed kFar = Fixed{1} << 29;
+  const int32_t n = sp->pointCount;
+  const FixedPoint* p = SubPathPoints(sp);
+  const bool bezier = IsBezierSubPath(sp);
+  if (bezier ? n < 3 || !(p[1] == p[n - 2]) : !(p[0] == p[n - 1])) return true;
+  for (int32_t k = 0; k < n; ++k)
+    if (p[k].v <= -kFar || p[k].v >= kFar || p[k].h <= -kFar || p[k].h >= kFar) return true;
+  return false;
+}
+
 }  // namespace
 
 int RectMeetsPathClearly(const FixedRect& rect, Handle b) {
@@ -73,6 +87,7 @@ int RectMeetsPathClearly(const FixedRect& rect, Handle b) {
                                                                      PathOffsets(record)[s]);
     const int32_t count = sp->pointCount;
     if (count <= 0) continue;
+    if (LeftToTheOperations(sp)) return -1;
     const FixedPoint* p = SubPathPoints(sp);
     // A Bezier sub-path's anchors, each segment straight where its control
     // points lie on its ends.
@@ -164,6 +179,7 @@ void ClearRectPath::Read(Handle path) {
                                                                      PathOffsets(record)[s]);
     const int32_t count = sp->pointCount;
     if (count <= 0) continue;
+    if (LeftToTheOperations(sp)) return;
     const FixedPoint* p = SubPathPoints(sp);
     const bool bezier = IsBezierSubPath(sp);
     const int32_t n = bezier ? count / 3 : count;
@@ -361,7 +377,6 @@ int PathsClearlyApart(Handle a, Handle b) {
   // Each path's points and the directions of its edges (between stored
   // points that differ, each sub-path closed round), a few of each.
   constexpr int kMaxPoints = 64, kMaxEdges = 16;
-  constexpr Fixed kFar = Fixed{1} << 30;
   struct Points {
     FixedPoint at[kMaxPoints];
     int count = 0;
@@ -379,15 +394,9 @@ int PathsClearlyApart(Handle a, Handle b) {
         if (n <= 0) continue;
         if (count + n > kMaxPoints) return false;
         const FixedPoint* p = SubPathPoints(sp);
-        // A sub-path left open is filled by the set operations beyond its
-        // points' hull, and far out their answers are not the geometry's:
-        // those are left to them.
-        const bool bezier = IsBezierSubPath(sp);
-        if (bezier && n < 3) return false;
-        if (!(bezier ? p[1] == p[n - 2] : p[0] == p[n - 1])) return false;
+        if (LeftToTheOperations(sp)) return false;
         const int before = count;
         for (int32_t k = 0; k < n; ++k) {
-          if (p[k].v <= -kFar || p[k].v >= kFar || p[k].h <= -kFar || p[k].h >= kFar) return false;
           const FixedPoint& q = p[(k + 1) % n];
           if (q == p[k]) continue;  // (a point repeated is read once)
           at[count++] = p[k];

@@ -262,6 +262,38 @@ TEST(RectAnswers, PathsClearlyApartLeavesOpenAndFarOffPathsToTheGeneralIntersect
   }
 }
 
+// The rectangle answers, read once or asked directly, leave a sub-path left
+// open (filled beyond its points' hull) and one far out to the general
+// intersection.
+TEST(RectAnswers, TheRectangleAnswersLeaveOpenAndFarOffPathsToTheGeneralIntersection) {
+  Handle openL = NewOpenPath();
+  AddPolygonSubPath(openL, {P(0, 0), P(100, 0), P(100, 100)});
+  Handle far = NewRectPath({Fixed{1} << 29, 0, (Fixed{1} << 29) + Pt(100), Pt(100)});
+  const struct {
+    std::string name;
+    Handle path;
+    FixedRect rect;
+  } cases[] = {
+      {"across the open polygon's filled side", openL, Rect(40, 99, 60, 130)},
+      {"wider across it", openL, Rect(40, 80, 60, 140)},
+      {"inside a square far out", far, {(Fixed{1} << 29) + Pt(40), Pt(40), (Fixed{1} << 29) + Pt(60), Pt(60)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Handle rect = NewRectPath(c.rect);
+    if (c.path == openL) {
+      EXPECT_TRUE(PathIntersect(rect, c.path, kNoHandle));
+    }
+    EXPECT_EQ(RectMeetsPathClearly(c.rect, c.path), -1);
+    ClearRectPath read;
+    read.Read(c.path);
+    EXPECT_EQ(read.MeetsRect(c.rect), -1);
+    FreeHandle(rect);
+  }
+  FreeHandle(openL);
+  FreeHandle(far);
+}
+
 TEST(RectAnswers, AUnionOfRectanglesMeetsAPathAsTheGeneralIntersectionSays) {
   // A column of lines as a text's lines make it, and a frame as four sides.
   const std::vector<FixedRect> lines = {Rect(100, 100, 112, 400), Rect(112, 100, 124, 300), Rect(124, 100, 136, 380)};
@@ -570,9 +602,10 @@ TEST(RectAnswers, AReadPathAnswersRectanglesAsTheDirectQuestion) {
         ++compared;
         rects.push_back(r);
         if (rects.size() == 4 || next(3) == 0) {
-          if (!IsPathEmpty(&c.path))
+          if (!IsPathEmpty(&c.path)) {
             EXPECT_EQ(read.MeetsRectUnion(rects, bounds), RectUnionMeetsPathClearly(rects, c.path, bounds))
                 << "union ending at " << i << " round " << round;
+          }
           rects.clear();
         }
       }
