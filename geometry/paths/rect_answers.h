@@ -24,7 +24,9 @@ bool RectsClearlyLeave(const std::vector<FixedRect>& inside, const FixedRect& ot
 // answer is clear: 1 when an edge or corner of b lies the margin inside the
 // rectangle (b then holds a piece of it), 0 when none comes within the
 // margin of it and its middle lies outside b; -1 (ask the general
-// operation) for a b with curves or with edges near the rectangle's.
+// operation) for a b with curves or with edges near the rectangle's, and
+// once it comes to a sub-path left open or one with a point 2^29 units or
+// more from the origin.
 int RectMeetsPathClearly(const FixedRect& rect, Handle b);
 
 // The same for the union of the rectangles (the ring of a box's frame as
@@ -83,5 +85,5 @@ bool PathHasAnchorClearOf(Handle path, const std::vector<FixedRect>& rects);
 // lie more than the margin from all of b's (each path lies within its
 // points' hull, its curves within their control points'); else -1 (ask
 // the general operation), as for a sub-path left open (its last anchor
-// not its first) or a point 2^30 units or more from the origin.
+// not its first) or a point 2^29 units or more from the origin.
 int PathsClearlyApart(Handle a, Handle b);
