@@ -1540,6 +1540,9 @@ void ForgetBehindWalk();
 // while a job remembers, made again only when the box's lines or runs
 // have changed (checked once a page).
 const std::vector<TextKey>& TextKeysOf(ItemRecord* item) {
+    // Only a text box has any.
+    static const std::vector<TextKey> none;
+    if (item->kind != kItemTextBox) return none;
     if (!Remembering()) {
         static std::vector<TextKey> found;
         found = FindTextKeys(item);

@@ -1261,6 +1261,8 @@ KeptPath* FileKept(KeptPath entry) {
     if (gKeptPathBytes + size > kMostKeptPathBytes) return nullptr;
     gKeptPathBytes += size;
     gKept->bytes += size;
+    // Most items keep a few paths: room for them at once.
+    if (gKept->paths.capacity() == 0) gKept->paths.reserve(8);
     gKept->paths.push_back(std::move(entry));
     return &gKept->paths.back();
 }
