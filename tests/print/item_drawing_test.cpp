@@ -886,7 +886,8 @@ TEST_F(PsItems, ARectangleBandIsWrittenAsItsOutlinePaths) {
                 DisposeHandleAndClear(&path);
             }
         }
-        for (const auto& [from, to] : bands) {
+        for (const auto& band : bands) {
+            const Fixed from = band.first, to = band.second;
             SCOPED_TRACE("band " + std::to_string(from) + " to " + std::to_string(to));
             const std::string written = Printed([&] {
                 if (PrintDeviceKind() > 0) FillItemFrameBandPs(box, from, to);
