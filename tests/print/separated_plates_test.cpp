@@ -61,6 +61,31 @@ protected:
         SetPsColorHooks({});
         Job::TearDown();
     }
+    // Traps at their defaults, and the first dash style and stripe style of
+    // the document's list.
+    std::pair<std::uint16_t, std::uint16_t> DefaultTrapsAndTwoStyles() {
+        UseDefaultTraps();
+        const std::vector<DashStyleRecord> styles = DashStylesInUse();
+        return {FirstDash(styles), FirstStripe(styles)};
+    }
+    // The plate a separated job prints.
+    static void PrintPlate(std::int16_t plate) {
+        GetColorPrintState().plate = plate;
+        GetColorPrintState().printFlags = 4u;
+    }
+    // What `written` gives outside a job: a job that remembers its colours
+    // gives the same, twice.
+    template <typename Written>
+    static auto AloneAndInAJob(Written written) {
+        const auto alone = written();
+        AllocSpreadTrapCache(1);
+        EXPECT_TRUE(RememberingPlateInks());
+        const auto first = written(), again = written();
+        FreeTrapCaches();
+        EXPECT_EQ(first, alone);
+        EXPECT_EQ(again, alone);
+        return alone;
+    }
     // The items printed on one plate of a separated page, as Ghostscript
     // renders it (dark where the plate carries ink).
     template <typename Item>
@@ -113,8 +138,7 @@ protected:
         Take();
         ForgetPsFont();
         SetOutputFlags(kPortrait | kPsOutputSeparations);
-        GetColorPrintState().plate = plate;
-        GetColorPrintState().printFlags = 4u;
+        PrintPlate(plate);
         BeginPage();
         PsDrawingPort drawing;
         drawing.Open(kPageWidth, kPageHeight);
@@ -605,11 +629,9 @@ TEST_F(PsSeparatedPlates, ASolidFrameIsOneStrokeWithItsTrapsOnEachPlate) {
 // the answers and trap state of fresh asks, on each plate, after a change
 // of plate within the drawing and of the frame after it.
 TEST_F(PsSeparatedPlates, AFramesPartsAskedForItsBackgroundAreTheFreshAnswers) {
-    UseDefaultTraps();
-    const std::vector<DashStyleRecord> styles = DashStylesInUse();
-    const std::uint16_t dash = FirstDash(styles), stripe = FirstStripe(styles);
-    ASSERT_NE(dash, 0);
-    ASSERT_NE(stripe, 0);
+    const std::pair<std::uint16_t, std::uint16_t> two = DefaultTrapsAndTwoStyles();
+    const std::uint16_t dash = two.first, stripe = two.second;
+    ASSERT_TRUE(dash != 0 && stripe != 0);
     TextBoxRecord* behind = TextBox(10, 10, 180, 100, "");
     behind->backgroundColor = kColorYellow;
     behind->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
@@ -983,11 +1005,9 @@ namespace {
 // and come out the same whether the spread's trap cache serves them or each
 // plate searches afresh.
 TEST_F(PsSeparatedPlates, ATrappedPagePrintsTheSamePlatesWithAndWithoutTheTrapCache) {
-    UseDefaultTraps();
-    const std::vector<DashStyleRecord> styles = DashStylesInUse();
-    const std::uint16_t dash = FirstDash(styles), stripe = FirstStripe(styles);
-    ASSERT_NE(dash, 0);
-    ASSERT_NE(stripe, 0);
+    const std::pair<std::uint16_t, std::uint16_t> two = DefaultTrapsAndTwoStyles();
+    const std::uint16_t dash = two.first, stripe = two.second;
+    ASSERT_TRUE(dash != 0 && stripe != 0);
 
     std::string words;
     for (int i = 0; i < 30; ++i) words += i % 7 == 6 ? "trapping\r" : "plates and traps ";
@@ -1112,11 +1132,9 @@ TEST_F(PsSeparatedPlates, ATextsPlatesInOneJobAreThoseOfEachPlateAlone) {
 // from one job to the next: a line moved, given heads or another style and
 // a box resized or restyled print each plate as they print alone.
 TEST_F(PsSeparatedPlates, AFrameOrLineChangedBetweenJobsPrintsAsAlone) {
-    UseDefaultTraps();
-    const std::vector<DashStyleRecord> styles = DashStylesInUse();
-    const std::uint16_t dash = FirstDash(styles), stripe = FirstStripe(styles);
-    ASSERT_NE(dash, 0);
-    ASSERT_NE(stripe, 0);
+    const std::pair<std::uint16_t, std::uint16_t> two = DefaultTrapsAndTwoStyles();
+    const std::uint16_t dash = two.first, stripe = two.second;
+    ASSERT_TRUE(dash != 0 && stripe != 0);
 
     TextBoxRecord* text = TextBox(4, 4, 192, 112, "plates", "Liberation Serif", 9);
     ComposeBox(text);
@@ -1446,8 +1464,7 @@ TEST_F(PsSeparatedPlates, ADocumentColoursPlateSettingInAJobIsItsSettingOutsideO
         InstallPostScriptColorHooks();
         SetOutputFlags(kPortrait | kPsOutputSeparations);
         for (const std::int16_t plate : plates) {
-            GetColorPrintState().plate = plate;
-            GetColorPrintState().printFlags = 4u;
+            PrintPlate(plate);
             Take();
             InvalidatePsColorCache();
             for (const Setting& setting : settings) WritePsColor(static_cast<std::int16_t>(setting.id), setting.shade);
@@ -1457,13 +1474,7 @@ TEST_F(PsSeparatedPlates, ADocumentColoursPlateSettingInAJobIsItsSettingOutsideO
         GetColorPrintState() = ColorPrintState{};
         return out;
     };
-    const std::vector<std::string> alone = written();
-    AllocSpreadTrapCache(1);
-    ASSERT_TRUE(RememberingPlateInks());
-    const std::vector<std::string> first = written(), again = written();
-    FreeTrapCaches();
-    EXPECT_EQ(first, alone);
-    EXPECT_EQ(again, alone);
+    const std::vector<std::string> alone = AloneAndInAJob(written);
     // Red has no cyan but magenta: the plates' settings differ.
     EXPECT_NE(alone[0], alone[1]);
     EXPECT_EQ(alone[0], alone[2]);
@@ -1477,8 +1488,7 @@ TEST_F(PsSeparatedPlates, APortColoursPlateGreyInAJobIsItsGreyOutsideOne) {
     const auto greys = [&] {
         std::vector<std::uint16_t> out;
         for (const std::int16_t plate : plates) {
-            GetColorPrintState().plate = plate;
-            GetColorPrintState().printFlags = 4u;
+            PrintPlate(plate);
             const PsPlateInk ink = LookUpPsPlateInk();
             for (RGBColor c : colours) {
                 PsPlateGrey(ink, &c);
@@ -1488,13 +1498,7 @@ TEST_F(PsSeparatedPlates, APortColoursPlateGreyInAJobIsItsGreyOutsideOne) {
         GetColorPrintState() = ColorPrintState{};
         return out;
     };
-    const std::vector<std::uint16_t> alone = greys();
-    AllocSpreadTrapCache(1);
-    ASSERT_TRUE(RememberingPlateInks());
-    const std::vector<std::uint16_t> first = greys(), again = greys();
-    FreeTrapCaches();
-    EXPECT_EQ(first, alone);
-    EXPECT_EQ(again, alone);
+    const std::vector<std::uint16_t> alone = AloneAndInAJob(greys);
     // Red has magenta and yellow but no cyan; the grey only black.
     EXPECT_EQ(alone[0], 0xFFFF);
     EXPECT_LT(alone[4], 0x8000);
