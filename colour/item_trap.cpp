@@ -1291,6 +1291,8 @@ namespace {
 // SearchColourMemo).
 class SearchColours {
 public:
+    // The trap limits the search has read (they too stay as they are).
+    void Limits(const TrapLimits* limits) { limits_ = limits; }
     Handle list() {
         Ready();
         return list_;
@@ -1341,7 +1343,8 @@ private:
                                                       static_cast<std::uint32_t>(prefs_.autoAmount),
                                                       static_cast<std::uint32_t>(prefs_.indeterminate),
                                                       prefs_.flags,
-                                                      static_cast<std::uint32_t>(GetTrapLimits().smallestProportionalTrap)};
+                                                      static_cast<std::uint32_t>(
+                                                          limits_ ? limits_->smallestProportionalTrap : GetTrapLimits().smallestProportionalTrap)};
         SearchColourMemo& memo = gMemo.searchColours;
         if (!memo.known || memo.context != context) {
             memo.clear();
@@ -1350,6 +1353,7 @@ private:
         }
     }
     bool ready_ = false, remembering_ = false;
+    const TrapLimits* limits_ = nullptr;
     Handle list_ = kNoHandle;
     TrappingPreferences prefs_;
 };
@@ -2136,6 +2140,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     bool areaZone = true;
     FixedRect zone = BoundsOf(item);
     const TrapLimits limits = GetTrapLimits();
+    colours.Limits(&limits);
     if (part >= kTrapPartFrameInside) TestSmallFramePartWith(item, part, style, styled, limits.smallObjectSize);
     const auto finish = [&](TrapValue v) {
         if ((part == kTrapPartFrameInside || part == kTrapPartFrameOutside) && item->frameKind == kFrameKindBitmap &&
