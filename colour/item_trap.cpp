@@ -364,12 +364,20 @@ constexpr Fixed kEdgeSliver = 0x400;  // 1/64 pt
 // Whether the outer area less the hole has the outer area's bounds and is
 // not empty: both rectangles, the hole held by the outer one well beyond
 // the set operations' tolerance (a hole punched in it, or nothing taken).
-bool HoleKeepsBounds(const Area& outer, const Area& hole) {
+bool RectHoleKeepsBounds(const FixedRect& o, const FixedRect& h) {
     constexpr Fixed kWellInside = 0x100;
-    if (outer.Empty() || hole.Empty() || !IsPathRectangle(outer.path()) || !IsPathRectangle(hole.path())) return false;
-    const FixedRect o = outer.Bounds(), h = hole.Bounds();
     return std::int64_t{o.left} + kWellInside <= h.left && std::int64_t{o.top} + kWellInside <= h.top &&
            std::int64_t{h.right} + kWellInside <= o.right && std::int64_t{h.bottom} + kWellInside <= o.bottom;
+}
+bool HoleKeepsBounds(const Area& outer, const Area& hole) {
+    if (outer.Empty() || hole.Empty() || !IsPathRectangle(outer.path()) || !IsPathRectangle(hole.path())) return false;
+    return RectHoleKeepsBounds(outer.Bounds(), hole.Bounds());
+}
+
+// A plain rectangle's shape at the inset (ShapeAt's RectArea) as its
+// rectangle, where it holds some area; false for any other item.
+bool PlainRectangleShapeAt(ItemRecord* item, Fixed inset, FixedRect* rect) {
+    return !InsetLeavesNothing(item, inset) && PlainRectangleAt(item, inset, rect) && Proper(*rect);
 }
 
 }  // namespace
@@ -1358,6 +1366,8 @@ namespace {
 // SearchColourMemo).
 class SearchColours {
 public:
+    // The trap limits the search has read (they too stay as they are).
+    void Limits(const TrapLimits* limits) { limits_ = limits; }
     Handle list() {
         Ready();
         return list_;
@@ -1408,7 +1418,8 @@ private:
                                                       static_cast<std::uint32_t>(prefs_.autoAmount),
                                                       static_cast<std::uint32_t>(prefs_.indeterminate),
                                                       prefs_.flags,
-                                                      static_cast<std::uint32_t>(GetTrapLimits().smallestProportionalTrap)};
+                                                      static_cast<std::uint32_t>(
+                                                          limits_ ? limits_->smallestProportionalTrap : GetTrapLimits().smallestProportionalTrap)};
         SearchColourMemo& memo = gMemo.searchColours;
         if (!memo.known || memo.context != context) {
             memo.clear();
@@ -1417,6 +1428,7 @@ private:
         }
     }
     bool ready_ = false, remembering_ = false;
+    const TrapLimits* limits_ = nullptr;
     Handle list_ = kNoHandle;
     TrappingPreferences prefs_;
 };
@@ -2236,6 +2248,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     bool areaZone = true;
     FixedRect zone = BoundsOf(item);
     const TrapLimits limits = GetTrapLimits();
+    colours.Limits(&limits);
     if (part >= kTrapPartFrameInside) TestSmallFramePartWith(item, part, style, styled, limits.smallObjectSize);
     const auto finish = [&](TrapValue v) {
         if ((part == kTrapPartFrameInside || part == kTrapPartFrameOutside) && item->frameKind == kFrameKindBitmap &&
@@ -2365,9 +2378,19 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     // leaves it some area (rectangles, the hole well inside): the walk
     // mostly needs only those, and takes the hole out when it reads the core.
     Area coreHole;
+    // A plain rectangle's core whose hole keeps its bounds is held as the
+    // two rectangles until it is read: its emptiness and bounds are the
+    // outer rectangle's.
+    bool coreAsRects = false;
+    FixedRect coreRect{}, coreHoleRect{};
     const auto band = [&](Fixed from, Fixed to) {
         area = Ring(item, from, to);
         if (!areaZone) return;
+        if (PlainRectangleShapeAt(item, from + kEdgeSliver, &coreRect) &&
+            PlainRectangleShapeAt(item, to - kEdgeSliver, &coreHoleRect) && RectHoleKeepsBounds(coreRect, coreHoleRect)) {
+            coreAsRects = true;
+            return;
+        }
         core = ShapeAt(item, from + kEdgeSliver);
         coreHole = ShapeAt(item, to - kEdgeSliver);
         if (!HoleKeepsBounds(core, coreHole)) {
@@ -2376,6 +2399,11 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         }
     };
     const auto coreNow = [&]() -> const Area& {
+        if (coreAsRects) {
+            core = RectArea(coreRect);
+            coreHole = RectArea(coreHoleRect);
+            coreAsRects = false;
+        }
         if (!coreHole.Empty()) {
             core.Remove(coreHole);
             coreHole = Area();
@@ -2417,6 +2445,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         if (area.Empty()) area = RectArea(BoundsOf(item));
         core = Area();
         coreHole = Area();
+        coreAsRects = false;
     }
     if (!replaysWhole && !resumesStroke && area.Empty()) return finish(add(a, kColorWhite, 0));
 
@@ -2535,12 +2564,13 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     // A layer that is a union of rectangles (a rectangular box's inside,
     // its frame as four sides, a text's lines) is answered from them where
     // the answer is clear, without its outline set against the zone.
-    const FixedRect coreBounds = core.Bounds();
+    const FixedRect coreBounds = coreAsRects ? coreRect : core.Bounds();
+    const auto coreEmpty = [&] { return !coreAsRects && core.Empty(); };
     std::vector<FixedRect> clearPieces;
     // `facts`, when given, tell the layer's emptiness and bounds.
     const auto counts = [&](const Area& layer, const std::vector<FixedRect>* inside = nullptr,
                             const LayerFacts* facts = nullptr) {
-        if (areaZone && !core.Empty() && !(inside && RectsClearlyLeave(*inside, coreBounds)) &&
+        if (areaZone && !coreEmpty() && !(inside && RectsClearlyLeave(*inside, coreBounds)) &&
             !layer.Leaves(coreNow()))
             return false;
         const auto layerEmpty = [&] { return facts ? facts->empty : layer.Empty(); };

@@ -4,7 +4,9 @@
 // behind it.
 #include "colour/item_trap.h"
 
+#include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
@@ -1658,6 +1660,64 @@ TEST_F(ItemTrapTest, AFramesPartsOnOneSideOfAnEdgeFindWhatEachFindsAlone) {
             if (pictureBehind) EXPECT_TRUE(alone[0].flags & kTrapUnknownMet) << "the picture is met";
         }
     }
+}
+
+// A plain rectangle's frame bands are made from its rectangles; turned half
+// round, the same square's are made from its outline. Both must find the
+// same behind each part, whatever the frame leaves of the box: a thin frame,
+// a wide one whose inner band edge nears the middle, one that leaves nothing
+// inside.
+TEST_F(ItemTrapTest, AFrameBandOfAPlainSquareFindsWhatTheSquareTurnedHalfRoundFinds) {
+    Box(0, 0, 30, 120, kColorCyan);  // across the top edge
+    ItemRecord* oval = Box(40, 40, 70, 70, kColorBlack);  // about the middle
+    oval->shape = kShapeOval;
+    Box(50, 85, 60, 130, kColorYellow);  // across the right edge
+    Box(18, 40, 26, 60, kColorBlack, 0.5);  // within the inside band of a 12 pt frame
+    ItemRecord* box = Box(10, 10, 100, 100, kColorWhite);
+    box->flags |= 0x0001;  // no background: the inside parts search too
+    box->frameColor = kColorMagenta;
+    box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    const std::int16_t index = GetItemSpreadIndex(box);
+    struct Found {
+        TrapValue value;
+        std::uint16_t background;
+        std::uint32_t flags;
+        bool operator==(const Found&) const = default;
+    };
+    const auto find = [&](std::uint16_t part, bool job) {
+        if (job) AllocSpreadTrapCache(index);
+        const TrapValue v = Query(box, part);
+        const Found found{v, GetTrapState().backgroundColor, GetTrapState().flags};
+        if (job) FreeTrapCaches();
+        return found;
+    };
+    std::vector<Found> all;
+    for (const double width : {0.5, 4.0, 12.0, 19.0, 29.0, 30.0, 40.0}) {
+        box->frameWidth = Pt(width);
+        for (const std::uint16_t part :
+             {kTrapPartFrameInside, kTrapPartFrameOutside, kTrapPartGapInside, kTrapPartGapOutside}) {
+            for (const bool job : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "width " << width << " part " << part << (job ? " in a job" : ""));
+                PrintDeviceKind() = job ? kDevicePostScript : kDeviceScreen;
+                box->angle = 0;
+                InvalidateItemCaches(box, kChangeAll);
+                const Found plain = find(part, job);
+                box->angle = 180 * kFixedOne;
+                InvalidateItemCaches(box, kChangeAll);
+                const Found turned = find(part, job);
+                EXPECT_EQ(plain.value, turned.value);
+                EXPECT_EQ(plain.background, turned.background);
+                EXPECT_EQ(plain.flags, turned.flags);
+                all.push_back(plain);
+            }
+        }
+    }
+    box->angle = 0;
+    InvalidateItemCaches(box, kChangeAll);
+    std::sort(all.begin(), all.end(), [](const Found& a, const Found& b) {
+        return std::tie(a.value, a.background, a.flags) < std::tie(b.value, b.background, b.flags);
+    });
+    EXPECT_GE(std::unique(all.begin(), all.end()) - all.begin(), 4) << "the widths meet different layers";
 }
 
 }  // namespace
