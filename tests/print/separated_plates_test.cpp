@@ -68,6 +68,17 @@ protected:
         const std::vector<DashStyleRecord> styles = DashStylesInUse();
         return {FirstDash(styles), FirstStripe(styles)};
     }
+    // A text box of a solid colour with a solid frame.
+    TextBoxRecord* FramedBox(int top, int left, int bottom, int right, ColorId background, Fixed frameWidth,
+                             ColorId frameColour) {
+        TextBoxRecord* box = TextBox(top, left, bottom, right, "");
+        box->backgroundColor = background;
+        box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        box->frameWidth = frameWidth;
+        box->frameColor = frameColour;
+        box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        return box;
+    }
     // The plate a separated job prints.
     static void PrintPlate(std::int16_t plate) {
         GetColorPrintState().plate = plate;
@@ -683,12 +694,7 @@ TEST_F(PsSeparatedPlates, AFramesPartsAskedForItsBackgroundAreTheFreshAnswers) {
     for (const bool inJob : {false, true}) {
         if (inJob) AllocSpreadTrapCache(1);
         for (const auto& f : frames) {
-            TextBoxRecord* box = TextBox(30, 30, 80, 50, "");
-            box->backgroundColor = kColorCyan;
-            box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
-            box->frameWidth = Pt(6);
-            box->frameColor = f.frameColour;
-            box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+            TextBoxRecord* box = FramedBox(30, 30, 80, 50, kColorCyan, Pt(6), f.frameColour);
             box->frameStyle = f.style;
             box->lineFlags = f.gapNone ? kGapColorNone : 0;
             SetLineGapColor(box, f.gapColour, kFixedOne);
@@ -762,12 +768,7 @@ TEST_F(PsSeparatedPlates, GapsGrowOverAnOverprintingMiddle) {
     std::memcpy(prefs + 232, &knockoutLimit, 4);
     std::memcpy(prefs + 240, &indeterminate, 4);
     std::memcpy(prefs + 244, &flags, 2);
-    TextBoxRecord* cyan = TextBox(20, 20, 80, 60, "");
-    cyan->backgroundColor = kColorCyan;
-    cyan->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
-    cyan->frameWidth = Pt(4);
-    cyan->frameColor = kColorBlack;
-    cyan->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    TextBoxRecord* cyan = FramedBox(20, 20, 80, 60, kColorCyan, Pt(4), kColorBlack);
     cyan->frameStyle = 3;  // a dash style
     cyan->lineFlags = 0;   // gaps in a colour
     SetLineGapColor(cyan, kColorYellow, kFixedOne);
@@ -888,12 +889,7 @@ TEST_F(PsSeparatedPlates, ACustomSpreadWidensTheFrameOnItsPlate) {
     ASSERT_EQ(SetTaggedRecordItem(list, record, 1, kColorCyan, 0), 0);
     const TrapSpecData data{kColorMagenta, kColorCyan, kTrapIndeterminate, Pt(2), 0};
     ASSERT_EQ(SetTaggedRecordData(list, record, sizeof data, &data), 1);
-    TextBoxRecord* box = TextBox(20, 20, 120, 80, "");
-    box->backgroundColor = kColorCyan;
-    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
-    box->frameWidth = Pt(4);
-    box->frameColor = kColorMagenta;
-    box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    TextBoxRecord* box = FramedBox(20, 20, 120, 80, kColorCyan, Pt(4), kColorMagenta);
     const psjob::Rendered plate = Plate(std::vector<TextBoxRecord*>{box}, kColorMagenta, "custom_spread_magenta");
     ASSERT_EQ(plate.status, 0) << plate.messages;
     // Across the middle of the box from the left: the magenta band.
@@ -1537,12 +1533,7 @@ TEST_F(PsSeparatedPlates, AFramesPartAskedAgainInTheDrawingLeavesWhatAFreshAskLe
     TextBoxRecord* behind = TextBox(10, 10, 180, 100, "");
     behind->backgroundColor = kColorYellow;
     behind->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
-    TextBoxRecord* box = TextBox(30, 30, 80, 50, "");
-    box->backgroundColor = kColorCyan;
-    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
-    box->frameWidth = Pt(6);
-    box->frameColor = kColorMagenta;
-    box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    TextBoxRecord* box = FramedBox(30, 30, 80, 50, kColorCyan, Pt(6), kColorMagenta);
     SetOutputFlags(kPortrait | kPsOutputSeparations);
     GetColorPrintState().printFlags |= 4u;
     PrintDeviceKind() = kDevicePostScript;
@@ -1574,12 +1565,7 @@ TEST_F(PsSeparatedPlates, AFramesPartAskedAgainInTheDrawingLeavesWhatAFreshAskLe
 // handed, which the box's text changes after the background's inset asked.
 TEST_F(PsSeparatedPlates, AModulesFrameTrapIsAskedWhenTheFrameIsWritten) {
     UseDefaultTraps();
-    TextBoxRecord* box = TextBox(30, 30, 80, 50, "");
-    box->backgroundColor = kColorCyan;
-    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
-    box->frameWidth = Pt(6);
-    box->frameColor = kColorYellow;
-    box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    TextBoxRecord* box = FramedBox(30, 30, 80, 50, kColorCyan, Pt(6), kColorYellow);
     box->trapWord = static_cast<std::uint16_t>(6 << 3);  // the frame's inside
     test_callbacks::Listen({kCallbackItemTrapValue}, [](std::int16_t, void* record) {
         auto* asked = static_cast<ItemTrapCallbackRecord*>(record);
